@@ -1,0 +1,63 @@
+#include "app/job_file.h"
+
+#include "app/ending.h"
+#include "platform/text_file.h"
+
+namespace {
+
+JobSpec& state()
+{
+    static JobSpec job;
+    return job;
+}
+
+}  // namespace
+
+const JobSpec& jobSpec()
+{
+    return state();
+}
+
+std::int32_t parseJobNumber(const std::string& line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
+    std::uint32_t value = 0;  // unsigned, so overflow wraps modulo 2^32
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+        value = value * 10 + static_cast<std::uint32_t>(line[i] - '0');
+    if (negative) value = 0u - value;
+    return static_cast<std::int32_t>(value);
+}
+
+const JobSpec& readJobFile(const std::string& path)
+{
+    const TextFile file = OpenTextFile(path);
+    if (!file) {
+        if (!path.empty()) showMessage("error", "can't open job-file");
+        endProgram();
+    }
+    if (ReadTextLine(file) != kJobMagic) {
+        showMessage("error", "invalid job-file");
+        endProgram();  // closes the file too
+    }
+    // Line 2 is free; lines 3 to 26 are two free lines and then one value, eight times over.
+    ReadTextLine(file);
+    JobSpec job;
+    std::string* const textFields[] = {&job.tileAPath, &job.tileBPath, &job.maskPath[0],
+                                       &job.maskPath[1], &job.maskPath[2], &job.outputName};
+    std::int32_t* const numberFields[] = {&job.isometric, &job.rowShift};
+    for (int group = 0; group < 8; ++group) {
+        ReadTextLine(file);
+        ReadTextLine(file);
+        const std::string value = ReadTextLine(file);
+        if (group < 6)
+            *textFields[group] = value;
+        else
+            *numberFields[group - 6] = parseJobNumber(value);
+    }
+    CloseTextFile(file);
+    state() = job;
+    return state();
+}

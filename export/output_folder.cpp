@@ -1,0 +1,28 @@
+#include "export/output_folder.h"
+
+#include "platform/folders.h"
+
+namespace {
+
+constexpr int kLastFolderCounter = 99;
+
+}  // namespace
+
+std::string folderSuffix(int folderCounter)
+{
+    if (folderCounter <= 1) return "";
+    std::string digits = std::to_string(folderCounter);
+    if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
+    return "-" + digits;
+}
+
+std::optional<std::string> findFreeFolderSuffix(const std::string& outputName)
+{
+    for (int folderCounter = 1; folderCounter <= kLastFolderCounter; ++folderCounter) {
+        const std::string suffix = folderSuffix(folderCounter);
+        const FolderListing listing = OpenFolderListing(outputName + suffix);
+        if (!listing) return suffix;
+        CloseFolderListing(listing);
+    }
+    return std::nullopt;  // past -99 the two digits would only repeat names
+}

@@ -1,0 +1,66 @@
+#include "platform/bmp_write.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
+{
+    out[at] = v & 0xFF;
+    out[at + 1] = (v >> 8) & 0xFF;
+}
+void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
+{
+    put16(out, at, v & 0xFFFF);
+    put16(out, at + 2, v >> 16);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeBmp24(const Picture& picture)
+{
+    constexpr std::size_t kHeaders = 14 + 40;
+    const std::size_t rowBytes = (static_cast<std::size_t>(picture.width) * 3 + 3) / 4 * 4;
+    const std::size_t dataBytes = rowBytes * picture.height;
+    std::vector<std::uint8_t> out(kHeaders + dataBytes, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(out, 2, static_cast<std::uint32_t>(out.size()));
+    put32(out, 10, kHeaders);
+    put32(out, 14, 40);
+    put32(out, 18, static_cast<std::uint32_t>(picture.width));
+    put32(out, 22, static_cast<std::uint32_t>(picture.height));  // positive: bottom-up rows
+    put16(out, 26, 1);                                            // planes
+    put16(out, 28, 24);                                           // bits per pixel
+    put32(out, 34, static_cast<std::uint32_t>(dataBytes));        // compression 0 stays 0
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint8_t* row = out.data() + kHeaders + rowBytes * (picture.height - 1 - y);
+        for (int x = 0; x < picture.width; ++x) {
+            const Colour c = picture.at(x, y);
+            row[3 * x] = (c >> 16) & 0xFF;  // blue
+            row[3 * x + 1] = (c >> 8) & 0xFF;
+            row[3 * x + 2] = c & 0xFF;
+        }
+    }
+    return out;
+}
+
+bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return close(fd) == 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+// A 24-bit BMP: 14-byte file header, 40-byte info header, no colour table, rows bottom-up
+// padded to four bytes, blue-green-red bytes, resolution fields 0.
+std::vector<std::uint8_t> encodeBmp24(const Picture& picture);
+
+// Writes the bytes to path, replacing a file of that name; false when the open, any write or
+// the close fails.
+bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,329 @@
+// The desktop backend of the program: SDL2 for the window, keyboard and presentation, GTK 3 for
+// the job dialog and the message boxes.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/key_latches.h"
+#include "platform/surfaces.h"
+
+namespace {
+
+struct Desktop {
+    bool gtkReady = false;
+    SDL_Window* window = nullptr;
+    Uint32 windowId = 0;
+    KeyLatches keys;
+    // Keys pressed since the last snapshot: a quick tap never shows in SDL's state array.
+    std::array<bool, SDL_NUM_SCANCODES> pressedSinceSnapshot{};
+    Uint64 lastPresent = 0;
+};
+
+Desktop& desktop()
+{
+    static Desktop state;
+    return state;
+}
+
+// PC set-1 scan codes 0..88 as SDL scan codes (0 where the code names no key we map).
+constexpr std::array<SDL_Scancode, 89> kSetOneToSdl = {
+    SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3,
+    SDL_SCANCODE_4, SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9,
+    SDL_SCANCODE_0, SDL_SCANCODE_MINUS, SDL_SCANCODE_EQUALS, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_TAB,
+    SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R, SDL_SCANCODE_T, SDL_SCANCODE_Y,
+    SDL_SCANCODE_U, SDL_SCANCODE_I, SDL_SCANCODE_O, SDL_SCANCODE_P, SDL_SCANCODE_LEFTBRACKET,
+    SDL_SCANCODE_RIGHTBRACKET, SDL_SCANCODE_RETURN, SDL_SCANCODE_LCTRL, SDL_SCANCODE_A,
+    SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H, SDL_SCANCODE_J,
+    SDL_SCANCODE_K, SDL_SCANCODE_L, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE,
+    SDL_SCANCODE_GRAVE, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_Z,
+    SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V, SDL_SCANCODE_B, SDL_SCANCODE_N, SDL_SCANCODE_M,
+    SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH, SDL_SCANCODE_RSHIFT,
+    SDL_SCANCODE_KP_MULTIPLY, SDL_SCANCODE_LALT, SDL_SCANCODE_SPACE, SDL_SCANCODE_CAPSLOCK,
+    SDL_SCANCODE_F1, SDL_SCANCODE_F2, SDL_SCANCODE_F3, SDL_SCANCODE_F4, SDL_SCANCODE_F5,
+    SDL_SCANCODE_F6, SDL_SCANCODE_F7, SDL_SCANCODE_F8, SDL_SCANCODE_F9, SDL_SCANCODE_F10,
+    SDL_SCANCODE_NUMLOCKCLEAR, SDL_SCANCODE_SCROLLLOCK, SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8,
+    SDL_SCANCODE_KP_9, SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5,
+    SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_PLUS, SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2,
+    SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_UNKNOWN,
+    SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_NONUSBACKSLASH, SDL_SCANCODE_F11, SDL_SCANCODE_F12};
+
+// Keeps input events out of the queue (one event is taken per frame, so a queue of mouse
+// motion would hold back a close request) and notes key presses for the preview window.
+int filterEvent(void*, SDL_Event* event)
+{
+    switch (event->type) {
+    case SDL_KEYDOWN:
+        if (event->key.windowID == desktop().windowId)
+            desktop().pressedSinceSnapshot[event->key.keysym.scancode] = true;
+        return 0;
+    case SDL_KEYUP: case SDL_TEXTINPUT: case SDL_TEXTEDITING: case SDL_KEYMAPCHANGED:
+    case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+// Lets GTK finish closing a dialog; without this it stays on screen.
+void pumpGtk()
+{
+    while (gtk_events_pending()) gtk_main_iteration();
+}
+
+std::string withLineBreaks(const std::string& text)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        shown.push_back(text[i]);
+    }
+    return shown;
+}
+
+void makeTransientForPreview(GtkWidget* widget, gpointer)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!desktop().window || !SDL_GetWindowWMInfo(desktop().window, &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+        return;
+    GdkWindow* preview =
+        gdk_x11_window_foreign_new_for_display(gtk_widget_get_display(widget), info.info.x11.window);
+    if (preview) gdk_window_set_transient_for(gtk_widget_get_window(widget), preview);
+}
+
+// After a dialog: input meant for it is not the preview's, and focus goes back to the preview
+// (without a window manager nobody else gives it back).
+void returnToPreview()
+{
+    if (!desktop().window) return;
+    SDL_PumpEvents();
+    desktop().pressedSinceSnapshot.fill(false);
+    SDL_SetWindowInputFocus(desktop().window);
+}
+
+void copyToWindow()
+{
+    SDL_Surface* back = drawingAreaSurface();
+    SDL_Surface* screen = desktop().window ? SDL_GetWindowSurface(desktop().window) : nullptr;
+    if (!back || !screen) return;
+    // Nearest-neighbour stretch over the whole client area keeps pixel art crisp.
+    if (screen->w == back->w && screen->h == back->h)
+        SDL_BlitSurface(back, nullptr, screen, nullptr);
+    else
+        SDL_BlitScaled(back, nullptr, screen, nullptr);
+    SDL_UpdateWindowSurface(desktop().window);
+}
+
+void addFileTypes(GtkFileChooser* chooser, const std::string& fileTypes)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = fileTypes.find('|', start);
+        parts.push_back(fileTypes.substr(start, bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, parts[i].c_str());
+        std::size_t from = 0;
+        for (;;) {  // several patterns are separated by ";"
+            const std::size_t semicolon = parts[i + 1].find(';', from);
+            gtk_file_filter_add_pattern(filter, parts[i + 1].substr(from, semicolon - from).c_str());
+            if (semicolon == std::string::npos) break;
+            from = semicolon + 1;
+        }
+        gtk_file_chooser_add_filter(chooser, filter);
+        if (i == 0) gtk_file_chooser_set_filter(chooser, filter);
+    }
+}
+
+}  // namespace
+
+void StartDesktop()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // GTK would otherwise switch the C locale; SDL opens X11, so GTK must use it too.
+    gtk_disable_setlocale();
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fputs("quiltforge: cannot open display\n", stderr);
+        std::exit(1);
+    }
+    desktop().gtkReady = true;
+}
+
+void StopDesktop()
+{
+    if (desktop().gtkReady) pumpGtk();
+    SDL_Quit();
+}
+
+std::string ChooseJobFile(const FileDialogSettings& settings)
+{
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(settings.title.c_str(), nullptr,
+                                                    GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT,
+                                                    nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+
+    const std::size_t slash = settings.defaultPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : settings.defaultPath.substr(0, slash);
+    const std::string name = slash == std::string::npos ? settings.defaultPath
+                                                        : settings.defaultPath.substr(slash + 1);
+    if (char* absolute = realpath(folder.empty() ? "/" : folder.c_str(), nullptr)) {
+        gtk_file_chooser_set_current_folder(chooser, absolute);
+        std::free(absolute);
+    }
+    gtk_file_chooser_set_current_name(chooser, name.c_str());
+    addFileTypes(chooser, settings.fileTypes);
+
+    gtk_window_present_with_time(GTK_WINDOW(dialog), GDK_CURRENT_TIME);
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    std::string chosen;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        if (char* filename = gtk_file_chooser_get_filename(chooser)) {
+            chosen = filename;
+            g_free(filename);
+        }
+    }
+    gtk_widget_destroy(dialog);
+    pumpGtk();
+    return chosen;
+}
+
+void ShowMessageBox(const std::string& title, const std::string& text)
+{
+    if (!desktop().gtkReady) {
+        std::fprintf(stderr, "quiltforge: %s: %s\n", title.c_str(), withLineBreaks(text).c_str());
+        return;
+    }
+    // User text is only ever an argument of "%s", never the format.
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
+                                            GTK_BUTTONS_OK, "%s", withLineBreaks(text).c_str());
+    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+    if (desktop().window) SDL_PumpEvents();
+    if (desktop().window && SDL_GetKeyboardFocus() == desktop().window)
+        g_signal_connect(box, "realize", G_CALLBACK(makeTransientForPreview), nullptr);
+    gtk_window_present_with_time(GTK_WINDOW(box), GDK_CURRENT_TIME);
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    pumpGtk();
+    returnToPreview();
+}
+
+WindowHandle CreateMainWindow(int x, int y, int innerWidth, int innerHeight,
+                              const std::string& title, std::uint32_t style)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (style & kStyleSizingBorder) flags |= SDL_WINDOW_RESIZABLE;
+    if (!(style & kStyleTitleBar)) flags |= SDL_WINDOW_BORDERLESS;
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, innerWidth, innerHeight, flags);
+    if (!window) return 0;
+    Desktop& d = desktop();
+    d.window = window;
+    d.windowId = SDL_GetWindowID(window);
+    SDL_StopTextInput();
+    SDL_SetEventFilter(filterEvent, nullptr);
+    // SDL places the client area; the outer frame's corner belongs at (x, y).
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0 && (top || left))
+        SDL_SetWindowPosition(window, x + left, y + top);
+    return d.windowId;
+}
+
+void CloseMainWindow()
+{
+    Desktop& d = desktop();
+    if (!d.window) return;
+    SDL_SetEventFilter(nullptr, nullptr);
+    SDL_DestroyWindow(d.window);
+    d.window = nullptr;
+    d.windowId = 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int NextWindowEvent()
+{
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return 0;
+    if (event.type == SDL_QUIT) return kWindowEventClose;
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: return kWindowEventClose;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: copyToWindow(); break;
+        default: break;
+        }
+    }
+    return 1;
+}
+
+void PresentDrawingArea()
+{
+    Desktop& d = desktop();
+    // Our own pacing: some renderers ignore vsync, and Xvfb would run at a thousand frames.
+    const Uint64 gap = SDL_GetPerformanceFrequency() / 61;
+    while (d.lastPresent != 0 && SDL_GetPerformanceCounter() - d.lastPresent < gap) {
+        const Uint64 left = gap - (SDL_GetPerformanceCounter() - d.lastPresent);
+        SDL_Delay(static_cast<Uint32>(left * 1000 / SDL_GetPerformanceFrequency()) + 1);
+    }
+    copyToWindow();
+    d.lastPresent = SDL_GetPerformanceCounter();
+}
+
+bool StartKeyboard()
+{
+    desktop().keys = KeyLatches{};
+    return true;
+}
+
+void SnapshotKeys()
+{
+    Desktop& d = desktop();
+    if (!d.window) {
+        d.keys.haveSnapshot = false;
+        return;
+    }
+    SDL_PumpEvents();
+    if (SDL_GetKeyboardFocus() != d.window) {
+        d.keys.haveSnapshot = false;
+        return;
+    }
+    const Uint8* state = SDL_GetKeyboardState(nullptr);
+    for (std::size_t code = 0; code < d.keys.down.size(); ++code) {
+        const SDL_Scancode key = code < kSetOneToSdl.size() ? kSetOneToSdl[code] : SDL_SCANCODE_UNKNOWN;
+        d.keys.down[code] = key != SDL_SCANCODE_UNKNOWN && (state[key] || d.pressedSinceSnapshot[key]);
+    }
+    d.pressedSinceSnapshot.fill(false);
+    d.keys.haveSnapshot = true;
+}
+
+bool KeyWentUp(int scanCode)
+{
+    return keyWentUp(desktop().keys, scanCode);
+}
+
+void StopKeyboard()
+{
+    desktop().keys = KeyLatches{};
+}
+
+void SleepMilliseconds(int milliseconds)
+{
+    SDL_Delay(static_cast<Uint32>(milliseconds < 0 ? 0 : milliseconds));
+}

@@ -1,0 +1,77 @@
+#include "platform/folders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+struct Listings {
+    std::map<FolderListing, DIR*> open;
+    FolderListing lastHandle = 0;
+};
+
+Listings& listings()
+{
+    static Listings state;
+    return state;
+}
+
+}  // namespace
+
+FolderListing OpenFolderListing(const std::string& path)
+{
+    DIR* dir = opendir(path.empty() ? "." : path.c_str());
+    if (!dir) return 0;
+    const FolderListing handle = ++listings().lastHandle;
+    listings().open[handle] = dir;
+    return handle;
+}
+
+void CloseFolderListing(FolderListing listing)
+{
+    const auto found = listings().open.find(listing);
+    if (found == listings().open.end()) return;
+    closedir(found->second);
+    listings().open.erase(found);
+}
+
+bool CreateFolder(const std::string& path)
+{
+    std::string name = path;
+    while (name.size() > 1 && name.back() == kPathSeparator) name.pop_back();
+    if (name.empty()) return false;
+    return mkdir(name.c_str(), 0777) == 0;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return unlink(path.c_str()) == 0;
+}
+
+bool RemoveFolder(const std::string& path)
+{
+    return rmdir(path.c_str()) == 0;
+}
+
+std::string CurrentDirectory()
+{
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer)) return "/";
+    std::string path = buffer;
+    if (path.back() != kPathSeparator) path.push_back(kPathSeparator);
+    return path;
+}
+
+std::string RealPath(const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return {};
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}

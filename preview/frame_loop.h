@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/types.h"
+
+constexpr Colour kClearColour = rgb(68, 68, 68);
+constexpr int kFrameSleepMilliseconds = 10;
+
+// Runs frames until Esc is released or the window is asked to close; releasing F2 saves the
+// tiles. The back buffer is cleared after each presentation, so the first frame is on black.
+void runFrameLoop();
+
+// Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size.
+void drawPanel();

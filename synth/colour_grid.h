@@ -1,0 +1,34 @@
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "platform/types.h"
+
+// Pixels of one tile, zero-filled, indexed [x][y].
+struct ColourGrid {
+    int width = 0;
+    int height = 0;
+    std::vector<Colour> cells;
+
+    void allocate(int w, int h);
+    Colour& at(int x, int y) { return cells[static_cast<std::size_t>(x) * height + y]; }
+    Colour at(int x, int y) const { return cells[static_cast<std::size_t>(x) * height + y]; }
+};
+
+// Three mask layers of one tile size, zero-filled, indexed [layer][x][y].
+struct MaskStack {
+    static constexpr int kLayers = 3;
+    int width = 0;
+    int height = 0;
+    std::vector<Colour> cells;
+
+    void allocate(int w, int h);
+    Colour& at(int layer, int x, int y) { return cells[index(layer, x, y)]; }
+    Colour at(int layer, int x, int y) const { return cells[index(layer, x, y)]; }
+
+private:
+    std::size_t index(int layer, int x, int y) const
+    {
+        return (static_cast<std::size_t>(layer) * width + x) * height + y;
+    }
+};

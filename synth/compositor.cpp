@@ -1,0 +1,58 @@
+#include "synth/compositor.h"
+
+#include <new>
+#include <vector>
+
+#include "app/ending.h"
+#include "app/job_file.h"
+#include "platform/sprites.h"
+#include "synth/sources.h"
+
+namespace {
+
+[[noreturn]] void cannotCreate()
+{
+    failWith("error in getRes():\r\nCreateSprite() failed!");
+}
+
+// Cyclic shift of the open sprite up by one row, reading back its own pixels.
+void wrapUpOneRow(int w, int h)
+{
+    std::vector<Colour> topRow;
+    try {
+        topRow.resize(static_cast<std::size_t>(w) + 1);
+    } catch (const std::bad_alloc&) {
+        cannotCreate();
+    }
+    for (int x = 0; x <= w; ++x) topRow[x] = ReadPixel(x, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x <= w; ++x) WritePixel(x, y, ReadPixel(x, y + 1));
+    for (int x = 0; x <= w; ++x) WritePixel(x, h, topRow[x]);
+}
+
+}  // namespace
+
+Sprite getRes(int layer, int w, int h, int mirrorX, int mirrorY, Colour firstKey, Colour secondKey,
+              int shiftFlag)
+{
+    const Sprite sprite = CreateSprite(w + 1, h + 1);
+    if (!sprite) cannotCreate();
+    const Sources& s = sources();
+    BeginPixelAccess(sprite);
+    for (int y = 0; y <= h; ++y) {
+        for (int x = 0; x <= w; ++x) {
+            const Colour m = s.maskStack.at(layer, x, y);
+            Colour colour;
+            if (m == firstKey)
+                colour = s.gridA.at(x, y);
+            else if (m == secondKey)
+                colour = s.gridB.at(x, y);
+            else
+                continue;  // stays black
+            WritePixel(mirrorX ? w - x : x, mirrorY ? h - y : y, colour);
+        }
+    }
+    if (shiftFlag != 0 && jobSpec().rowShift != 0) wrapUpOneRow(w, h);
+    EndPixelAccess();
+    return sprite;
+}

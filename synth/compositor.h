@@ -1,0 +1,8 @@
+#pragma once
+#include "platform/types.h"
+
+// One transition tile of (w + 1) x (h + 1): where mask layer `layer` shows firstKey the pixel of
+// tile A, where it shows secondKey that of tile B, black elsewhere; then mirrored as the flags
+// say, and wrapped up by one row when shiftFlag and the job's rowShift are both non-zero.
+Sprite getRes(int layer, int w, int h, int mirrorX, int mirrorY, Colour firstKey, Colour secondKey,
+              int shiftFlag);

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "export/output_folder.h"
+#include "export/save_tiles.h"
+#include "platform/bmp_write.h"
+#include "platform/sprites.h"
+#include "synth/transition_set.h"
+#include "tests/support/picture_compare.h"
+#include "tests/support/scripted_desktop.h"
+#include "tests/synth/synth_pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::makePicture;
+using fixtures::TempDir;
+
+void buildJob(int W, int H, std::int32_t isometric, const std::string& outputName = "grass")
+{
+    const Picture mask = makePicture(W, H, [](int x, int y) { return (x + y) % 3 ? greenKey : redKey; });
+    fixtures::loadTileJob({.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H),
+                           .masks = {mask, mask, mask}, .isometric = isometric, .outputName = outputName});
+    buildTransitionSet();
+}
+
+// Every entry below the current directory, folders with a trailing "/".
+std::set<std::string> tree()
+{
+    std::set<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator("."))
+        entries.insert(entry.path().lexically_relative(".").string() + (entry.is_directory() ? "/" : ""));
+    return entries;
+}
+
+std::set<std::string> twelveFilesIn(const std::string& folder)
+{
+    std::set<std::string> entries{folder + "/"};
+    for (int n = 0; n < 12; ++n) entries.insert(folder + "/" + (n < 10 ? "0" : "") + std::to_string(n) + ".bmp");
+    return entries;
+}
+
+std::string lastMessage()
+{
+    const auto& messages = scripted::messages();
+    return messages.empty() ? "" : messages.back().title + ": " + messages.back().text;
+}
+
+TEST(Export, FolderSuffixes)
+{
+    const std::pair<int, const char*> cases[] = {{1, ""}, {2, "-02"}, {9, "-09"}, {10, "-10"}, {99, "-99"}};
+    for (const auto& [counter, suffix] : cases) EXPECT_EQ(folderSuffix(counter), suffix);
+}
+
+TEST(Export, FolderSearch)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> before;  // folders end with "/", others are plain files
+        std::string outputName;
+        const char* created;  // nullptr: the error message and nothing new on disk
+    } cases[] = {
+        {"no folder", {}, "grass", "grass"},
+        {"grass and grass-02", {"grass/", "grass-02/"}, "grass", "grass-03"},
+        {"a gap is used first", {"grass/", "grass-03/"}, "grass", "grass-02"},
+        {"after -09 comes -10", {"grass/", "grass-02/", "grass-03/", "grass-04/", "grass-05/", "grass-06/",
+                                 "grass-07/", "grass-08/", "grass-09/"}, "grass", "grass-10"},
+        {"a plain file stops the search", {"grass"}, "grass", nullptr},
+        {"a missing parent is not made", {}, "out/grass", nullptr},
+        {"an empty name is the current directory", {}, "", "-02"},
+        {"a name ending in a separator", {"out/"}, "out/", "out/-02"},
+        {"a folder inside a folder", {"out/", "out/grass/"}, "out/grass", "out/grass-02"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const std::string& entry : c.before) {
+            if (entry.back() == '/')
+                fs::create_directories(entry);
+            else
+                fixtures::writeFile(entry, "not a folder");
+        }
+        buildJob(3, 3, 0, c.outputName);
+        const std::set<std::string> before = tree();
+        scripted::reset();
+        saveTiles();
+        std::set<std::string> expected = before;
+        if (c.created) {
+            expected.merge(twelveFilesIn(c.created));
+            EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + dir.path + "/" + c.created + "/") << c.name;
+        } else {
+            EXPECT_EQ(lastMessage(), "error: file- or directory-error while saving.\r\nnothing saved.") << c.name;
+        }
+        EXPECT_EQ(tree(), expected) << c.name;
+    }
+}
+
+TEST(Export, ThreeInARowThenAllTaken)
+{
+    TempDir dir;
+    buildJob(3, 3, 0);
+    scripted::reset();
+    for (const char* folder : {"grass", "grass-02", "grass-03"}) {
+        saveTiles();
+        EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + dir.path + "/" + folder + "/");
+    }
+    for (int n = 4; n <= 99; ++n) fs::create_directory(std::string("grass-") + (n < 10 ? "0" : "") + std::to_string(n));
+    const std::set<std::string> before = tree();
+    saveTiles();
+    EXPECT_EQ(lastMessage(), "error: file- or directory-error while saving.\r\nnothing saved.");
+    EXPECT_EQ(tree(), before);
+}
+
+TEST(Export, AbsoluteNameShowsTheFoldersRealPath)
+{
+    TempDir dir;
+    fs::create_directory("real");
+    fs::create_directory_symlink(dir.path + "/real", "link");
+    buildJob(3, 3, 0, dir.path + "/link/grass");
+    scripted::reset();
+    saveTiles();
+    EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + dir.path + "/real/grass/");
+    EXPECT_TRUE(fs::is_regular_file("real/grass/11.bmp"));
+}
+
+TEST(Export, FilesHoldTheTilesTopRowFirst)
+{
+    for (const auto& [W, H, isometric] : {std::tuple{5, 5, 0}, std::tuple{6, 4, 1}, std::tuple{7, 3, 1}}) {
+        TempDir dir;
+        buildJob(W, H, isometric);
+        const auto folder = exportTiles("grass", transitionSet());
+        ASSERT_TRUE(folder);
+        for (std::size_t n = 0; n < 12; ++n) {
+            const std::string path = "grass/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".bmp";
+            const Picture tile = SpritePicture(transitionSet()[n]);
+            const std::vector<std::uint8_t> expected = encodeBmp24(tile);
+            EXPECT_EQ(fixtures::readFile(path), std::string(expected.begin(), expected.end())) << path;
+            EXPECT_TRUE(samePicture(tile, SpritePicture(LoadSpriteImage(path)), "read-back")) << path;
+        }
+    }
+}
+
+TEST(Export, AFailedFileRemovesWhatThisExportWrote)
+{
+    TempDir dir;
+    buildJob(4, 4, 0);
+    fs::create_directory("grass");
+    fixtures::writeFile("grass/keep.txt", "earlier work");
+    TransitionSet broken = transitionSet();
+    broken[6] = 0;  // tile 6 cannot be written: files 00 to 05 exist by then
+    const std::set<std::string> before = tree();
+    EXPECT_FALSE(exportTiles("grass", broken));
+    EXPECT_EQ(tree(), before);
+    EXPECT_EQ(fixtures::readFile("grass/keep.txt"), "earlier work");
+}
+
+TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
+{
+    TempDir dir;
+    buildJob(16, 16, 0);
+    fs::create_directory("grass");
+    const std::set<std::string> before = tree();
+    const auto exportWithLimit = [] {
+        std::signal(SIGXFSZ, SIG_IGN);  // report EFBIG instead of ending the process
+        const rlimit limit{300, 300};   // a 16 x 16 tile takes 822 bytes
+        setrlimit(RLIMIT_FSIZE, &limit);
+        saveTiles();
+        std::exit(0);
+    };
+    EXPECT_EXIT(exportWithLimit(), testing::ExitedWithCode(0),
+                "\\[error\\] file- or directory-error while saving.\r\nnothing saved.");
+    EXPECT_EQ(tree(), before);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "tests/support/fixtures.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/bmp_write.h"
+
+namespace fixtures {
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quiltforge-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+    previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(path);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    // Tests may leave read-only folders behind; make them writable before removing.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(path, ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+Picture makePicture(int width, int height, const std::function<Colour(int x, int y)>& colourAt)
+{
+    Picture picture{width, height, {}};
+    picture.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.pixels[static_cast<std::size_t>(y) * width + x] = colourAt(x, y);
+    return picture;
+}
+
+void writeBmp(const std::string& path, const Picture& picture)
+{
+    if (!writeFileBytes(path, encodeBmp24(picture))) throw std::runtime_error("cannot write " + path);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string jobFileText(const JobSpec& job)
+{
+    const std::string values[] = {job.tileAPath, job.tileBPath, job.maskPath[0], job.maskPath[1],
+                                  job.maskPath[2], job.outputName, std::to_string(job.isometric),
+                                  std::to_string(job.rowShift)};
+    std::string text = std::string(kJobMagic) + "\n# job\n";
+    for (const std::string& value : values) text += "\n# value below\n" + value + "\n";
+    return text;
+}
+
+void useJob(const JobSpec& job, const std::string& path)
+{
+    writeFile(path, jobFileText(job));
+    readJobFile(path);
+}
+
+}  // namespace fixtures
+
+#include "synth/sources.h"
+
+namespace fixtures {
+
+void loadTileJob(const TileJob& tiles)
+{
+    JobSpec job;
+    job.tileAPath = "a.bmp";
+    job.tileBPath = "b.bmp";
+    job.maskPath = {"mask0.bmp", "mask1.bmp", "mask2.bmp"};
+    job.outputName = tiles.outputName;
+    job.isometric = tiles.isometric;
+    job.rowShift = tiles.rowShift;
+    writeBmp(job.tileAPath, tiles.tileA);
+    writeBmp(job.tileBPath, tiles.tileB);
+    for (int n = 0; n < 3; ++n)
+        if (!tiles.masks[n].pixels.empty()) writeBmp(job.maskPath[n], tiles.masks[n]);
+    useJob(job);
+    loadSources();
+}
+
+}  // namespace fixtures

@@ -1,0 +1,47 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "app/job_file.h"
+#include "platform/types.h"
+
+namespace fixtures {
+
+// A fresh temporary folder that is the current directory while the object lives.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;      // absolute, without a trailing "/"
+    std::string previous;  // the current directory before
+};
+
+Picture makePicture(int width, int height, const std::function<Colour(int x, int y)>& colourAt);
+void writeBmp(const std::string& path, const Picture& picture);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+// A job file's bytes, LF line ends, in the fixed line layout.
+std::string jobFileText(const JobSpec& job);
+
+// The process's job: written to path and read as the program reads it.
+void useJob(const JobSpec& job, const std::string& path = "job.txt");
+
+}  // namespace fixtures
+
+namespace fixtures {
+
+// The images of one job, written as a.bmp, b.bmp, mask0.bmp.. into the current directory.
+struct TileJob {
+    Picture tileA, tileB;
+    Picture masks[3];  // mask 2 is written only when it has pixels
+    std::int32_t isometric = 0;
+    std::int32_t rowShift = 0;
+    std::string outputName = "grass";
+};
+
+// Writes the images and the job file, reads the job and loads the sources, as the program does.
+void loadTileJob(const TileJob& job);
+
+}  // namespace fixtures

@@ -1,0 +1,121 @@
+// The desktop backend for tests: the dialog answers from the test, message boxes are recorded,
+// key snapshots and window events come from a script, presented frames are kept, nobody sleeps.
+#include "tests/support/scripted_desktop.h"
+
+#include <cstdio>
+
+#include "platform/drawing_area.h"
+#include "platform/key_latches.h"
+
+namespace {
+
+struct Script {
+    std::string jobDialogAnswer;
+    FileDialogSettings dialogSeen;
+    std::vector<scripted::FrameInput> frames;
+    std::size_t nextFrame = 0;
+    int currentEvent = 0;
+    KeyLatches keys;
+    std::vector<scripted::Message> messages;
+    std::vector<Picture> presented;
+    std::size_t presentedCount = 0;
+    std::size_t keepLimit = 8;
+    scripted::WindowRecord window;
+    void (*onMessage)(const scripted::Message&) = nullptr;
+};
+
+Script& script()
+{
+    static Script state;
+    return state;
+}
+
+}  // namespace
+
+namespace scripted {
+
+void reset() { script() = Script{}; }
+void answerJobDialog(const std::string& path) { script().jobDialogAnswer = path; }
+const FileDialogSettings& jobDialogSettingsSeen() { return script().dialogSeen; }
+void queueFrames(const std::vector<FrameInput>& frames)
+{
+    script().frames = frames;
+    script().nextFrame = 0;
+}
+const std::vector<Message>& messages() { return script().messages; }
+void setFrameKeepLimit(std::size_t keepLimit) { script().keepLimit = keepLimit; }
+const std::vector<Picture>& presentedFrames() { return script().presented; }
+std::size_t frameCount() { return script().presentedCount; }
+const WindowRecord& window() { return script().window; }
+void onMessage(void (*callback)(const Message&)) { script().onMessage = callback; }
+
+}  // namespace scripted
+
+void StartDesktop() {}
+void StopDesktop() {}
+
+std::string ChooseJobFile(const FileDialogSettings& settings)
+{
+    script().dialogSeen = settings;
+    return script().jobDialogAnswer;
+}
+
+void ShowMessageBox(const std::string& title, const std::string& text)
+{
+    std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
+    script().messages.push_back({title, text});
+    if (script().onMessage) script().onMessage(script().messages.back());
+}
+
+WindowHandle CreateMainWindow(int x, int y, int innerWidth, int innerHeight, const std::string& title,
+                              std::uint32_t style)
+{
+    script().window = {true, x, y, innerWidth, innerHeight, title, style};
+    std::fprintf(stderr, "[window] %s\n", title.c_str());  // death tests see it was opened
+    return 1;
+}
+
+void CloseMainWindow() {}
+
+int NextWindowEvent()
+{
+    return script().currentEvent;
+}
+
+void PresentDrawingArea()
+{
+    Script& s = script();
+    if (s.presented.size() < s.keepLimit) s.presented.push_back(CaptureDrawingArea());
+    ++s.presentedCount;
+}
+
+bool StartKeyboard()
+{
+    script().keys = KeyLatches{};
+    return true;
+}
+
+void SnapshotKeys()
+{
+    Script& s = script();
+    if (s.nextFrame >= s.frames.size()) {
+        s.keys.down.fill(false);
+        s.keys.haveSnapshot = true;
+        s.currentEvent = kWindowEventClose;
+        return;
+    }
+    const scripted::FrameInput& frame = s.frames[s.nextFrame++];
+    s.currentEvent = frame.windowEvent;
+    s.keys.haveSnapshot = frame.active;
+    if (!frame.active) return;
+    s.keys.down.fill(false);
+    for (int code : frame.keysDown) s.keys.down[static_cast<std::size_t>(code) & 0xFF] = true;
+}
+
+bool KeyWentUp(int scanCode)
+{
+    return keyWentUp(script().keys, scanCode);
+}
+
+void StopKeyboard() {}
+void SleepMilliseconds(int) {}

@@ -1,0 +1,57 @@
+#pragma once
+// Control of the scripted desktop backend that tests link instead of SDL2 + GTK.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/types.h"
+
+namespace scripted {
+
+// What one frame sees: the keys down in its snapshot, whether the window is active, and the
+// window event that NextWindowEvent answers in that frame.
+struct FrameInput {
+    std::set<int> keysDown;
+    bool active = true;
+    int windowEvent = 0;
+};
+
+struct Message {
+    std::string title;
+    std::string text;
+};
+
+struct WindowRecord {
+    bool created = false;
+    int x = 0, y = 0, innerWidth = 0, innerHeight = 0;
+    std::string title;
+    std::uint32_t style = 0;
+};
+
+// Back to a fresh backend: no script, no records.
+void reset();
+
+// The job dialog answers this path ("" is a cancel).
+void answerJobDialog(const std::string& path);
+const FileDialogSettings& jobDialogSettingsSeen();
+
+// Frames to feed, one per SnapshotKeys. When they run out, NextWindowEvent answers a close
+// request, so a frame loop under test always ends.
+void queueFrames(const std::vector<FrameInput>& frames);
+
+// Every message box shown, in order (each is also printed to standard error).
+const std::vector<Message>& messages();
+
+// Presented frames, the first keepLimit of them (default 8); frameCount() counts all.
+void setFrameKeepLimit(std::size_t keepLimit);
+const std::vector<Picture>& presentedFrames();
+std::size_t frameCount();
+
+const WindowRecord& window();
+
+// Called by the message box with each message, e.g. to look at the disk while it is open.
+void onMessage(void (*callback)(const Message&));
+
+}  // namespace scripted

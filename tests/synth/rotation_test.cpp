@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "platform/sprites.h"
+#include "synth/rotation.h"
+#include "tests/support/picture_compare.h"
+#include "tests/synth/synth_pictures.h"
+
+namespace {
+
+using fixtures::makePicture;
+using synth_pictures::turned;
+
+Sprite spriteFrom(const Picture& picture)
+{
+    const Sprite sprite = CreateSprite(picture.width, picture.height);
+    BeginPixelAccess(sprite);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) WritePixel(x, y, picture.at(x, y));
+    EndPixelAccess();
+    return sprite;
+}
+
+// 5 x 5, every pixel different, black pixels included.
+Picture numbered(int size)
+{
+    return makePicture(size, size, [](int x, int y) { return (x + y) % 4 == 0 ? 0u : rgb(x * 40, y * 40, 7); });
+}
+
+TEST(Rotation, CornersGoClockwise)
+{
+    const Picture source = numbered(5);
+    const Picture result = SpritePicture(rotateSprite90(spriteFrom(source)));
+    EXPECT_EQ(result.at(4, 0), source.at(0, 0));  // top-left to top-right
+    EXPECT_EQ(result.at(4, 4), source.at(4, 0));  // top-right to bottom-right
+    EXPECT_EQ(result.at(0, 0), source.at(0, 4));  // bottom-left to top-left
+    EXPECT_EQ(result.at(0, 4), source.at(4, 4));
+    EXPECT_TRUE(samePicture(turned(source), result, "turn"));
+}
+
+TEST(Rotation, FourTurnsGiveTheSourceAndLeaveItUnchanged)
+{
+    for (const int size : {1, 2, 5, 8}) {
+        const Picture source = numbered(size);
+        const Sprite original = spriteFrom(source);
+        Sprite sprite = original;
+        for (int n = 1; n <= 4; ++n) {
+            sprite = rotateSprite90(sprite);
+            EXPECT_TRUE(samePicture(turned(source, n), SpritePicture(sprite), "turns"));
+        }
+        EXPECT_TRUE(samePicture(source, SpritePicture(original), "source-after"));
+    }
+}
+
+TEST(Rotation, ANonSquareSourceNeverWritesOutsideTheResult)
+{
+    const Picture wide = makePicture(6, 3, [](int x, int y) { return rgb(x + 1, y + 1, 9); });
+    const Picture result = SpritePicture(rotateSprite90(spriteFrom(wide)));
+    ASSERT_EQ(result.width, 6);
+    ASSERT_EQ(result.height, 6);
+    EXPECT_EQ(result.at(5, 0), wide.at(0, 0));
+}
+
+TEST(RotationDeathTest, InvalidHandle)
+{
+    EXPECT_EXIT(rotateSprite90(12345), testing::ExitedWithCode(0),
+                "\\[error\\] error in rotateSprite90\\(\\):\r\nvalid spriteID expected!");
+}
+
+}  // namespace

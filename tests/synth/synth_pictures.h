@@ -1,0 +1,47 @@
+#pragma once
+// Pictures for the synthesis tests: textured base tiles whose pixels tell where they came from,
+// and plain per-pixel references of the mirror, wrap and turn.
+#include "synth/colour_keys.h"
+#include "tests/support/fixtures.h"
+
+namespace synth_pictures {
+
+// Tile A has red 200 and blue 0, tile B red 0 and blue 200; green varies with the position.
+inline Picture tileA(int w, int h)
+{
+    return fixtures::makePicture(w, h, [](int x, int y) { return rgb(200, 1 + x * 16 + y, 0); });
+}
+inline Picture tileB(int w, int h)
+{
+    return fixtures::makePicture(w, h, [](int x, int y) { return rgb(0, 255 - x * 16 - y, 200); });
+}
+inline char origin(Colour c)
+{
+    if ((c & 0xFF) == 200 && (c >> 16) == 0) return 'A';
+    if ((c & 0xFF) == 0 && (c >> 16) == 200) return 'B';
+    return c == 0 ? '.' : '?';
+}
+
+inline Picture mirrored(const Picture& p, bool mirrorX, bool mirrorY)
+{
+    return fixtures::makePicture(p.width, p.height, [&](int x, int y) {
+        return p.at(mirrorX ? p.width - 1 - x : x, mirrorY ? p.height - 1 - y : y);
+    });
+}
+inline Picture wrappedUp(const Picture& p)
+{
+    return fixtures::makePicture(p.width, p.height, [&](int x, int y) { return p.at(x, (y + 1) % p.height); });
+}
+// A clockwise quarter turn of a square picture: the pixel at (x, y) comes from (y, S - 1 - x).
+inline Picture turned(const Picture& p, int quarterTurns = 1)
+{
+    Picture result = p;
+    for (int n = 0; n < quarterTurns; ++n) {
+        const Picture source = result;
+        result = fixtures::makePicture(p.width, p.height,
+                                       [&](int x, int y) { return source.at(y, source.height - 1 - x); });
+    }
+    return result;
+}
+
+}  // namespace synth_pictures

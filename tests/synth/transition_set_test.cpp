@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/sprites.h"
+#include "synth/transition_set.h"
+#include "tests/support/picture_compare.h"
+#include "tests/synth/synth_pictures.h"
+
+namespace {
+
+using namespace synth_pictures;
+using fixtures::makePicture;
+using fixtures::TempDir;
+
+// Which base tile each quarter shows: NW, NE, SW, SE.
+constexpr const char* kQuarters[12] = {"BABA", "BBAA", "AABB", "ABAB", "AABA", "ABAA",
+                                       "BAAA", "AAAB", "BBAB", "BABB", "ABBB", "BBBA"};
+
+// Diamond coordinates of a pixel: s runs from the west edge (-1) to the east edge, t from the
+// north edge (-1) to the south edge; both are 0 on the lines between the quarters.
+struct Diamond {
+    double s, t;
+    bool inside;
+};
+Diamond diamondAt(int x, int y, int W, int H)
+{
+    const double a = (x + 0.5) / W * 2 - 1, b = (y + 0.5) / H * 2 - 1;
+    return {a + b, b - a, std::abs(a) + std::abs(b) < 1};
+}
+
+// Quarter index 0 NW, 1 NE, 2 SW, 3 SE, or -1 on a border between quarters.
+int squareQuarter(int x, int y, int W, int H)
+{
+    return (y < H / 2 ? 0 : 2) + (x < W / 2 ? 0 : 1);
+}
+int diamondQuarter(int x, int y, int W, int H)
+{
+    const Diamond d = diamondAt(x, y, W, H);
+    if (!d.inside || std::abs(d.s) < 0.2 || std::abs(d.t) < 0.2) return -1;
+    return (d.t < 0 ? 0 : 2) + (d.s < 0 ? 0 : 1);
+}
+
+// Masks drawn as the recipes expect: green where tile B belongs.
+fixtures::TileJob squareJob(int size, std::int32_t rowShift)
+{
+    const auto mask = [&](auto greenAt) {
+        return makePicture(size, size, [&](int x, int y) { return greenAt(x, y) ? greenKey : redKey; });
+    };
+    return {.tileA = tileA(size, size), .tileB = tileB(size, size),
+            .masks = {mask([&](int x, int) { return x < size / 2; }),
+                      mask([&](int x, int y) { return x < size / 2 && y >= size / 2; }), {}},
+            .rowShift = rowShift};
+}
+fixtures::TileJob isometricJob(int W, int H, std::int32_t rowShift)
+{
+    const auto mask = [&](auto greenAt) {
+        return makePicture(W, H, [&](int x, int y) { return greenAt(diamondAt(x, y, W, H)) ? greenKey : redKey; });
+    };
+    return {.tileA = tileA(W, H), .tileB = tileB(W, H),
+            .masks = {mask([](Diamond d) { return d.s < 0; }),
+                      mask([](Diamond d) { return d.s < 0 && d.t > 0; }),
+                      mask([](Diamond d) { return d.s < 0 && d.t < 0; })},
+            .isometric = 1, .rowShift = rowShift};
+}
+
+std::array<Picture, 12> builtTiles()
+{
+    buildTransitionSet();
+    std::array<Picture, 12> tiles;
+    for (std::size_t n = 0; n < 12; ++n) tiles[n] = SpritePicture(transitionSet()[n]);
+    return tiles;
+}
+
+void expectQuarters(const std::array<Picture, 12>& tiles, int (*quarterOf)(int, int, int, int))
+{
+    for (std::size_t n = 0; n < 12; ++n) {
+        const Picture& tile = tiles[n];
+        int checked[4] = {};
+        for (int y = 0; y < tile.height; ++y)
+            for (int x = 0; x < tile.width; ++x) {
+                const int q = quarterOf(x, y, tile.width, tile.height);
+                if (q < 0) continue;
+                ++checked[q];
+                ASSERT_EQ(origin(tile.at(x, y)), kQuarters[n][q]) << "tile " << n << " at " << x << ", " << y;
+            }
+        for (const int count : checked) EXPECT_GT(count, 0) << "tile " << n;
+    }
+}
+
+TEST(TransitionSet, SquareTilesShowTheirQuartersAndAreTurnsOfThree)
+{
+    TempDir dir;
+    fixtures::loadTileJob(squareJob(8, 0));
+    const std::array<Picture, 12> tiles = builtTiles();
+    for (const Picture& tile : tiles) EXPECT_EQ(tile.width * 100 + tile.height, 808);
+    expectQuarters(tiles, squareQuarter);
+    EXPECT_TRUE(samePicture(turned(tiles[0], 2), tiles[3], "tile3"));
+    EXPECT_TRUE(samePicture(turned(tiles[0], 3), tiles[2], "tile2"));
+    EXPECT_TRUE(samePicture(turned(tiles[4], 1), tiles[6], "tile6"));
+    EXPECT_TRUE(samePicture(turned(tiles[8], 3), tiles[11], "tile11"));
+    // The row shift does nothing to square tiles.
+    fixtures::loadTileJob(squareJob(8, 1));
+    const std::array<Picture, 12> shifted = builtTiles();
+    for (std::size_t n = 0; n < 12; ++n) EXPECT_TRUE(samePicture(tiles[n], shifted[n], "square-shift"));
+}
+
+TEST(TransitionSet, IsometricTilesShowTheirQuartersAndOnlyFourAreWrapped)
+{
+    TempDir dir;
+    fixtures::loadTileJob(isometricJob(16, 8, 0));
+    const std::array<Picture, 12> tiles = builtTiles();
+    expectQuarters(tiles, diamondQuarter);
+    EXPECT_TRUE(samePicture(mirrored(tiles[0], true, true), tiles[3], "tile3-mirror"));
+    fixtures::loadTileJob(isometricJob(16, 8, 1));
+    const std::array<Picture, 12> shifted = builtTiles();
+    for (std::size_t n = 0; n < 12; ++n) {
+        const bool wrapped = n == 2 || n == 3 || n == 7 || n == 11;
+        EXPECT_TRUE(samePicture(wrapped ? wrappedUp(tiles[n]) : tiles[n], shifted[n], "iso-shift"))
+            << "tile " << n;
+    }
+    // Tile 8 is tile 4 with A and B exchanged.
+    for (std::size_t i = 0; i < tiles[4].pixels.size(); ++i)
+        EXPECT_EQ(origin(tiles[8].pixels[i]), origin(tiles[4].pixels[i]) == 'A' ? 'B' : 'A');
+}
+
+TEST(TransitionSetDeathTest, SquareJobNeedsSquareTiles)
+{
+    TempDir dir;
+    fixtures::TileJob job = squareJob(8, 0);
+    job.tileA = tileA(8, 6);
+    fixtures::loadTileJob(job);
+    EXPECT_EXIT(buildTransitionSet(), testing::ExitedWithCode(0),
+                "\\[error\\] width and heigh are different\r\nor 'isometric' is invalid\\.");
+    // The same tile in an isometric job is fine.
+    job.isometric = 1;
+    job.masks[2] = job.masks[1];
+    fixtures::loadTileJob(job);
+    buildTransitionSet();
+    EXPECT_EQ(GetSpriteHeight(transitionSet()[11]), 6);
+}
+
+}  // namespace

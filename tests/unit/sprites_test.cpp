@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/bmp_write.h"
+#include "platform/drawing_area.h"
+#include "platform/sprites.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/picture_compare.h"
+
+namespace {
+
+using fixtures::makePicture;
+using fixtures::TempDir;
+
+constexpr Colour kRed = rgb(255, 0, 0), kBlue = rgb(0, 0, 255);
+
+// An "F" in red on blue: no symmetry, and a red/blue swap shows.
+Picture letterF(int width, int height)
+{
+    return makePicture(width, height, [](int x, int y) {
+        const bool stroke = x == 1 || (y == 0 && x >= 1) || (y == 2 && x >= 1 && x <= 2);
+        return stroke ? kRed : kBlue;
+    });
+}
+
+std::uint32_t field(const std::vector<std::uint8_t>& b, std::size_t at, int bytes)
+{
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
+    return v;
+}
+
+Sprite spriteFrom(const Picture& picture)
+{
+    const Sprite sprite = CreateSprite(picture.width, picture.height);
+    BeginPixelAccess(sprite);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) WritePixel(x, y, picture.at(x, y));
+    EndPixelAccess();
+    return sprite;
+}
+
+TEST(BmpWrite, HeaderFieldsAndRowsForOddAndEvenWidths)
+{
+    for (const auto [width, height] : {std::pair{5, 3}, std::pair{4, 2}}) {
+        const Picture picture = letterF(width, height);
+        const std::vector<std::uint8_t> b = encodeBmp24(picture);
+        const std::size_t rowBytes = (width * 3 + 3) / 4 * 4;
+        ASSERT_EQ(b.size(), 54 + rowBytes * height);
+        EXPECT_EQ(b[0], 'B');
+        EXPECT_EQ(b[1], 'M');
+        EXPECT_EQ(field(b, 2, 4), b.size());  // file size
+        EXPECT_EQ(field(b, 6, 4), 0u);         // reserved
+        EXPECT_EQ(field(b, 10, 4), 54u);       // pixel offset: no colour table
+        EXPECT_EQ(field(b, 14, 4), 40u);       // info header size
+        EXPECT_EQ(field(b, 18, 4), static_cast<std::uint32_t>(width));
+        EXPECT_EQ(field(b, 22, 4), static_cast<std::uint32_t>(height));  // positive: bottom-up
+        EXPECT_EQ(field(b, 26, 2), 1u);
+        EXPECT_EQ(field(b, 28, 2), 24u);
+        EXPECT_EQ(field(b, 30, 4), 0u);   // uncompressed
+        EXPECT_EQ(field(b, 38, 4), 0u);   // resolution
+        EXPECT_EQ(field(b, 42, 4), 0u);
+        EXPECT_EQ(field(b, 46, 4), 0u);   // colours used
+        for (int y = 0; y < height; ++y) {
+            const std::size_t row = 54 + rowBytes * (height - 1 - y);  // last row first
+            for (int x = 0; x < width; ++x) {
+                const Colour c = picture.at(x, y);
+                EXPECT_EQ(b[row + 3 * x], (c >> 16) & 0xFF);  // blue, green, red
+                EXPECT_EQ(b[row + 3 * x + 1], (c >> 8) & 0xFF);
+                EXPECT_EQ(b[row + 3 * x + 2], c & 0xFF);
+            }
+            for (std::size_t pad = width * 3; pad < rowBytes; ++pad) EXPECT_EQ(b[row + pad], 0);
+        }
+    }
+}
+
+TEST(Sprites, SavedFileLoadsBackWithTheSamePixels)
+{
+    TempDir dir;
+    const Picture picture = letterF(5, 3);
+    ASSERT_TRUE(SaveSpriteBmp(spriteFrom(picture), "f.bmp"));
+    EXPECT_EQ(fixtures::readFile("f.bmp").size(), 54u + 16 * 3);
+    const Sprite loaded = LoadSpriteImage("f.bmp");
+    ASSERT_NE(loaded, 0);
+    EXPECT_EQ(GetSpriteWidth(loaded), 5);
+    EXPECT_EQ(GetSpriteHeight(loaded), 3);
+    EXPECT_TRUE(samePicture(picture, SpritePicture(loaded), "saved-f"));
+    EXPECT_FALSE(SaveSpriteBmp(loaded, "no-such-folder/f.bmp"));
+    EXPECT_FALSE(SaveSpriteBmp(0, "zero.bmp"));
+}
+
+TEST(Sprites, PixelAccessNeverLeavesTheImage)
+{
+    const Sprite sprite = CreateSprite(3, 2);
+    ASSERT_NE(sprite, 0);
+    EXPECT_EQ(ReadPixel(0, 0), kInvalidColour);  // nothing open
+    BeginPixelAccess(sprite);
+    EXPECT_EQ(ReadPixel(2, 1), 0u);  // created black
+    for (const auto [x, y] : {std::pair{-1, 0}, std::pair{3, 0}, std::pair{0, 2}, std::pair{0, -1}}) {
+        WritePixel(x, y, kRed);
+        EXPECT_EQ(ReadPixel(x, y), kInvalidColour);
+    }
+    WritePixel(2, 1, kBlue);
+    EXPECT_EQ(ReadPixel(2, 1), kBlue);
+    EndPixelAccess();
+    const Picture after = SpritePicture(sprite);
+    EXPECT_EQ(std::count(after.pixels.begin(), after.pixels.end(), kBlue), 1);
+    EXPECT_EQ(std::count(after.pixels.begin(), after.pixels.end(), 0u), 5);
+}
+
+TEST(Sprites, HandlesAndSizes)
+{
+    EXPECT_EQ(CreateSprite(0, 5), 0);
+    EXPECT_EQ(CreateSprite(5, -1), 0);
+    EXPECT_EQ(CreateSprite(100000, 100000), 0);
+    for (Sprite handle : {0, -1, 1 << 30}) {
+        EXPECT_FALSE(SpriteExists(handle));
+        EXPECT_EQ(GetSpriteWidth(handle), 0);
+    }
+    EXPECT_TRUE(SpriteExists(CreateSprite(1, 1)));
+}
+
+std::vector<std::uint8_t> header(std::int32_t width, std::int32_t height, int bitsPerPixel)
+{
+    std::vector<std::uint8_t> b = encodeBmp24(makePicture(1, 1, [](int, int) { return 0u; }));
+    std::memcpy(&b[18], &width, 4);
+    std::memcpy(&b[22], &height, 4);
+    b[28] = static_cast<std::uint8_t>(bitsPerPixel);
+    return b;
+}
+
+TEST(Sprites, BadFilesDoNotLoad)
+{
+    TempDir dir;
+    std::vector<std::uint8_t> truncated = encodeBmp24(letterF(5, 3));
+    truncated.resize(truncated.size() - 5);
+    const std::vector<std::uint8_t> cases[] = {
+        {},
+        {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        truncated,
+        header(100000, 100000, 24),
+        header(0, 1, 24),
+        header(1, 0, 24),
+        header(-1, 1, 24),
+        header(1, 1, 7),
+    };
+    int n = 0;
+    for (const auto& bytes : cases) {
+        const std::string path = "bad" + std::to_string(n++) + ".bmp";
+        writeFileBytes(path, bytes);
+        EXPECT_EQ(LoadSpriteImage(path), 0) << path;
+    }
+    EXPECT_EQ(LoadSpriteImage("missing.bmp"), 0);
+    EXPECT_EQ(LoadSpriteImage(dir.path), 0);
+}
+
+TEST(Sprites, TopDownFileLoadsTheRightWayUp)
+{
+    TempDir dir;
+    const Picture picture = letterF(5, 3);
+    std::vector<std::uint8_t> b = encodeBmp24(picture);
+    // Store the rows top row first and say so with a negative height.
+    const std::size_t rowBytes = 16;
+    std::vector<std::uint8_t> flipped(b.begin(), b.begin() + 54);
+    for (int row = 2; row >= 0; --row)
+        flipped.insert(flipped.end(), b.begin() + 54 + row * rowBytes, b.begin() + 54 + (row + 1) * rowBytes);
+    const std::int32_t negative = -3;
+    std::memcpy(&flipped[22], &negative, 4);
+    writeFileBytes("topdown.bmp", flipped);
+    const Sprite sprite = LoadSpriteImage("topdown.bmp");
+    ASSERT_NE(sprite, 0);
+    EXPECT_TRUE(samePicture(picture, SpritePicture(sprite), "topdown"));
+}
+
+TEST(DrawingArea, OpaqueAndKeyedBlitsClipAtTheEdges)
+{
+    ASSERT_TRUE(OpenDrawingArea(1, 0, 0, 6, 4, true, 0, 0));
+    EXPECT_TRUE(samePicture(makePicture(6, 4, [](int, int) { return 0u; }), CaptureDrawingArea(), "opened"));
+    ClearDrawingArea(rgb(68, 68, 68));
+    // 3 x 2: red, black, blue / blue, red, black
+    const Picture small = makePicture(3, 2, [](int x, int y) { return (x + y) % 3 == 0 ? kRed : (x + y) % 3 == 1 ? 0u : kBlue; });
+    const Sprite sprite = spriteFrom(small);
+    BlitSprite(sprite, -1, -1);       // only its bottom-right 2 x 1 lands, at (0, 0)
+    BlitSpriteKeyed(sprite, 4, 2);    // its right column is clipped off
+    BlitSprite(sprite, 100, 100);     // wholly outside
+    BlitSprite(0, 0, 0);              // names no sprite
+    const Picture expected = makePicture(6, 4, [&](int x, int y) -> Colour {
+        if (y == 0 && x < 2) return small.at(x + 1, 1);
+        if (x >= 4 && y >= 2) {
+            const Colour c = small.at(x - 4, y - 2);
+            return c == 0 ? rgb(68, 68, 68) : c;
+        }
+        return rgb(68, 68, 68);
+    });
+    EXPECT_TRUE(samePicture(expected, CaptureDrawingArea(), "blits"));
+    CloseDrawingArea();
+}
+
+}  // namespace
