@@ -1,0 +1,25 @@
+# The whole set-up is `make run` and `make test`; both install what is missing first.
+BUILD := build
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: deps build run test bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The job dialog opens in examples/, on the bundled jobs.
+run: deps build
+	cd examples && ../$(BUILD)/quiltforge
+
+test: deps build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps build
+	$(BUILD)/bench/quiltforge_bench
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Draws the example tiles and masks: grass and sand, square 32 x 32 and isometric 64 x 32.
+
+Run from anywhere; writes the BMP files beside this script. Deterministic: the same files
+every time. Masks are pure red where tile A (grass) belongs and pure green where tile B (sand)
+belongs; every border meets the tile edges at their midpoints, so neighbouring tiles agree.
+"""
+import math
+import os
+import random
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RED, GREEN, BLACK = (255, 0, 0), (0, 255, 0), (0, 0, 0)
+
+
+def write_bmp(path, pixels):
+    """pixels: rows from the top, each a list of (r, g, b). 24-bit, bottom-up, padded rows."""
+    height, width = len(pixels), len(pixels[0])
+    row_bytes = (width * 3 + 3) // 4 * 4
+    data = bytearray()
+    for row in reversed(pixels):
+        for r, g, b in row:
+            data += bytes((b, g, r))
+        data += bytes(row_bytes - width * 3)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 0, 0, 0, 0)
+    with open(os.path.join(HERE, path), "wb") as out:
+        out.write(header + info + data)
+
+
+def clamp(v):
+    return max(8, min(255, int(v)))
+
+
+def periodic_noise(rng, width, height, cells):
+    """Smooth value noise that repeats with the tile, so neighbouring tiles join."""
+    grid = [[rng.random() for _ in range(cells)] for _ in range(cells)]
+
+    def at(x, y):
+        gx, gy = x / width * cells, y / height * cells
+        x0, y0 = int(gx) % cells, int(gy) % cells
+        x1, y1 = (x0 + 1) % cells, (y0 + 1) % cells
+        fx, fy = gx - int(gx), gy - int(gy)
+        fx, fy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
+        top = grid[y0][x0] * (1 - fx) + grid[y0][x1] * fx
+        bottom = grid[y1][x0] * (1 - fx) + grid[y1][x1] * fx
+        return top * (1 - fy) + bottom * fy
+
+    return at
+
+
+def grass(width, height, seed):
+    rng = random.Random(seed)
+    noise = periodic_noise(rng, width, height, 4)
+    pixels = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            n = noise(x, y) - 0.5
+            blade = rng.random()
+            r, g, b = 62 + 30 * n, 128 + 50 * n, 44 + 16 * n
+            if blade < 0.12:  # darker blades
+                r, g, b = r * 0.7, g * 0.75, b * 0.7
+            elif blade > 0.93:  # sunlit tips
+                r, g, b = r + 40, g + 45, b + 10
+            row.append((clamp(r), clamp(g), clamp(b)))
+        pixels.append(row)
+    return pixels
+
+
+def sand(width, height, seed):
+    rng = random.Random(seed)
+    noise = periodic_noise(rng, width, height, 3)
+    pixels = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            n = noise(x, y) - 0.5
+            grain = rng.random()
+            r, g, b = 214 + 26 * n, 186 + 24 * n, 128 + 20 * n
+            if grain < 0.08:  # dark grains
+                r, g, b = r - 45, g - 45, b - 35
+            elif grain > 0.95:  # pale grains
+                r, g, b = r + 25, g + 25, b + 30
+            row.append((clamp(r), clamp(g), clamp(b)))
+        pixels.append(row)
+    return pixels
+
+
+def wobble_edge(s, t):
+    """West half, with a border that bends but meets the edges at their midpoints."""
+    return s < 0.16 * math.sin(math.pi * (t + 1))
+
+
+def wobble_corner(s, t, cs, ct):
+    """The rounded corner at (cs, ct), reaching the two edges' midpoints."""
+    ds, dt = s - cs, t - ct
+    angle = math.atan2(abs(dt), abs(ds))
+    return math.hypot(ds, dt) < 1 + 0.12 * math.sin(4 * angle)
+
+
+def square_masks(size):
+    def mask(inside):
+        rows = []
+        for y in range(size):
+            v = (y + 0.5) / size * 2 - 1
+            rows.append([GREEN if inside((x + 0.5) / size * 2 - 1, v) else RED for x in range(size)])
+        return rows
+
+    # u runs west to east, v north to south.
+    west = mask(lambda u, v: wobble_edge(u, v))
+    south_west = mask(lambda u, v: wobble_corner(u, v, -1, 1))
+    return west, south_west
+
+
+def diamond_rows(width, height):
+    """Columns inside the diamond for each row: rows 0 to height - 2, the last row stays empty,
+    so a diamond mirrored top-bottom and wrapped up by one row lands on itself."""
+    middle = (height - 2) // 2
+    spans = []
+    for y in range(height):
+        if y > 2 * middle:
+            spans.append(None)
+            continue
+        half = (width // 2) * (middle + 1 - abs(y - middle)) // (middle + 1)
+        spans.append((width // 2 - half, width // 2 + half - 1))
+    return spans, middle
+
+
+def isometric_pictures(width, height):
+    spans, middle = diamond_rows(width, height)
+
+    def coords(x, y):
+        a = (x + 0.5 - width / 2) / (width / 2)
+        b = (y - middle) / (middle + 0.5)
+        return a + b, b - a  # s: west edge -1 to east edge 1; t: north edge -1 to south edge 1
+
+    def inside(x, y):
+        span = spans[y]
+        return span is not None and span[0] <= x <= span[1]
+
+    def mask(select):
+        return [[(GREEN if select(*coords(x, y)) else RED) if inside(x, y) else BLACK
+                 for x in range(width)] for y in range(height)]
+
+    def cut(texture):
+        return [[texture[y][x] if inside(x, y) else BLACK for x in range(width)] for y in range(height)]
+
+    masks = (
+        mask(lambda s, t: wobble_edge(s, t)),             # west edge: upper left
+        mask(lambda s, t: wobble_corner(s, t, -1, 1)),    # south-west corner: the left point
+        mask(lambda s, t: wobble_corner(s, t, -1, -1)),   # north-west corner: the top point
+    )
+    return cut(grass(width, height, 11)), cut(sand(width, height, 12)), masks
+
+
+def main():
+    os.makedirs(os.path.join(HERE, "square"), exist_ok=True)
+    os.makedirs(os.path.join(HERE, "isometric"), exist_ok=True)
+    write_bmp("square/grass.bmp", grass(32, 32, 1))
+    write_bmp("square/sand.bmp", sand(32, 32, 2))
+    west, south_west = square_masks(32)
+    write_bmp("square/mask-west.bmp", west)
+    write_bmp("square/mask-southwest.bmp", south_west)
+    tile_a, tile_b, masks = isometric_pictures(64, 32)
+    write_bmp("isometric/grass.bmp", tile_a)
+    write_bmp("isometric/sand.bmp", tile_b)
+    for name, picture in zip(("west", "southwest", "northwest"), masks):
+        write_bmp("isometric/mask-%s.bmp" % name, picture)
+
+
+if __name__ == "__main__":
+    main()

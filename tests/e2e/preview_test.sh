@@ -1,0 +1,26 @@
+# The preview of a bundled job: title, client size and place, the picture, and both ways out.
+source "$(dirname "$0")/lib.sh"
+start_xvfb
+examples=$(copy_examples)
+
+for job in square-grass-sand.txt isometric-grass-sand.txt; do
+  start_program "$examples"
+  pick_job "$job"
+  window=$(window_id "$PREVIEW_TITLE")
+  info=$(xwininfo -id "$window")
+  grep -q "Width: 1000" <<<"$info" && grep -q "Height: 700" <<<"$info" || fail "$job: client size: $info"
+  grep -q "Absolute upper-left X:  30" <<<"$info" && grep -q "Absolute upper-left Y:  30" <<<"$info" \
+    || fail "$job: window position: $info"
+  focus "$window"
+  import -window "$window" "$WORK/screen.png"
+  (cd "$examples" && "$QF_TOOLS/render_frame" "$job" "$WORK/expected.bmp")
+  differing=$(compare -metric AE "$WORK/screen.png" "$WORK/expected.bmp" null: 2>&1 || true)
+  [ "$differing" = 0 ] || fail "$job: $differing pixels differ from the expected frame"
+  if [ "$job" = square-grass-sand.txt ]; then
+    tap Escape
+  else
+    "$QF_TOOLS/send_close_request" "$window"
+  fi
+  expect_exit 10 "$job"
+done
+echo "preview: ok"
