@@ -1,5 +1,12 @@
 # The job dialog: its title, its starting folder, cancelling it, and a job file that is missing.
 source "$(dirname "$0")/lib.sh"
+
+# No display at all: one line on standard error and status 1.
+status=0
+(unset DISPLAY WAYLAND_DISPLAY; "$QF_BIN" >"$WORK/stdout" 2>"$WORK/stderr") || status=$?
+[ "$status" = 1 ] || fail "no display: exit status $status"
+[ "$(cat "$WORK/stderr")" = "quiltforge: cannot open display" ] || fail "no display: $(cat "$WORK/stderr")"
+
 start_xvfb
 examples=$(copy_examples)
 

@@ -16,6 +16,13 @@ for job in square-grass-sand.txt isometric-grass-sand.txt; do
   (cd "$examples" && "$QF_TOOLS/render_frame" "$job" "$WORK/expected.bmp")
   differing=$(compare -metric AE "$WORK/screen.png" "$WORK/expected.bmp" null: 2>&1 || true)
   [ "$differing" = 0 ] || fail "$job: $differing pixels differ from the expected frame"
+  # Resized to twice the size, every pixel of the picture becomes a 2 x 2 block.
+  xdotool windowsize --sync "$window" 2000 1400
+  sleep 0.5
+  import -window "$window" "$WORK/large.png"
+  convert "$WORK/expected.bmp" -sample 200% "$WORK/expected-large.png"
+  differing=$(compare -metric AE "$WORK/large.png" "$WORK/expected-large.png" null: 2>&1 || true)
+  [ "$differing" = 0 ] || fail "$job: resized, $differing pixels differ from the stretched frame"
   if [ "$job" = square-grass-sand.txt ]; then
     tap Escape
   else
