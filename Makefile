@@ -20,6 +20,7 @@ test: deps build
 
 bench: deps build
 	$(BUILD)/bench/quiltforge_bench
+	bash bench/idle_cpu.sh
 
 clean:
 	rm -rf $(BUILD)

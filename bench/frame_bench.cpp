@@ -52,6 +52,28 @@ void BM_FrameDrawing(benchmark::State& state)
 }
 BENCHMARK(BM_FrameDrawing);
 
+// The three parts of a frame on their own, to see where its time goes.
+void BM_PanelOnly(benchmark::State& state)
+{
+    loadJob("isometric-grass-sand.txt");
+    for (auto _ : state) drawPanel();
+}
+BENCHMARK(BM_PanelOnly);
+
+void BM_SampleMapOnly(benchmark::State& state)
+{
+    loadJob("isometric-grass-sand.txt");
+    for (auto _ : state) drawSampleMap();
+}
+BENCHMARK(BM_SampleMapOnly);
+
+void BM_ClearOnly(benchmark::State& state)
+{
+    loadJob("isometric-grass-sand.txt");
+    for (auto _ : state) ClearDrawingArea(kClearColour);
+}
+BENCHMARK(BM_ClearOnly);
+
 void BM_MemcpyFrameBytes(benchmark::State& state)
 {
     loadJob("isometric-grass-sand.txt");

@@ -15,6 +15,7 @@ before=$(ticks)
 sleep 10
 after=$(ticks)
 hz=$(getconf CLK_TCK)
-echo "idle preview, 64 x 32 isometric: $(( (after - before) * 100 / hz / 10 )) % of one core over 10 s"
+tenths=$(( (after - before) * 1000 / hz / 10 ))
+echo "idle preview, 64 x 32 isometric: $(( tenths / 10 )).$(( tenths % 10 )) % of one core over 10 s"
 tap Escape
 expect_exit 10 "idle"
