@@ -19,7 +19,8 @@ test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps build
-	$(BUILD)/bench/quiltforge_bench
+	$(BUILD)/bench/quiltforge_frame_bench
+	$(BUILD)/bench/quiltforge_synth_bench
 	bash bench/idle_cpu.sh
 
 clean:

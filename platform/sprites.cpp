@@ -15,7 +15,6 @@ namespace {
 
 struct SpriteTable {
     std::vector<SDL_Surface*> surfaces;  // handle n is entry n - 1; freed entries are nullptr
-    SDL_Surface* open = nullptr;         // the sprite open for pixel access
 };
 
 SpriteTable& table()
@@ -143,30 +142,18 @@ int GetSpriteHeight(Sprite sprite)
 
 void BeginPixelAccess(Sprite sprite)
 {
-    table().open = spriteSurface(sprite);
+    SDL_Surface* surface = spriteSurface(sprite);
+    if (!surface) {
+        EndPixelAccess();
+        return;
+    }
+    openPixels = {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                  surface->pitch / static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))};
 }
 
 void EndPixelAccess()
 {
-    table().open = nullptr;
-}
-
-Colour ReadPixel(int x, int y)
-{
-    const SDL_Surface* surface = table().open;
-    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return kInvalidColour;
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                      static_cast<std::size_t>(y) * surface->pitch);
-    return colourFromPixel(row[x]);
-}
-
-void WritePixel(int x, int y, Colour colour)
-{
-    SDL_Surface* surface = table().open;
-    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return;
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
-                                          static_cast<std::size_t>(y) * surface->pitch);
-    row[x] = pixelFromColour(colour);
+    openPixels = {};
 }
 
 Picture SpritePicture(Sprite sprite)
@@ -191,5 +178,5 @@ void ReleaseSprites()
         surface = nullptr;
     }
     table().surfaces.clear();
-    table().open = nullptr;
+    EndPixelAccess();
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "platform/pixel_format.h"
 #include "platform/types.h"
 
 // The sprite facility. Every sprite has the drawing area's pixel format (8 bits per channel)
@@ -23,8 +26,33 @@ int GetSpriteHeight(Sprite sprite);
 // kInvalidColour; writes outside do nothing.
 void BeginPixelAccess(Sprite sprite);
 void EndPixelAccess();
-Colour ReadPixel(int x, int y);
-void WritePixel(int x, int y, Colour colour);
+// ReadPixel and WritePixel follow: a bounds test and one memory access each, inline, on the open
+// sprite's memory.
+struct OpenPixels {
+    std::uint32_t* pixels = nullptr;  // row 0; nullptr while no sprite is open
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t pixelsPerRow = 0;
+};
+inline OpenPixels openPixels;  // set by BeginPixelAccess and EndPixelAccess only
+
+inline bool insideOpenPixels(int x, int y)
+{
+    // Unsigned compares: negative coordinates fail too; a closed sprite has width 0.
+    return static_cast<unsigned>(x) < static_cast<unsigned>(openPixels.width) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(openPixels.height);
+}
+
+inline Colour ReadPixel(int x, int y)
+{
+    if (!insideOpenPixels(x, y)) return kInvalidColour;
+    return colourFromPixel(openPixels.pixels[y * openPixels.pixelsPerRow + x]);
+}
+
+inline void WritePixel(int x, int y, Colour colour)
+{
+    if (insideOpenPixels(x, y)) openPixels.pixels[y * openPixels.pixelsPerRow + x] = pixelFromColour(colour);
+}
 
 // A copy of the sprite's pixels; empty for a handle that names no sprite.
 Picture SpritePicture(Sprite sprite);

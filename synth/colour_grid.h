@@ -4,18 +4,19 @@
 
 #include "platform/types.h"
 
-// Pixels of one tile, zero-filled, indexed [x][y].
+// Pixels of one tile, zero-filled, addressed as (x, y). Stored row by row, the order in which the
+// builds walk them.
 struct ColourGrid {
     int width = 0;
     int height = 0;
     std::vector<Colour> cells;
 
     void allocate(int w, int h);
-    Colour& at(int x, int y) { return cells[static_cast<std::size_t>(x) * height + y]; }
-    Colour at(int x, int y) const { return cells[static_cast<std::size_t>(x) * height + y]; }
+    Colour& at(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
+    Colour at(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// Three mask layers of one tile size, zero-filled, indexed [layer][x][y].
+// Three mask layers of one tile size, zero-filled, addressed as (layer, x, y); each layer row by row.
 struct MaskStack {
     static constexpr int kLayers = 3;
     int width = 0;
@@ -29,6 +30,6 @@ struct MaskStack {
 private:
     std::size_t index(int layer, int x, int y) const
     {
-        return (static_cast<std::size_t>(layer) * width + x) * height + y;
+        return (static_cast<std::size_t>(layer) * height + y) * width + x;
     }
 };

@@ -10,9 +10,12 @@ Sprite rotateSprite90(Sprite spriteID)
 {
     if (!SpriteExists(spriteID)) failWith("error in rotateSprite90():\r\nvalid spriteID expected!");
     const int S = GetSpriteWidth(spriteID);
-    std::vector<Colour> copy;  // [x][y]
+    // The source row by row. Rows are a little longer than S: with S a power of two, column reads
+    // would otherwise all fall on the same few cache sets.
+    const std::size_t stride = static_cast<std::size_t>(S) + 16;
+    std::vector<Colour> copy;
     try {
-        copy.resize(static_cast<std::size_t>(S) * S);
+        copy.resize(stride * S);
     } catch (const std::bad_alloc&) {
         failWith("error in rotateSprite90():\r\nCreateSprite() failed!");
     }
@@ -21,11 +24,14 @@ Sprite rotateSprite90(Sprite spriteID)
     // A source that is not square reads as invalid colour past its edge; writes stay inside.
     BeginPixelAccess(spriteID);
     for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) copy[static_cast<std::size_t>(x) * S + y] = ReadPixel(x, y);
+        for (int x = 0; x < S; ++x) copy[y * stride + x] = ReadPixel(x, y);
     EndPixelAccess();
+    // Source (x, y) goes to (S - 1 - y, x). Each pixel has its own place, so the writes can go in
+    // the new sprite's memory order, reading the copy column by column.
     BeginPixelAccess(result);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) WritePixel(S - 1 - y, x, copy[static_cast<std::size_t>(x) * S + y]);
+    for (int row = 0; row < S; ++row)
+        for (int column = 0; column < S; ++column)
+            WritePixel(column, row, copy[(S - 1 - column) * stride + row]);
     EndPixelAccess();
     return result;
 }

@@ -43,7 +43,7 @@ Sprite spriteFrom(const Picture& picture)
 
 TEST(BmpWrite, HeaderFieldsAndRowsForOddAndEvenWidths)
 {
-    for (const auto [width, height] : {std::pair{5, 3}, std::pair{4, 2}}) {
+    for (const auto& [width, height] : {std::pair{5, 3}, std::pair{4, 2}}) {
         const Picture picture = letterF(width, height);
         const std::vector<std::uint8_t> b = encodeBmp24(picture);
         const std::size_t rowBytes = (width * 3 + 3) / 4 * 4;
@@ -97,7 +97,7 @@ TEST(Sprites, PixelAccessNeverLeavesTheImage)
     EXPECT_EQ(ReadPixel(0, 0), kInvalidColour);  // nothing open
     BeginPixelAccess(sprite);
     EXPECT_EQ(ReadPixel(2, 1), 0u);  // created black
-    for (const auto [x, y] : {std::pair{-1, 0}, std::pair{3, 0}, std::pair{0, 2}, std::pair{0, -1}}) {
+    for (const auto& [x, y] : {std::pair{-1, 0}, std::pair{3, 0}, std::pair{0, 2}, std::pair{0, -1}}) {
         WritePixel(x, y, kRed);
         EXPECT_EQ(ReadPixel(x, y), kInvalidColour);
     }

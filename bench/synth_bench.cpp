@@ -1,0 +1,79 @@
+// The build of the twelve tiles for three job sizes, each beside a memcpy of the bytes the twelve
+// tiles hold. The images are made in a temporary folder and loaded once, as the program loads them.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/sprites.h"
+#include "synth/colour_keys.h"
+#include "synth/transition_set.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+struct JobSize {
+    int width, height, isometric, rowShift;
+};
+constexpr JobSize kJobs[] = {{64, 32, 1, 1}, {512, 512, 0, 0}, {1024, 1024, 0, 0}};
+
+// Textured tiles and masks that split every tile along a diagonal, so both keys are met.
+fixtures::TileJob tileJob(const JobSize& size)
+{
+    const int w = size.width, h = size.height;
+    fixtures::TileJob job;
+    job.isometric = size.isometric;
+    job.rowShift = size.rowShift;
+    job.tileA = fixtures::makePicture(w, h, [](int x, int y) { return rgb(40, 120 + (x * 7 + y) % 60, 30); });
+    job.tileB = fixtures::makePicture(w, h, [](int x, int y) { return rgb(200 + (x + y * 3) % 40, 180, 120); });
+    for (int n = 0; n < (size.isometric ? 3 : 2); ++n)
+        job.masks[n] = fixtures::makePicture(w + 1, h + 1, [w, n](int x, int y) {
+            return (x + y * (n + 1)) < w ? redKey : greenKey;
+        });
+    return job;
+}
+
+std::unique_ptr<fixtures::TempDir> loadJob(const JobSize& size)
+{
+    ReleaseSprites();
+    auto folder = std::make_unique<fixtures::TempDir>();
+    fixtures::loadTileJob(tileJob(size));
+    return folder;
+}
+
+std::size_t setBytes(const JobSize& size)
+{
+    return 12u * size.width * size.height * sizeof(Colour);
+}
+
+void BM_BuildTransitionSet(benchmark::State& state)
+{
+    const JobSize size = kJobs[state.range(0)];
+    const auto folder = loadJob(size);
+    for (auto _ : state) {
+        buildTransitionSet();
+        state.PauseTiming();
+        ReleaseSprites();  // the build reads only the loaded grids, never the source sprites
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                   (size.isometric ? " isometric" : " square"));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * setBytes(size)));
+}
+BENCHMARK(BM_BuildTransitionSet)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpySetBytes(benchmark::State& state)
+{
+    const std::size_t bytes = setBytes(kJobs[state.range(0)]);
+    std::vector<char> from(bytes, 1), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_MemcpySetBytes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+// Every sprite and the back buffer store a pixel as 0x00RRGGBB in 32 bits, top byte zero;
+// a Colour is 0x00BBGGRR.
+constexpr std::uint32_t pixelFromColour(Colour c)
+{
+    return (c & 0x0000FF) << 16 | (c & 0x00FF00) | (c & 0xFF0000) >> 16;
+}
+constexpr Colour colourFromPixel(std::uint32_t p)
+{
+    return (p & 0x0000FF) << 16 | (p & 0x00FF00) | (p & 0xFF0000) >> 16;
+}
