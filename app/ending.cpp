@@ -27,5 +27,5 @@ void endProgram()
     CloseAllTextFiles();
     StopDesktop();
     // Module-level arrays are freed by the process's own end.
-    std::exit(0);
+    std::exit(ExitStatus());
 }

@@ -8,5 +8,6 @@ void showMessage(const std::string& title, const std::string& text);
 [[noreturn]] void failWith(const std::string& text);
 
 // The one end of every run: closes the window, releases the drawing area, the sprites and the
-// keyboard, closes any open file, and ends the process with exit code 0.
+// keyboard, closes any open file, and ends the process with exit code 0 (the batch command: 1
+// after an error).
 [[noreturn]] void endProgram();

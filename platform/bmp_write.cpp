@@ -1,9 +1,12 @@
 #include "platform/bmp_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -63,4 +66,19 @@ bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
         done += static_cast<std::size_t>(n);
     }
     return close(fd) == 0;
+}
+
+bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    // mkstemp makes the file private; give it the mode a newly created file would have.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    if (writeFileBytes(temporary, bytes) && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    unlink(temporary.c_str());
+    return false;
 }

@@ -12,3 +12,7 @@ std::vector<std::uint8_t> encodeBmp24(const Picture& picture);
 // Writes the bytes to path, replacing a file of that name; false when the open, any write or
 // the close fails.
 bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Like writeFileBytes, but through a temporary file beside path that is renamed over it at the
+// end: a failure leaves a file of that name as it was, and no temporary behind.
+bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -5,13 +5,18 @@
 #include "platform/types.h"
 
 // The desktop part of the platform: dialogs, message box, window, keyboard, presentation and
-// sleep. Two implementations: SDL2 + GTK 3 for the program, a scripted one for tests.
+// sleep. Three implementations: SDL2 + GTK 3 for the program, a headless one for the batch
+// command, a scripted one for tests.
 
 // Set-up before anything else; without a display the program cannot even ask for its job:
 // one line on standard error and exit status 1.
 void StartDesktop();
 // Closes what StartDesktop opened; the last step of a run.
 void StopDesktop();
+
+// The status the process ends with: 0 on the desktop, where every end is an ordinary one; the
+// headless backend answers 1 once it has reported an error.
+int ExitStatus();
 
 struct FileDialogSettings {
     std::string title;

@@ -170,6 +170,11 @@ void StopDesktop()
     SDL_Quit();
 }
 
+int ExitStatus()
+{
+    return 0;
+}
+
 std::string ChooseJobFile(const FileDialogSettings& settings)
 {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(settings.title.c_str(), nullptr,

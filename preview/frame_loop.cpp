@@ -38,3 +38,11 @@ void runFrameLoop()
         SleepMilliseconds(kFrameSleepMilliseconds);
     } while (!quitRequested);
 }
+
+Picture steadyFramePicture()
+{
+    ClearDrawingArea(kClearColour);
+    drawPanel();
+    drawSampleMap();
+    return CaptureDrawingArea();
+}

@@ -10,3 +10,7 @@ void runFrameLoop();
 
 // Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size.
 void drawPanel();
+
+// The picture the window shows from the second frame on: the panel and the sample map drawn over
+// the clear colour. Needs the drawing area open and the tiles built.
+Picture steadyFramePicture();

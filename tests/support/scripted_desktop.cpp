@@ -53,6 +53,7 @@ void onMessage(void (*callback)(const Message&)) { script().onMessage = callback
 
 void StartDesktop() {}
 void StopDesktop() {}
+int ExitStatus() { return 0; }
 
 std::string ChooseJobFile(const FileDialogSettings& settings)
 {

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The batch command: one job, no window. Its command line, read into a request.
+struct BatchRequest {
+    enum class Kind { run, help, version, usageError };
+    Kind kind = Kind::usageError;
+    std::string jobPath;
+    std::string previewPath;  // empty: no preview picture
+    std::string problem;      // for usageError: what was wrong
+};
+
+BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
+
+inline constexpr const char* kBatchUsage =
+    "usage: quiltforge-batch [--preview FILE] JOB\n"
+    "       quiltforge-batch --help | --version\n"
+    "\n"
+    "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
+    "into the first free output folder, whose path it prints. --preview FILE also writes the\n"
+    "picture of the preview window (1000 x 700) as a BMP file.\n";
+
+// Loads, builds and exports the job; prints the new folder's path on standard output. Errors go
+// to standard error and end the run with status 1.
+[[noreturn]] void runBatch(const BatchRequest& request);

@@ -1,0 +1,24 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+
+int main(int argc, char** argv)
+{
+    const BatchRequest request = parseBatchArguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (request.kind) {
+    case BatchRequest::Kind::help:
+        std::fputs(kBatchUsage, stdout);
+        return 0;
+    case BatchRequest::Kind::version:
+        std::printf("quiltforge-batch %s\n", QF_VERSION);
+        return 0;
+    case BatchRequest::Kind::usageError:
+        std::fprintf(stderr, "quiltforge-batch: %s\n%s", request.problem.c_str(), kBatchUsage);
+        return 2;
+    case BatchRequest::Kind::run:
+        runBatch(request);
+    }
+    return 2;
+}

@@ -1,0 +1,180 @@
+// The batch command, run as a program, against what the desktop program does for the same job
+// on the scripted backend.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/batch.h"
+#include "platform/sprites.h"
+#include "preview/frame_loop.h"
+#include "preview/preview_window.h"
+#include "synth/transition_set.h"
+#include "tests/support/picture_compare.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scripted_desktop.h"
+#include "tests/synth/synth_pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::makePicture;
+
+ProgramRun batch(const std::vector<std::string>& arguments)
+{
+    return runProgram(QF_BATCH_PROGRAM, arguments);
+}
+
+fixtures::TileJob tileJob(int W, int H, std::int32_t isometric, std::int32_t rowShift)
+{
+    const Picture mask = makePicture(W + 1, H + 1, [](int x, int y) { return (x + 2 * y) % 5 ? greenKey : redKey; });
+    return {.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H),
+            .masks = {mask, mask, isometric ? mask : Picture{}}, .isometric = isometric, .rowShift = rowShift};
+}
+
+std::string fileName(int n)
+{
+    return (n < 10 ? "0" : "") + std::to_string(n) + ".bmp";
+}
+
+TEST(Batch, WritesWhatF2WritesAndPrintsTheFolder)
+{
+    const struct {
+        const char* name;
+        fixtures::TileJob job;
+    } cases[] = {{"square 6 x 6", tileJob(6, 6, 0, 0)}, {"isometric 9 x 4, rowShift 1", tileJob(9, 4, 1, 1)}};
+    for (const auto& c : cases) {
+        fixtures::TempDir dir;
+        scripted::reset();
+        fixtures::loadTileJob(c.job);  // also writes job.txt and the images
+        openPreview();
+        buildTransitionSet();
+        scripted::queueFrames({{{kScanF2}}, {}});
+        runFrameLoop();  // F2 released: the desktop program writes grass/
+        ASSERT_TRUE(fs::is_directory("grass")) << c.name;
+
+        const ProgramRun run = batch({"job.txt"});
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_EQ(run.out, dir.path + "/grass-02/\n") << c.name;
+        for (int n = 0; n < 12; ++n)
+            EXPECT_EQ(fixtures::readFile("grass-02/" + fileName(n)), fixtures::readFile("grass/" + fileName(n)))
+                << c.name << ", tile " << n;
+        EXPECT_EQ(std::distance(fs::directory_iterator("grass-02"), fs::directory_iterator{}), 12) << c.name;
+    }
+}
+
+TEST(Batch, PreviewIsTheSecondPresentedFrame)
+{
+    fixtures::TempDir dir;
+    scripted::reset();
+    fixtures::loadTileJob(tileJob(16, 8, 1, 1));
+    openPreview();
+    buildTransitionSet();
+    scripted::queueFrames({{}, {}});
+    runFrameLoop();
+    ASSERT_GE(scripted::presentedFrames().size(), 2u);
+
+    const ProgramRun run = batch({"--preview", "preview.bmp", "job.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Sprite preview = LoadSpriteImage("preview.bmp");
+    ASSERT_NE(preview, 0);
+    EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], SpritePicture(preview), "batch-preview"));
+    // An existing file of that name is replaced, and nothing else is left beside it.
+    const ProgramRun again = batch({"job.txt", "--preview", "preview.bmp"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, dir.path + "/grass-02/\n");
+    for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string().find("preview.bmp."), std::string::npos) << entry.path();
+}
+
+TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
+{
+    const struct {
+        const char* name;
+        std::function<void()> prepare;  // in a fresh folder holding a good job.txt and its images
+        std::vector<std::string> arguments;
+        const char* err;
+    } cases[] = {
+        {"missing job file", [] {}, {"none.txt"}, "quiltforge-batch: can't open job-file\n"},
+        {"bad first line", [] { fixtures::writeFile("job.txt", "job\n"); }, {"job.txt"},
+         "quiltforge-batch: invalid job-file\n"},
+        {"missing tile A", [] { fs::remove("a.bmp"); }, {"job.txt"}, "quiltforge-batch: can't load 'a.bmp'!\n"},
+        {"a PNG named .bmp", [] { fixtures::writeFile("b.bmp", "\x89PNG\r\n\x1a\n"); }, {"job.txt"},
+         "quiltforge-batch: can't load 'b.bmp'!\n"},
+        {"a square job with a tile that is not square",
+         [] { fixtures::writeBmp("a.bmp", synth_pictures::tileA(6, 5)); }, {"job.txt"},
+         "quiltforge-batch: width and heigh are different\nor 'isometric' is invalid.\n"},
+        {"output folder in use as a file", [] { fixtures::writeFile("grass", "x"); }, {"job.txt"},
+         "quiltforge-batch: file- or directory-error while saving.\nnothing saved.\n"},
+    };
+    for (const auto& c : cases) {
+        fixtures::TempDir dir;
+        fixtures::loadTileJob(tileJob(6, 6, 0, 0));
+        c.prepare();
+        const ProgramRun run = batch(c.arguments);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_FALSE(fs::exists("grass-02")) << c.name;
+    }
+}
+
+TEST(Batch, APreviewThatCannotBeWrittenFailsAfterTheTiles)
+{
+    fixtures::TempDir dir;
+    fixtures::loadTileJob(tileJob(6, 6, 0, 0));
+    const ProgramRun run = batch({"--preview", "no-folder/preview.bmp", "job.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, dir.path + "/grass/\n");  // the tiles are complete and stay
+    EXPECT_EQ(run.err, "quiltforge-batch: can't write the preview 'no-folder/preview.bmp'!\n");
+    EXPECT_FALSE(fs::exists("no-folder"));
+}
+
+TEST(Batch, CommandLine)
+{
+    using Kind = BatchRequest::Kind;
+    const struct {
+        std::vector<std::string> arguments;
+        Kind kind;
+        const char* job;
+        const char* preview;
+    } cases[] = {
+        {{"job.txt"}, Kind::run, "job.txt", ""},
+        {{"--preview", "p.bmp", "job.txt"}, Kind::run, "job.txt", "p.bmp"},
+        {{"job.txt", "--preview", "p.bmp"}, Kind::run, "job.txt", "p.bmp"},
+        {{"--", "--help"}, Kind::run, "--help", ""},
+        {{"-"}, Kind::run, "-", ""},
+        {{"--help"}, Kind::help, "", ""},
+        {{"--version"}, Kind::version, "", ""},
+        {{}, Kind::usageError, "", ""},
+        {{""}, Kind::usageError, "", ""},
+        {{"a.txt", "b.txt"}, Kind::usageError, "", ""},
+        {{"--preview"}, Kind::usageError, "", ""},
+        {{"job.txt", "--preview"}, Kind::usageError, "", ""},
+        {{"--preview", "p.bmp", "--preview", "q.bmp", "job.txt"}, Kind::usageError, "", ""},
+        {{"--colour", "job.txt"}, Kind::usageError, "", ""},
+        {{"--help", "job.txt"}, Kind::usageError, "", ""},
+    };
+    for (const auto& c : cases) {
+        const BatchRequest request = parseBatchArguments(c.arguments);
+        const std::string shown = testing::PrintToString(c.arguments);
+        EXPECT_EQ(request.kind, c.kind) << shown;
+        EXPECT_EQ(request.jobPath, c.job) << shown;
+        EXPECT_EQ(request.previewPath, c.preview) << shown;
+        EXPECT_EQ(request.problem.empty(), c.kind != Kind::usageError) << shown;
+    }
+
+    fixtures::TempDir dir;
+    const ProgramRun help = batch({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, kBatchUsage);
+    const ProgramRun version = batch({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("quiltforge-batch ", 0), 0u) << version.out;
+    const ProgramRun wrong = batch({"a.txt", "b.txt"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err, std::string("quiltforge-batch: one job at a time\n") + kBatchUsage);
+    EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+}  // namespace
