@@ -112,14 +112,19 @@ void returnToPreview()
 
 void copyToWindow()
 {
-    SDL_Surface* back = drawingAreaSurface();
+    Surface* back = drawingAreaSurface();
     SDL_Surface* screen = desktop().window ? SDL_GetWindowSurface(desktop().window) : nullptr;
     if (!back || !screen) return;
+    // SDL reads the back buffer where it is; the surface is only a description of it.
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(back->pixels.data(), back->width, back->height, 32,
+                                                              back->width * 4, SDL_PIXELFORMAT_RGB888);
+    if (!picture) return;
     // Nearest-neighbour stretch over the whole client area keeps pixel art crisp.
-    if (screen->w == back->w && screen->h == back->h)
-        SDL_BlitSurface(back, nullptr, screen, nullptr);
+    if (screen->w == back->width && screen->h == back->height)
+        SDL_BlitSurface(picture, nullptr, screen, nullptr);
     else
-        SDL_BlitScaled(back, nullptr, screen, nullptr);
+        SDL_BlitScaled(picture, nullptr, screen, nullptr);
+    SDL_FreeSurface(picture);
     SDL_UpdateWindowSurface(desktop().window);
 }
 

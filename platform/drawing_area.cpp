@@ -9,7 +9,7 @@
 namespace {
 
 struct DrawingArea {
-    SDL_Surface* backBuffer = nullptr;
+    std::unique_ptr<Surface> backBuffer;
 };
 
 DrawingArea& area()
@@ -23,29 +23,24 @@ struct Span {
     int sourceX, sourceY, targetX, targetY, width, height;
 };
 
-Span clipTo(const SDL_Surface* target, int x, int y, int w, int h)
+Span clipTo(const Surface& target, int x, int y, int w, int h)
 {
     Span span{0, 0, x, y, w, h};
     if (x < 0) span = {-x, span.sourceY, 0, span.targetY, w + x, span.height};
     if (y < 0) span = {span.sourceX, -y, span.targetX, 0, span.width, h + y};
-    span.width = std::min(span.width, target->w - span.targetX);
-    span.height = std::min(span.height, target->h - span.targetY);
+    span.width = std::min(span.width, target.width - span.targetX);
+    span.height = std::min(span.height, target.height - span.targetY);
     return span;
-}
-
-Uint32* row(SDL_Surface* surface, int x, int y)
-{
-    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + std::ptrdiff_t{y} * surface->pitch) + x;
 }
 
 // One row of a keyed copy: black source pixels leave the target as it was. Both pixels are read
 // and one is picked without a branch, so the compiler can turn the loop into vector selects.
-void keyedRow(const Uint32* from, Uint32* to, int count)
+void keyedRow(const std::uint32_t* from, std::uint32_t* to, int count)
 {
-    constexpr Uint32 kColourBits = 0x00FFFFFF;
+    constexpr std::uint32_t kColourBits = 0x00FFFFFF;
     for (int i = 0; i < count; ++i) {
-        const Uint32 source = from[i];
-        const Uint32 below = to[i];
+        const std::uint32_t source = from[i];
+        const std::uint32_t below = to[i];
         to[i] = (source & kColourBits) != 0 ? source : below;
     }
 }
@@ -53,26 +48,26 @@ void keyedRow(const Uint32* from, Uint32* to, int count)
 // Every surface is in one 32-bit format, so a blit is a row-by-row copy of the visible part.
 void blit(Sprite sprite, int x, int y, bool keyed)
 {
-    SDL_Surface* source = spriteSurface(sprite);
-    SDL_Surface* target = area().backBuffer;
+    const Surface* source = spriteSurface(sprite);
+    Surface* target = area().backBuffer.get();
     if (!source || !target) return;
-    const Span span = clipTo(target, x, y, source->w, source->h);
+    const Span span = clipTo(*target, x, y, source->width, source->height);
     if (span.width <= 0 || span.height <= 0) return;
     for (int line = 0; line < span.height; ++line) {
-        const Uint32* from = row(source, span.sourceX, span.sourceY + line);
-        Uint32* to = row(target, span.targetX, span.targetY + line);
+        const std::uint32_t* from = source->row(span.sourceY + line) + span.sourceX;
+        std::uint32_t* to = target->row(span.targetY + line) + span.targetX;
         if (keyed)
             keyedRow(from, to, span.width);
         else
-            std::memcpy(to, from, std::size_t(span.width) * sizeof(Uint32));
+            std::memcpy(to, from, std::size_t(span.width) * sizeof(std::uint32_t));
     }
 }
 
 }  // namespace
 
-SDL_Surface* drawingAreaSurface()
+Surface* drawingAreaSurface()
 {
-    return area().backBuffer;
+    return area().backBuffer.get();
 }
 
 bool OpenDrawingArea(WindowHandle, int, int, int width, int height, bool, int, int)
@@ -84,8 +79,7 @@ bool OpenDrawingArea(WindowHandle, int, int, int width, int height, bool, int, i
 
 void CloseDrawingArea()
 {
-    SDL_FreeSurface(area().backBuffer);
-    area().backBuffer = nullptr;
+    area().backBuffer.reset();
 }
 
 bool DrawingAreaIsOpen()
@@ -96,9 +90,8 @@ bool DrawingAreaIsOpen()
 void ClearDrawingArea(Colour colour)
 {
     // A plain fill through the cache: the frame is drawn over it and presented right after.
-    SDL_Surface* target = area().backBuffer;
-    if (!target) return;
-    for (int line = 0; line < target->h; ++line) std::fill_n(row(target, 0, line), target->w, pixelFromColour(colour));
+    if (Surface* target = area().backBuffer.get())
+        std::fill(target->pixels.begin(), target->pixels.end(), pixelFromColour(colour));
 }
 
 void BlitSprite(Sprite sprite, int x, int y)
@@ -113,5 +106,5 @@ void BlitSpriteKeyed(Sprite sprite, int x, int y)
 
 Picture CaptureDrawingArea()
 {
-    return pictureFromSurface(area().backBuffer);
+    return pictureFromSurface(area().backBuffer.get());
 }

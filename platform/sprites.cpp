@@ -2,19 +2,21 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
-#include "platform/bmp_check.h"
+#include "platform/bmp_read.h"
 #include "platform/bmp_write.h"
 #include "platform/surfaces.h"
 
 namespace {
 
 struct SpriteTable {
-    std::vector<SDL_Surface*> surfaces;  // handle n is entry n - 1; freed entries are nullptr
+    std::vector<std::unique_ptr<Surface>> surfaces;  // handle n is entry n - 1
 };
 
 SpriteTable& table()
@@ -23,10 +25,9 @@ SpriteTable& table()
     return state;
 }
 
-Sprite addSprite(SDL_Surface* surface)
+Sprite addSprite(std::unique_ptr<Surface> surface)
 {
-    SDL_SetColorKey(surface, SDL_TRUE, 0);
-    table().surfaces.push_back(surface);
+    table().surfaces.push_back(std::move(surface));
     return static_cast<Sprite>(table().surfaces.size());
 }
 
@@ -46,34 +47,35 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
 
 }  // namespace
 
-SDL_Surface* spriteSurface(Sprite sprite)
+Surface* spriteSurface(Sprite sprite)
 {
     const auto& surfaces = table().surfaces;
     if (sprite < 1 || static_cast<std::size_t>(sprite) > surfaces.size()) return nullptr;
-    return surfaces[static_cast<std::size_t>(sprite) - 1];
+    return surfaces[static_cast<std::size_t>(sprite) - 1].get();
 }
 
-SDL_Surface* createBlankSurface(int width, int height)
+std::unique_ptr<Surface> createBlankSurface(int width, int height)
 {
     if (width < 1 || height < 1 || std::int64_t{width} * height > kMaxImagePixels) return nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kSurfaceFormat);
-    if (surface) SDL_FillRect(surface, nullptr, 0);
-    return surface;
+    try {
+        auto surface = std::make_unique<Surface>();
+        surface->width = width;
+        surface->height = height;
+        surface->pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        return surface;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
-Picture pictureFromSurface(SDL_Surface* surface)
+Picture pictureFromSurface(const Surface* surface)
 {
     Picture picture;
     if (!surface) return picture;
-    picture.width = surface->w;
-    picture.height = surface->h;
-    picture.pixels.resize(static_cast<std::size_t>(surface->w) * surface->h);
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                          static_cast<std::size_t>(y) * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-            picture.pixels[static_cast<std::size_t>(y) * surface->w + x] = colourFromPixel(row[x]);
-    }
+    picture.width = surface->width;
+    picture.height = surface->height;
+    picture.pixels.resize(surface->pixels.size());
+    std::transform(surface->pixels.begin(), surface->pixels.end(), picture.pixels.begin(), colourFromPixel);
     return picture;
 }
 
@@ -86,26 +88,13 @@ Sprite LoadSpriteImage(const std::string& path)
 {
     try {
         const std::vector<std::uint8_t> bytes = readWholeFile(path);
-        // SDL's decoder trusts the header's size: check it against the file first.
-        if (!bmpHeaderIsSafe(bytes.data(), bytes.size())) return 0;
-        SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        if (!stream) return 0;
-        SDL_Surface* decoded = SDL_LoadBMP_RW(stream, 1);
+        std::optional<DecodedBmp> decoded = decodeBmp(bytes.data(), bytes.size());
         if (!decoded) return 0;
-        SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, kSurfaceFormat, 0);
-        SDL_FreeSurface(decoded);
-        if (!surface) return 0;
-        if (surface->w < 1 || surface->h < 1) {
-            SDL_FreeSurface(surface);
-            return 0;
-        }
-        // Some of SDL's conversions set the unused top byte; black must read as 0.
-        for (int y = 0; y < surface->h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
-                                                  static_cast<std::size_t>(y) * surface->pitch);
-            for (int x = 0; x < surface->w; ++x) row[x] &= 0x00FFFFFF;
-        }
-        return addSprite(surface);
+        auto surface = std::make_unique<Surface>();
+        surface->width = decoded->width;
+        surface->height = decoded->height;
+        surface->pixels = std::move(decoded->pixels);
+        return addSprite(std::move(surface));
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -113,12 +102,11 @@ Sprite LoadSpriteImage(const std::string& path)
 
 Sprite CreateSprite(int width, int height)
 {
-    SDL_Surface* surface = createBlankSurface(width, height);
+    std::unique_ptr<Surface> surface = createBlankSurface(width, height);
     if (!surface) return 0;
     try {
-        return addSprite(surface);
+        return addSprite(std::move(surface));
     } catch (const std::bad_alloc&) {
-        SDL_FreeSurface(surface);
         return 0;
     }
 }
@@ -130,25 +118,24 @@ bool SpriteExists(Sprite sprite)
 
 int GetSpriteWidth(Sprite sprite)
 {
-    const SDL_Surface* surface = spriteSurface(sprite);
-    return surface ? surface->w : 0;
+    const Surface* surface = spriteSurface(sprite);
+    return surface ? surface->width : 0;
 }
 
 int GetSpriteHeight(Sprite sprite)
 {
-    const SDL_Surface* surface = spriteSurface(sprite);
-    return surface ? surface->h : 0;
+    const Surface* surface = spriteSurface(sprite);
+    return surface ? surface->height : 0;
 }
 
 void BeginPixelAccess(Sprite sprite)
 {
-    SDL_Surface* surface = spriteSurface(sprite);
+    Surface* surface = spriteSurface(sprite);
     if (!surface) {
         EndPixelAccess();
         return;
     }
-    openPixels = {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
-                  surface->pitch / static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))};
+    openPixels = {surface->pixels.data(), surface->width, surface->height, surface->width};
 }
 
 void EndPixelAccess()
@@ -173,10 +160,6 @@ bool SaveSpriteBmp(Sprite sprite, const std::string& path)
 
 void ReleaseSprites()
 {
-    for (SDL_Surface*& surface : table().surfaces) {
-        SDL_FreeSurface(surface);
-        surface = nullptr;
-    }
     table().surfaces.clear();
     EndPixelAccess();
 }

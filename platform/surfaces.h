@@ -1,17 +1,27 @@
 #pragma once
-// Inside platform/ only: the SDL surfaces behind sprites and the back buffer.
-#include <SDL.h>
+// Inside platform/ only: the pixel buffers behind sprites and the back buffer.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/pixel_format.h"
 #include "platform/types.h"
 
-// Every surface is SDL_PIXELFORMAT_RGB888 (XRGB8888, pixel 0x00RRGGBB) with the top byte zero.
-constexpr Uint32 kSurfaceFormat = SDL_PIXELFORMAT_RGB888;
+// Pixels 0x00RRGGBB with the top byte zero, row by row, no padding.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
 
-SDL_Surface* spriteSurface(Sprite sprite);  // nullptr for a handle that names no sprite
-SDL_Surface* drawingAreaSurface();          // nullptr while no drawing area is open
+    std::uint32_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }
+    const std::uint32_t* row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width; }
+};
 
-// A blank surface in our format, black, no colour key; nullptr on failure.
-SDL_Surface* createBlankSurface(int width, int height);
+Surface* spriteSurface(Sprite sprite);  // nullptr for a handle that names no sprite
+Surface* drawingAreaSurface();          // nullptr while no drawing area is open
 
-Picture pictureFromSurface(SDL_Surface* surface);
+// A black surface; nullptr for a size below 1 x 1 or above kMaxImagePixels, or without memory.
+std::unique_ptr<Surface> createBlankSurface(int width, int height);
+
+Picture pictureFromSurface(const Surface* surface);

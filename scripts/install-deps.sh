@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
+# With arguments: those packages instead (the benchmarks ask for their own).
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl2-dev libgtk-3-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xdotool imagemagick x11-utils)
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

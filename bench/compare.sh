@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# quiltforge-batch beside an ImageMagick pipeline that makes the same twelve tiles, and beside the
+# bare floor of reading the five inputs and writing the twelve outputs (io_baseline). Checks the
+# pixels first, then prints the median wall time over RUNS runs and the peak memory of each.
+# Usage (after make build): bash bench/compare.sh      RUNS=9 bash bench/compare.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh imagemagick time
+root=$PWD
+batch=$root/build/quiltforge-batch
+make_job=$root/build/bench/make_bench_job
+io_baseline=$root/build/bench/io_baseline
+runs=${RUNS:-7}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+red='#FF0000'
+green='#00FF00'
+
+# Tiles of an isometric job: layer mirrorX mirrorY firstKey secondKey shiftFlag, in index order.
+iso_recipe=(
+  "0 0 0 $red $green 0" "0 1 0 $red $green 0" "0 0 1 $red $green 1" "0 1 1 $red $green 1"
+  "1 0 0 $red $green 0" "1 1 0 $red $green 0" "2 0 0 $red $green 0" "2 0 1 $red $green 1"
+  "1 0 0 $green $red 0" "1 1 0 $green $red 0" "2 0 0 $green $red 0" "2 0 1 $green $red 1")
+# Square jobs: composed index, layer, first key, second key, indices of the 90, 180, 270 turns.
+square_recipe=("0 0 $red $green 1 3 2" "4 1 $red $green 6 5 7" "8 1 $green $red 10 9 11")
+
+# The options that compose one tile: tile A where the mask has the first key, tile B where it
+# has the second, black elsewhere. SOURCE_A, SOURCE_B and MASK name images or mpr: registers.
+compose() {  # W H SOURCE_A SOURCE_B FIRSTMASK SECONDMASK
+  echo "-size $1x$2 xc:black $3 $5 -composite $4 $6 -composite"
+}
+key_mask() {  # MASKFILE KEY: white where the mask has exactly that key, black elsewhere
+  echo "( $1 -fill black +opaque $2 -fill white -opaque $2 )"
+}
+name() { printf '%02d.bmp' "$1"; }
+out_format='-alpha off -type TrueColor'
+
+# One convert process for the whole job: sources and key masks read once, kept in registers.
+magick_per_job() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
+  local in=$1 out=$2 w=$3 h=$4 iso=$5 shift=$6 args layers=2 layer key
+  mkdir "$out"
+  [ "$iso" != 0 ] && layers=3
+  args="$in/a.bmp -write mpr:A +delete $in/b.bmp -write mpr:B +delete"
+  for ((layer = 0; layer < layers; layer++)); do
+    for key in R G; do
+      local colour=$red; [ $key = G ] && colour=$green
+      args+=" $(key_mask "$in/mask$layer.bmp" "$colour") -write mpr:m$layer$key +delete"
+    done
+  done
+  if [ "$iso" != 0 ]; then
+    local n=0 entry
+    for entry in "${iso_recipe[@]}"; do
+      read -r layer mx my first second flag <<<"$entry"
+      local fk=R sk=G; [ "$first" = "$green" ] && fk=G sk=R
+      args+=" ( $(compose "$w" "$h" mpr:A mpr:B "mpr:m$layer$fk" "mpr:m$layer$sk")"
+      [ "$mx" = 1 ] && args+=" -flop"
+      [ "$my" = 1 ] && args+=" -flip"
+      [ "$flag" != 0 ] && [ "$shift" != 0 ] && args+=" -roll +0-1"
+      args+=" $out_format -write BMP3:$out/$(name $n) ) +delete"
+      n=$((n + 1))
+    done
+  else
+    local entry c t1 t2 t3
+    for entry in "${square_recipe[@]}"; do
+      read -r c layer first second t1 t2 t3 <<<"$entry"
+      local fk=R sk=G; [ "$first" = "$green" ] && fk=G sk=R
+      args+=" ( $(compose "$w" "$h" mpr:A mpr:B "mpr:m$layer$fk" "mpr:m$layer$sk") -write mpr:c"
+      args+=" $out_format -write BMP3:$out/$(name "$c") ) +delete"
+      args+=" ( mpr:c -rotate 90 $out_format -write BMP3:$out/$(name "$t1") ) +delete"
+      args+=" ( mpr:c -rotate 180 $out_format -write BMP3:$out/$(name "$t2") ) +delete"
+      args+=" ( mpr:c -rotate 270 $out_format -write BMP3:$out/$(name "$t3") ) +delete"
+    done
+  fi
+  # Every tile has been written; convert still wants an image to end on.
+  # shellcheck disable=SC2086  # the options are split on purpose
+  convert $args -size 1x1 xc:black null:
+}
+
+# One convert process per tile, each reading its own inputs.
+magick_per_tile() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
+  local in=$1 out=$2 w=$3 h=$4 iso=$5 shift=$6
+  mkdir "$out"
+  if [ "$iso" != 0 ]; then
+    local n=0 entry
+    for entry in "${iso_recipe[@]}"; do
+      read -r layer mx my first second flag <<<"$entry"
+      local args
+      args="$(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
+              "$(key_mask "$in/mask$layer.bmp" "$second")")"
+      [ "$mx" = 1 ] && args+=" -flop"
+      [ "$my" = 1 ] && args+=" -flip"
+      [ "$flag" != 0 ] && [ "$shift" != 0 ] && args+=" -roll +0-1"
+      # shellcheck disable=SC2086
+      convert $args $out_format BMP3:"$out/$(name $n)"
+      n=$((n + 1))
+    done
+  else
+    local entry c t1 t2 t3
+    for entry in "${square_recipe[@]}"; do
+      read -r c layer first second t1 t2 t3 <<<"$entry"
+      # shellcheck disable=SC2086
+      convert $(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
+                "$(key_mask "$in/mask$layer.bmp" "$second")") $out_format BMP3:"$out/$(name "$c")"
+      for turn in "90 $t1" "180 $t2" "270 $t3"; do
+        read -r degrees index <<<"$turn"
+        # shellcheck disable=SC2086
+        convert "$out/$(name "$c")" -rotate "$degrees" $out_format BMP3:"$out/$(name "$index")"
+      done
+    done
+  fi
+}
+
+run_batch() { (cd "$1" && "$batch" job.txt >/dev/null) && mv "$1/out" "$2"; }
+run_io() { "$io_baseline" "$1" "$2" "$3" "$4"; }
+
+same_pixels() {  # FOLDER FOLDER
+  local n
+  for ((n = 0; n < 12; n++)); do
+    compare -metric AE "$1/$(name $n)" "$2/$(name $n)" null: 2>/dev/null || return 1
+  done
+}
+
+# Median wall time in ms over $runs runs and the peak resident memory in MiB of the largest
+# process, of: NAME FUNCTION ARGS... (the last two arguments after the job folder are W H ...).
+measure() {
+  local fn=$1 in=$2; shift 2
+  local times=() i out start end peak=0 kib
+  for ((i = 0; i < runs; i++)); do
+    out=$work/timed-$i
+    start=$EPOCHREALTIME
+    "$fn" "$in" "$out" "$@"
+    end=$EPOCHREALTIME
+    times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", (e - s) * 1000 }')")
+    rm -rf "$out"
+  done
+  export -f "$fn" compose key_mask name run_batch run_io 2>/dev/null || true
+  export batch io_baseline red green out_format
+  kib=$(/usr/bin/time -f %M bash -c "$(declare -p iso_recipe square_recipe); $fn \"\$@\"" _ "$in" "$work/mem" "$@" 2>&1 >/dev/null | tail -1)
+  rm -rf "$work/mem"
+  peak=$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')
+  median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+  echo "$median $peak"
+}
+
+printf '%-28s %10s %10s %10s %10s %8s %8s %10s %10s\n' job batch-ms per-job-ms per-tile-ms io-ms \
+  "im/batch" "batch/io" batch-MiB im-MiB
+for job in "64 32 1 1" "512 512 0 0" "2048 1024 1 0"; do
+  read -r w h iso shift <<<"$job"
+  in=$work/job-$w-$h
+  mkdir "$in"
+  "$make_job" "$in" "$w" "$h" "$iso" "$shift"
+  run_batch "$in" "$work/check-batch"
+  magick_per_job "$in" "$work/check-job" "$w" "$h" "$iso" "$shift"
+  magick_per_tile "$in" "$work/check-tile" "$w" "$h" "$iso" "$shift"
+  for other in check-job check-tile; do
+    if ! same_pixels "$work/check-batch" "$work/$other"; then
+      echo "compare.sh: $w x $h: quiltforge-batch and ImageMagick ($other) differ" >&2
+      exit 1
+    fi
+  done
+  rm -rf "$work"/check-*
+  read -r batch_ms batch_mib <<<"$(measure run_batch "$in")"
+  read -r job_ms job_mib <<<"$(measure magick_per_job "$in" "$w" "$h" "$iso" "$shift")"
+  read -r tile_ms tile_mib <<<"$(measure magick_per_tile "$in" "$w" "$h" "$iso" "$shift")"
+  read -r io_ms _ <<<"$(measure run_io "$in" "$w" "$h")"
+  best_ms=$job_ms best_mib=$job_mib
+  if awk -v a="$tile_ms" -v b="$job_ms" 'BEGIN { exit !(a < b) }'; then best_ms=$tile_ms best_mib=$tile_mib; fi
+  kind=square; [ "$iso" != 0 ] && kind="isometric, rowShift $shift"
+  printf '%-28s %10s %10s %10s %10s %8s %8s %10s %10s\n' "$w x $h $kind" "$batch_ms" "$job_ms" "$tile_ms" \
+    "$io_ms" "$(awk -v a="$best_ms" -v b="$batch_ms" 'BEGIN { printf "%.1f", a / b }')" \
+    "$(awk -v a="$batch_ms" -v b="$io_ms" 'BEGIN { printf "%.1f", a / b }')" "$batch_mib" "$best_mib"
+done

@@ -1,0 +1,78 @@
+// Writes a job for the benchmarks into a folder: textured tiles A and B, three masks with red,
+// green and (isometric jobs: outside the diamond) black, and job.txt naming them.
+// Usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+#include "platform/bmp_write.h"
+
+namespace {
+
+constexpr Colour kRed = rgb(255, 0, 0), kGreen = rgb(0, 255, 0);
+
+unsigned hash(unsigned x, unsigned y, unsigned seed)
+{
+    unsigned h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+Picture picture(int w, int h, auto colourAt)
+{
+    Picture p{w, h, {}};
+    p.pixels.resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.pixels[static_cast<std::size_t>(y) * w + x] = colourAt(x, y);
+    return p;
+}
+
+bool insideDiamond(int x, int y, int w, int h)
+{
+    const double dx = (x + 0.5) / w - 0.5, dy = (y + 0.5) / h - 0.5;
+    return dx < 0 ? (dy < 0 ? -dx - dy : -dx + dy) < 0.5 : (dy < 0 ? dx - dy : dx + dy) < 0.5;
+}
+
+void write(const std::string& path, const Picture& p)
+{
+    if (!writeFileBytes(path, encodeBmp24(p))) {
+        std::fprintf(stderr, "make_bench_job: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 6) {
+        std::fputs("usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT\n", stderr);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const int w = std::atoi(argv[2]), h = std::atoi(argv[3]);
+    const bool isometric = std::atoi(argv[4]) != 0;
+    auto outside = [&](int x, int y) { return isometric && !insideDiamond(x, y, w, h); };
+    write(folder + "/a.bmp", picture(w, h, [&](int x, int y) {
+              const unsigned n = hash(x, y, 1) % 40;
+              return outside(x, y) ? 0 : rgb(50 + n / 2, 120 + n, 40);
+          }));
+    write(folder + "/b.bmp", picture(w, h, [&](int x, int y) {
+              const unsigned n = hash(x, y, 2) % 30;
+              return outside(x, y) ? 0 : rgb(200 + n, 180 + n, 120);
+          }));
+    for (int layer = 0; layer < 3; ++layer)
+        write(folder + "/mask" + std::to_string(layer) + ".bmp", picture(w, h, [&](int x, int y) {
+                  if (outside(x, y)) return Colour{0};
+                  // Each layer splits the tile along its own line.
+                  const long split = layer == 0 ? 2L * x - w : layer == 1 ? 2L * (x + y) - w - h : 2L * y - h;
+                  return split < 0 ? kGreen : kRed;
+              }));
+    // The job file's fixed layout: the magic line, then each value on the third line after the last.
+    std::string job = "_33vt+\nbenchmark job\n";
+    for (const char* value : std::initializer_list<const char*>{"a.bmp", "b.bmp", "mask0.bmp", "mask1.bmp", "mask2.bmp", "out", argv[4], argv[5]})
+        job += std::string("\n# value below\n") + value + "\n";
+    if (!writeFileBytes(folder + "/job.txt", {job.begin(), job.end()})) return 1;
+    return 0;
+}

@@ -1,0 +1,218 @@
+#include "platform/bmp_read.h"
+
+#include <algorithm>
+#include <bit>
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
+constexpr std::uint32_t kDefaultMasks16[3] = {0x7C00, 0x03E0, 0x001F};  // 5 bits each
+constexpr std::uint32_t kDefaultMasks32[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+
+// Reads little-endian fields; every offset is checked against the size before use.
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+
+    bool has(std::size_t at, std::size_t count) const { return at <= size && count <= size - at; }
+    std::uint32_t u16(std::size_t at) const { return data[at] | data[at + 1] << 8; }
+    std::uint32_t u32(std::size_t at) const
+    {
+        return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 | std::uint32_t{data[at + 2]} << 16 |
+               std::uint32_t{data[at + 3]} << 24;
+    }
+};
+
+struct Header {
+    std::int64_t width = 0, height = 0;  // height as stored: negative for top-down rows
+    std::uint32_t bitsPerPixel = 0, compression = kRgb, coloursUsed = 0;
+    std::uint32_t masks[3] = {0, 0, 0};  // red, green, blue
+    std::size_t paletteAt = 0, paletteEntryBytes = 4, pixelsAt = 0;
+};
+
+// One channel of a masked pixel, scaled to 8 bits.
+std::uint32_t channel(std::uint32_t value, std::uint32_t mask)
+{
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const std::uint64_t most = mask >> shift;
+    const std::uint64_t v = (value & mask) >> shift;
+    return static_cast<std::uint32_t>((v * 255 + most / 2) / most);
+}
+
+std::optional<Header> readHeader(const Bytes& b)
+{
+    if (!b.has(0, 18) || b.data[0] != 'B' || b.data[1] != 'M') return std::nullopt;
+    Header h;
+    h.pixelsAt = b.u32(10);
+    const std::uint32_t headerSize = b.u32(14);
+    if (headerSize == 12) {
+        if (!b.has(14, 12)) return std::nullopt;
+        h.width = b.u16(18);
+        h.height = b.u16(20);
+        h.bitsPerPixel = b.u16(24);
+        h.paletteAt = 26;
+        h.paletteEntryBytes = 3;
+    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 || headerSize == 124) {
+        if (!b.has(14, headerSize)) return std::nullopt;
+        h.width = static_cast<std::int32_t>(b.u32(18));
+        h.height = static_cast<std::int32_t>(b.u32(22));
+        h.bitsPerPixel = b.u16(28);
+        h.compression = b.u32(30);
+        h.coloursUsed = b.u32(46);
+        h.paletteAt = 14 + headerSize;
+        if (h.compression == kBitfields || h.compression == kAlphaBitfields) {
+            // A 40-byte header is followed by the masks; longer ones hold them.
+            const std::size_t at = 54;
+            if (headerSize == 40) h.paletteAt += h.compression == kBitfields ? 12 : 16;
+            if (!b.has(at, 12)) return std::nullopt;
+            for (int c = 0; c < 3; ++c) h.masks[c] = b.u32(at + 4 * c);
+        }
+    } else {
+        return std::nullopt;
+    }
+    return h;
+}
+
+bool checkGeometry(Header& h)
+{
+    if (h.width < 1 || h.height == 0) return false;
+    const std::int64_t rows = h.height < 0 ? -h.height : h.height;
+    if (h.width * rows > kMaxImagePixels) return false;
+    switch (h.compression) {
+    case kRgb:
+        if (h.bitsPerPixel == 16) std::copy_n(kDefaultMasks16, 3, h.masks);
+        if (h.bitsPerPixel == 32) std::copy_n(kDefaultMasks32, 3, h.masks);
+        return h.bitsPerPixel == 1 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8 || h.bitsPerPixel == 16 ||
+               h.bitsPerPixel == 24 || h.bitsPerPixel == 32;
+    case kRle8:
+        return h.bitsPerPixel == 8 && h.height > 0;  // compressed rows are always bottom-up
+    case kRle4:
+        return h.bitsPerPixel == 4 && h.height > 0;
+    case kBitfields:
+    case kAlphaBitfields:
+        return h.bitsPerPixel == 16 || h.bitsPerPixel == 32;
+    default:
+        return false;
+    }
+}
+
+// Palette colours as 0x00RRGGBB; empty for images without one.
+std::optional<std::vector<std::uint32_t>> readPalette(const Bytes& b, const Header& h)
+{
+    std::vector<std::uint32_t> palette;
+    if (h.bitsPerPixel > 8) return palette;
+    const std::uint32_t most = 1u << h.bitsPerPixel;
+    const std::uint32_t count = h.coloursUsed == 0 || h.coloursUsed > most ? most : h.coloursUsed;
+    if (!b.has(h.paletteAt, std::size_t{count} * h.paletteEntryBytes)) return std::nullopt;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* e = b.data + h.paletteAt + std::size_t{i} * h.paletteEntryBytes;
+        palette.push_back(std::uint32_t{e[2]} << 16 | std::uint32_t{e[1]} << 8 | e[0]);
+    }
+    return palette;
+}
+
+bool decodeRows(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedBmp& out)
+{
+    const std::int64_t rowBytes = (h.width * h.bitsPerPixel + 31) / 32 * 4;
+    if (!b.has(h.pixelsAt, static_cast<std::size_t>(rowBytes * out.height))) return false;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    for (int row = 0; row < out.height; ++row) {
+        const std::uint8_t* in = b.data + h.pixelsAt + static_cast<std::size_t>(rowBytes) * row;
+        const int y = h.height > 0 ? out.height - 1 - row : row;
+        std::uint32_t* to = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
+        for (int x = 0; x < out.width; ++x) {
+            switch (h.bitsPerPixel) {
+            case 1:
+            case 4:
+            case 8: {
+                const int bits = static_cast<int>(h.bitsPerPixel);
+                const std::size_t bit = static_cast<std::size_t>(x) * bits;
+                const std::uint32_t index = (in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                if (index >= palette.size()) return false;
+                to[x] = palette[index];
+                break;
+            }
+            case 16:
+            case 32: {
+                const std::uint32_t v = h.bitsPerPixel == 16 ? b.u16(in - b.data + 2 * x) : b.u32(in - b.data + 4 * x);
+                to[x] = channel(v, h.masks[0]) << 16 | channel(v, h.masks[1]) << 8 | channel(v, h.masks[2]);
+                break;
+            }
+            default:  // 24
+                to[x] = std::uint32_t{in[3 * x + 2]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
+            }
+        }
+    }
+    return true;
+}
+
+// Run-length rows, bottom-up. Pixels that the stream skips stay black. Runs past the end of a
+// row or of the image, indices past the palette and a stream that stops early are refused.
+bool decodeRunLengths(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedBmp& out)
+{
+    if (h.pixelsAt >= b.size) return false;
+    // A run of two bytes paints at most 255 pixels: a larger image is not held by this file.
+    if (h.width * out.height > static_cast<std::int64_t>(b.size - h.pixelsAt) * 128) return false;
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+    const bool four = h.compression == kRle4;
+    std::size_t at = h.pixelsAt;
+    std::int64_t x = 0, y = 0;  // y counts rows from the bottom
+    auto put = [&](std::uint32_t index) {
+        if (index >= palette.size() || x >= out.width || y >= out.height) return false;
+        out.pixels[static_cast<std::size_t>(out.height - 1 - y) * out.width + x++] = palette[index];
+        return true;
+    };
+    for (;;) {
+        if (!b.has(at, 2)) return false;
+        const std::uint32_t count = b.data[at], value = b.data[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (!put(four ? (i % 2 ? value & 0x0F : value >> 4) : value)) return false;
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (!b.has(at, 2)) return false;
+            x += b.data[at];
+            y += b.data[at + 1];
+            at += 2;
+            if (x > out.width || y > out.height) return false;
+        } else {
+            const std::size_t bytes = four ? (value + 1) / 2 : value;
+            if (!b.has(at, bytes)) return false;
+            for (std::uint32_t i = 0; i < value; ++i) {
+                const std::uint8_t byte = b.data[at + (four ? i / 2 : i)];
+                if (!put(four ? (i % 2 ? byte & 0x0F : byte >> 4) : byte)) return false;
+            }
+            at += (bytes + 1) / 2 * 2;  // absolute runs are padded to whole words
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<DecodedBmp> decodeBmp(const std::uint8_t* bytes, std::size_t size)
+{
+    if (!bytes) return std::nullopt;
+    const Bytes b{bytes, size};
+    std::optional<Header> header = readHeader(b);
+    if (!header || !checkGeometry(*header)) return std::nullopt;
+    const std::optional<std::vector<std::uint32_t>> palette = readPalette(b, *header);
+    if (!palette) return std::nullopt;
+    DecodedBmp out;
+    out.width = static_cast<int>(header->width);
+    out.height = static_cast<int>(header->height < 0 ? -header->height : header->height);
+    try {
+        const bool runs = header->compression == kRle8 || header->compression == kRle4;
+        if (!(runs ? decodeRunLengths(b, *header, *palette, out) : decodeRows(b, *header, *palette, out)))
+            return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return out;
+}
