@@ -8,6 +8,7 @@
 #include "export/save_tiles.h"
 #include "platform/bmp_write.h"
 #include "platform/desktop.h"
+#include "platform/sprites.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/sources.h"
@@ -58,7 +59,11 @@ void runBatch(const BatchRequest& request)
 {
     StartDesktop();
     readJobFile(request.jobPath);  // ends the run for a job that cannot be read
-    openPreview();                 // the drawing area, for the preview picture
+    // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
+    if (request.previewPath.empty())
+        StartSprites();
+    else
+        openPreview();
     loadSources();
     buildTransitionSet();
     const std::optional<std::string> folder = exportTiles(jobSpec().outputName, transitionSet());

@@ -111,7 +111,7 @@ magick_per_tile() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
   fi
 }
 
-run_batch() { (cd "$1" && "$batch" job.txt >/dev/null) && mv "$1/out" "$2"; }
+run_batch() { "$batch" "$1/job.txt" >/dev/null; }  # writes JOBFOLDER/out
 run_io() { "$io_baseline" "$1" "$2" "$3" "$4"; }
 
 same_pixels() {  # FOLDER FOLDER
@@ -132,12 +132,12 @@ measure() {
     "$fn" "$in" "$out" "$@"
     end=$EPOCHREALTIME
     times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", (e - s) * 1000 }')")
-    rm -rf "$out"
+    rm -rf "$out" "$in/out"
   done
   export -f "$fn" compose key_mask name run_batch run_io 2>/dev/null || true
   export batch io_baseline red green out_format
   kib=$(/usr/bin/time -f %M bash -c "$(declare -p iso_recipe square_recipe); $fn \"\$@\"" _ "$in" "$work/mem" "$@" 2>&1 >/dev/null | tail -1)
-  rm -rf "$work/mem"
+  rm -rf "$work/mem" "$in/out"
   peak=$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')
   median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
   echo "$median $peak"
@@ -150,7 +150,7 @@ for job in "64 32 1 1" "512 512 0 0" "2048 1024 1 0"; do
   in=$work/job-$w-$h
   mkdir "$in"
   "$make_job" "$in" "$w" "$h" "$iso" "$shift"
-  run_batch "$in" "$work/check-batch"
+  run_batch "$in" && mv "$in/out" "$work/check-batch"
   magick_per_job "$in" "$work/check-job" "$w" "$h" "$iso" "$shift"
   magick_per_tile "$in" "$work/check-tile" "$w" "$h" "$iso" "$shift"
   for other in check-job check-tile; do

@@ -1,9 +1,9 @@
 // Writes a job for the benchmarks into a folder: textured tiles A and B, three masks with red,
-// green and (isometric jobs: outside the diamond) black, and job.txt naming them.
+// green and (isometric jobs: outside the diamond) black, and job.txt naming them. Its output
+// folder is FOLDER/out.
 // Usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
 
 #include "platform/bmp_write.h"
@@ -69,10 +69,12 @@ int main(int argc, char** argv)
                   const long split = layer == 0 ? 2L * x - w : layer == 1 ? 2L * (x + y) - w - h : 2L * y - h;
                   return split < 0 ? kGreen : kRed;
               }));
-    // The job file's fixed layout: the magic line, then each value on the third line after the last.
+    // The job file's fixed layout: the magic line, then each value on the third line after the
+    // last. Paths include the folder, so the job runs from any current directory.
     std::string job = "_33vt+\nbenchmark job\n";
-    for (const char* value : std::initializer_list<const char*>{"a.bmp", "b.bmp", "mask0.bmp", "mask1.bmp", "mask2.bmp", "out", argv[4], argv[5]})
-        job += std::string("\n# value below\n") + value + "\n";
+    for (const std::string& value : {folder + "/a.bmp", folder + "/b.bmp", folder + "/mask0.bmp", folder + "/mask1.bmp",
+                                     folder + "/mask2.bmp", folder + "/out", std::string(argv[4]), std::string(argv[5])})
+        job += "\n# value below\n" + value + "\n";
     if (!writeFileBytes(folder + "/job.txt", {job.begin(), job.end()})) return 1;
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/pixel_memory.h"
+
 // Largest image we accept, in pixels: 8192 x 8192 at 4 bytes a pixel is 256 MiB.
 constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
 
@@ -11,7 +13,7 @@ constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
 struct DecodedBmp {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;
+    PixelVector<std::uint32_t> pixels;
 };
 
 // Decodes a whole BMP file held in memory: core (12-byte) and 40- to 124-byte info headers;

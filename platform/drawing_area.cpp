@@ -90,8 +90,9 @@ bool DrawingAreaIsOpen()
 void ClearDrawingArea(Colour colour)
 {
     // A plain fill through the cache: the frame is drawn over it and presented right after.
-    if (Surface* target = area().backBuffer.get())
-        std::fill(target->pixels.begin(), target->pixels.end(), pixelFromColour(colour));
+    Surface* target = area().backBuffer.get();
+    if (!target) return;
+    for (int line = 0; line < target->height; ++line) std::fill_n(target->row(line), target->width, pixelFromColour(colour));
 }
 
 void BlitSprite(Sprite sprite, int x, int y)

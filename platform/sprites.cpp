@@ -150,9 +150,10 @@ Picture SpritePicture(Sprite sprite)
 
 bool SaveSpriteBmp(Sprite sprite, const std::string& path)
 {
-    if (!SpriteExists(sprite)) return false;
+    const Surface* surface = spriteSurface(sprite);
+    if (!surface) return false;
     try {
-        return writeFileBytes(path, encodeBmp24(SpritePicture(sprite)));
+        return writeFileBytes(path, encodeBmp24(surface->width, surface->height, surface->pixels.data()));
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "platform/pixel_format.h"
+#include "platform/pixel_memory.h"
 #include "platform/types.h"
 
 // Pixels 0x00RRGGBB with the top byte zero, row by row, no padding.
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;
+    PixelVector<std::uint32_t> pixels;
 
     std::uint32_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }
     const std::uint32_t* row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width; }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/pixel_memory.h"
 #include "platform/types.h"
 
 // Pixels of one tile, zero-filled, addressed as (x, y). Stored row by row, the order in which the
@@ -9,7 +10,7 @@
 struct ColourGrid {
     int width = 0;
     int height = 0;
-    std::vector<Colour> cells;
+    PixelVector<Colour> cells;
 
     void allocate(int w, int h);
     Colour& at(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
@@ -21,7 +22,7 @@ struct MaskStack {
     static constexpr int kLayers = 3;
     int width = 0;
     int height = 0;
-    std::vector<Colour> cells;
+    PixelVector<Colour> cells;
 
     void allocate(int w, int h);
     Colour& at(int layer, int x, int y) { return cells[index(layer, x, y)]; }
