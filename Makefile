@@ -22,6 +22,7 @@ bench: deps build
 	$(BUILD)/bench/quiltforge_frame_bench
 	$(BUILD)/bench/quiltforge_synth_bench
 	bash bench/idle_cpu.sh
+	bash bench/compare.sh
 
 clean:
 	rm -rf $(BUILD)
