@@ -1,0 +1,282 @@
+// BMP files of every kind a tile artist's tools may write, and hostile ones: each loads with the
+// right pixels or does not load at all.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/job_file.h"
+#include "platform/bmp_read.h"
+#include "platform/bmp_write.h"
+#include "platform/sprites.h"
+#include "synth/sources.h"
+#include "synth/transition_set.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/picture_compare.h"
+#include "tests/synth/synth_pictures.h"
+
+namespace {
+
+using namespace bmp_builder;
+using fixtures::makePicture;
+
+constexpr Colour kRed = rgb(255, 0, 0), kGreen = rgb(0, 255, 0), kBlue = rgb(0, 0, 255),
+                 kWhite = rgb(255, 255, 255), kBlack = 0, kDark = rgb(10, 20, 30);
+// The 3 x 2 picture most cases hold: pure keys in the top row.
+const Picture kSix = makePicture(3, 2, [](int x, int y) {
+    const Colour colours[2][3] = {{kRed, kGreen, kBlue}, {kWhite, kBlack, kDark}};
+    return colours[y][x];
+});
+const std::vector<std::uint32_t> kSixPalette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x0A141E};
+
+// Stored value for (x, stored row) of kSix, bottom-up, as an index into kSixPalette.
+std::uint32_t sixIndex(int x, int row)
+{
+    return static_cast<std::uint32_t>((1 - row) * 3 + x);
+}
+std::uint32_t sixRgb(int x, int row)
+{
+    return kSixPalette[sixIndex(x, row)];
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::optional<Picture> expected;  // nothing: must not load
+};
+
+std::vector<std::uint8_t> truncatedBy(std::vector<std::uint8_t> bytes, std::size_t count)
+{
+    bytes.resize(bytes.size() - count);
+    return bytes;
+}
+
+Spec paletted(int bits, std::uint32_t compression = kRgb)
+{
+    Spec s{.width = 3, .height = 2, .bitsPerPixel = static_cast<std::uint16_t>(bits), .compression = compression};
+    s.palette = kSixPalette;
+    s.palette.resize(std::size_t{1} << bits, 0x808080);
+    if (bits == 1) s.palette = {0xFF0000, 0x00FF00};
+    return s;
+}
+
+// 16-bit colours: 5 bits (6 for 565 green) scaled to 8 bits with rounding.
+constexpr int scaled(int value, int most) { return (value * 255 + most / 2) / most; }
+
+std::vector<Case> loadingCases()
+{
+    std::vector<Case> cases;
+    auto add = [&](const char* name, const Spec& spec, const Picture& expected) {
+        cases.push_back({name, build(spec), expected});
+    };
+    Spec s{.width = 3, .height = 2};
+    s.pixelData = rows(3, 2, 24, sixRgb);
+    add("24 bits, 40-byte header", s, kSix);
+    s.headerSize = 124;
+    add("24 bits, 124-byte header", s, kSix);
+    s.headerSize = 12;
+    add("24 bits, core header", s, kSix);
+
+    Spec topDown{.width = 3, .height = -2};
+    topDown.pixelData = rows(3, 2, 24, [](int x, int row) { return sixRgb(x, 1 - row); });
+    add("top-down rows (negative height)", topDown, kSix);
+
+    Spec x32{.width = 3, .height = 2, .bitsPerPixel = 32};
+    x32.pixelData = rows(3, 2, 32, [](int x, int row) { return sixRgb(x, row) | 0xAB000000; });
+    add("32 bits, unused byte set", x32, kSix);
+    Spec alpha = x32;
+    alpha.headerSize = 108;
+    alpha.compression = kBitfields;
+    alpha.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    add("32 bits with an alpha mask", alpha, kSix);
+    Spec reversed{.width = 3, .height = 2, .bitsPerPixel = 32, .compression = kBitfields};
+    reversed.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
+    reversed.pixelData = rows(3, 2, 32, [](int x, int row) {
+        const std::uint32_t c = sixRgb(x, row);
+        return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16);
+    });
+    add("32 bits, masks after a 40-byte header, blue on top", reversed, kSix);
+
+    // 16 bits: the pure colours stay pure; (1, 2, 3) shows the scaling.
+    const Picture sixteen = makePicture(3, 2, [](int x, int y) {
+        const Colour top[3] = {kRed, kGreen, kBlue};
+        return y == 0 ? top[x] : x == 0 ? kWhite : x == 1 ? kBlack : 0;
+    });
+    auto raw16 = [](int r, int g, int b, bool is565) {
+        return is565 ? static_cast<std::uint32_t>(r << 11 | g << 5 | b) : static_cast<std::uint32_t>(r << 10 | g << 5 | b);
+    };
+    Spec x555{.width = 3, .height = 2, .bitsPerPixel = 16};
+    x555.pixelData = rows(3, 2, 16, [&](int x, int row) {
+        const std::uint32_t top[3] = {raw16(31, 0, 0, false), raw16(0, 31, 0, false), raw16(0, 0, 31, false)};
+        const std::uint32_t bottom[3] = {raw16(31, 31, 31, false), 0, raw16(1, 2, 3, false)};
+        return row == 1 ? top[x] : bottom[x];
+    });
+    Picture expected555 = sixteen;
+    expected555.pixels[5] = rgb(scaled(1, 31), scaled(2, 31), scaled(3, 31));
+    add("16 bits 555", x555, expected555);
+    Spec x565{.width = 3, .height = 2, .bitsPerPixel = 16, .compression = kBitfields};
+    x565.masks = {0xF800, 0x07E0, 0x001F};
+    x565.pixelData = rows(3, 2, 16, [&](int x, int row) {
+        const std::uint32_t top[3] = {raw16(31, 0, 0, true), raw16(0, 63, 0, true), raw16(0, 0, 31, true)};
+        const std::uint32_t bottom[3] = {raw16(31, 63, 31, true), 0, raw16(1, 2, 3, true)};
+        return row == 1 ? top[x] : bottom[x];
+    });
+    Picture expected565 = sixteen;
+    expected565.pixels[5] = rgb(scaled(1, 31), scaled(2, 63), scaled(3, 31));
+    add("16 bits 565", x565, expected565);
+
+    Spec p8 = paletted(8);
+    p8.pixelData = rows(3, 2, 8, sixIndex);
+    add("8 bits", p8, kSix);
+    Spec p8short = p8;
+    p8short.palette = kSixPalette;
+    p8short.coloursUsed = 6;
+    add("8 bits, six colours used", p8short, kSix);
+    Spec core8 = p8;
+    core8.headerSize = 12;
+    add("8 bits, core header with 3-byte palette", core8, kSix);
+    Spec p4 = paletted(4);
+    p4.pixelData = rows(3, 2, 4, sixIndex);
+    add("4 bits, odd width", p4, kSix);
+    Spec p1 = paletted(1);
+    p1.pixelData = rows(3, 2, 1, [](int x, int row) { return static_cast<std::uint32_t>((x + row) % 2); });
+    add("1 bit", p1, makePicture(3, 2, [](int x, int y) { return (x + 1 - y) % 2 ? kGreen : kRed; }));
+
+    // Run lengths, bottom row first: 4 x 2, top red red red green, bottom blue blue white black.
+    const Picture runs = makePicture(4, 2, [](int x, int y) {
+        const Colour colours[2][4] = {{kRed, kRed, kRed, kGreen}, {kBlue, kBlue, kWhite, kBlack}};
+        return colours[y][x];
+    });
+    Spec rle8 = paletted(8, kRle8);
+    rle8.width = 4;
+    rle8.pixelData = {2, 2, 1, 3, 1, 4, 0, 0, 3, 0, 1, 1, 0, 1};
+    add("RLE8 runs", rle8, runs);
+    Spec absolute = rle8;
+    absolute.pixelData = {0, 4, 2, 2, 3, 4, 0, 0, 0, 3, 0, 0, 0, 0, 1, 1, 0, 1};
+    add("RLE8 absolute runs, padded", absolute, runs);
+    Spec delta = rle8;
+    delta.pixelData = {0, 2, 1, 1, 2, 0, 1, 1, 0, 1};  // skip to (1, row 1), then red red green
+    add("RLE8 delta leaves black", delta,
+        makePicture(4, 2, [](int x, int y) { return y == 1 ? kBlack : x == 0 ? kBlack : x < 3 ? kRed : kGreen; }));
+    Spec rle4 = paletted(4, kRle4);
+    rle4.width = 4;
+    rle4.pixelData = {2, 0x22, 2, 0x34, 0, 0, 3, 0x00, 1, 0x11, 0, 1};
+    add("RLE4 runs", rle4, runs);
+    Spec rle4abs = rle4;
+    rle4abs.pixelData = {0, 4, 0x22, 0x34, 0, 0, 0, 4, 0x00, 0x01, 0, 1};
+    add("RLE4 absolute runs", rle4abs, runs);
+    return cases;
+}
+
+std::vector<Case> refusedCases()
+{
+    Spec good{.width = 3, .height = 2};
+    good.pixelData = rows(3, 2, 24, sixRgb);
+    auto with = [&](auto change) {
+        Spec s = good;
+        change(s);
+        return build(s);
+    };
+    const std::vector<std::uint8_t> valid = build(good);
+    std::vector<Case> cases = {
+        {"truncated header", std::vector<std::uint8_t>(valid.begin(), valid.begin() + 30), {}},
+        {"truncated pixel data", truncatedBy(valid, 4), {}},
+        {"width 0", with([](Spec& s) { s.width = 0; }), {}},
+        {"height 0", with([](Spec& s) { s.height = 0; }), {}},
+        {"negative width", with([](Spec& s) { s.width = -3; }), {}},
+        {"100000 x 100000 in a few bytes", with([](Spec& s) { s.width = s.height = 100000; }), {}},
+        {"2 x 2 billion rows", with([](Spec& s) { s.height = -2147483647 - 1; }), {}},
+        {"0 bits", with([](Spec& s) { s.bitsPerPixel = 0; }), {}},
+        {"7 bits", with([](Spec& s) { s.bitsPerPixel = 7; }), {}},
+        {"64 bits", with([](Spec& s) { s.bitsPerPixel = 64; }), {}},
+        {"unknown header size", with([](Spec& s) { s.headerSize = 64; }), {}},
+        {"JPEG inside", with([](Spec& s) { s.compression = 4; }), {}},
+        {"pixel offset past the end", with([](Spec& s) { s.pixelOffset = 5000; }), {}},
+        {"bit fields on 24 bits", with([](Spec& s) { s.compression = kBitfields, s.masks = {0xFF0000, 0xFF00, 0xFF}; }), {}},
+    };
+    Spec p8 = paletted(8);
+    p8.palette = {0xFF0000, 0x00FF00};
+    p8.coloursUsed = 2;
+    p8.pixelData = rows(3, 2, 8, sixIndex);
+    cases.push_back({"index past the palette", build(p8), {}});
+    Spec shortPalette = paletted(8);
+    shortPalette.pixelData.clear();
+    shortPalette.palette.resize(3);  // 256 entries claimed, the file ends after three
+    cases.push_back({"palette past the end", build(shortPalette), {}});
+    Spec rle8 = paletted(8, kRle8);
+    rle8.width = 4;
+    auto rle = [&](Spec s, std::vector<std::uint8_t> data) {
+        s.pixelData = std::move(data);
+        return build(s);
+    };
+    cases.push_back({"RLE8 run past the row", rle(rle8, {5, 1, 0, 1}), {}});
+    cases.push_back({"RLE8 absolute run past the row", rle(rle8, {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}), {}});
+    cases.push_back({"RLE8 rows past the image", rle(rle8, {4, 1, 0, 0, 4, 1, 0, 0, 1, 1, 0, 1}), {}});
+    cases.push_back({"RLE8 delta past the image", rle(rle8, {0, 2, 0, 3, 0, 1}), {}});
+    cases.push_back({"RLE8 without an end", rle(rle8, {4, 1}), {}});
+    cases.push_back({"RLE8 index past the palette", rle([&] { Spec s = rle8; s.palette.resize(2); s.coloursUsed = 2; return s; }(),
+                                                        {4, 7, 0, 1}), {}});
+    Spec huge = rle8;
+    huge.width = huge.height = 8000;  // 64 million pixels claimed in a few bytes of runs
+    cases.push_back({"RLE8 that could not hold its size", rle(huge, {0, 1}), {}});
+    Spec rle4 = paletted(4, kRle4);
+    rle4.width = 4;
+    cases.push_back({"RLE4 run past the row", rle(rle4, {6, 0x11, 0, 1}), {}});
+    cases.push_back({"RLE4 absolute run truncated", rle(rle4, {0, 8, 0x11}), {}});
+    cases.push_back({"RLE on top-down rows", rle([&] { Spec s = rle8; s.height = -2; return s; }(), {4, 1, 0, 1}), {}});
+    return cases;
+}
+
+TEST(BmpRead, EveryKindLoadsItsColours)
+{
+    fixtures::TempDir dir;
+    for (const Case& c : loadingCases()) {
+        ASSERT_TRUE(writeFileBytes("image.bmp", c.bytes));
+        const Sprite sprite = LoadSpriteImage("image.bmp");
+        ASSERT_NE(sprite, 0) << c.name;
+        EXPECT_TRUE(samePicture(*c.expected, SpritePicture(sprite), "bmp-read")) << c.name;
+    }
+    ReleaseSprites();
+}
+
+TEST(BmpRead, HostileFilesDoNotLoad)
+{
+    fixtures::TempDir dir;
+    for (const Case& c : refusedCases()) {
+        ASSERT_TRUE(writeFileBytes("image.bmp", c.bytes));
+        EXPECT_EQ(LoadSpriteImage("image.bmp"), 0) << c.name;
+        // Every shorter piece of a refused file is refused too, and none crashes the decoder.
+        for (std::size_t size = 0; size < c.bytes.size(); ++size)
+            EXPECT_FALSE(decodeBmp(c.bytes.data(), size)) << c.name << ", first " << size << " bytes";
+    }
+}
+
+// Masks in 16 bits and in 32 bits with alpha still select: pure red and green stay exact.
+TEST(BmpRead, MasksOfOtherDepthsStillSelect)
+{
+    fixtures::TempDir dir;
+    const int W = 4, H = 4;
+    auto keyAt = [](int x, int) { return x < 2; };  // true: red (tile A)
+    Spec x565{.width = W, .height = H, .bitsPerPixel = 16, .compression = kBitfields};
+    x565.masks = {0xF800, 0x07E0, 0x001F};
+    x565.pixelData = rows(W, H, 16, [&](int x, int row) { return keyAt(x, row) ? 0xF800u : 0x07E0u; });
+    Spec alpha{.headerSize = 124, .width = W, .height = H, .bitsPerPixel = 32, .compression = kBitfields};
+    alpha.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    alpha.pixelData = rows(W, H, 32, [&](int x, int row) { return (keyAt(x, row) ? 0xFF0000u : 0x00FF00u) | 0x80000000; });
+    for (const Spec& mask : {x565, alpha}) {
+        const Picture black = makePicture(W, H, [](int, int) { return kBlack; });
+        fixtures::loadTileJob({.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H),
+                               .masks = {black, black, {}}});
+        ASSERT_TRUE(writeFileBytes("mask0.bmp", build(mask)));
+        writeFileBytes("mask1.bmp", build(mask));
+        readJobFile("job.txt");
+        loadSources();
+        buildTransitionSet();
+        const Picture tile = SpritePicture(transitionSet()[0]);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                EXPECT_EQ(synth_pictures::origin(tile.at(x, y)), keyAt(x, y) ? 'A' : 'B') << mask.bitsPerPixel << " bits";
+    }
+}
+
+}  // namespace
