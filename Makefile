@@ -1,5 +1,6 @@
 # The whole set-up is `make run` and `make test`; both install what is missing first.
 BUILD := build
+SANITIZED := build-asan
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: deps build run test bench clean
@@ -15,8 +16,12 @@ build:
 run: deps build
 	cd examples && ../$(BUILD)/quiltforge
 
+# Every test twice: the normal build, then the same suite built with ASan and UBSan.
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(SANITIZED) -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON
+	cmake --build $(SANITIZED) -j $(JOBS)
+	cd $(SANITIZED) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps build
 	$(BUILD)/bench/quiltforge_frame_bench
@@ -25,4 +30,4 @@ bench: deps build
 	bash bench/compare.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZED)

@@ -2,8 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <vector>
 
 namespace {
 
@@ -39,9 +40,16 @@ struct Chunk {
     std::size_t live;
 };
 
-std::vector<Chunk>& chunks()
+// Trivially destructible, so buffers freed by other static objects at exit still find it.
+struct Chunks {
+    static constexpr std::size_t kMost = 64;
+    std::array<Chunk, kMost> chunk;
+    std::size_t count;
+};
+
+Chunks& chunks()
 {
-    static std::vector<Chunk> state;
+    static Chunks state{};
     return state;
 }
 
@@ -50,14 +58,12 @@ std::vector<Chunk>& chunks()
 void* allocatePixelMemory(std::size_t bytes)
 {
     if (bytes < kFromHeapBelow) return ::operator new(bytes);
-    if (bytes > kChunk / 2) return mapHuge(roundUp(bytes, kHugePage));
+    Chunks& all = chunks();
     const std::size_t size = roundUp(bytes, kAlignment);
-    std::vector<Chunk>& all = chunks();
-    if (all.empty() || all.back().used + size > kChunk) {
-        all.reserve(all.size() + 1);  // before the mapping, so a failure here leaks nothing
-        all.push_back({reinterpret_cast<std::uintptr_t>(mapHuge(kChunk)), 0, 0});
-    }
-    Chunk& chunk = all.back();
+    const bool fits = all.count > 0 && all.chunk[all.count - 1].used + size <= kChunk;
+    if (bytes > kChunk / 2 || (!fits && all.count == Chunks::kMost)) return mapHuge(roundUp(bytes, kHugePage));
+    if (!fits) all.chunk[all.count++] = {reinterpret_cast<std::uintptr_t>(mapHuge(kChunk)), 0, 0};
+    Chunk& chunk = all.chunk[all.count - 1];
     void* memory = reinterpret_cast<void*>(chunk.base + chunk.used);
     chunk.used += size;
     ++chunk.live;
@@ -71,21 +77,20 @@ void freePixelMemory(void* memory, std::size_t bytes)
         ::operator delete(memory);
         return;
     }
-    if (bytes > kChunk / 2) {
-        munmap(memory, roundUp(bytes, kHugePage));
-        return;
-    }
-    std::vector<Chunk>& all = chunks();
+    Chunks& all = chunks();
     const auto at = reinterpret_cast<std::uintptr_t>(memory);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (at < all[i].base || at >= all[i].base + kChunk) continue;
-        if (--all[i].live > 0) return;
-        if (i + 1 == all.size()) {
-            all[i].used = 0;  // the newest chunk stays for the next burst
+    for (std::size_t i = 0; i < all.count; ++i) {
+        if (at < all.chunk[i].base || at >= all.chunk[i].base + kChunk) continue;
+        if (--all.chunk[i].live > 0) return;
+        if (i + 1 == all.count) {
+            all.chunk[i].used = 0;  // the newest chunk stays for the next burst
         } else {
-            munmap(reinterpret_cast<void*>(all[i].base), kChunk);
-            all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
+            munmap(reinterpret_cast<void*>(all.chunk[i].base), kChunk);
+            std::copy(all.chunk.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                      all.chunk.begin() + static_cast<std::ptrdiff_t>(all.count), all.chunk.begin() + static_cast<std::ptrdiff_t>(i));
+            --all.count;
         }
         return;
     }
+    munmap(memory, roundUp(bytes, kHugePage));  // a buffer with a mapping of its own
 }
