@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 
 #include "export/output_folder.h"
 #include "export/save_tiles.h"
@@ -156,12 +160,106 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
     EXPECT_EQ(fixtures::readFile("grass/keep.txt"), "earlier work");
 }
 
+// Every file and folder below root: files with their bytes, folders as "name/" with none.
+std::map<std::string, std::string> contents(const std::string& root)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().lexically_relative(root).string();
+        if (entry.is_directory())
+            entries[name + "/"] = "";
+        else
+            entries[name] = fixtures::readFile(entry.path().string());
+    }
+    return entries;
+}
+
+// Earlier work in folder that a failed export must leave byte for byte: a set and a note.
+void writeEarlierWork(const std::string& folder)
+{
+    fs::create_directories(folder + "/grass");
+    for (int n = 0; n < 12; ++n) fixtures::writeFile(folder + "/grass/" + std::to_string(n) + ".bmp", "old tile " + std::to_string(n));
+    fixtures::writeFile(folder + "/notes.txt", "palette ideas");
+}
+
+// Exports into place with outputName and expects the error message and place as it was.
+void expectFailedExportChangesNothing(const std::string& place, const std::string& outputName)
+{
+    buildJob(32, 32, 0, outputName);  // 3126 bytes a file: one page each on a tmpfs
+    const auto before = contents(place);
+    scripted::reset();
+    saveTiles();
+    EXPECT_EQ(lastMessage(), "error: file- or directory-error while saving.\r\nnothing saved.");
+    EXPECT_EQ(contents(place), before);
+}
+
+// A small tmpfs on path while the object lives; mounting needs root (or CAP_SYS_ADMIN).
+struct Tmpfs {
+    explicit Tmpfs(const std::string& where) : path(where)
+    {
+        fs::create_directory(path);
+        mounted = geteuid() == 0 && mount("tmpfs", path.c_str(), "tmpfs", 0, kOptions) == 0;
+    }
+    ~Tmpfs()
+    {
+        if (mounted) umount2(path.c_str(), MNT_DETACH);
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool makeReadOnly() const { return mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, kOptions) == 0; }
+    std::uint64_t freeBytes() const
+    {
+        struct statvfs disk {};
+        statvfs(path.c_str(), &disk);
+        return std::uint64_t{disk.f_bavail} * disk.f_bsize;
+    }
+    static constexpr const char* kOptions = "size=128k";
+    std::string path;
+    bool mounted = false;
+};
+
+TEST(ExportDiskFaults, NoSpaceLeftInTheMiddle)
+{
+    TempDir dir;
+    const Tmpfs disk("disk");
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs without root; the file-size limit test covers a failed write";
+    writeEarlierWork("disk");
+    const std::uint64_t room = 5 * 4096;  // five of the twelve files fit
+    ASSERT_GT(disk.freeBytes(), room);
+    fixtures::writeFile("disk/filler", std::string(disk.freeBytes() - room, 'x'));
+    ASSERT_EQ(disk.freeBytes(), room);
+    expectFailedExportChangesNothing("disk", "disk/grass");
+}
+
+TEST(ExportDiskFaults, ReadOnlyOutputFolder)
+{
+    TempDir dir;
+    const Tmpfs shelf("shelf");
+    writeEarlierWork("shelf");
+    if (shelf.mounted) {
+        ASSERT_TRUE(shelf.makeReadOnly());
+    } else {
+        if (geteuid() == 0) GTEST_SKIP() << "root writes past permissions and no tmpfs could be mounted";
+        fs::permissions("shelf", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    expectFailedExportChangesNothing("shelf", "shelf/grass");
+    if (!shelf.mounted) fs::permissions("shelf", fs::perms::owner_all);
+}
+
+TEST(ExportDiskFaults, OutputNameIsAFile)
+{
+    TempDir dir;
+    writeEarlierWork("work");
+    fixtures::writeFile("work/sand", "a file, not a folder");
+    expectFailedExportChangesNothing("work", "work/sand");
+}
+
 TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
 {
     TempDir dir;
-    buildJob(16, 16, 0);
-    fs::create_directory("grass");
-    const std::set<std::string> before = tree();
+    writeEarlierWork("work");
+    buildJob(16, 16, 0, "work/grass");
+    const auto before = contents("work");
     const auto exportWithLimit = [] {
         std::signal(SIGXFSZ, SIG_IGN);  // report EFBIG instead of ending the process
         const rlimit limit{300, 300};   // a 16 x 16 tile takes 822 bytes
@@ -171,7 +269,7 @@ TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
     };
     EXPECT_EXIT(exportWithLimit(), testing::ExitedWithCode(0),
                 "\\[error\\] file- or directory-error while saving.\r\nnothing saved.");
-    EXPECT_EQ(tree(), before);
+    EXPECT_EQ(contents("work"), before);
 }
 
 }  // namespace
