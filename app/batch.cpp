@@ -1,11 +1,13 @@
 #include "app/batch.h"
 
 #include <cstdio>
+#include <new>
 #include <optional>
 
 #include "app/ending.h"
 #include "app/job_file.h"
 #include "export/save_tiles.h"
+#include "export/tiled_files.h"
 #include "platform/bmp_write.h"
 #include "platform/desktop.h"
 #include "platform/sprites.h"
@@ -41,6 +43,11 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             request.previewPath = arguments[++i];
             continue;
         }
+        if (!optionsEnded && argument == "--tiled") {
+            if (request.tiled) return fail("--tiled given twice");
+            request.tiled = true;
+            continue;
+        }
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
             continue;
@@ -66,7 +73,15 @@ void runBatch(const BatchRequest& request)
         openPreview();
     loadSources();
     buildTransitionSet();
-    const std::optional<std::string> folder = exportTiles(jobSpec().outputName, transitionSet());
+    std::vector<ExtraFile> extras;
+    if (request.tiled) {
+        try {
+            extras = tiledFiles();
+        } catch (const std::bad_alloc&) {
+            failWith("not enough memory for the Tiled files.\r\nnothing saved.");
+        }
+    }
+    const std::optional<std::string> folder = exportTiles(jobSpec().outputName, transitionSet(), extras);
     if (!folder) failWith(kSaveErrorMessage);
     std::printf("%s\n", folder->c_str());
     if (!request.previewPath.empty()) {

@@ -8,18 +8,21 @@ struct BatchRequest {
     Kind kind = Kind::usageError;
     std::string jobPath;
     std::string previewPath;  // empty: no preview picture
+    bool tiled = false;       // also the tileset and sample map for the Tiled map editor
     std::string problem;      // for usageError: what was wrong
 };
 
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kBatchUsage =
-    "usage: quiltforge-batch [--preview FILE] JOB\n"
+    "usage: quiltforge-batch [--preview FILE] [--tiled] JOB\n"
     "       quiltforge-batch --help | --version\n"
     "\n"
     "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
     "into the first free output folder, whose path it prints. --preview FILE also writes the\n"
-    "picture of the preview window (1000 x 700) as a BMP file.\n";
+    "picture of the preview window (1000 x 700) as a BMP file. --tiled also writes atlas.bmp,\n"
+    "tileset.tsx (a corner terrain set) and sample.tmx (the sample map) for the Tiled map editor\n"
+    "into the same folder.\n";
 
 // Loads, builds and exports the job; prints the new folder's path on standard output. Errors go
 // to standard error and end the run with status 1.

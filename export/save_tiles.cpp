@@ -3,6 +3,7 @@
 #include "app/ending.h"
 #include "app/job_file.h"
 #include "export/output_folder.h"
+#include "platform/bmp_write.h"
 #include "platform/folders.h"
 #include "platform/sprites.h"
 
@@ -26,21 +27,26 @@ std::string shownPath(const std::string& folder)
 
 }  // namespace
 
-std::optional<std::string> exportTiles(const std::string& outputName, const TransitionSet& tiles)
+std::optional<std::string> exportTiles(const std::string& outputName, const TransitionSet& tiles,
+                                       const std::vector<ExtraFile>& extras)
 {
     const std::optional<std::string> suffix = findFreeFolderSuffix(outputName);
     if (!suffix) return std::nullopt;
-    const std::string folder = outputName + *suffix;
-    if (!CreateFolder(folder + kPathSeparator)) return std::nullopt;
-    for (std::size_t n = 0; n < tiles.size(); ++n) {
-        if (SaveSpriteBmp(tiles[n], folder + kPathSeparator + tileFileName(n))) continue;
+    const std::string folder = outputName + *suffix + kPathSeparator;
+    if (!CreateFolder(folder)) return std::nullopt;
+    std::vector<std::string> names;
+    for (std::size_t n = 0; n < tiles.size(); ++n) names.push_back(tileFileName(n));
+    for (const ExtraFile& extra : extras) names.push_back(extra.name);
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        const std::string path = folder + names[n];
+        if (n < tiles.size() ? SaveSpriteBmp(tiles[n], path) : writeFileBytes(path, extras[n - tiles.size()].bytes))
+            continue;
         // All or nothing: the folder is new, so every file in it is this export's.
-        for (std::size_t written = 0; written <= n; ++written)
-            RemoveFile(folder + kPathSeparator + tileFileName(written));
+        for (std::size_t written = 0; written <= n; ++written) RemoveFile(folder + names[written]);
         RemoveFolder(folder);
         return std::nullopt;
     }
-    return shownPath(folder);
+    return shownPath(outputName + *suffix);
 }
 
 void saveTiles()

@@ -15,4 +15,8 @@ for job in square isometric; do
   tap Escape
   expect_exit 10 "$job"
 done
-echo "wrote docs/preview-square.png and docs/preview-isometric.png"
+# Tiled's render of the isometric job's sample map.
+batch=$PWD/build/quiltforge-batch
+folder=$(cd "$examples" && "$batch" --tiled isometric-grass-sand.txt)
+QT_QPA_PLATFORM=offscreen tmxrasterizer "$folder/sample.tmx" docs/tiled-isometric.png
+echo "wrote docs/preview-square.png, docs/preview-isometric.png and docs/tiled-isometric.png"

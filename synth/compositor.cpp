@@ -35,18 +35,25 @@ void wrapUpOneRow(int w, int h)
 Sprite getRes(int layer, int w, int h, int mirrorX, int mirrorY, Colour firstKey, Colour secondKey,
               int shiftFlag)
 {
+    const Sources& s = sources();
+    return composeTile(s.gridA, s.gridB, layer, w, h, mirrorX, mirrorY, firstKey, secondKey, shiftFlag);
+}
+
+Sprite composeTile(const ColourGrid& a, const ColourGrid& b, int layer, int w, int h, int mirrorX, int mirrorY,
+                   Colour firstKey, Colour secondKey, int shiftFlag)
+{
     const Sprite sprite = CreateSprite(w + 1, h + 1);
     if (!sprite) cannotCreate();
-    const Sources& s = sources();
+    const MaskStack& masks = sources().maskStack;
     BeginPixelAccess(sprite);
     for (int y = 0; y <= h; ++y) {
         for (int x = 0; x <= w; ++x) {
-            const Colour m = s.maskStack.at(layer, x, y);
+            const Colour m = masks.at(layer, x, y);
             Colour colour;
             if (m == firstKey)
-                colour = s.gridA.at(x, y);
+                colour = a.at(x, y);
             else if (m == secondKey)
-                colour = s.gridB.at(x, y);
+                colour = b.at(x, y);
             else
                 continue;  // stays black
             WritePixel(mirrorX ? w - x : x, mirrorY ? h - y : y, colour);

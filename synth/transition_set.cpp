@@ -1,5 +1,7 @@
 #include "synth/transition_set.h"
 
+#include <algorithm>
+
 #include "app/ending.h"
 #include "app/job_file.h"
 #include "synth/colour_keys.h"
@@ -56,25 +58,48 @@ const TransitionSet& transitionSet()
     return state();
 }
 
-void buildTransitionSet()
+namespace {
+
+// The twelve tiles by the job's recipe, with the pixels of tiles A and B taken from a and b.
+TransitionSet composeSet(const ColourGrid& a, const ColourGrid& b)
 {
     const Sources& s = sources();
     const int w = s.W - 1, h = s.H - 1;
-    TransitionSet& tiles = state();
+    TransitionSet tiles{};
     if (jobSpec().isometric != 0) {
         for (std::size_t i = 0; i < tiles.size(); ++i) {
             const Composition& c = kIsometricRecipe[i];
-            tiles[i] = getRes(c.layer, w, h, c.mirrorX, c.mirrorY, c.firstKey, c.secondKey, c.shiftFlag);
+            tiles[i] = composeTile(a, b, c.layer, w, h, c.mirrorX, c.mirrorY, c.firstKey, c.secondKey, c.shiftFlag);
         }
-        return;
+        return tiles;
     }
-    if (s.W != s.H) failWith("width and heigh are different\r\nor 'isometric' is invalid.");
     for (const RotationChain& chain : kSquareRecipe) {
-        Sprite tile = getRes(chain.layer, w, h, 0, 0, chain.firstKey, chain.secondKey, 0);
+        Sprite tile = composeTile(a, b, chain.layer, w, h, 0, 0, chain.firstKey, chain.secondKey, 0);
         tiles[chain.composed] = tile;
         for (int index : chain.turned) {
             tile = rotateSprite90(tile);
             tiles[index] = tile;
         }
     }
+    return tiles;
+}
+
+}  // namespace
+
+void buildTransitionSet()
+{
+    const Sources& s = sources();
+    if (jobSpec().isometric == 0 && s.W != s.H) failWith("width and heigh are different\r\nor 'isometric' is invalid.");
+    state() = composeSet(s.gridA, s.gridB);
+}
+
+TransitionSet transitionOrigins()
+{
+    const Sources& s = sources();
+    ColourGrid fromA, fromB;
+    fromA.allocate(s.W, s.H);
+    fromB.allocate(s.W, s.H);
+    std::fill(fromA.cells.begin(), fromA.cells.end(), kFromTileA);
+    std::fill(fromB.cells.begin(), fromB.cells.end(), kFromTileB);
+    return composeSet(fromA, fromB);
 }

@@ -63,6 +63,20 @@ TEST(Batch, WritesWhatF2WritesAndPrintsTheFolder)
     }
 }
 
+TEST(Batch, TiledAddsItsThreeFilesToTheSameTiles)
+{
+    fixtures::TempDir dir;
+    fixtures::loadTileJob(tileJob(8, 4, 1, 0));
+    ASSERT_EQ(batch({"job.txt"}).status, 0);
+    const ProgramRun run = batch({"--tiled", "job.txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, dir.path + "/grass-02/\n");
+    for (int n = 0; n < 12; ++n)
+        EXPECT_EQ(fixtures::readFile("grass-02/" + fileName(n)), fixtures::readFile("grass/" + fileName(n))) << n;
+    for (const char* name : {"atlas.bmp", "tileset.tsx", "sample.tmx"}) EXPECT_TRUE(fs::is_regular_file(fs::path("grass-02") / name)) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator("grass-02"), fs::directory_iterator{}), 15);
+}
+
 TEST(Batch, PreviewIsTheSecondPresentedFrame)
 {
     fixtures::TempDir dir;
@@ -138,11 +152,16 @@ TEST(Batch, CommandLine)
         Kind kind;
         const char* job;
         const char* preview;
+        bool tiled = false;
     } cases[] = {
         {{"job.txt"}, Kind::run, "job.txt", ""},
         {{"--preview", "p.bmp", "job.txt"}, Kind::run, "job.txt", "p.bmp"},
         {{"job.txt", "--preview", "p.bmp"}, Kind::run, "job.txt", "p.bmp"},
         {{"--", "--help"}, Kind::run, "--help", ""},
+        {{"--tiled", "job.txt"}, Kind::run, "job.txt", "", true},
+        {{"job.txt", "--tiled", "--preview", "p.bmp"}, Kind::run, "job.txt", "p.bmp", true},
+        {{"--", "--tiled"}, Kind::run, "--tiled", ""},
+        {{"--tiled", "--tiled", "job.txt"}, Kind::usageError, "", ""},
         {{"-"}, Kind::run, "-", ""},
         {{"--help"}, Kind::help, "", ""},
         {{"--version"}, Kind::version, "", ""},
@@ -161,6 +180,7 @@ TEST(Batch, CommandLine)
         EXPECT_EQ(request.kind, c.kind) << shown;
         EXPECT_EQ(request.jobPath, c.job) << shown;
         EXPECT_EQ(request.previewPath, c.preview) << shown;
+        EXPECT_EQ(request.tiled, c.tiled) << shown;
         EXPECT_EQ(request.problem.empty(), c.kind != Kind::usageError) << shown;
     }
 

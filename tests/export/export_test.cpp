@@ -157,6 +157,9 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
     const std::set<std::string> before = tree();
     EXPECT_FALSE(exportTiles("grass", broken));
     EXPECT_EQ(tree(), before);
+    // An extra file that cannot be written takes the twelve tiles with it.
+    EXPECT_FALSE(exportTiles("grass", transitionSet(), {{"notes.txt", {'o', 'k'}}, {"no-folder/atlas.bmp", {}}}));
+    EXPECT_EQ(tree(), before);
     EXPECT_EQ(fixtures::readFile("grass/keep.txt"), "earlier work");
 }
 

@@ -1,0 +1,151 @@
+#include "export/tiled_files.h"
+
+#include "app/job_file.h"
+#include "platform/bmp_write.h"
+#include "platform/sprites.h"
+#include "preview/sample_map.h"
+#include "synth/sources.h"
+#include "synth/transition_set.h"
+
+// The quarters of tiles 0 to 11 as the tile set defines them, then tile A, tile B and the
+// diagonals that complete the sixteen corner patterns.
+const std::array<CellQuarters, kAtlasCells> kCellQuarters = {{
+    {'B', 'A', 'B', 'A'},
+    {'B', 'B', 'A', 'A'},
+    {'A', 'A', 'B', 'B'},
+    {'A', 'B', 'A', 'B'},
+    {'A', 'A', 'B', 'A'},
+    {'A', 'B', 'A', 'A'},
+    {'B', 'A', 'A', 'A'},
+    {'A', 'A', 'A', 'B'},
+    {'B', 'B', 'A', 'B'},
+    {'B', 'A', 'B', 'B'},
+    {'A', 'B', 'B', 'B'},
+    {'B', 'B', 'B', 'A'},
+    {'A', 'A', 'A', 'A'},
+    {'B', 'B', 'B', 'B'},
+    {'A', 'B', 'B', 'A'},
+    {'B', 'A', 'A', 'B'},
+}};
+
+namespace {
+
+constexpr const char* kFormatVersion = "version=\"1.5\" tiledversion=\"1.5.0\"";
+
+// The single-corner tiles whose tile B corners make each diagonal cell.
+constexpr int kDiagonalCell[2] = {14, 15};
+constexpr std::size_t kDiagonalParts[2][2] = {{4, 5}, {6, 7}};
+
+void copyInto(Picture& atlas, int cell, const Picture& tile)
+{
+    const int W = tile.width, H = tile.height;
+    const int left = cell % kAtlasColumns * W, top = cell / kAtlasColumns * H;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) atlas.pixels[static_cast<std::size_t>(top + y) * atlas.width + left + x] = tile.at(x, y);
+}
+
+Picture gridPicture(const ColourGrid& grid)
+{
+    return {grid.width, grid.height, std::vector<Colour>(grid.cells.begin(), grid.cells.end())};
+}
+
+// A pixel from tile B where either part took it from tile B, from tile A where both took it
+// from tile A, black elsewhere.
+Picture diagonal(const Picture& first, const Picture& firstOrigin, const Picture& second, const Picture& secondOrigin)
+{
+    Picture result{first.width, first.height, std::vector<Colour>(first.pixels.size(), 0)};
+    for (std::size_t i = 0; i < result.pixels.size(); ++i) {
+        if (firstOrigin.pixels[i] == kFromTileB)
+            result.pixels[i] = first.pixels[i];
+        else if (secondOrigin.pixels[i] == kFromTileB)
+            result.pixels[i] = second.pixels[i];
+        else if (firstOrigin.pixels[i] == kFromTileA && secondOrigin.pixels[i] == kFromTileA)
+            result.pixels[i] = first.pixels[i];
+    }
+    return result;
+}
+
+char wangColour(char quarter)
+{
+    return quarter == 'A' ? '1' : '2';
+}
+
+}  // namespace
+
+Picture terrainAtlas()
+{
+    const Sources& s = sources();
+    Picture atlas{kAtlasColumns * s.W, kAtlasCells / kAtlasColumns * s.H,
+                  std::vector<Colour>(static_cast<std::size_t>(kAtlasCells) * s.W * s.H, 0)};
+    const TransitionSet& tiles = transitionSet();
+    for (int n = 0; n < 12; ++n) copyInto(atlas, n, SpritePicture(tiles[static_cast<std::size_t>(n)]));
+    copyInto(atlas, 12, gridPicture(s.gridA));  // the top-left W x H of each base tile
+    copyInto(atlas, 13, gridPicture(s.gridB));
+    const TransitionSet origins = transitionOrigins();
+    for (int d = 0; d < 2; ++d) {
+        const auto [first, second] = kDiagonalParts[d];
+        copyInto(atlas, kDiagonalCell[d],
+                 diagonal(SpritePicture(tiles[first]), SpritePicture(origins[first]), SpritePicture(tiles[second]),
+                          SpritePicture(origins[second])));
+    }
+    return atlas;
+}
+
+std::string cellWangId(int cell)
+{
+    const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(cell)];
+    return std::string{'0', ',', wangColour(q.ne), ',', '0', ',', wangColour(q.se), ',',
+                       '0', ',', wangColour(q.sw), ',', '0', ',', wangColour(q.nw)};
+}
+
+std::string tilesetTsx(int W, int H, bool isometric)
+{
+    const std::string w = std::to_string(W), h = std::to_string(H);
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml += std::string("<tileset ") + kFormatVersion + " name=\"terrain\" tilewidth=\"" + w + "\" tileheight=\"" + h +
+           "\" tilecount=\"" + std::to_string(kAtlasCells) + "\" columns=\"" + std::to_string(kAtlasColumns) + "\">\n";
+    if (isometric) xml += " <grid orientation=\"isometric\" width=\"" + w + "\" height=\"" + h + "\"/>\n";
+    xml += " <image source=\"atlas.bmp\" trans=\"000000\" width=\"" + std::to_string(kAtlasColumns * W) +
+           "\" height=\"" + std::to_string(kAtlasCells / kAtlasColumns * H) + "\"/>\n";
+    xml += " <wangsets>\n";
+    xml += "  <wangset name=\"terrain\" type=\"corner\" tile=\"-1\">\n";
+    xml += "   <wangcolor name=\"tile A\" color=\"#ff0000\" tile=\"12\" probability=\"1\"/>\n";
+    xml += "   <wangcolor name=\"tile B\" color=\"#00ff00\" tile=\"13\" probability=\"1\"/>\n";
+    for (int cell = 0; cell < kAtlasCells; ++cell)
+        xml += "   <wangtile tileid=\"" + std::to_string(cell) + "\" wangid=\"" + cellWangId(cell) + "\"/>\n";
+    xml += "  </wangset>\n";
+    xml += " </wangsets>\n";
+    xml += "</tileset>\n";
+    return xml;
+}
+
+std::string sampleMapTmx(int W, int H, bool isometric)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml += std::string("<map ") + kFormatVersion + " orientation=\"" + (isometric ? "isometric" : "orthogonal") +
+           "\" renderorder=\"right-down\" width=\"16\" height=\"16\" tilewidth=\"" + std::to_string(W) +
+           "\" tileheight=\"" + std::to_string(H) + "\" infinite=\"0\" nextlayerid=\"2\" nextobjectid=\"1\">\n";
+    xml += " <tileset firstgid=\"1\" source=\"tileset.tsx\"/>\n";
+    xml += " <layer id=\"1\" name=\"sample map\" width=\"16\" height=\"16\">\n";
+    xml += "  <data encoding=\"csv\">\n";
+    for (std::size_t i = 0; i < SampleMap.size(); ++i) {
+        const std::int32_t code = SampleMap[i];
+        const int tileId = code == -1 ? 12 : code == -2 ? 13 : code;
+        xml += std::to_string(tileId + 1);  // the tileset's first global id is 1
+        if (i + 1 < SampleMap.size()) xml += i % 16 == 15 ? ",\n" : ",";
+    }
+    xml += "\n</data>\n";
+    xml += " </layer>\n";
+    xml += "</map>\n";
+    return xml;
+}
+
+std::vector<ExtraFile> tiledFiles()
+{
+    const Sources& s = sources();
+    const bool isometric = jobSpec().isometric != 0;
+    const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    return {{"atlas.bmp", encodeBmp24(terrainAtlas())},
+            {"tileset.tsx", bytes(tilesetTsx(s.W, s.H, isometric))},
+            {"sample.tmx", bytes(sampleMapTmx(s.W, s.H, isometric))}};
+}
