@@ -1,6 +1,6 @@
 // Image loading and the tile build on arbitrary BMP bytes, square and isometric, with the
-// panel and the sample map drawn from the result. The bytes are every image of the job, then
-// tile A alone beside small valid images.
+// panel, the sample map and the Tiled files made from the result. The bytes are every image of
+// the job, then tile A alone beside small valid images.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/job_file.h"
+#include "export/tiled_files.h"
 #include "platform/bmp_write.h"
 #include "platform/drawing_area.h"
 #include "platform/sprites.h"
@@ -62,6 +63,7 @@ void runJob(const char* name)
         buildTransitionSet();
         drawPanel();
         drawSampleMap();
+        tiledFiles();
     } catch (const RunEnded&) {
         // A message ended the run; what it left is released like at any end.
     }
