@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl2-dev libgtk-3-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libpugixml-dev xvfb xdotool imagemagick x11-utils clang libclang-rt-dev tiled)
+          libbenchmark-dev libpugixml-dev xvfb xdotool imagemagick x11-utils clang libclang-rt-dev tiled openbox)
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()
