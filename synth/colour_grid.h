@@ -15,6 +15,7 @@ struct ColourGrid {
     void allocate(int w, int h);
     Colour& at(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
     Colour at(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
+    const Colour* row(int y) const { return cells.data() + static_cast<std::size_t>(y) * width; }
 };
 
 // Three mask layers of one tile size, zero-filled, addressed as (layer, x, y); each layer row by row.
@@ -27,6 +28,7 @@ struct MaskStack {
     void allocate(int w, int h);
     Colour& at(int layer, int x, int y) { return cells[index(layer, x, y)]; }
     Colour at(int layer, int x, int y) const { return cells[index(layer, x, y)]; }
+    const Colour* row(int layer, int y) const { return cells.data() + index(layer, 0, y); }
 
 private:
     std::size_t index(int layer, int x, int y) const

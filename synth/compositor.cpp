@@ -46,18 +46,22 @@ Sprite composeTile(const ColourGrid& a, const ColourGrid& b, int layer, int w, i
     if (!sprite) cannotCreate();
     const MaskStack& masks = sources().maskStack;
     BeginPixelAccess(sprite);
+    // Row by row on the open sprite's memory: every pixel of the new sprite is written once,
+    // black (0) where the mask shows neither key, as it already is.
+    const std::size_t width = static_cast<std::size_t>(w) + 1;
     for (int y = 0; y <= h; ++y) {
-        for (int x = 0; x <= w; ++x) {
-            const Colour m = masks.at(layer, x, y);
-            Colour colour;
-            if (m == firstKey)
-                colour = a.at(x, y);
-            else if (m == secondKey)
-                colour = b.at(x, y);
-            else
-                continue;  // stays black
-            WritePixel(mirrorX ? w - x : x, mirrorY ? h - y : y, colour);
-        }
+        const Colour* mask = masks.row(layer, y);
+        const Colour* fromA = a.row(y);
+        const Colour* fromB = b.row(y);
+        std::uint32_t* row = openPixels.pixels + (mirrorY ? h - y : y) * openPixels.pixelsPerRow;
+        const auto pixel = [&](std::size_t x) {
+            const Colour m = mask[x];
+            return m == firstKey ? pixelFromColour(fromA[x]) : m == secondKey ? pixelFromColour(fromB[x]) : 0u;
+        };
+        if (mirrorX)
+            for (std::size_t x = 0; x < width; ++x) row[width - 1 - x] = pixel(x);
+        else
+            for (std::size_t x = 0; x < width; ++x) row[x] = pixel(x);
     }
     if (shiftFlag != 0 && jobSpec().rowShift != 0) wrapUpOneRow(w, h);
     EndPixelAccess();
