@@ -2,6 +2,7 @@
 // kind, in red, green and black like masks, square and tile-shaped.
 // Usage: make_bmp_corpus FOLDER
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/bmp_write.h"
