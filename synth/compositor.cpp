@@ -54,9 +54,10 @@ Sprite composeTile(const ColourGrid& a, const ColourGrid& b, int layer, int w, i
         const Colour* fromA = a.row(y);
         const Colour* fromB = b.row(y);
         std::uint32_t* row = openPixels.pixels + (mirrorY ? h - y : y) * openPixels.pixelsPerRow;
+        // Both colours read every time: a choice without branches, which the compiler vectorises.
         const auto pixel = [&](std::size_t x) {
-            const Colour m = mask[x];
-            return m == firstKey ? pixelFromColour(fromA[x]) : m == secondKey ? pixelFromColour(fromB[x]) : 0u;
+            const Colour m = mask[x], colourA = fromA[x], colourB = fromB[x];
+            return pixelFromColour(m == firstKey ? colourA : m == secondKey ? colourB : 0u);
         };
         if (mirrorX)
             for (std::size_t x = 0; x < width; ++x) row[width - 1 - x] = pixel(x);

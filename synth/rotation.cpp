@@ -1,8 +1,14 @@
 #include "synth/rotation.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/ending.h"
 #include "platform/sprites.h"
@@ -14,21 +20,43 @@ namespace {
     failWith("error in rotateSprite90():\r\nCreateSprite() failed!");
 }
 
+// New pixels (X..X+3, Y..Y+3) from source rows n-1-X down to n-4-X, columns Y..Y+3: four
+// loads, a 4 x 4 transpose, four stores.
+void turnBlock4(const std::uint32_t* from, std::uint32_t* to, std::ptrdiff_t n, std::ptrdiff_t X, std::ptrdiff_t Y)
+{
+    const std::uint32_t* source = from + (n - 1 - X) * n + Y;
+    std::uint32_t* target = to + Y * n + X;
+#if defined(__SSE2__)
+    const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source - n));
+    const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source - 2 * n));
+    const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source - 3 * n));
+    const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_unpacklo_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + n), _mm_unpackhi_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 2 * n), _mm_unpacklo_epi64(t2, t3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 3 * n), _mm_unpackhi_epi64(t2, t3));
+#else
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 4; ++k) target[j * n + k] = source[j - k * n];
+#endif
+}
+
 // A square source: pixel memory to pixel memory, no colour conversion. Source (x, y) goes to
-// (S - 1 - y, x), so new pixel (X, Y) is source (Y, S - 1 - X). In blocks of 8 x 8, so the eight
-// source rows and eight new rows of a block stay in the cache together.
+// (S - 1 - y, x), so new pixel (X, Y) is source (Y, S - 1 - X). In blocks of 16 x 16 made of
+// 4 x 4 transposes, so the source and new rows of a block stay in the cache together; the
+// edges that do not fill a 4 x 4 block pixel by pixel.
 void turnSquare(const std::uint32_t* from, std::uint32_t* to, int S)
 {
-    constexpr int kBlock = 8;
-    const std::ptrdiff_t n = S;
-    for (int top = 0; top < S; top += kBlock) {
-        const int bottom = std::min(top + kBlock, S);
-        for (int left = 0; left < S; left += kBlock) {
-            const int right = std::min(left + kBlock, S);
-            for (int Y = top; Y < bottom; ++Y)
-                for (int X = left; X < right; ++X) to[Y * n + X] = from[(n - 1 - X) * n + Y];
-        }
-    }
+    constexpr int kBlock = 16;
+    const std::ptrdiff_t n = S, whole = n / 4 * 4;
+    for (std::ptrdiff_t top = 0; top < whole; top += kBlock)
+        for (std::ptrdiff_t left = 0; left < whole; left += kBlock)
+            for (std::ptrdiff_t Y = top; Y < std::min(top + kBlock, whole); Y += 4)
+                for (std::ptrdiff_t X = left; X < std::min(left + kBlock, whole); X += 4) turnBlock4(from, to, n, X, Y);
+    for (std::ptrdiff_t Y = 0; Y < n; ++Y)
+        for (std::ptrdiff_t X = Y < whole ? whole : 0; X < n; ++X) to[Y * n + X] = from[(n - 1 - X) * n + Y];
 }
 
 // Any other source: read through the pixel access, invalid colour past its edge.

@@ -20,7 +20,7 @@ Sprite spriteFrom(const Picture& picture)
     return sprite;
 }
 
-// 5 x 5, every pixel different, black pixels included.
+// Every pixel different up to 32 x 32, black pixels included.
 Picture numbered(int size)
 {
     return makePicture(size, size, [](int x, int y) { return (x + y) % 4 == 0 ? 0u : rgb(x * 40, y * 40, 7); });
@@ -39,7 +39,8 @@ TEST(Rotation, CornersGoClockwise)
 
 TEST(Rotation, FourTurnsGiveTheSourceAndLeaveItUnchanged)
 {
-    for (const int size : {1, 2, 5, 8}) {
+    // Whole 4 x 4 and 16 x 16 blocks, and edges that fill neither.
+    for (const int size : {1, 2, 3, 4, 5, 8, 17, 30}) {
         const Picture source = numbered(size);
         const Sprite original = spriteFrom(source);
         Sprite sprite = original;
