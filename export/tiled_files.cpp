@@ -40,8 +40,10 @@ void copyInto(Picture& atlas, int cell, const Picture& tile)
 {
     const int W = tile.width, H = tile.height;
     const int left = cell % kAtlasColumns * W, top = cell / kAtlasColumns * H;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) atlas.pixels[static_cast<std::size_t>(top + y) * atlas.width + left + x] = tile.at(x, y);
+    for (int y = 0; y < H; ++y) {
+        Colour* row = &atlas.pixels[static_cast<std::size_t>(top + y) * atlas.width + left];
+        for (int x = 0; x < W; ++x) row[x] = tile.at(x, y);
+    }
 }
 
 Picture gridPicture(const ColourGrid& grid)

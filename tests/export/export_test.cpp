@@ -181,7 +181,10 @@ std::map<std::string, std::string> contents(const std::string& root)
 void writeEarlierWork(const std::string& folder)
 {
     fs::create_directories(folder + "/grass");
-    for (int n = 0; n < 12; ++n) fixtures::writeFile(folder + "/grass/" + std::to_string(n) + ".bmp", "old tile " + std::to_string(n));
+    for (int n = 0; n < 12; ++n) {
+        const std::string number = std::to_string(n);
+        fixtures::writeFile(folder + "/grass/" + number + ".bmp", "old tile " + number);
+    }
     fixtures::writeFile(folder + "/notes.txt", "palette ideas");
 }
 

@@ -146,7 +146,8 @@ TEST(TiledFiles, EveryTilesCornersMatchItsAtlasCell)
             patterns.insert(wangid);
             EXPECT_EQ(wangid[0] | wangid[2] | wangid[4] | wangid[6], 0) << m.name << ", tile " << id;
             // Slots 1, 3, 5, 7: NE, SE, SW, NW; colour 1 is tile A, 2 tile B.
-            const std::pair<Quarter, int> corners[] = {{NE, wangid[1]}, {SE, wangid[3]}, {SW, wangid[5]}, {NW, wangid[7]}};
+            const std::pair<Quarter, int> corners[] = {
+                {NE, wangid[1]}, {SE, wangid[3]}, {SW, wangid[5]}, {NW, wangid[7]}};
             for (const auto& [quarter, colour] : corners) {
                 const auto [x, y] = samplePoint(quarter, m.W, m.H, m.isometric);
                 EXPECT_EQ(origin(cell(atlas, id, m.W, m.H).at(x, y)), colour == 1 ? 'A' : 'B')
@@ -167,9 +168,10 @@ TEST(TiledFiles, AtlasCellsAreTheTilesTheBaseTilesAndTheDiagonals)
         exportWithTiledFiles(m);
         const Picture atlas = SpritePicture(LoadSpriteImage("out/atlas.bmp"));
         const TransitionSet& tiles = transitionSet();
-        for (int n = 0; n < 12; ++n)
-            EXPECT_TRUE(samePicture(cell(atlas, n, m.W, m.H), SpritePicture(tiles[static_cast<std::size_t>(n)]), "cell"))
-                << m.name << ", cell " << n;
+        for (int n = 0; n < 12; ++n) {
+            const Picture tile = SpritePicture(tiles[static_cast<std::size_t>(n)]);
+            EXPECT_TRUE(samePicture(cell(atlas, n, m.W, m.H), tile, "cell")) << m.name << ", cell " << n;
+        }
         EXPECT_TRUE(samePicture(cell(atlas, 12, m.W, m.H), synth_pictures::tileA(m.W, m.H), "tile A")) << m.name;
         EXPECT_TRUE(samePicture(cell(atlas, 13, m.W, m.H), synth_pictures::tileB(m.W, m.H), "tile B")) << m.name;
         // From tile B where either corner tile took the pixel from B, from A where both took it

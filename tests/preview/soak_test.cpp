@@ -36,7 +36,9 @@ std::vector<FrameInput> randomFrames(std::size_t count, std::uint32_t seed)
         if (chance(0.01)) toggle(kEsc);
         for (int key : kOtherKeys)
             if (chance(0.1)) toggle(key);
-        frame.windowEvent = chance(0.003) ? kWindowEventClose : chance(0.1) ? std::uniform_int_distribution(1, 15)(random) : 0;
+        frame.windowEvent = chance(0.003) ? kWindowEventClose
+                            : chance(0.1) ? std::uniform_int_distribution(1, 15)(random)
+                                          : 0;
         frames.push_back(frame);
     }
     return frames;
