@@ -55,12 +55,12 @@ constexpr int kAreaWidth = 256, kAreaHeight = 192;
 
 void runJob(const char* name)
 {
-    // Every end of a run closes the drawing area.
-    if (!DrawingAreaIsOpen()) OpenDrawingArea(1, 0, 0, kAreaWidth, kAreaHeight, true, 0, 0);
     try {
         readJobFile(folder() + "/" + name);
         loadSources();
         buildTransitionSet();
+        // Opened only for a set to draw (every end of a run closes it): most inputs end earlier.
+        if (!DrawingAreaIsOpen()) OpenDrawingArea(1, 0, 0, kAreaWidth, kAreaHeight, true, 0, 0);
         drawPanel();
         drawSampleMap();
         tiledFiles();
