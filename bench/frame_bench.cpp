@@ -3,10 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <vector>
-
 #include "app/job_file.h"
+#include "bench/memcpy_reference.h"
 #include "platform/drawing_area.h"
 #include "platform/sprites.h"
 #include "preview/frame_loop.h"
@@ -77,14 +75,7 @@ BENCHMARK(BM_ClearOnly);
 void BM_MemcpyFrameBytes(benchmark::State& state)
 {
     loadJob("isometric-grass-sand.txt");
-    const std::size_t bytes = frameBytes();
-    std::vector<char> from(bytes, 1), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    copyBytesEachIteration(state, frameBytes());
 }
 BENCHMARK(BM_MemcpyFrameBytes);
 

@@ -2,10 +2,9 @@
 // tiles hold. The images are made in a temporary folder and loaded once, as the program loads them.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
-#include <vector>
 
+#include "bench/memcpy_reference.h"
 #include "platform/sprites.h"
 #include "synth/colour_keys.h"
 #include "synth/transition_set.h"
@@ -65,14 +64,7 @@ BENCHMARK(BM_BuildTransitionSet)->DenseRange(0, 2)->Unit(benchmark::kMillisecond
 
 void BM_MemcpySetBytes(benchmark::State& state)
 {
-    const std::size_t bytes = setBytes(kJobs[state.range(0)]);
-    std::vector<char> from(bytes, 1), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    copyBytesEachIteration(state, setBytes(kJobs[state.range(0)]));
 }
 BENCHMARK(BM_MemcpySetBytes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
