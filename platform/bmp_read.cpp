@@ -118,31 +118,38 @@ bool decodeRows(const Bytes& b, const Header& h, const std::vector<std::uint32_t
     const std::int64_t rowBytes = (h.width * h.bitsPerPixel + 31) / 32 * 4;
     if (!b.has(h.pixelsAt, static_cast<std::size_t>(rowBytes * out.height))) return false;
     out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    const int bits = static_cast<int>(h.bitsPerPixel);
     for (int row = 0; row < out.height; ++row) {
         const std::uint8_t* in = b.data + h.pixelsAt + static_cast<std::size_t>(rowBytes) * row;
         const int y = h.height > 0 ? out.height - 1 - row : row;
         std::uint32_t* to = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
-        for (int x = 0; x < out.width; ++x) {
-            switch (h.bitsPerPixel) {
-            case 1:
-            case 4:
-            case 8: {
-                const int bits = static_cast<int>(h.bitsPerPixel);
+        // One loop per kind of row: no choice of kind for every pixel.
+        switch (bits) {
+        case 1:
+        case 4:
+        case 8:
+            for (int x = 0; x < out.width; ++x) {
                 const std::size_t bit = static_cast<std::size_t>(x) * bits;
                 const std::uint32_t index = (in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
                 if (index >= palette.size()) return false;
                 to[x] = palette[index];
-                break;
             }
-            case 16:
-            case 32: {
-                const std::uint32_t v = h.bitsPerPixel == 16 ? b.u16(in - b.data + 2 * x) : b.u32(in - b.data + 4 * x);
+            break;
+        case 16:
+            for (int x = 0; x < out.width; ++x) {
+                const std::uint32_t v = b.u16(static_cast<std::size_t>(in - b.data) + 2 * x);
                 to[x] = channel(v, h.masks[0]) << 16 | channel(v, h.masks[1]) << 8 | channel(v, h.masks[2]);
-                break;
             }
-            default:  // 24
+            break;
+        case 32:
+            for (int x = 0; x < out.width; ++x) {
+                const std::uint32_t v = b.u32(static_cast<std::size_t>(in - b.data) + 4 * x);
+                to[x] = channel(v, h.masks[0]) << 16 | channel(v, h.masks[1]) << 8 | channel(v, h.masks[2]);
+            }
+            break;
+        default:  // 24
+            for (int x = 0; x < out.width; ++x)
                 to[x] = std::uint32_t{in[3 * x + 2]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
-            }
         }
     }
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +48,18 @@ inline Colour ReadPixel(int x, int y)
 {
     if (!insideOpenPixels(x, y)) return kInvalidColour;
     return colourFromPixel(openPixels.pixels[y * openPixels.pixelsPerRow + x]);
+}
+
+// ReadPixel(x, y) for x from 0 to count - 1, into to[0] to to[count - 1], a row at a time.
+inline void ReadPixelRow(int y, int count, Colour* to)
+{
+    int inside = 0;
+    if (static_cast<unsigned>(y) < static_cast<unsigned>(openPixels.height)) {
+        inside = std::min(count, openPixels.width);
+        const std::uint32_t* row = openPixels.pixels + y * openPixels.pixelsPerRow;
+        for (int x = 0; x < inside; ++x) to[x] = colourFromPixel(row[x]);
+    }
+    std::fill(to + inside, to + count, kInvalidColour);
 }
 
 inline void WritePixel(int x, int y, Colour colour)

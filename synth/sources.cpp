@@ -30,8 +30,7 @@ Sprite loadOrEnd(const std::string& path)
 void copyInto(ColourGrid& grid, Sprite sprite)
 {
     BeginPixelAccess(sprite);
-    for (int y = 0; y < grid.height; ++y)
-        for (int x = 0; x < grid.width; ++x) grid.at(x, y) = ReadPixel(x, y);
+    for (int y = 0; y < grid.height; ++y) ReadPixelRow(y, grid.width, &grid.at(0, y));
     EndPixelAccess();
 }
 
@@ -47,8 +46,7 @@ Sprite loadMaskLayer(int layer, int w, int h, const std::string& path)
     const Sprite sprite = loadOrEnd(path);
     MaskStack& masks = state().maskStack;
     BeginPixelAccess(sprite);
-    for (int y = 0; y <= h; ++y)
-        for (int x = 0; x <= w; ++x) masks.at(layer, x, y) = ReadPixel(x, y);
+    for (int y = 0; y <= h; ++y) ReadPixelRow(y, w + 1, &masks.at(layer, 0, y));
     EndPixelAccess();
     return sprite;
 }

@@ -103,6 +103,12 @@ TEST(Sprites, PixelAccessNeverLeavesTheImage)
     }
     WritePixel(2, 1, kBlue);
     EXPECT_EQ(ReadPixel(2, 1), kBlue);
+    // A row read gives what ReadPixel gives, past the right edge and outside the rows too.
+    for (int y = -1; y <= 2; ++y) {
+        Colour row[5];
+        ReadPixelRow(y, 5, row);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(row[x], ReadPixel(x, y)) << x << ", " << y;
+    }
     EndPixelAccess();
     const Picture after = SpritePicture(sprite);
     EXPECT_EQ(std::count(after.pixels.begin(), after.pixels.end(), kBlue), 1);
