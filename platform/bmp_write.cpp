@@ -1,6 +1,7 @@
 #include "platform/bmp_write.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,22 @@ std::vector<std::uint8_t> encode(int width, int height, RgbAt rgbAt)
     return out;
 }
 
+// While it lives, a write past the file-size limit fails with EFBIG instead of ending the
+// process by SIGXFSZ, so the caller can report it and take back what it wrote.
+struct FileSizeSignalIgnored {
+    struct sigaction before {};
+    FileSizeSignalIgnored()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &before);
+    }
+    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &before, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> encodeBmp24(const Picture& picture)
@@ -67,6 +84,7 @@ std::vector<std::uint8_t> encodeBmp24(int width, int height, const std::uint32_t
 
 bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
+    const FileSizeSignalIgnored oversizeWritesFail;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     std::size_t done = 0;

@@ -12,7 +12,8 @@ std::vector<std::uint8_t> encodeBmp24(const Picture& picture);
 std::vector<std::uint8_t> encodeBmp24(int width, int height, const std::uint32_t* rows);
 
 // Writes the bytes to path, replacing a file of that name; false when the open, any write or
-// the close fails.
+// the close fails, a write past the process's file-size limit included (it does not end the
+// process).
 bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Like writeFileBytes, but through a temporary file beside path that is renamed over it at the

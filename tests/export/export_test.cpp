@@ -4,7 +4,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 
@@ -267,8 +266,7 @@ TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
     buildJob(16, 16, 0, "work/grass");
     const auto before = contents("work");
     const auto exportWithLimit = [] {
-        std::signal(SIGXFSZ, SIG_IGN);  // report EFBIG instead of ending the process
-        const rlimit limit{300, 300};   // a 16 x 16 tile takes 822 bytes
+        const rlimit limit{300, 300};  // a 16 x 16 tile takes 822 bytes; past it SIGXFSZ, by default fatal
         setrlimit(RLIMIT_FSIZE, &limit);
         saveTiles();
         std::exit(0);
