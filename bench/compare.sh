@@ -33,6 +33,13 @@ compose() {  # W H SOURCE_A SOURCE_B FIRSTMASK SECONDMASK
 key_mask() {  # MASKFILE KEY: white where the mask has exactly that key, black elsewhere
   echo "( $1 -fill black +opaque $2 -fill white -opaque $2 )"
 }
+# The mirrors and the row shift of an isometric tile, after its composition.
+iso_moves() {  # MIRRORX MIRRORY SHIFTFLAG ROWSHIFT
+  [ "$1" = 1 ] && printf ' -flop'
+  [ "$2" = 1 ] && printf ' -flip'
+  [ "$3" != 0 ] && [ "$4" != 0 ] && printf ' -roll +0-1'
+  return 0
+}
 name() { printf '%02d.bmp' "$1"; }
 out_format='-alpha off -type TrueColor'
 
@@ -54,10 +61,7 @@ magick_per_job() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
       read -r layer mx my first second flag <<<"$entry"
       local fk=R sk=G; [ "$first" = "$green" ] && fk=G sk=R
       args+=" ( $(compose "$w" "$h" mpr:A mpr:B "mpr:m$layer$fk" "mpr:m$layer$sk")"
-      [ "$mx" = 1 ] && args+=" -flop"
-      [ "$my" = 1 ] && args+=" -flip"
-      [ "$flag" != 0 ] && [ "$shift" != 0 ] && args+=" -roll +0-1"
-      args+=" $out_format -write BMP3:$out/$(name $n) ) +delete"
+      args+="$(iso_moves "$mx" "$my" "$flag" "$shift") $out_format -write BMP3:$out/$(name $n) ) +delete"
       n=$((n + 1))
     done
   else
@@ -88,9 +92,7 @@ magick_per_tile() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
       local args
       args="$(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
               "$(key_mask "$in/mask$layer.bmp" "$second")")"
-      [ "$mx" = 1 ] && args+=" -flop"
-      [ "$my" = 1 ] && args+=" -flip"
-      [ "$flag" != 0 ] && [ "$shift" != 0 ] && args+=" -roll +0-1"
+      args+=$(iso_moves "$mx" "$my" "$flag" "$shift")
       # shellcheck disable=SC2086
       convert $args $out_format BMP3:"$out/$(name $n)"
       n=$((n + 1))
@@ -134,7 +136,7 @@ measure() {
     times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", (e - s) * 1000 }')")
     rm -rf "$out" "$in/out"
   done
-  export -f "$fn" compose key_mask name run_batch run_io 2>/dev/null || true
+  export -f "$fn" compose key_mask iso_moves name run_batch run_io 2>/dev/null || true
   export batch io_baseline red green out_format
   kib=$(/usr/bin/time -f %M bash -c "$(declare -p iso_recipe square_recipe); $fn \"\$@\"" _ "$in" "$work/mem" "$@" 2>&1 >/dev/null | tail -1)
   rm -rf "$work/mem" "$in/out"

@@ -50,42 +50,41 @@ def periodic_noise(rng, width, height, cells):
     return at
 
 
-def grass(width, height, seed):
+def terrain(width, height, seed, cells, base, spread, dark, light):
+    """Noise-shaded base colour; a share of the pixels shifted darker and lighter.
+
+    dark: (below, shift) for pixels whose random value is below it; light: (above, shift); each
+    shift a function of (r, g, b)."""
     rng = random.Random(seed)
-    noise = periodic_noise(rng, width, height, 4)
+    noise = periodic_noise(rng, width, height, cells)
     pixels = []
     for y in range(height):
         row = []
         for x in range(width):
             n = noise(x, y) - 0.5
-            blade = rng.random()
-            r, g, b = 62 + 30 * n, 128 + 50 * n, 44 + 16 * n
-            if blade < 0.12:  # darker blades
-                r, g, b = r * 0.7, g * 0.75, b * 0.7
-            elif blade > 0.93:  # sunlit tips
-                r, g, b = r + 40, g + 45, b + 10
+            speck = rng.random()
+            r, g, b = (c + d * n for c, d in zip(base, spread))
+            if speck < dark[0]:
+                r, g, b = dark[1](r, g, b)
+            elif speck > light[0]:
+                r, g, b = light[1](r, g, b)
             row.append((clamp(r), clamp(g), clamp(b)))
         pixels.append(row)
     return pixels
+
+
+def grass(width, height, seed):
+    """Darker blades and sunlit tips."""
+    return terrain(width, height, seed, 4, (62, 128, 44), (30, 50, 16),
+                   (0.12, lambda r, g, b: (r * 0.7, g * 0.75, b * 0.7)),
+                   (0.93, lambda r, g, b: (r + 40, g + 45, b + 10)))
 
 
 def sand(width, height, seed):
-    rng = random.Random(seed)
-    noise = periodic_noise(rng, width, height, 3)
-    pixels = []
-    for y in range(height):
-        row = []
-        for x in range(width):
-            n = noise(x, y) - 0.5
-            grain = rng.random()
-            r, g, b = 214 + 26 * n, 186 + 24 * n, 128 + 20 * n
-            if grain < 0.08:  # dark grains
-                r, g, b = r - 45, g - 45, b - 35
-            elif grain > 0.95:  # pale grains
-                r, g, b = r + 25, g + 25, b + 30
-            row.append((clamp(r), clamp(g), clamp(b)))
-        pixels.append(row)
-    return pixels
+    """Dark and pale grains."""
+    return terrain(width, height, seed, 3, (214, 186, 128), (26, 24, 20),
+                   (0.08, lambda r, g, b: (r - 45, g - 45, b - 35)),
+                   (0.95, lambda r, g, b: (r + 25, g + 25, b + 30)))
 
 
 def wobble_edge(s, t):
