@@ -1,7 +1,6 @@
 #include "app/batch.h"
 
 #include <cstdio>
-#include <new>
 #include <optional>
 
 #include "app/ending.h"
@@ -10,11 +9,9 @@
 #include "export/tiled_files.h"
 #include "platform/bmp_write.h"
 #include "platform/desktop.h"
-#include "platform/sprites.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
-#include "synth/sources.h"
-#include "synth/transition_set.h"
+#include "synth/loaded_job.h"
 
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
 {
@@ -62,32 +59,36 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
     return request;
 }
 
-void runBatch(const BatchRequest& request)
+int runBatch(const BatchRequest& request)
 {
     StartDesktop();
-    readJobFile(request.jobPath);  // ends the run for a job that cannot be read
+    const auto fail = [](const std::string& text) {
+        showMessage("error", text);
+        return endProgram(1);
+    };
+    const Result<JobSpec> job = readJobFile(request.jobPath);
+    if (!job) return fail(job.error);
     // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
-    if (request.previewPath.empty())
-        StartSprites();
-    else
-        openPreview();
-    loadSources();
-    buildTransitionSet();
+    std::optional<DrawingArea> area;
+    if (!request.previewPath.empty()) {
+        Result<DrawingArea> opened = openPreview();
+        if (!opened) return fail(opened.error);
+        area = std::move(*opened);
+    }
+    const Result<LoadedJob> loaded = loadJob(*job);
+    if (!loaded) return fail(loaded.error);
     std::vector<ExtraFile> extras;
     if (request.tiled) {
-        try {
-            extras = tiledFiles();
-        } catch (const std::bad_alloc&) {
-            failWith("not enough memory for the Tiled files.\r\nnothing saved.");
-        }
+        Result<std::vector<ExtraFile>> tiled = tiledFiles(*loaded);
+        if (!tiled) return fail(tiled.error);
+        extras = std::move(*tiled);
     }
-    const std::optional<std::string> folder = exportTiles(jobSpec().outputName, transitionSet(), extras);
-    if (!folder) failWith(kSaveErrorMessage);
+    const Result<std::string> folder = exportTiles(job->outputName, loaded->tiles, extras);
+    if (!folder) return fail(folder.error);
     std::printf("%s\n", folder->c_str());
-    if (!request.previewPath.empty()) {
-        const std::vector<std::uint8_t> bytes = encodeBmp24(steadyFramePicture());
-        if (!replaceFileBytes(request.previewPath, bytes))
-            failWith("can't write the preview '" + request.previewPath + "'!");
+    if (area) {
+        const std::vector<std::uint8_t> bytes = encodeBmp24(steadyFramePicture(*area, *loaded));
+        if (!replaceFileBytes(request.previewPath, bytes)) return fail("can't write the preview '" + request.previewPath + "'!");
     }
-    endProgram();
+    return endProgram();
 }

@@ -25,5 +25,5 @@ inline constexpr const char* kBatchUsage =
     "into the same folder.\n";
 
 // Loads, builds and exports the job; prints the new folder's path on standard output. Errors go
-// to standard error and end the run with status 1.
-[[noreturn]] void runBatch(const BatchRequest& request);
+// to standard error; the status for the process to end with, 1 after an error.
+int runBatch(const BatchRequest& request);

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quiltforge-batch: %s\n%s", request.problem.c_str(), kBatchUsage);
         return 2;
     case BatchRequest::Kind::run:
-        runBatch(request);
+        break;
     }
-    return 2;
+    return runBatch(request);
 }

@@ -1,25 +1,86 @@
 #include "app/driver.h"
 
+#include <cstdio>
+
 #include "app/ending.h"
 #include "app/job_file.h"
+#include "app/live_reload.h"
+#include "export/save_tiles.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
-#include "synth/sources.h"
-#include "synth/transition_set.h"
+#include "synth/loaded_job.h"
 
 FileDialogSettings jobDialogSettings()
 {
     return {.title = "select job", .defaultPath = "./", .fileTypes = "*.txt|*.txt", .defaultExtension = ""};
 }
 
-void runProgram()
+ProgramRequest parseProgramArguments(const std::vector<std::string>& arguments)
 {
-    StartDesktop();                                // platform set-up; the colour keys are constants
-    const std::string path = ChooseJobFile(jobDialogSettings());
-    readJobFile(path);                             // ends the run for a cancel or a bad job
-    openPreview();                                 // before any image: sprites take its format
-    loadSources();
-    buildTransitionSet();
-    runFrameLoop();                                // until Esc or a close request
-    endProgram();
+    ProgramRequest request;
+    const auto fail = [](const std::string& problem) { return ProgramRequest{.kind = ProgramRequest::Kind::usageError, .jobPath = "", .problem = problem}; };
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (!optionsEnded && (argument == "--help" || argument == "--version")) {
+            if (arguments.size() != 1) return fail(argument + " takes nothing else");
+            request.kind = argument == "--help" ? ProgramRequest::Kind::help : ProgramRequest::Kind::version;
+            return request;
+        }
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && argument.size() > 1 && argument[0] == '-') return fail("unknown option " + argument);
+        if (!request.jobPath.empty()) return fail("one job at a time");
+        if (argument.empty()) return fail("the job file's name is empty");
+        request.jobPath = argument;
+    }
+    request.kind = ProgramRequest::Kind::run;
+    return request;
+}
+
+namespace {
+
+int failWith(const std::string& text)
+{
+    showMessage("error", text);
+    return endProgram();
+}
+
+// F2: the shown tiles into the shown job's output folder, and where they went.
+void saveShownTiles(const LoadedJob& shown)
+{
+    const Result<std::string> folder = saveTiles(shown.job, shown.tiles);
+    if (folder)
+        showMessage("saved", "images saved to\r\n" + *folder);
+    else
+        showMessage("error", folder.error);
+}
+
+}  // namespace
+
+int runProgram(const std::string& jobPath)
+{
+    if (!StartDesktop()) {                          // platform set-up; the colour keys are constants
+        std::fputs("quiltforge: cannot open display\n", stderr);
+        return 1;
+    }
+    const std::string path = jobPath.empty() ? ChooseJobFile(jobDialogSettings()) : jobPath;
+    if (path.empty()) return endProgram();          // the dialog was cancelled
+    const Result<JobSpec> job = readJobFile(path);
+    if (!job) return failWith(job.error);
+    Result<DrawingArea> area = openPreview();       // before any image, as the window shows the messages
+    if (!area) return failWith(area.error);
+    Result<LoadedJob> loaded = loadJob(*job);
+    if (!loaded) return failWith(loaded.error);
+    JobWatch watch = watchJob(path, *job, NowMilliseconds());
+    const FrameLoopHooks hooks{
+        .save = saveShownTiles,
+        .reload = [&watch]() -> std::optional<Result<LoadedJob>> {
+            if (!reloadDue(watch, NowMilliseconds())) return std::nullopt;
+            return reloadJob(watch, NowMilliseconds());
+        },
+    };
+    runFrameLoop(*area, *loaded, hooks);            // until Esc or a close request
+    return endProgram();
 }

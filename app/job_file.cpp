@@ -1,22 +1,6 @@
 #include "app/job_file.h"
 
-#include "app/ending.h"
 #include "platform/text_file.h"
-
-namespace {
-
-JobSpec& state()
-{
-    static JobSpec job;
-    return job;
-}
-
-}  // namespace
-
-const JobSpec& jobSpec()
-{
-    return state();
-}
 
 std::int32_t parseJobNumber(const std::string& line)
 {
@@ -31,17 +15,11 @@ std::int32_t parseJobNumber(const std::string& line)
     return static_cast<std::int32_t>(value);
 }
 
-const JobSpec& readJobFile(const std::string& path)
+Result<JobSpec> readJobFile(const std::string& path)
 {
-    const TextFile file = OpenTextFile(path);
-    if (!file) {
-        if (!path.empty()) showMessage("error", "can't open job-file");
-        endProgram();
-    }
-    if (ReadTextLine(file) != kJobMagic) {
-        showMessage("error", "invalid job-file");
-        endProgram();  // closes the file too
-    }
+    TextFile file = OpenTextFile(path);
+    if (!file) return Failure{"can't open job-file"};
+    if (ReadTextLine(file) != kJobMagic) return Failure{"invalid job-file"};
     // Line 2 is free; lines 3 to 26 are two free lines and then one value, eight times over.
     ReadTextLine(file);
     JobSpec job;
@@ -58,6 +36,5 @@ const JobSpec& readJobFile(const std::string& path)
             *numberFields[group - 6] = parseJobNumber(value);
     }
     CloseTextFile(file);
-    state() = job;
-    return state();
+    return job;
 }

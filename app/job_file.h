@@ -1,23 +1,13 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
 
-// What one run does, read from the job file; filled once, then only read.
-struct JobSpec {
-    std::string tileAPath;
-    std::string tileBPath;
-    std::array<std::string, 3> maskPath;
-    std::string outputName;
-    std::int32_t isometric = 0;  // non-zero: diamond tiles
-    std::int32_t rowShift = 0;   // non-zero: the compositor's one-row wrap is on
-};
+#include "platform/result.h"
+#include "synth/job_spec.h"
 
-const JobSpec& jobSpec();
-
-// Reads the job file at path into jobSpec(). Ends the run when the file cannot be opened
-// (silently when path is empty: the dialog was cancelled) or its first line is not the magic.
-const JobSpec& readJobFile(const std::string& path);
+// Reads the job file at path: "can't open job-file" when it cannot be opened, "invalid job-file"
+// when its first line is not the magic. Nothing else is checked; the file is closed after.
+Result<JobSpec> readJobFile(const std::string& path);
 
 // Blanks and tabs, one sign, decimal digits in 32-bit arithmetic that wraps; 0 without digits.
 std::int32_t parseJobNumber(const std::string& line);

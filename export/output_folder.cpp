@@ -20,9 +20,7 @@ std::optional<std::string> findFreeFolderSuffix(const std::string& outputName)
 {
     for (int folderCounter = 1; folderCounter <= kLastFolderCounter; ++folderCounter) {
         const std::string suffix = folderSuffix(folderCounter);
-        const FolderListing listing = OpenFolderListing(outputName + suffix);
-        if (!listing) return suffix;
-        CloseFolderListing(listing);
+        if (!OpenFolderListing(outputName + suffix)) return suffix;
     }
     return std::nullopt;  // past -99 the two digits would only repeat names
 }

@@ -1,7 +1,5 @@
 #include "export/save_tiles.h"
 
-#include "app/ending.h"
-#include "app/job_file.h"
 #include "export/output_folder.h"
 #include "platform/bmp_write.h"
 #include "platform/folders.h"
@@ -27,13 +25,14 @@ std::string shownPath(const std::string& folder)
 
 }  // namespace
 
-std::optional<std::string> exportTiles(const std::string& outputName, const TransitionSet& tiles,
-                                       const std::vector<ExtraFile>& extras)
+Result<std::string> exportTiles(const std::string& outputName, const TransitionSet& tiles,
+                                const std::vector<ExtraFile>& extras)
 {
+    const Failure failed{kSaveErrorMessage};
     const std::optional<std::string> suffix = findFreeFolderSuffix(outputName);
-    if (!suffix) return std::nullopt;
+    if (!suffix) return failed;
     const std::string folder = outputName + *suffix + kPathSeparator;
-    if (!CreateFolder(folder)) return std::nullopt;
+    if (!CreateFolder(folder)) return failed;
     std::vector<std::string> names;
     for (std::size_t n = 0; n < tiles.size(); ++n) names.push_back(tileFileName(n));
     for (const ExtraFile& extra : extras) names.push_back(extra.name);
@@ -44,16 +43,12 @@ std::optional<std::string> exportTiles(const std::string& outputName, const Tran
         // All or nothing: the folder is new, so every file in it is this export's.
         for (std::size_t written = 0; written <= n; ++written) RemoveFile(folder + names[written]);
         RemoveFolder(folder);
-        return std::nullopt;
+        return failed;
     }
     return shownPath(outputName + *suffix);
 }
 
-void saveTiles()
+Result<std::string> saveTiles(const JobSpec& job, const TransitionSet& tiles)
 {
-    const std::optional<std::string> folder = exportTiles(jobSpec().outputName, transitionSet());
-    if (folder)
-        showMessage("saved", "images saved to\r\n" + *folder);
-    else
-        showMessage("error", kSaveErrorMessage);
+    return exportTiles(job.outputName, tiles);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+#include "synth/job_spec.h"
 #include "synth/transition_set.h"
 
 // A file written into the new folder after the tiles.
@@ -12,13 +14,13 @@ struct ExtraFile {
     std::vector<std::uint8_t> bytes;
 };
 
-// Creates the first free folder for outputName and writes tile N as "NN.bmp" into it, then the
-// extra files. Returns the folder's full path ending with "/"; on any failure removes what it
-// wrote and returns nothing, so a folder it reports always holds every file complete.
-std::optional<std::string> exportTiles(const std::string& outputName, const TransitionSet& tiles,
-                                       const std::vector<ExtraFile>& extras = {});
-
-// F2: exports the job's tiles and says where they went ("saved") or that nothing was saved.
-void saveTiles();
-
 inline constexpr const char* kSaveErrorMessage = "file- or directory-error while saving.\r\nnothing saved.";
+
+// Creates the first free folder for outputName and writes tile N as "NN.bmp" into it, then the
+// extra files. Gives the folder's full path ending with the separator; on any failure removes
+// what it wrote and gives kSaveErrorMessage, so a folder it reports holds every file complete.
+Result<std::string> exportTiles(const std::string& outputName, const TransitionSet& tiles,
+                                const std::vector<ExtraFile>& extras = {});
+
+// F2: the job's tiles into the job's output folder.
+Result<std::string> saveTiles(const JobSpec& job, const TransitionSet& tiles);

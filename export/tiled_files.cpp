@@ -1,11 +1,10 @@
 #include "export/tiled_files.h"
 
-#include "app/job_file.h"
+#include <new>
+
 #include "platform/bmp_write.h"
 #include "platform/sprites.h"
-#include "preview/sample_map.h"
-#include "synth/sources.h"
-#include "synth/transition_set.h"
+#include "synth/sample_map_cells.h"
 
 // The quarters of tiles 0 to 11 as the tile set defines them, then tile A, tile B and the
 // diagonals that complete the sixteen corner patterns.
@@ -74,21 +73,22 @@ char wangColour(char quarter)
 
 }  // namespace
 
-Picture terrainAtlas()
+Result<Picture> terrainAtlas(const LoadedJob& loaded)
 {
-    const Sources& s = sources();
+    const Sources& s = loaded.sources;
+    const Result<TransitionSet> origins = transitionOrigins(loaded.job, s);
+    if (!origins) return Failure{origins.error};
     Picture atlas{kAtlasColumns * s.W, kAtlasCells / kAtlasColumns * s.H,
                   std::vector<Colour>(static_cast<std::size_t>(kAtlasCells) * s.W * s.H, 0)};
-    const TransitionSet& tiles = transitionSet();
+    const TransitionSet& tiles = loaded.tiles;
     for (int n = 0; n < 12; ++n) copyInto(atlas, n, SpritePicture(tiles[static_cast<std::size_t>(n)]));
     copyInto(atlas, 12, gridPicture(s.gridA));  // the top-left W x H of each base tile
     copyInto(atlas, 13, gridPicture(s.gridB));
-    const TransitionSet origins = transitionOrigins();
     for (int d = 0; d < 2; ++d) {
         const auto [first, second] = kDiagonalParts[d];
         copyInto(atlas, kDiagonalCell[d],
-                 diagonal(SpritePicture(tiles[first]), SpritePicture(origins[first]), SpritePicture(tiles[second]),
-                          SpritePicture(origins[second])));
+                 diagonal(SpritePicture(tiles[first]), SpritePicture((*origins)[first]), SpritePicture(tiles[second]),
+                          SpritePicture((*origins)[second])));
     }
     return atlas;
 }
@@ -142,12 +142,18 @@ std::string sampleMapTmx(int W, int H, bool isometric)
     return xml;
 }
 
-std::vector<ExtraFile> tiledFiles()
+Result<std::vector<ExtraFile>> tiledFiles(const LoadedJob& loaded)
 {
-    const Sources& s = sources();
-    const bool isometric = jobSpec().isometric != 0;
+    const Sources& s = loaded.sources;
+    const bool isometric = loaded.job.isometric != 0;
     const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
-    return {{"atlas.bmp", encodeBmp24(terrainAtlas())},
-            {"tileset.tsx", bytes(tilesetTsx(s.W, s.H, isometric))},
-            {"sample.tmx", bytes(sampleMapTmx(s.W, s.H, isometric))}};
+    try {
+        const Result<Picture> atlas = terrainAtlas(loaded);
+        if (!atlas) return Failure{atlas.error};
+        return std::vector<ExtraFile>{{"atlas.bmp", encodeBmp24(*atlas)},
+                                      {"tileset.tsx", bytes(tilesetTsx(s.W, s.H, isometric))},
+                                      {"sample.tmx", bytes(sampleMapTmx(s.W, s.H, isometric))}};
+    } catch (const std::bad_alloc&) {
+        return Failure{kTiledMemoryMessage};
+    }
 }

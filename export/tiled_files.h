@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "export/save_tiles.h"
+#include "platform/result.h"
 #include "platform/types.h"
+#include "synth/loaded_job.h"
 
 // Which base tile fills each quarter of a cell, 'A' or 'B'.
 struct CellQuarters {
@@ -18,8 +20,8 @@ inline constexpr int kAtlasCells = 16;
 inline constexpr int kAtlasColumns = 4;
 extern const std::array<CellQuarters, kAtlasCells> kCellQuarters;
 
-// The sixteen cells of W x H, row by row. Only after buildTransitionSet.
-Picture terrainAtlas();
+// The sixteen cells of W x H, row by row.
+Result<Picture> terrainAtlas(const LoadedJob& loaded);
 
 // A cell's corners as Tiled writes them: "0,NE,0,SE,0,SW,0,NW", 1 for tile A, 2 for tile B.
 std::string cellWangId(int cell);
@@ -28,4 +30,6 @@ std::string tilesetTsx(int W, int H, bool isometric);
 std::string sampleMapTmx(int W, int H, bool isometric);
 
 // atlas.bmp, tileset.tsx and sample.tmx of the loaded job.
-std::vector<ExtraFile> tiledFiles();
+Result<std::vector<ExtraFile>> tiledFiles(const LoadedJob& loaded);
+
+inline constexpr const char* kTiledMemoryMessage = "not enough memory for the Tiled files.\r\nnothing saved.";

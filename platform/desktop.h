@@ -2,21 +2,18 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/drawing_area.h"
 #include "platform/types.h"
 
 // The desktop part of the platform: dialogs, message box, window, keyboard, presentation and
-// sleep. Three implementations: SDL2 + GTK 3 for the program, a headless one for the batch
+// waiting. Three implementations: SDL2 + GTK 3 for the program, a headless one for the batch
 // command, a scripted one for tests.
 
-// Set-up before anything else; without a display the program cannot even ask for its job:
-// one line on standard error and exit status 1.
-void StartDesktop();
+// Set-up before anything else; false without a display, where the program cannot even ask for
+// its job.
+bool StartDesktop();
 // Closes what StartDesktop opened; the last step of a run.
 void StopDesktop();
-
-// The status the process ends with: 0 on the desktop, where every end is an ordinary one; the
-// headless backend answers 1 once it has reported an error.
-int ExitStatus();
 
 struct FileDialogSettings {
     std::string title;
@@ -46,13 +43,23 @@ constexpr std::uint32_t kStyleOverlappedWindow =
 WindowHandle CreateMainWindow(int x, int y, int innerWidth, int innerHeight,
                               const std::string& title, std::uint32_t style);
 void CloseMainWindow();
+void SetWindowTitle(const std::string& title);
 
-// Takes at most one pending window event, never blocks; 16 for a close request, 0 for none.
+// Takes at most one pending window event, never blocks: 16 for a close request, 15 when the
+// window shows something else than the last picture presented (exposed, resized), 0 for none
+// and 1 for any other.
 constexpr int kWindowEventClose = 16;
+constexpr int kWindowEventRepaint = 15;
 int NextWindowEvent();
 
 // Copies the back buffer to the whole client area, no sooner than 1/61 s after the last time.
-void PresentDrawingArea();
+void PresentDrawingArea(const DrawingArea& area);
+
+// Waits until a window event or a key of the window arrives, at most the given time.
+void WaitForEvents(int milliseconds);
+
+// A clock in milliseconds that only goes forward, for timing a wait.
+std::int64_t NowMilliseconds();
 
 // Keyboard by PC set-1 scan code.
 constexpr int kScanEsc = 1;
@@ -61,5 +68,3 @@ bool StartKeyboard();
 void SnapshotKeys();
 bool KeyWentUp(int scanCode);
 void StopKeyboard();
-
-void SleepMilliseconds(int milliseconds);

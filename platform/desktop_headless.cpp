@@ -1,38 +1,24 @@
-// The desktop part for the batch command: no display, no window, no keyboard. Error messages go
-// to standard error, one line each with its line breaks kept; the run then ends with status 1.
+// The desktop part for the batch command: no display, no window, no keyboard. Messages go to
+// standard error, one line each with its line breaks kept.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "platform/desktop.h"
 
-namespace {
-
-struct Headless {
-    bool errorReported = false;
-};
-
-Headless& headless()
+bool StartDesktop()
 {
-    static Headless state;
-    return state;
+    return true;
 }
 
-}  // namespace
-
-void StartDesktop() {}
 void StopDesktop() {}
-
-int ExitStatus()
-{
-    return headless().errorReported ? 1 : 0;
-}
 
 std::string ChooseJobFile(const FileDialogSettings&)
 {
     return "";
 }
 
-void ShowMessageBox(const std::string& title, const std::string& text)
+void ShowMessageBox(const std::string&, const std::string& text)
 {
     std::string line = "quiltforge-batch: ";
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -42,7 +28,6 @@ void ShowMessageBox(const std::string& title, const std::string& text)
     line += '\n';
     std::fflush(stdout);
     std::fputs(line.c_str(), stderr);
-    if (title == "error") headless().errorReported = true;
 }
 
 WindowHandle CreateMainWindow(int, int, int, int, const std::string&, std::uint32_t)
@@ -51,10 +36,17 @@ WindowHandle CreateMainWindow(int, int, int, int, const std::string&, std::uint3
 }
 
 void CloseMainWindow() {}
+void SetWindowTitle(const std::string&) {}
 int NextWindowEvent() { return 0; }
-void PresentDrawingArea() {}
+void PresentDrawingArea(const DrawingArea&) {}
+void WaitForEvents(int) {}
 bool StartKeyboard() { return true; }
 void SnapshotKeys() {}
 bool KeyWentUp(int) { return false; }
 void StopKeyboard() {}
-void SleepMilliseconds(int) {}
+
+std::int64_t NowMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}

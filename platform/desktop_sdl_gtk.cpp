@@ -13,7 +13,6 @@
 
 #include "platform/desktop.h"
 #include "platform/key_latches.h"
-#include "platform/surfaces.h"
 
 namespace {
 
@@ -56,15 +55,18 @@ constexpr std::array<SDL_Scancode, 89> kSetOneToSdl = {
     SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_NONUSBACKSLASH, SDL_SCANCODE_F11, SDL_SCANCODE_F12};
 
 // Keeps input events out of the queue (one event is taken per frame, so a queue of mouse
-// motion would hold back a close request) and notes key presses for the preview window.
+// motion would hold back a close request) and notes key presses for the preview window. The
+// preview's own key presses and releases stay in the queue, so that they end a wait at once.
 int filterEvent(void*, SDL_Event* event)
 {
     switch (event->type) {
     case SDL_KEYDOWN:
-        if (event->key.windowID == desktop().windowId)
-            desktop().pressedSinceSnapshot[event->key.keysym.scancode] = true;
-        return 0;
-    case SDL_KEYUP: case SDL_TEXTINPUT: case SDL_TEXTEDITING: case SDL_KEYMAPCHANGED:
+        if (event->key.windowID != desktop().windowId) return 0;
+        desktop().pressedSinceSnapshot[event->key.keysym.scancode] = true;
+        return event->key.repeat == 0;
+    case SDL_KEYUP:
+        return event->key.windowID == desktop().windowId;
+    case SDL_TEXTINPUT: case SDL_TEXTEDITING: case SDL_KEYMAPCHANGED:
     case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
         return 0;
     default:
@@ -110,17 +112,17 @@ void returnToPreview()
     SDL_SetWindowInputFocus(desktop().window);
 }
 
-void copyToWindow()
+void copyToWindow(const Sprite& back)
 {
-    Surface* back = drawingAreaSurface();
     SDL_Surface* screen = desktop().window ? SDL_GetWindowSurface(desktop().window) : nullptr;
-    if (!back || !screen) return;
+    if (!screen || !SpriteExists(back)) return;
     // SDL reads the back buffer where it is; the surface is only a description of it.
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(back->pixels.data(), back->width, back->height, 32,
-                                                              back->width * 4, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(back.pixels.data()),
+                                                              back.width, back.height, 32, back.width * 4,
+                                                              SDL_PIXELFORMAT_RGB888);
     if (!picture) return;
     // Nearest-neighbour stretch over the whole client area keeps pixel art crisp.
-    if (screen->w == back->width && screen->h == back->height)
+    if (screen->w == back.width && screen->h == back.height)
         SDL_BlitSurface(picture, nullptr, screen, nullptr);
     else
         SDL_BlitScaled(picture, nullptr, screen, nullptr);
@@ -155,29 +157,22 @@ void addFileTypes(GtkFileChooser* chooser, const std::string& fileTypes)
 
 }  // namespace
 
-void StartDesktop()
+bool StartDesktop()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // GTK would otherwise switch the C locale; SDL opens X11, so GTK must use it too.
     gtk_disable_setlocale();
     gdk_set_allowed_backends("x11");
-    if (!gtk_init_check(nullptr, nullptr)) {
-        std::fputs("quiltforge: cannot open display\n", stderr);
-        std::exit(1);
-    }
+    if (!gtk_init_check(nullptr, nullptr)) return false;
     desktop().gtkReady = true;
+    return true;
 }
 
 void StopDesktop()
 {
     if (desktop().gtkReady) pumpGtk();
     SDL_Quit();
-}
-
-int ExitStatus()
-{
-    return 0;
 }
 
 std::string ChooseJobFile(const FileDialogSettings& settings)
@@ -268,6 +263,11 @@ void CloseMainWindow()
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void SetWindowTitle(const std::string& title)
+{
+    if (desktop().window) SDL_SetWindowTitle(desktop().window, title.c_str());
+}
+
 int NextWindowEvent()
 {
     SDL_Event event;
@@ -277,14 +277,14 @@ int NextWindowEvent()
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: return kWindowEventClose;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: copyToWindow(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return kWindowEventRepaint;
         default: break;
         }
     }
     return 1;
 }
 
-void PresentDrawingArea()
+void PresentDrawingArea(const DrawingArea& area)
 {
     Desktop& d = desktop();
     // Our own pacing: some renderers ignore vsync, and Xvfb would run at a thousand frames.
@@ -293,8 +293,19 @@ void PresentDrawingArea()
         const Uint64 left = gap - (SDL_GetPerformanceCounter() - d.lastPresent);
         SDL_Delay(static_cast<Uint32>(left * 1000 / SDL_GetPerformanceFrequency()) + 1);
     }
-    copyToWindow();
+    copyToWindow(area.backBuffer);
     d.lastPresent = SDL_GetPerformanceCounter();
+}
+
+void WaitForEvents(int milliseconds)
+{
+    // Blocks on the display connection; an event the filter lets through ends the wait.
+    SDL_WaitEventTimeout(nullptr, milliseconds < 0 ? 0 : milliseconds);
+}
+
+std::int64_t NowMilliseconds()
+{
+    return static_cast<std::int64_t>(SDL_GetTicks64());
 }
 
 bool StartKeyboard()
@@ -334,7 +345,3 @@ void StopKeyboard()
     desktop().keys = KeyLatches{};
 }
 
-void SleepMilliseconds(int milliseconds)
-{
-    SDL_Delay(static_cast<Uint32>(milliseconds < 0 ? 0 : milliseconds));
-}

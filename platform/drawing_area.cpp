@@ -1,29 +1,17 @@
 #include "platform/drawing_area.h"
 
-#include "platform/surfaces.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
-struct DrawingArea {
-    std::unique_ptr<Surface> backBuffer;
-};
-
-DrawingArea& area()
-{
-    static DrawingArea state;
-    return state;
-}
-
 // The part of a w x h picture placed at (x, y) that falls inside the target.
 struct Span {
     int sourceX, sourceY, targetX, targetY, width, height;
 };
 
-Span clipTo(const Surface& target, int x, int y, int w, int h)
+Span clipTo(const Sprite& target, int x, int y, int w, int h)
 {
     Span span{0, 0, x, y, w, h};
     if (x < 0) span = {-x, span.sourceY, 0, span.targetY, w + x, span.height};
@@ -45,17 +33,14 @@ void keyedRow(const std::uint32_t* from, std::uint32_t* to, int count)
     }
 }
 
-// Every surface is in one 32-bit format, so a blit is a row-by-row copy of the visible part.
-void blit(Sprite sprite, int x, int y, bool keyed)
+// Every sprite is in one 32-bit format, so a blit is a row-by-row copy of the visible part.
+void blit(Sprite& target, const Sprite& source, int x, int y, bool keyed)
 {
-    const Surface* source = spriteSurface(sprite);
-    Surface* target = area().backBuffer.get();
-    if (!source || !target) return;
-    const Span span = clipTo(*target, x, y, source->width, source->height);
+    const Span span = clipTo(target, x, y, source.width, source.height);
     if (span.width <= 0 || span.height <= 0) return;
     for (int line = 0; line < span.height; ++line) {
-        const std::uint32_t* from = source->row(span.sourceY + line) + span.sourceX;
-        std::uint32_t* to = target->row(span.targetY + line) + span.targetX;
+        const std::uint32_t* from = source.row(span.sourceY + line) + span.sourceX;
+        std::uint32_t* to = target.row(span.targetY + line) + span.targetX;
         if (keyed)
             keyedRow(from, to, span.width);
         else
@@ -65,47 +50,30 @@ void blit(Sprite sprite, int x, int y, bool keyed)
 
 }  // namespace
 
-Surface* drawingAreaSurface()
+std::optional<DrawingArea> OpenDrawingArea(WindowHandle, int, int, int width, int height, bool, int, int)
 {
-    return area().backBuffer.get();
+    std::optional<Sprite> backBuffer = CreateSprite(width, height);
+    if (!backBuffer) return std::nullopt;
+    return DrawingArea{std::move(*backBuffer)};
 }
 
-bool OpenDrawingArea(WindowHandle, int, int, int width, int height, bool, int, int)
-{
-    CloseDrawingArea();
-    area().backBuffer = createBlankSurface(width, height);
-    return area().backBuffer != nullptr;
-}
-
-void CloseDrawingArea()
-{
-    area().backBuffer.reset();
-}
-
-bool DrawingAreaIsOpen()
-{
-    return area().backBuffer != nullptr;
-}
-
-void ClearDrawingArea(Colour colour)
+void ClearDrawingArea(DrawingArea& area, Colour colour)
 {
     // A plain fill through the cache: the frame is drawn over it and presented right after.
-    Surface* target = area().backBuffer.get();
-    if (!target) return;
-    for (int line = 0; line < target->height; ++line) std::fill_n(target->row(line), target->width, pixelFromColour(colour));
+    std::fill(area.backBuffer.pixels.begin(), area.backBuffer.pixels.end(), pixelFromColour(colour));
 }
 
-void BlitSprite(Sprite sprite, int x, int y)
+void BlitSprite(DrawingArea& area, const Sprite& sprite, int x, int y)
 {
-    blit(sprite, x, y, false);
+    blit(area.backBuffer, sprite, x, y, false);
 }
 
-void BlitSpriteKeyed(Sprite sprite, int x, int y)
+void BlitSpriteKeyed(DrawingArea& area, const Sprite& sprite, int x, int y)
 {
-    blit(sprite, x, y, true);
+    blit(area.backBuffer, sprite, x, y, true);
 }
 
-Picture CaptureDrawingArea()
+Picture CaptureDrawingArea(const DrawingArea& area)
 {
-    return pictureFromSurface(area().backBuffer.get());
+    return SpritePicture(area.backBuffer);
 }

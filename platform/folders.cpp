@@ -6,38 +6,21 @@
 
 #include <climits>
 #include <cstdlib>
-#include <map>
 
-namespace {
-
-struct Listings {
-    std::map<FolderListing, DIR*> open;
-    FolderListing lastHandle = 0;
-};
-
-Listings& listings()
+FolderListing::~FolderListing()
 {
-    static Listings state;
-    return state;
+    CloseFolderListing(*this);
 }
-
-}  // namespace
 
 FolderListing OpenFolderListing(const std::string& path)
 {
-    DIR* dir = opendir(path.empty() ? "." : path.c_str());
-    if (!dir) return 0;
-    const FolderListing handle = ++listings().lastHandle;
-    listings().open[handle] = dir;
-    return handle;
+    return FolderListing{opendir(path.empty() ? "." : path.c_str())};
 }
 
-void CloseFolderListing(FolderListing listing)
+void CloseFolderListing(FolderListing& listing)
 {
-    const auto found = listings().open.find(listing);
-    if (found == listings().open.end()) return;
-    closedir(found->second);
-    listings().open.erase(found);
+    if (listing.dir) closedir(static_cast<DIR*>(listing.dir));
+    listing.dir = nullptr;
 }
 
 bool CreateFolder(const std::string& path)

@@ -1,12 +1,21 @@
 #pragma once
 #include <string>
 
-using FolderListing = int;  // 0 names none
+// A listing of a folder's entries, closed when the value goes or by CloseFolderListing.
+struct FolderListing {
+    FolderListing() = default;
+    explicit FolderListing(void* dir) : dir(dir) {}
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+    ~FolderListing();
+    explicit operator bool() const { return dir != nullptr; }
+    void* dir = nullptr;  // the open directory stream; nullptr names none
+};
 
-// Opens a listing of every entry of an existing folder; 0 when the path names nothing, a plain
-// file, or a folder that cannot be listed. An empty path is the current directory.
+// Opens a listing of every entry of an existing folder; a closed listing when the path names
+// nothing, a plain file, or a folder that cannot be listed. An empty path is the current directory.
 FolderListing OpenFolderListing(const std::string& path);
-void CloseFolderListing(FolderListing listing);
+void CloseFolderListing(FolderListing& listing);
 
 // Creates the last component of path (trailing separators ignored); the parent must exist.
 // Fails when anything of that name exists.

@@ -2,34 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "platform/bmp_read.h"
 #include "platform/bmp_write.h"
-#include "platform/surfaces.h"
 
 namespace {
-
-struct SpriteTable {
-    std::vector<std::unique_ptr<Surface>> surfaces;  // handle n is entry n - 1
-};
-
-SpriteTable& table()
-{
-    static SpriteTable state;
-    return state;
-}
-
-Sprite addSprite(std::unique_ptr<Surface> surface)
-{
-    table().surfaces.push_back(std::move(surface));
-    return static_cast<Sprite>(table().surfaces.size());
-}
 
 // The whole file in memory, or empty when it cannot be read; refuses files that could not
 // hold the largest image we accept anyway.
@@ -47,120 +28,43 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
 
 }  // namespace
 
-Surface* spriteSurface(Sprite sprite)
-{
-    const auto& surfaces = table().surfaces;
-    if (sprite < 1 || static_cast<std::size_t>(sprite) > surfaces.size()) return nullptr;
-    return surfaces[static_cast<std::size_t>(sprite) - 1].get();
-}
-
-std::unique_ptr<Surface> createBlankSurface(int width, int height)
-{
-    if (width < 1 || height < 1 || std::int64_t{width} * height > kMaxImagePixels) return nullptr;
-    try {
-        auto surface = std::make_unique<Surface>();
-        surface->width = width;
-        surface->height = height;
-        surface->pixels.assign(static_cast<std::size_t>(width) * height, 0);
-        return surface;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-Picture pictureFromSurface(const Surface* surface)
-{
-    Picture picture;
-    if (!surface) return picture;
-    picture.width = surface->width;
-    picture.height = surface->height;
-    picture.pixels.resize(surface->pixels.size());
-    std::transform(surface->pixels.begin(), surface->pixels.end(), picture.pixels.begin(), colourFromPixel);
-    return picture;
-}
-
-bool StartSprites()
-{
-    return true;
-}
-
-Sprite LoadSpriteImage(const std::string& path)
+std::optional<Sprite> LoadSpriteImage(const std::string& path)
 {
     try {
         const std::vector<std::uint8_t> bytes = readWholeFile(path);
         std::optional<DecodedBmp> decoded = decodeBmp(bytes.data(), bytes.size());
-        if (!decoded) return 0;
-        auto surface = std::make_unique<Surface>();
-        surface->width = decoded->width;
-        surface->height = decoded->height;
-        surface->pixels = std::move(decoded->pixels);
-        return addSprite(std::move(surface));
+        if (!decoded) return std::nullopt;
+        return Sprite{decoded->width, decoded->height, std::move(decoded->pixels)};
     } catch (const std::bad_alloc&) {
-        return 0;
+        return std::nullopt;
     }
 }
 
-Sprite CreateSprite(int width, int height)
+std::optional<Sprite> CreateSprite(int width, int height)
 {
-    std::unique_ptr<Surface> surface = createBlankSurface(width, height);
-    if (!surface) return 0;
+    if (width < 1 || height < 1 || std::int64_t{width} * height > kMaxImagePixels) return std::nullopt;
     try {
-        return addSprite(std::move(surface));
+        Sprite sprite{width, height, {}};
+        sprite.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        return sprite;
     } catch (const std::bad_alloc&) {
-        return 0;
+        return std::nullopt;
     }
 }
 
-bool SpriteExists(Sprite sprite)
+Picture SpritePicture(const Sprite& sprite)
 {
-    return spriteSurface(sprite) != nullptr;
+    Picture picture{sprite.width, sprite.height, std::vector<Colour>(sprite.pixels.size())};
+    std::transform(sprite.pixels.begin(), sprite.pixels.end(), picture.pixels.begin(), colourFromPixel);
+    return picture;
 }
 
-int GetSpriteWidth(Sprite sprite)
+bool SaveSpriteBmp(const Sprite& sprite, const std::string& path)
 {
-    const Surface* surface = spriteSurface(sprite);
-    return surface ? surface->width : 0;
-}
-
-int GetSpriteHeight(Sprite sprite)
-{
-    const Surface* surface = spriteSurface(sprite);
-    return surface ? surface->height : 0;
-}
-
-void BeginPixelAccess(Sprite sprite)
-{
-    Surface* surface = spriteSurface(sprite);
-    if (!surface) {
-        EndPixelAccess();
-        return;
-    }
-    openPixels = {surface->pixels.data(), surface->width, surface->height, surface->width};
-}
-
-void EndPixelAccess()
-{
-    openPixels = {};
-}
-
-Picture SpritePicture(Sprite sprite)
-{
-    return pictureFromSurface(spriteSurface(sprite));
-}
-
-bool SaveSpriteBmp(Sprite sprite, const std::string& path)
-{
-    const Surface* surface = spriteSurface(sprite);
-    if (!surface) return false;
+    if (!SpriteExists(sprite)) return false;
     try {
-        return writeFileBytes(path, encodeBmp24(surface->width, surface->height, surface->pixels.data()));
+        return writeFileBytes(path, encodeBmp24(sprite.width, sprite.height, sprite.pixels.data()));
     } catch (const std::bad_alloc&) {
         return false;
     }
-}
-
-void ReleaseSprites()
-{
-    table().surfaces.clear();
-    EndPixelAccess();
 }

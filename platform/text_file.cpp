@@ -4,35 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <map>
+#include <utility>
 
 namespace {
 
-struct OpenFile {
-    int fd = -1;
-    bool ended = false;  // end of file or a failed read
-    unsigned char buffer[4096];
-    std::size_t length = 0;
-    std::size_t next = 0;
-};
-
-struct TextFiles {
-    std::map<TextFile, OpenFile> open;
-    TextFile lastHandle = 0;
-};
-
-TextFiles& files()
-{
-    static TextFiles state;
-    return state;
-}
-
 // The next byte, or -1 at the end of the file or after a failed read.
-int nextByte(OpenFile& file)
+int nextByte(TextFile& file)
 {
     if (file.next == file.length) {
-        if (file.ended) return -1;
+        if (file.ended || file.fd < 0) return -1;
         ssize_t n;
         do n = read(file.fd, file.buffer, sizeof file.buffer);
         while (n < 0 && errno == EINTR);
@@ -46,7 +28,7 @@ int nextByte(OpenFile& file)
     return file.buffer[file.next++];
 }
 
-int peekByte(OpenFile& file)
+int peekByte(TextFile& file)
 {
     const int byte = nextByte(file);
     if (byte >= 0) --file.next;
@@ -55,25 +37,42 @@ int peekByte(OpenFile& file)
 
 }  // namespace
 
+TextFile::TextFile(TextFile&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept
+{
+    if (this == &other) return *this;
+    CloseTextFile(*this);
+    fd = std::exchange(other.fd, -1);
+    ended = other.ended;
+    length = std::exchange(other.length, 0);
+    next = std::exchange(other.next, 0);
+    std::copy(other.buffer + next, other.buffer + length, buffer + next);
+    return *this;
+}
+
+TextFile::~TextFile()
+{
+    CloseTextFile(*this);
+}
+
 TextFile OpenTextFile(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    if (fd < 0) return TextFile{};
     struct stat info {};
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         close(fd);
-        return 0;
+        return TextFile{};
     }
-    const TextFile handle = ++files().lastHandle;
-    files().open[handle].fd = fd;
-    return handle;
+    return TextFile{fd};
 }
 
-std::string ReadTextLine(TextFile handle)
+std::string ReadTextLine(TextFile& file)
 {
-    const auto found = files().open.find(handle);
-    if (found == files().open.end()) return {};
-    OpenFile& file = found->second;
     std::string line;
     for (;;) {
         const int byte = nextByte(file);
@@ -86,16 +85,10 @@ std::string ReadTextLine(TextFile handle)
     }
 }
 
-void CloseTextFile(TextFile handle)
+void CloseTextFile(TextFile& file)
 {
-    const auto found = files().open.find(handle);
-    if (found == files().open.end()) return;
-    close(found->second.fd);
-    files().open.erase(found);
-}
-
-void CloseAllTextFiles()
-{
-    for (auto& [handle, file] : files().open) close(file.fd);
-    files().open.clear();
+    if (file.fd >= 0) close(file.fd);
+    file.fd = -1;
+    file.length = file.next = 0;
+    file.ended = true;
 }

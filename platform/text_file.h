@@ -1,15 +1,29 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
-// Text files read as bytes, one line at a time.
-using TextFile = int;  // 0 names none
+// A text file read as bytes, one line at a time; closed when the value goes or by CloseTextFile.
+struct TextFile {
+    TextFile() = default;
+    explicit TextFile(int fd) : fd(fd) {}
+    TextFile(TextFile&& other) noexcept;
+    TextFile& operator=(TextFile&& other) noexcept;
+    ~TextFile();
 
-// Opens an existing regular file for reading; 0 on failure.
+    explicit operator bool() const { return fd >= 0; }
+
+    int fd = -1;         // -1: names no file
+    bool ended = false;  // end of file or a failed read
+    unsigned char buffer[4096];
+    std::size_t length = 0;
+    std::size_t next = 0;
+};
+
+// Opens an existing file that is not a folder for reading; a closed TextFile on failure.
 TextFile OpenTextFile(const std::string& path);
 
 // The next line: the bytes up to a CR, LF, zero byte or the end of the file (CR LF counts as
 // one line end). A failed read counts as the end of the file; past the end every line is empty.
-std::string ReadTextLine(TextFile file);
+std::string ReadTextLine(TextFile& file);
 
-void CloseTextFile(TextFile file);
-void CloseAllTextFiles();
+void CloseTextFile(TextFile& file);

@@ -5,9 +5,6 @@
 // 0x00BBGGRR: red in the low byte, the top byte zero. Compared as whole values.
 using Colour = std::uint32_t;
 
-// Handle of an image surface; 0 names none, so any value can be asked about.
-using Sprite = int;
-
 // Handle of the preview window; 0 names none.
 using WindowHandle = std::uint32_t;
 

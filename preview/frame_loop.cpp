@@ -1,48 +1,69 @@
 #include "preview/frame_loop.h"
 
-#include "app/job_file.h"
-#include "export/save_tiles.h"
-#include "platform/desktop.h"
-#include "platform/drawing_area.h"
-#include "preview/sample_map.h"
-#include "synth/sources.h"
-#include "synth/transition_set.h"
+#include <algorithm>
 
-void drawPanel()
+#include "platform/desktop.h"
+#include "preview/preview_window.h"
+#include "preview/sample_map.h"
+
+void drawPanel(DrawingArea& area, const LoadedJob& shown)
 {
-    const Sources& s = sources();
+    const Sources& s = shown.sources;
     const int pX = s.W + 4, pY = s.H + 4;
-    BlitSprite(s.tileA, pX - 20, pY);
-    BlitSprite(s.tileB, pX - 20, 2 * pY);
-    BlitSprite(s.maskSprite[0], 2 * pX - 10, pY);
-    BlitSprite(s.maskSprite[1], 2 * pX - 10, 2 * pY);
-    if (jobSpec().isometric != 0) BlitSprite(s.maskSprite[2], 2 * pX - 10, 3 * pY);
+    BlitSprite(area, s.tileA, pX - 20, pY);
+    BlitSprite(area, s.tileB, pX - 20, 2 * pY);
+    BlitSprite(area, s.maskSprite[0], 2 * pX - 10, pY);
+    BlitSprite(area, s.maskSprite[1], 2 * pX - 10, 2 * pY);
+    if (shown.job.isometric != 0) BlitSprite(area, s.maskSprite[2], 2 * pX - 10, 3 * pY);
     // Three rows of four, in index order.
-    for (int n = 0; n < 12; ++n)
-        BlitSprite(transitionSet()[static_cast<std::size_t>(n)], (3 + n % 4) * pX, (1 + n / 4) * pY);
+    for (int n = 0; n < 12; ++n) BlitSprite(area, shown.tiles[static_cast<std::size_t>(n)], (3 + n % 4) * pX, (1 + n / 4) * pY);
 }
 
-void runFrameLoop()
+void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks)
 {
+    // The first frame is drawn on black, the second on the clear colour: both are new pictures.
+    int framesToPresent = 2;
+    std::string problem;  // why the last reload failed; empty after one that did not
     bool quitRequested = false;
     do {
         SnapshotKeys();
-        drawPanel();
-        drawSampleMap();
-        if (NextWindowEvent() == kWindowEventClose) quitRequested = true;
+        if (std::optional<Result<LoadedJob>> reloaded = hooks.reload ? hooks.reload() : std::nullopt) {
+            const std::string before = problem;
+            if (*reloaded) {
+                shown = std::move(**reloaded);
+                problem.clear();
+                framesToPresent = std::max(framesToPresent, 1);
+            } else {
+                problem = reloaded->error;
+            }
+            if (problem != before) SetWindowTitle(previewTitle(problem));
+        }
+        const bool presenting = framesToPresent > 0;
+        if (presenting) {
+            drawPanel(area, shown);
+            drawSampleMap(area, shown);
+        }
+        const int event = NextWindowEvent();
+        if (event == kWindowEventClose) quitRequested = true;
+        // The window lost its picture (uncovered, resized): unless this frame presents one, the
+        // next frame draws it again.
+        if (event == kWindowEventRepaint && !presenting) framesToPresent = 1;
         if (KeyWentUp(kScanEsc)) quitRequested = true;
         // The export runs even when this frame also asked to quit.
-        if (KeyWentUp(kScanF2)) saveTiles();
-        PresentDrawingArea();
-        ClearDrawingArea(kClearColour);
-        SleepMilliseconds(kFrameSleepMilliseconds);
+        if (KeyWentUp(kScanF2) && hooks.save) hooks.save(shown);
+        if (presenting) {
+            PresentDrawingArea(area);
+            ClearDrawingArea(area, kClearColour);
+            --framesToPresent;
+        }
+        if (!quitRequested) WaitForEvents(framesToPresent > 0 ? 0 : kIdleWaitMilliseconds);
     } while (!quitRequested);
 }
 
-Picture steadyFramePicture()
+Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown)
 {
-    ClearDrawingArea(kClearColour);
-    drawPanel();
-    drawSampleMap();
-    return CaptureDrawingArea();
+    ClearDrawingArea(area, kClearColour);
+    drawPanel(area, shown);
+    drawSampleMap(area, shown);
+    return CaptureDrawingArea(area);
 }

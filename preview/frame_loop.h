@@ -1,16 +1,36 @@
 #pragma once
+#include <functional>
+#include <optional>
+
+#include "platform/drawing_area.h"
+#include "platform/result.h"
 #include "platform/types.h"
+#include "synth/loaded_job.h"
 
 constexpr Colour kClearColour = rgb(68, 68, 68);
-constexpr int kFrameSleepMilliseconds = 10;
 
-// Runs frames until Esc is released or the window is asked to close; releasing F2 saves the
-// tiles. The back buffer is cleared after each presentation, so the first frame is on black.
-void runFrameLoop();
+// The longest the loop waits for an event while nothing happens, so that changed files are
+// still seen a few times a second.
+constexpr int kIdleWaitMilliseconds = 50;
+
+// What the loop asks of its driver.
+struct FrameLoopHooks {
+    // F2 was released: save what the preview shows.
+    std::function<void(const LoadedJob& shown)> save;
+    // Asked once a frame: nothing while the job's files are as they were, else the job loaded
+    // again or the reason it could not be.
+    std::function<std::optional<Result<LoadedJob>>()> reload;
+};
+
+// Runs frames until Esc is released or the window is asked to close. A frame is drawn and
+// presented only when its picture changed or the window lost it: the first frame on black, the
+// second on the clear colour, then after a reload or a repaint event. A failed reload keeps the
+// tiles shown and puts its reason in the title, until a reload succeeds.
+void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);
 
 // Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size.
-void drawPanel();
+void drawPanel(DrawingArea& area, const LoadedJob& shown);
 
 // The picture the window shows from the second frame on: the panel and the sample map drawn over
-// the clear colour. Needs the drawing area open and the tiles built.
-Picture steadyFramePicture();
+// the clear colour.
+Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown);

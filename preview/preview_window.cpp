@@ -1,18 +1,26 @@
 #include "preview/preview_window.h"
 
-#include "app/ending.h"
 #include "platform/desktop.h"
-#include "platform/drawing_area.h"
-#include "platform/sprites.h"
 
-void openPreview()
+std::string previewTitle(const std::string& problem)
+{
+    if (problem.empty()) return kPreviewTitle;
+    std::string title = std::string(kPreviewTitle) + "  ";
+    for (std::size_t i = 0; i < problem.size(); ++i) {
+        if (problem[i] == '\r' && i + 1 < problem.size() && problem[i + 1] == '\n') continue;
+        title += problem[i] == '\n' || problem[i] == '\r' ? ' ' : problem[i];
+    }
+    return title;
+}
+
+Result<DrawingArea> openPreview()
 {
     StartKeyboard();
-    StartSprites();
     const WindowHandle window = CreateMainWindow(kPreviewX, kPreviewY, kPreviewWidth, kPreviewHeight,
                                                  kPreviewTitle, kStyleOverlappedWindow);
-    const bool areaOpen = window != 0 && OpenDrawingArea(window, 0, 0, kPreviewWidth, kPreviewHeight,
-                                                         true, 0, 0);
     // Without them there would be a frame loop that no key could end.
-    if (!areaOpen) failWith("can't open the preview window");
+    if (window == 0) return Failure{"can't open the preview window"};
+    std::optional<DrawingArea> area = OpenDrawingArea(window, 0, 0, kPreviewWidth, kPreviewHeight, true, 0, 0);
+    if (!area) return Failure{"can't open the preview window"};
+    return std::move(*area);
 }

@@ -1,4 +1,8 @@
 #pragma once
+#include <string>
+
+#include "platform/drawing_area.h"
+#include "platform/result.h"
 
 inline constexpr const char* kPreviewTitle = "quiltforge      |  esc.quit  |  f2.save   |";
 constexpr int kPreviewX = 30;
@@ -6,6 +10,10 @@ constexpr int kPreviewY = 30;
 constexpr int kPreviewWidth = 1000;
 constexpr int kPreviewHeight = 700;
 
-// Starts the keyboard and the sprite facility, opens the window and its 1000 x 700 drawing
-// area (black). Ends the run with a message when the window or drawing area cannot be made.
-void openPreview();
+// The window's title: the plain one, or with the reason the last reload failed after it, each
+// line break shown as a space.
+std::string previewTitle(const std::string& problem);
+
+// Starts the keyboard, opens the window and its 1000 x 700 drawing area (black). Fails when the
+// window or the drawing area cannot be made.
+Result<DrawingArea> openPreview();

@@ -1,59 +1,29 @@
 #include "synth/compositor.h"
 
-#include <new>
-#include <vector>
+#include <algorithm>
 
-#include "app/ending.h"
-#include "app/job_file.h"
-#include "platform/sprites.h"
-#include "synth/sources.h"
-
-namespace {
-
-[[noreturn]] void cannotCreate()
+Result<Sprite> getRes(const JobSpec& job, const Sources& sources, int layer, int w, int h, int mirrorX,
+                      int mirrorY, Colour firstKey, Colour secondKey, int shiftFlag)
 {
-    failWith("error in getRes():\r\nCreateSprite() failed!");
+    return composeTile(job, sources.gridA, sources.gridB, sources.maskStack, layer, w, h, mirrorX, mirrorY,
+                       firstKey, secondKey, shiftFlag);
 }
 
-// Cyclic shift of the open sprite up by one row, reading back its own pixels.
-void wrapUpOneRow(int w, int h)
+Result<Sprite> composeTile(const JobSpec& job, const ColourGrid& a, const ColourGrid& b, const MaskStack& masks,
+                           int layer, int w, int h, int mirrorX, int mirrorY, Colour firstKey, Colour secondKey,
+                           int shiftFlag)
 {
-    std::vector<Colour> topRow;
-    try {
-        topRow.resize(static_cast<std::size_t>(w) + 1);
-    } catch (const std::bad_alloc&) {
-        cannotCreate();
-    }
-    for (int x = 0; x <= w; ++x) topRow[x] = ReadPixel(x, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x <= w; ++x) WritePixel(x, y, ReadPixel(x, y + 1));
-    for (int x = 0; x <= w; ++x) WritePixel(x, h, topRow[x]);
-}
-
-}  // namespace
-
-Sprite getRes(int layer, int w, int h, int mirrorX, int mirrorY, Colour firstKey, Colour secondKey,
-              int shiftFlag)
-{
-    const Sources& s = sources();
-    return composeTile(s.gridA, s.gridB, layer, w, h, mirrorX, mirrorY, firstKey, secondKey, shiftFlag);
-}
-
-Sprite composeTile(const ColourGrid& a, const ColourGrid& b, int layer, int w, int h, int mirrorX, int mirrorY,
-                   Colour firstKey, Colour secondKey, int shiftFlag)
-{
-    const Sprite sprite = CreateSprite(w + 1, h + 1);
-    if (!sprite) cannotCreate();
-    const MaskStack& masks = sources().maskStack;
-    BeginPixelAccess(sprite);
-    // Row by row on the open sprite's memory: every pixel of the new sprite is written once,
-    // black (0) where the mask shows neither key, as it already is.
+    std::optional<Sprite> made = CreateSprite(w + 1, h + 1);
+    if (!made) return Failure{kGetResFailed};
+    Sprite& sprite = *made;
+    // Row by row on the sprite's memory: every pixel of the new sprite is written once, black
+    // (0) where the mask shows neither key, as it already is.
     const std::size_t width = static_cast<std::size_t>(w) + 1;
     for (int y = 0; y <= h; ++y) {
         const Colour* mask = masks.row(layer, y);
         const Colour* fromA = a.row(y);
         const Colour* fromB = b.row(y);
-        std::uint32_t* row = openPixels.pixels + (mirrorY ? h - y : y) * openPixels.pixelsPerRow;
+        std::uint32_t* row = sprite.row(mirrorY ? h - y : y);
         // Both colours read every time: a choice without branches, which the compiler vectorises.
         const auto pixel = [&](std::size_t x) {
             const Colour m = mask[x], colourA = fromA[x], colourB = fromB[x];
@@ -64,7 +34,7 @@ Sprite composeTile(const ColourGrid& a, const ColourGrid& b, int layer, int w, i
         else
             for (std::size_t x = 0; x < width; ++x) row[x] = pixel(x);
     }
-    if (shiftFlag != 0 && jobSpec().rowShift != 0) wrapUpOneRow(w, h);
-    EndPixelAccess();
-    return sprite;
+    // The cyclic shift up by one row: row 0 goes to the bottom.
+    if (shiftFlag != 0 && job.rowShift != 0) std::rotate(sprite.pixels.begin(), sprite.pixels.begin() + width, sprite.pixels.end());
+    return std::move(sprite);
 }

@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "app/ending.h"
-#include "platform/sprites.h"
-
 namespace {
-
-[[noreturn]] void cannotCreate()
-{
-    failWith("error in rotateSprite90():\r\nCreateSprite() failed!");
-}
 
 // New pixels (X..X+3, Y..Y+3) from source rows n-1-X down to n-4-X, columns Y..Y+3: four
 // loads, a 4 x 4 transpose, four stores.
@@ -59,45 +49,24 @@ void turnSquare(const std::uint32_t* from, std::uint32_t* to, int S)
         for (std::ptrdiff_t X = Y < whole ? whole : 0; X < n; ++X) to[Y * n + X] = from[(n - 1 - X) * n + Y];
 }
 
-// Any other source: read through the pixel access, invalid colour past its edge.
-void turnByPixelAccess(Sprite source, Sprite result, int S)
+// Any other source: read pixel by pixel, invalid colour past its edge.
+void turnByPixelAccess(const Sprite& source, Sprite& result, int S)
 {
-    // The source row by row. Rows are a little longer than S: with S a power of two, column reads
-    // would otherwise all fall on the same few cache sets.
-    const std::size_t stride = static_cast<std::size_t>(S) + 16;
-    std::unique_ptr<Colour[]> copy;  // every entry is written before it is read
-    try {
-        copy = std::make_unique_for_overwrite<Colour[]>(stride * S);
-    } catch (const std::bad_alloc&) {
-        cannotCreate();
-    }
-    BeginPixelAccess(source);
     for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) copy[y * stride + x] = ReadPixel(x, y);
-    EndPixelAccess();
-    BeginPixelAccess(result);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) WritePixel(x, y, copy[(S - 1 - x) * stride + y]);
-    EndPixelAccess();
+        for (int x = 0; x < S; ++x) WritePixel(result, x, y, ReadPixel(source, y, S - 1 - x));
 }
 
 }  // namespace
 
-Sprite rotateSprite90(Sprite spriteID)
+Result<Sprite> rotateSprite90(const Sprite& sprite)
 {
-    if (!SpriteExists(spriteID)) failWith("error in rotateSprite90():\r\nvalid spriteID expected!");
-    const int S = GetSpriteWidth(spriteID);
-    const Sprite result = CreateSprite(S, S);
-    if (!result) cannotCreate();
-    if (GetSpriteHeight(spriteID) != S) {
-        turnByPixelAccess(spriteID, result, S);
-        return result;
-    }
-    // Both sprites' memory stays where it is while no sprite is made or freed.
-    BeginPixelAccess(spriteID);
-    const std::uint32_t* from = openPixels.pixels;
-    BeginPixelAccess(result);
-    turnSquare(from, openPixels.pixels, S);
-    EndPixelAccess();
-    return result;
+    if (!SpriteExists(sprite)) return Failure{"error in rotateSprite90():\r\nvalid spriteID expected!"};
+    const int S = sprite.width;
+    std::optional<Sprite> result = CreateSprite(S, S);
+    if (!result) return Failure{"error in rotateSprite90():\r\nCreateSprite() failed!"};
+    if (sprite.height != S)
+        turnByPixelAccess(sprite, *result, S);
+    else
+        turnSquare(sprite.pixels.data(), result->pixels.data(), S);
+    return std::move(*result);
 }

@@ -1,6 +1,7 @@
 #pragma once
-#include "platform/types.h"
+#include "platform/result.h"
+#include "platform/sprites.h"
 
 // A new S x S sprite (S = the source's width) showing the source turned a quarter clockwise:
 // (x, y) goes to (S - 1 - y, x). The source is left as it is.
-Sprite rotateSprite90(Sprite spriteID);
+Result<Sprite> rotateSprite90(const Sprite& sprite);

@@ -2,79 +2,64 @@
 
 #include <new>
 
-#include "app/ending.h"
-#include "app/job_file.h"
-#include "platform/sprites.h"
-
 namespace {
 
-Sources& state()
+Failure cannotLoad(const std::string& path)
 {
-    static Sources loaded;
-    return loaded;
-}
-
-[[noreturn]] void cannotLoad(const std::string& path)
-{
-    failWith("can't load '" + path + "'!");
-}
-
-Sprite loadOrEnd(const std::string& path)
-{
-    const Sprite sprite = LoadSpriteImage(path);
-    if (!sprite) cannotLoad(path);
-    return sprite;
+    return {"can't load '" + path + "'!"};
 }
 
 // Reads the top-left grid-sized part of the sprite; a smaller image reads as invalid colour.
-void copyInto(ColourGrid& grid, Sprite sprite)
+void copyInto(ColourGrid& grid, const Sprite& sprite)
 {
-    BeginPixelAccess(sprite);
-    for (int y = 0; y < grid.height; ++y) ReadPixelRow(y, grid.width, &grid.at(0, y));
-    EndPixelAccess();
+    for (int y = 0; y < grid.height; ++y) ReadPixelRow(sprite, y, grid.width, &grid.at(0, y));
+}
+
+void copyInto(MaskStack& masks, int layer, const Sprite& sprite)
+{
+    for (int y = 0; y < masks.height; ++y) ReadPixelRow(sprite, y, masks.width, &masks.at(layer, 0, y));
 }
 
 }  // namespace
 
-const Sources& sources()
+std::vector<std::string> sourcePaths(const JobSpec& job)
 {
-    return state();
+    std::vector<std::string> paths = {job.tileAPath, job.tileBPath, job.maskPath[0], job.maskPath[1]};
+    if (job.isometric != 0) paths.push_back(job.maskPath[2]);
+    return paths;
 }
 
-Sprite loadMaskLayer(int layer, int w, int h, const std::string& path)
+Result<Sources> loadSources(const JobSpec& job)
 {
-    const Sprite sprite = loadOrEnd(path);
-    MaskStack& masks = state().maskStack;
-    BeginPixelAccess(sprite);
-    for (int y = 0; y <= h; ++y) ReadPixelRow(y, w + 1, &masks.at(layer, 0, y));
-    EndPixelAccess();
-    return sprite;
-}
-
-void loadSources()
-{
-    const JobSpec& job = jobSpec();
-    Sources& s = state();
-    s = Sources{};
-    s.tileA = loadOrEnd(job.tileAPath);
-    s.W = GetSpriteWidth(s.tileA);
-    s.H = GetSpriteHeight(s.tileA);
-    const int w = s.W - 1, h = s.H - 1;
+    Sources s;
+    std::optional<Sprite> tileA = LoadSpriteImage(job.tileAPath);
+    if (!tileA) return cannotLoad(job.tileAPath);
+    s.tileA = std::move(*tileA);
+    s.W = s.tileA.width;
+    s.H = s.tileA.height;
     try {
         s.gridA.allocate(s.W, s.H);
     } catch (const std::bad_alloc&) {
-        cannotLoad(job.tileAPath);
+        return cannotLoad(job.tileAPath);
     }
     copyInto(s.gridA, s.tileA);
-    s.tileB = loadOrEnd(job.tileBPath);
+    std::optional<Sprite> tileB = LoadSpriteImage(job.tileBPath);
+    if (!tileB) return cannotLoad(job.tileBPath);
+    s.tileB = std::move(*tileB);
     try {
         s.gridB.allocate(s.W, s.H);
         s.maskStack.allocate(s.W, s.H);
     } catch (const std::bad_alloc&) {
-        cannotLoad(job.tileBPath);
+        return cannotLoad(job.tileBPath);
     }
     copyInto(s.gridB, s.tileB);
-    s.maskSprite[0] = loadMaskLayer(0, w, h, job.maskPath[0]);
-    s.maskSprite[1] = loadMaskLayer(1, w, h, job.maskPath[1]);
-    if (job.isometric != 0) s.maskSprite[2] = loadMaskLayer(2, w, h, job.maskPath[2]);
+    const int masks = job.isometric != 0 ? 3 : 2;
+    for (int layer = 0; layer < masks; ++layer) {
+        const std::string& path = job.maskPath[static_cast<std::size_t>(layer)];
+        std::optional<Sprite> mask = LoadSpriteImage(path);
+        if (!mask) return cannotLoad(path);
+        copyInto(s.maskStack, layer, *mask);
+        s.maskSprite[static_cast<std::size_t>(layer)] = std::move(*mask);
+    }
+    return s;
 }

@@ -1,14 +1,17 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
-#include "platform/types.h"
+#include "platform/result.h"
+#include "platform/sprites.h"
 #include "synth/colour_grid.h"
+#include "synth/job_spec.h"
 
-// The inputs of the synthesis, loaded once and then only read.
+// The inputs of the synthesis, as loaded from one job.
 struct Sources {
-    Sprite tileA = 0;
-    Sprite tileB = 0;
+    Sprite tileA;
+    Sprite tileB;
     std::array<Sprite, 3> maskSprite{};  // entry 2 only in isometric jobs
     int W = 0;                           // tile A decides the geometry of everything
     int H = 0;
@@ -17,11 +20,9 @@ struct Sources {
     MaskStack maskStack;
 };
 
-const Sources& sources();
+// Loads tile A, tile B, mask 0, mask 1 and (isometric jobs only) mask 2 of the job, in that
+// order; the first that fails gives "can't load '<path>'!".
+Result<Sources> loadSources(const JobSpec& job);
 
-// Loads tile A, tile B, mask 0, mask 1 and (isometric jobs only) mask 2 from the job, in that
-// order; the first that fails ends the run with "can't load '<path>'!".
-void loadSources();
-
-// Loads one mask image and copies its top-left (w + 1) x (h + 1) pixels into the layer.
-Sprite loadMaskLayer(int layer, int w, int h, const std::string& path);
+// The paths loadSources reads for the job, in its order.
+std::vector<std::string> sourcePaths(const JobSpec& job);

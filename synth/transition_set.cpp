@@ -1,21 +1,14 @@
 #include "synth/transition_set.h"
 
 #include <algorithm>
+#include <new>
 
-#include "app/ending.h"
-#include "app/job_file.h"
 #include "synth/colour_keys.h"
 #include "synth/compositor.h"
 #include "synth/rotation.h"
 #include "synth/sources.h"
 
 namespace {
-
-TransitionSet& state()
-{
-    static TransitionSet tiles{};
-    return tiles;
-}
 
 struct Composition {
     int layer, mirrorX, mirrorY;
@@ -53,32 +46,32 @@ constexpr std::array<RotationChain, 3> kSquareRecipe = {{
 
 }  // namespace
 
-const TransitionSet& transitionSet()
-{
-    return state();
-}
-
 namespace {
 
 // The twelve tiles by the job's recipe, with the pixels of tiles A and B taken from a and b.
-TransitionSet composeSet(const ColourGrid& a, const ColourGrid& b)
+Result<TransitionSet> composeSet(const JobSpec& job, const Sources& s, const ColourGrid& a, const ColourGrid& b)
 {
-    const Sources& s = sources();
     const int w = s.W - 1, h = s.H - 1;
     TransitionSet tiles{};
-    if (jobSpec().isometric != 0) {
+    if (job.isometric != 0) {
         for (std::size_t i = 0; i < tiles.size(); ++i) {
             const Composition& c = kIsometricRecipe[i];
-            tiles[i] = composeTile(a, b, c.layer, w, h, c.mirrorX, c.mirrorY, c.firstKey, c.secondKey, c.shiftFlag);
+            Result<Sprite> tile = composeTile(job, a, b, s.maskStack, c.layer, w, h, c.mirrorX, c.mirrorY,
+                                              c.firstKey, c.secondKey, c.shiftFlag);
+            if (!tile) return Failure{tile.error};
+            tiles[i] = std::move(*tile);
         }
         return tiles;
     }
     for (const RotationChain& chain : kSquareRecipe) {
-        Sprite tile = composeTile(a, b, chain.layer, w, h, 0, 0, chain.firstKey, chain.secondKey, 0);
-        tiles[chain.composed] = tile;
+        Result<Sprite> tile = composeTile(job, a, b, s.maskStack, chain.layer, w, h, 0, 0, chain.firstKey,
+                                          chain.secondKey, 0);
+        if (!tile) return Failure{tile.error};
+        const Sprite* previous = &(tiles[static_cast<std::size_t>(chain.composed)] = std::move(*tile));
         for (int index : chain.turned) {
-            tile = rotateSprite90(tile);
-            tiles[index] = tile;
+            Result<Sprite> turned = rotateSprite90(*previous);
+            if (!turned) return Failure{turned.error};
+            previous = &(tiles[static_cast<std::size_t>(index)] = std::move(*turned));
         }
     }
     return tiles;
@@ -86,20 +79,22 @@ TransitionSet composeSet(const ColourGrid& a, const ColourGrid& b)
 
 }  // namespace
 
-void buildTransitionSet()
+Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& s)
 {
-    const Sources& s = sources();
-    if (jobSpec().isometric == 0 && s.W != s.H) failWith("width and heigh are different\r\nor 'isometric' is invalid.");
-    state() = composeSet(s.gridA, s.gridB);
+    if (job.isometric == 0 && s.W != s.H) return Failure{"width and heigh are different\r\nor 'isometric' is invalid."};
+    return composeSet(job, s, s.gridA, s.gridB);
 }
 
-TransitionSet transitionOrigins()
+Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& s)
 {
-    const Sources& s = sources();
     ColourGrid fromA, fromB;
-    fromA.allocate(s.W, s.H);
-    fromB.allocate(s.W, s.H);
+    try {
+        fromA.allocate(s.W, s.H);
+        fromB.allocate(s.W, s.H);
+    } catch (const std::bad_alloc&) {
+        return Failure{kGetResFailed};
+    }
     std::fill(fromA.cells.begin(), fromA.cells.end(), kFromTileA);
     std::fill(fromB.cells.begin(), fromB.cells.end(), kFromTileB);
-    return composeSet(fromA, fromB);
+    return composeSet(job, s, fromA, fromB);
 }

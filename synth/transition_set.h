@@ -1,19 +1,20 @@
 #pragma once
 #include <array>
 
-#include "platform/types.h"
+#include "platform/result.h"
+#include "platform/sprites.h"
+#include "synth/job_spec.h"
+#include "synth/sources.h"
 
 // The twelve transition tiles; the index is the tile's identity in the panel, map and export.
 using TransitionSet = std::array<Sprite, 12>;
 
-const TransitionSet& transitionSet();
-
 // Isometric jobs: twelve compositions. Square jobs: three compositions and their quarter turns;
-// a tile A that is not square ends the run before any tile is made.
-void buildTransitionSet();
+// a tile A that is not square fails before any tile is made.
+Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& sources);
 
 // The twelve tiles built again by the same recipe from two plain grids instead of tiles A and
 // B: each pixel is kFromTileA or kFromTileB where the tile took it from that base tile, black
-// where from neither. Only after buildTransitionSet.
+// where from neither. For a job whose set was built.
 constexpr Colour kFromTileA = 1, kFromTileB = 2;
-TransitionSet transitionOrigins();
+Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& sources);

@@ -21,6 +21,8 @@ struct Script {
     std::size_t presentedCount = 0;
     std::size_t keepLimit = 8;
     scripted::WindowRecord window;
+    std::vector<std::string> titles;
+    std::int64_t now = 1000;
     void (*onMessage)(const scripted::Message&) = nullptr;
 };
 
@@ -47,13 +49,14 @@ void setFrameKeepLimit(std::size_t keepLimit) { script().keepLimit = keepLimit; 
 const std::vector<Picture>& presentedFrames() { return script().presented; }
 std::size_t frameCount() { return script().presentedCount; }
 const WindowRecord& window() { return script().window; }
+const std::vector<std::string>& titlesSet() { return script().titles; }
+std::int64_t now() { return script().now; }
 void onMessage(void (*callback)(const Message&)) { script().onMessage = callback; }
 
 }  // namespace scripted
 
-void StartDesktop() {}
+bool StartDesktop() { return true; }
 void StopDesktop() {}
-int ExitStatus() { return 0; }
 
 std::string ChooseJobFile(const FileDialogSettings& settings)
 {
@@ -78,16 +81,32 @@ WindowHandle CreateMainWindow(int x, int y, int innerWidth, int innerHeight, con
 
 void CloseMainWindow() {}
 
+void SetWindowTitle(const std::string& title)
+{
+    script().window.title = title;
+    script().titles.push_back(title);
+}
+
 int NextWindowEvent()
 {
     return script().currentEvent;
 }
 
-void PresentDrawingArea()
+void PresentDrawingArea(const DrawingArea& area)
 {
     Script& s = script();
-    if (s.presented.size() < s.keepLimit) s.presented.push_back(CaptureDrawingArea());
+    if (s.presented.size() < s.keepLimit) s.presented.push_back(CaptureDrawingArea(area));
     ++s.presentedCount;
+}
+
+void WaitForEvents(int milliseconds)
+{
+    script().now += milliseconds;
+}
+
+std::int64_t NowMilliseconds()
+{
+    return script().now;
 }
 
 bool StartKeyboard()
@@ -106,6 +125,7 @@ void SnapshotKeys()
         return;
     }
     const scripted::FrameInput& frame = s.frames[s.nextFrame++];
+    if (frame.beforeFrame) frame.beforeFrame();
     s.currentEvent = frame.windowEvent;
     s.keys.haveSnapshot = frame.active;
     if (!frame.active) return;
@@ -119,4 +139,3 @@ bool KeyWentUp(int scanCode)
 }
 
 void StopKeyboard() {}
-void SleepMilliseconds(int) {}

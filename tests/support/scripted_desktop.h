@@ -1,6 +1,7 @@
 #pragma once
 // Control of the scripted desktop backend that tests link instead of SDL2 + GTK.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,11 +12,13 @@
 namespace scripted {
 
 // What one frame sees: the keys down in its snapshot, whether the window is active, and the
-// window event that NextWindowEvent answers in that frame.
+// window event that NextWindowEvent answers in that frame. beforeFrame, when set, runs as the
+// frame takes its snapshot (to change files between two frames, say).
 struct FrameInput {
     std::set<int> keysDown;
     bool active = true;
     int windowEvent = 0;
+    std::function<void()> beforeFrame;
 };
 
 struct Message {
@@ -50,6 +53,13 @@ const std::vector<Picture>& presentedFrames();
 std::size_t frameCount();
 
 const WindowRecord& window();
+
+// Every title the window was given after it was made, in order.
+const std::vector<std::string>& titlesSet();
+
+// The clock NowMilliseconds answers: it starts at 1000 and moves only by the waits of
+// WaitForEvents, so a run under test takes no time and always the same.
+std::int64_t now();
 
 // Called by the message box with each message, e.g. to look at the disk while it is open.
 void onMessage(void (*callback)(const Message&));
