@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# CPU used by the running program over 10 s with nothing to do, on the bundled isometric job under
-# Xvfb. Usage (after make build): bash bench/idle_cpu.sh
+# CPU used over IDLE_SECONDS (default 10) with nothing to do, on the bundled isometric job under
+# Xvfb: by the running program, and by the Xvfb server over the same interval.
+# Usage (after make build): [IDLE_SECONDS=N] bash bench/idle_cpu.sh
 cd "$(dirname "$0")/.."
+seconds=${IDLE_SECONDS:-10}
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "IDLE_SECONDS must be a whole number of seconds" >&2; exit 2; }
 set -- "$PWD/build/quiltforge" "$PWD/build/tests"
 source tests/e2e/lib.sh
 start_xvfb
@@ -10,12 +13,18 @@ start_program "$examples"
 pick_job isometric-grass-sand.txt
 focus "$(window_id "$PREVIEW_TITLE")"
 sleep 2
-ticks() { awk '{print $14 + $15}' "/proc/$QF_PID/stat"; }
-before=$(ticks)
-sleep 10
-after=$(ticks)
+# ticks PID: user + system CPU time of the process so far, in clock ticks.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+ours_before=$(ticks "$QF_PID") xvfb_before=$(ticks "$XVFB_PID")
+sleep "$seconds"
+ours_after=$(ticks "$QF_PID") xvfb_after=$(ticks "$XVFB_PID")
 hz=$(getconf CLK_TCK)
-tenths=$(( (after - before) * 1000 / hz / 10 ))
-echo "idle preview, 64 x 32 isometric: $(( tenths / 10 )).$(( tenths % 10 )) % of one core over 10 s"
+# share TICKS: the ticks as a percentage of one core over the interval, to a tenth.
+share() {
+  local tenths=$(( $1 * 1000 / (hz * seconds) ))
+  echo "$(( tenths / 10 )).$(( tenths % 10 )) % of one core over $seconds s"
+}
+echo "idle preview, 64 x 32 isometric: $(share $(( ours_after - ours_before )))"
+echo "Xvfb meanwhile: $(share $(( xvfb_after - xvfb_before )))"
 tap Escape
 expect_exit 10 "idle"
