@@ -74,19 +74,19 @@ std::string jobFileText(const JobSpec& job)
     return text;
 }
 
-void useJob(const JobSpec& job, const std::string& path)
+JobSpec useJob(const JobSpec& job, const std::string& path)
 {
     writeFile(path, jobFileText(job));
-    readJobFile(path);
+    Result<JobSpec> read = readJobFile(path);
+    if (!read) throw std::runtime_error(read.error);
+    return *read;
 }
 
 }  // namespace fixtures
 
-#include "synth/sources.h"
-
 namespace fixtures {
 
-void loadTileJob(const TileJob& tiles)
+JobSpec writeTileJob(const TileJob& tiles)
 {
     JobSpec job;
     job.tileAPath = "a.bmp";
@@ -99,8 +99,14 @@ void loadTileJob(const TileJob& tiles)
     writeBmp(job.tileBPath, tiles.tileB);
     for (int n = 0; n < 3; ++n)
         if (!tiles.masks[n].pixels.empty()) writeBmp(job.maskPath[n], tiles.masks[n]);
-    useJob(job);
-    loadSources();
+    return useJob(job);
+}
+
+LoadedJob loadTileJob(const TileJob& tiles)
+{
+    Result<LoadedJob> loaded = loadJob(writeTileJob(tiles));
+    if (!loaded) throw std::runtime_error(loaded.error);
+    return std::move(*loaded);
 }
 
 }  // namespace fixtures

@@ -4,6 +4,7 @@
 
 #include "app/job_file.h"
 #include "platform/types.h"
+#include "synth/loaded_job.h"
 
 namespace fixtures {
 
@@ -25,8 +26,8 @@ void writeFile(const std::string& path, const std::string& bytes);
 // A job file's bytes, LF line ends, in the fixed line layout.
 std::string jobFileText(const JobSpec& job);
 
-// The process's job: written to path and read as the program reads it.
-void useJob(const JobSpec& job, const std::string& path = "job.txt");
+// The job written to path and read back as the program reads it (throws if it cannot be).
+JobSpec useJob(const JobSpec& job, const std::string& path = "job.txt");
 
 }  // namespace fixtures
 
@@ -41,7 +42,10 @@ struct TileJob {
     std::string outputName = "grass";
 };
 
-// Writes the images and the job file, reads the job and loads the sources, as the program does.
-void loadTileJob(const TileJob& job);
+// Writes the images and the job file "job.txt" and reads the job back, as the program does.
+JobSpec writeTileJob(const TileJob& job);
+
+// writeTileJob, then the sources loaded and the tiles built (throws if that fails).
+LoadedJob loadTileJob(const TileJob& job);
 
 }  // namespace fixtures

@@ -6,8 +6,7 @@
 #include "platform/bmp_write.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
-#include "synth/sources.h"
-#include "synth/transition_set.h"
+#include "synth/loaded_job.h"
 #include "tests/support/scripted_desktop.h"
 
 int main(int argc, char** argv)
@@ -16,11 +15,14 @@ int main(int argc, char** argv)
         std::fputs("usage: render_frame JOB OUT.bmp\n", stderr);
         return 2;
     }
-    readJobFile(argv[1]);
-    openPreview();
-    loadSources();
-    buildTransitionSet();
+    const Result<JobSpec> job = readJobFile(argv[1]);
+    Result<DrawingArea> area = openPreview();
+    Result<LoadedJob> loaded = job ? loadJob(*job) : Result<LoadedJob>(Failure{job.error});
+    if (!area || !loaded) {
+        std::fprintf(stderr, "render_frame: %s\n", (!loaded ? loaded.error : area.error).c_str());
+        return 1;
+    }
     scripted::queueFrames({{}, {}});
-    runFrameLoop();
+    runFrameLoop(*area, *loaded, {});
     return writeFileBytes(argv[2], encodeBmp24(scripted::presentedFrames().at(1))) ? 0 : 1;
 }
