@@ -47,7 +47,8 @@ int failWith(const std::string& text)
     return endProgram();
 }
 
-// F2: the shown tiles into the shown job's output folder, and where they went.
+}  // namespace
+
 void saveShownTiles(const LoadedJob& shown)
 {
     const Result<std::string> folder = saveTiles(shown.job, shown.tiles);
@@ -56,8 +57,6 @@ void saveShownTiles(const LoadedJob& shown)
     else
         showMessage("error", folder.error);
 }
-
-}  // namespace
 
 int runProgram(const std::string& jobPath)
 {

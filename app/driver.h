@@ -25,6 +25,12 @@ inline constexpr const char* kProgramUsage =
     "follows every save of the job file and its images. Without JOB a file dialog asks for the\n"
     "job file. F2 saves the twelve tiles into the first free output folder; Esc ends the program.\n";
 
+struct LoadedJob;
+
+// F2: the shown tiles into the shown job's output folder, and a message of where they went
+// ("saved") or that nothing was saved.
+void saveShownTiles(const LoadedJob& shown);
+
 // The whole run, from platform set-up to endProgram, on the job at jobPath (empty: the job
 // dialog asks). Gives the status for the process to end with.
 int runProgram(const std::string& jobPath);

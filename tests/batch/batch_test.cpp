@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/batch.h"
+#include "app/driver.h"
 #include "platform/sprites.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
@@ -31,6 +32,16 @@ fixtures::TileJob tileJob(int W, int H, std::int32_t isometric, std::int32_t row
             .masks = {mask, mask, isometric ? mask : Picture{}}, .isometric = isometric, .rowShift = rowShift};
 }
 
+// The desktop program's frames on the scripted backend, for the job (also written as job.txt).
+void runFrames(const fixtures::TileJob& job, const std::vector<scripted::FrameInput>& frames)
+{
+    scripted::reset();
+    LoadedJob shown = fixtures::loadTileJob(job);
+    Result<DrawingArea> area = openPreview();
+    scripted::queueFrames(frames);
+    runFrameLoop(*area, shown, {.save = saveShownTiles, .reload = nullptr});
+}
+
 std::string fileName(int n)
 {
     return (n < 10 ? "0" : "") + std::to_string(n) + ".bmp";
@@ -44,12 +55,7 @@ TEST(Batch, WritesWhatF2WritesAndPrintsTheFolder)
     } cases[] = {{"square 6 x 6", tileJob(6, 6, 0, 0)}, {"isometric 9 x 4, rowShift 1", tileJob(9, 4, 1, 1)}};
     for (const auto& c : cases) {
         fixtures::TempDir dir;
-        scripted::reset();
-        fixtures::loadTileJob(c.job);  // also writes job.txt and the images
-        openPreview();
-        buildTransitionSet();
-        scripted::queueFrames({{{kScanF2}}, {}});
-        runFrameLoop();  // F2 released: the desktop program writes grass/
+        runFrames(c.job, {{{kScanF2}}, {}});  // F2 released: the desktop program writes grass/
         ASSERT_TRUE(fs::is_directory("grass")) << c.name;
 
         const ProgramRun run = batch({"job.txt"});
@@ -80,19 +86,14 @@ TEST(Batch, TiledAddsItsThreeFilesToTheSameTiles)
 TEST(Batch, PreviewIsTheSecondPresentedFrame)
 {
     fixtures::TempDir dir;
-    scripted::reset();
-    fixtures::loadTileJob(tileJob(16, 8, 1, 1));
-    openPreview();
-    buildTransitionSet();
-    scripted::queueFrames({{}, {}});
-    runFrameLoop();
+    runFrames(tileJob(16, 8, 1, 1), {{}, {}});
     ASSERT_GE(scripted::presentedFrames().size(), 2u);
 
     const ProgramRun run = batch({"--preview", "preview.bmp", "job.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const Sprite preview = LoadSpriteImage("preview.bmp");
-    ASSERT_NE(preview, 0);
-    EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], SpritePicture(preview), "batch-preview"));
+    const std::optional<Sprite> preview = LoadSpriteImage("preview.bmp");
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], SpritePicture(*preview), "batch-preview"));
     // An existing file of that name is replaced, and nothing else is left beside it.
     const ProgramRun again = batch({"job.txt", "--preview", "preview.bmp"});
     EXPECT_EQ(again.status, 0) << again.err;

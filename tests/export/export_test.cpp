@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/driver.h"
 #include "export/output_folder.h"
 #include "export/save_tiles.h"
 #include "platform/bmp_write.h"
@@ -22,12 +23,11 @@ namespace fs = std::filesystem;
 using fixtures::makePicture;
 using fixtures::TempDir;
 
-void buildJob(int W, int H, std::int32_t isometric, const std::string& outputName = "grass")
+LoadedJob buildJob(int W, int H, std::int32_t isometric, const std::string& outputName = "grass")
 {
     const Picture mask = makePicture(W, H, [](int x, int y) { return (x + y) % 3 ? greenKey : redKey; });
-    fixtures::loadTileJob({.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H),
-                           .masks = {mask, mask, mask}, .isometric = isometric, .outputName = outputName});
-    buildTransitionSet();
+    return fixtures::loadTileJob({.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H),
+                                  .masks = {mask, mask, mask}, .isometric = isometric, .outputName = outputName});
 }
 
 // Every entry below the current directory, folders with a trailing "/".
@@ -85,10 +85,10 @@ TEST(Export, FolderSearch)
             else
                 fixtures::writeFile(entry, "not a folder");
         }
-        buildJob(3, 3, 0, c.outputName);
+        const LoadedJob shown = buildJob(3, 3, 0, c.outputName);
         const std::set<std::string> before = tree();
         scripted::reset();
-        saveTiles();
+        saveShownTiles(shown);
         std::set<std::string> expected = before;
         if (c.created) {
             expected.merge(twelveFilesIn(c.created));
@@ -103,15 +103,15 @@ TEST(Export, FolderSearch)
 TEST(Export, ThreeInARowThenAllTaken)
 {
     TempDir dir;
-    buildJob(3, 3, 0);
+    const LoadedJob shown = buildJob(3, 3, 0);
     scripted::reset();
     for (const char* folder : {"grass", "grass-02", "grass-03"}) {
-        saveTiles();
+        saveShownTiles(shown);
         EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + dir.path + "/" + folder + "/");
     }
     for (int n = 4; n <= 99; ++n) fs::create_directory(std::string("grass-") + (n < 10 ? "0" : "") + std::to_string(n));
     const std::set<std::string> before = tree();
-    saveTiles();
+    saveShownTiles(shown);
     EXPECT_EQ(lastMessage(), "error: file- or directory-error while saving.\r\nnothing saved.");
     EXPECT_EQ(tree(), before);
 }
@@ -121,9 +121,9 @@ TEST(Export, AbsoluteNameShowsTheFoldersRealPath)
     TempDir dir;
     fs::create_directory("real");
     fs::create_directory_symlink(dir.path + "/real", "link");
-    buildJob(3, 3, 0, dir.path + "/link/grass");
+    const LoadedJob shown = buildJob(3, 3, 0, dir.path + "/link/grass");
     scripted::reset();
-    saveTiles();
+    saveShownTiles(shown);
     EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + dir.path + "/real/grass/");
     EXPECT_TRUE(fs::is_regular_file("real/grass/11.bmp"));
 }
@@ -132,15 +132,15 @@ TEST(Export, FilesHoldTheTilesTopRowFirst)
 {
     for (const auto& [W, H, isometric] : {std::tuple{5, 5, 0}, std::tuple{6, 4, 1}, std::tuple{7, 3, 1}}) {
         TempDir dir;
-        buildJob(W, H, isometric);
-        const auto folder = exportTiles("grass", transitionSet());
+        const LoadedJob shown = buildJob(W, H, isometric);
+        const auto folder = exportTiles("grass", shown.tiles);
         ASSERT_TRUE(folder);
         for (std::size_t n = 0; n < 12; ++n) {
             const std::string path = "grass/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".bmp";
-            const Picture tile = SpritePicture(transitionSet()[n]);
+            const Picture tile = SpritePicture(shown.tiles[n]);
             const std::vector<std::uint8_t> expected = encodeBmp24(tile);
             EXPECT_EQ(fixtures::readFile(path), std::string(expected.begin(), expected.end())) << path;
-            EXPECT_TRUE(samePicture(tile, SpritePicture(LoadSpriteImage(path)), "read-back")) << path;
+            EXPECT_TRUE(samePicture(tile, SpritePicture(*LoadSpriteImage(path)), "read-back")) << path;
         }
     }
 }
@@ -148,16 +148,16 @@ TEST(Export, FilesHoldTheTilesTopRowFirst)
 TEST(Export, AFailedFileRemovesWhatThisExportWrote)
 {
     TempDir dir;
-    buildJob(4, 4, 0);
+    const LoadedJob shown = buildJob(4, 4, 0);
     fs::create_directory("grass");
     fixtures::writeFile("grass/keep.txt", "earlier work");
-    TransitionSet broken = transitionSet();
-    broken[6] = 0;  // tile 6 cannot be written: files 00 to 05 exist by then
+    TransitionSet broken = shown.tiles;
+    broken[6] = Sprite{};  // tile 6 cannot be written: files 00 to 05 exist by then
     const std::set<std::string> before = tree();
     EXPECT_FALSE(exportTiles("grass", broken));
     EXPECT_EQ(tree(), before);
     // An extra file that cannot be written takes the twelve tiles with it.
-    EXPECT_FALSE(exportTiles("grass", transitionSet(), {{"notes.txt", {'o', 'k'}}, {"no-folder/atlas.bmp", {}}}));
+    EXPECT_FALSE(exportTiles("grass", shown.tiles, {{"notes.txt", {'o', 'k'}}, {"no-folder/atlas.bmp", {}}}));
     EXPECT_EQ(tree(), before);
     EXPECT_EQ(fixtures::readFile("grass/keep.txt"), "earlier work");
 }
@@ -190,10 +190,10 @@ void writeEarlierWork(const std::string& folder)
 // Exports into place with outputName and expects the error message and place as it was.
 void expectFailedExportChangesNothing(const std::string& place, const std::string& outputName)
 {
-    buildJob(32, 32, 0, outputName);  // 3126 bytes a file: one page each on a tmpfs
+    const LoadedJob shown = buildJob(32, 32, 0, outputName);  // 3126 bytes a file: one page each on a tmpfs
     const auto before = contents(place);
     scripted::reset();
-    saveTiles();
+    saveShownTiles(shown);
     EXPECT_EQ(lastMessage(), "error: file- or directory-error while saving.\r\nnothing saved.");
     EXPECT_EQ(contents(place), before);
 }
@@ -263,12 +263,12 @@ TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
 {
     TempDir dir;
     writeEarlierWork("work");
-    buildJob(16, 16, 0, "work/grass");
+    const LoadedJob shown = buildJob(16, 16, 0, "work/grass");
     const auto before = contents("work");
-    const auto exportWithLimit = [] {
+    const auto exportWithLimit = [&shown] {
         const rlimit limit{300, 300};  // a 16 x 16 tile takes 822 bytes; past it SIGXFSZ, by default fatal
         setrlimit(RLIMIT_FSIZE, &limit);
-        saveTiles();
+        saveShownTiles(shown);
         std::exit(0);
     };
     EXPECT_EXIT(exportWithLimit(), testing::ExitedWithCode(0),

@@ -11,7 +11,7 @@
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
 #include "platform/sprites.h"
-#include "preview/sample_map.h"
+#include "synth/sample_map_cells.h"
 #include "synth/transition_set.h"
 #include "tests/support/picture_compare.h"
 #include "tests/synth/synth_pictures.h"
@@ -70,16 +70,17 @@ struct Mode {
 constexpr Mode kModes[] = {{"square 16 x 16", 16, 16, false, 0}, {"isometric 32 x 16, rowShift 1", 32, 16, true, 1}};
 
 // Loads and builds the job and exports it with its Tiled files into out/.
-void exportWithTiledFiles(const Mode& m)
+LoadedJob exportWithTiledFiles(const Mode& m)
 {
-    fixtures::loadTileJob({.tileA = synth_pictures::tileA(m.W, m.H),
+    LoadedJob loaded = fixtures::loadTileJob({.tileA = synth_pictures::tileA(m.W, m.H),
                            .tileB = synth_pictures::tileB(m.W + 3, m.H + 2),  // larger: its top-left counts
                            .masks = {mask(0, m.W, m.H, m.isometric), mask(1, m.W, m.H, m.isometric),
                                      m.isometric ? mask(2, m.W, m.H, true) : Picture{}},
                            .isometric = m.isometric,
                            .rowShift = m.rowShift});
-    buildTransitionSet();
-    ASSERT_TRUE(exportTiles("out", transitionSet(), tiledFiles()));
+    const Result<std::vector<ExtraFile>> files = tiledFiles(loaded);
+    EXPECT_TRUE(files && exportTiles("out", loaded.tiles, *files));
+    return loaded;
 }
 
 Picture cell(const Picture& atlas, int n, int W, int H)
@@ -127,7 +128,7 @@ TEST(TiledFiles, EveryTilesCornersMatchItsAtlasCell)
         const pugi::xml_node image = tileset.child("image");
         EXPECT_STREQ(image.attribute("source").value(), "atlas.bmp");
         EXPECT_STREQ(image.attribute("trans").value(), "000000");
-        const Picture atlas = SpritePicture(LoadSpriteImage("out/atlas.bmp"));
+        const Picture atlas = SpritePicture(*LoadSpriteImage("out/atlas.bmp"));
         ASSERT_EQ(atlas.width, 4 * m.W) << m.name;
         ASSERT_EQ(atlas.height, 4 * m.H) << m.name;
         EXPECT_EQ(image.attribute("width").as_int(), atlas.width);
@@ -165,9 +166,9 @@ TEST(TiledFiles, AtlasCellsAreTheTilesTheBaseTilesAndTheDiagonals)
 {
     for (const Mode& m : kModes) {
         fixtures::TempDir dir;
-        exportWithTiledFiles(m);
-        const Picture atlas = SpritePicture(LoadSpriteImage("out/atlas.bmp"));
-        const TransitionSet& tiles = transitionSet();
+        const LoadedJob loaded = exportWithTiledFiles(m);
+        const Picture atlas = SpritePicture(*LoadSpriteImage("out/atlas.bmp"));
+        const TransitionSet& tiles = loaded.tiles;
         for (int n = 0; n < 12; ++n) {
             const Picture tile = SpritePicture(tiles[static_cast<std::size_t>(n)]);
             EXPECT_TRUE(samePicture(cell(atlas, n, m.W, m.H), tile, "cell")) << m.name << ", cell " << n;

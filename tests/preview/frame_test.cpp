@@ -6,6 +6,7 @@
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "preview/sample_map.h"
+#include "synth/sample_map_cells.h"
 #include "synth/sources.h"
 #include "synth/transition_set.h"
 #include "tests/support/picture_compare.h"
@@ -21,7 +22,7 @@ using fixtures::TempDir;
 struct Canvas {
     Picture picture;
     explicit Canvas(Colour background) : picture(makePicture(1000, 700, [=](int, int) { return background; })) {}
-    void blit(Sprite sprite, int left, int top, bool keyed)
+    void blit(const Sprite& sprite, int left, int top, bool keyed)
     {
         const Picture source = SpritePicture(sprite);
         for (int y = 0; y < source.height; ++y)
@@ -35,11 +36,11 @@ struct Canvas {
 };
 
 // The frame as the panel table and the map placement describe it, painted over background.
-Picture expectedFrame(Colour background)
+Picture expectedFrame(const LoadedJob& shown, Colour background)
 {
-    const Sources& s = sources();
+    const Sources& s = shown.sources;
     const int W = s.W, H = s.H;
-    const bool isometric = jobSpec().isometric != 0;
+    const bool isometric = shown.job.isometric != 0;
     Canvas canvas(background);
     canvas.blit(s.tileA, W - 16, H + 4, false);
     canvas.blit(s.tileB, W - 16, 2 * H + 8, false);
@@ -47,11 +48,11 @@ Picture expectedFrame(Colour background)
     canvas.blit(s.maskSprite[1], 2 * W - 2, 2 * H + 8, false);
     if (isometric) canvas.blit(s.maskSprite[2], 2 * W - 2, 3 * H + 12, false);
     for (int n = 0; n < 12; ++n)
-        canvas.blit(transitionSet()[n], (3 + n % 4) * (W + 4), (1 + n / 4) * (H + 4), false);
+        canvas.blit(shown.tiles[n], (3 + n % 4) * (W + 4), (1 + n / 4) * (H + 4), false);
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c) {
             const int code = SampleMap[16 * r + c];
-            const Sprite sprite = code == -1 ? s.tileA : code == -2 ? s.tileB : transitionSet()[code];
+            const Sprite& sprite = code == -1 ? s.tileA : code == -2 ? s.tileB : shown.tiles[code];
             if (isometric)
                 canvas.blit(sprite, 250 + (c - r) * (W / 2), 4 * (H + 4) + (c + r) * (H / 2), true);
             else
@@ -93,20 +94,21 @@ fixtures::TileJob isometricJob(int W, int H)
             .isometric = 1, .rowShift = 1};
 }
 
-void runTwoFrames(const fixtures::TileJob& job)
+LoadedJob runTwoFrames(const fixtures::TileJob& job)
 {
     scripted::reset();
-    fixtures::loadTileJob(job);
-    openPreview();
-    buildTransitionSet();
+    LoadedJob shown = fixtures::loadTileJob(job);
+    Result<DrawingArea> area = openPreview();
     scripted::queueFrames({{}, {}});
-    runFrameLoop();
+    runFrameLoop(*area, shown, {});
+    return shown;
 }
 
 TEST(Frames, OpenPreviewMakesTheWindowAndABlackArea)
 {
     scripted::reset();
-    openPreview();
+    const Result<DrawingArea> area = openPreview();
+    ASSERT_TRUE(area);
     const scripted::WindowRecord& window = scripted::window();
     EXPECT_TRUE(window.created);
     EXPECT_EQ(window.title, "quiltforge      |  esc.quit  |  f2.save   |");
@@ -114,7 +116,7 @@ TEST(Frames, OpenPreviewMakesTheWindowAndABlackArea)
     EXPECT_EQ(window.x * 10000 + window.y, 30 * 10000 + 30);
     EXPECT_EQ(window.innerWidth * 10000 + window.innerHeight, 1000 * 10000 + 700);
     EXPECT_EQ(window.style, 0xCF0000u);
-    EXPECT_TRUE(samePicture(Canvas(0).picture, CaptureDrawingArea(), "opened"));
+    EXPECT_TRUE(samePicture(Canvas(0).picture, CaptureDrawingArea(*area), "opened"));
 }
 
 TEST(Frames, PanelAndMapPixelForPixel)
@@ -130,23 +132,25 @@ TEST(Frames, PanelAndMapPixelForPixel)
         {"iso33x17", isometricJob(33, 17)},
     };
     for (const auto& c : cases) {
-        runTwoFrames(c.job);
-        // Two scripted frames, then the close request that ends the loop in a third.
-        ASSERT_EQ(scripted::frameCount(), 3u) << c.name;
+        const LoadedJob shown = runTwoFrames(c.job);
+        // Two scripted frames, then the close request that ends the loop in a third, which has
+        // nothing new to show.
+        ASSERT_EQ(scripted::frameCount(), 2u) << c.name;
         const auto& frames = scripted::presentedFrames();
-        EXPECT_TRUE(samePicture(expectedFrame(0), frames[0], std::string(c.name) + "-first")) << c.name;
-        EXPECT_TRUE(samePicture(expectedFrame(kClearColour), frames[1], std::string(c.name) + "-second")) << c.name;
+        EXPECT_TRUE(samePicture(expectedFrame(shown, 0), frames[0], std::string(c.name) + "-first")) << c.name;
+        EXPECT_TRUE(samePicture(expectedFrame(shown, kClearColour), frames[1], std::string(c.name) + "-second"))
+            << c.name;
     }
 }
 
 TEST(Frames, SquareMapCornersLandWhereTheLayoutSays)
 {
     TempDir dir;
-    runTwoFrames(squareJob(32));
+    const LoadedJob shown = runTwoFrames(squareJob(32));
     const Picture& frame = scripted::presentedFrames()[1];
     // Map cell (0, 0) is tile A at (20, 149); cell (15, 15) ends at (516, 645).
-    EXPECT_EQ(frame.at(20, 149), sources().gridA.at(0, 0));
-    EXPECT_EQ(frame.at(20 + 15 * 31 + 31, 25 + 19 * 31 + 31), sources().gridA.at(31, 31));
+    EXPECT_EQ(frame.at(20, 149), shown.sources.gridA.at(0, 0));
+    EXPECT_EQ(frame.at(20 + 15 * 31 + 31, 25 + 19 * 31 + 31), shown.sources.gridA.at(31, 31));
     EXPECT_EQ(frame.at(517, 400), kClearColour);
 }
 

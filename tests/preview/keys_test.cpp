@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/driver.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/transition_set.h"
@@ -27,8 +28,8 @@ TEST(Keys, ReleasesActOncePerPressWhileTheWindowIsActive)
 {
     fixtures::TempDir dir;
     const Picture mask = makePicture(4, 4, [](int x, int) { return x < 2 ? greenKey : redKey; });
-    fixtures::loadTileJob({.tileA = synth_pictures::tileA(4, 4), .tileB = synth_pictures::tileB(4, 4),
-                           .masks = {mask, mask, {}}});
+    LoadedJob shown = fixtures::loadTileJob(
+        {.tileA = synth_pictures::tileA(4, 4), .tileB = synth_pictures::tileB(4, 4), .masks = {mask, mask, {}}});
     const std::vector<KeyCase> cases = {
         {"holding Esc does nothing until release", {{{kEsc}}, {{kEsc}}, {{kEsc}}, kUp, kUp, kUp}, 4, 0},
         {"holding F2 saves once", {{{kF2}}, {{kF2}}, {{kF2}}, kUp, kUp, {{kEsc}}, kUp}, 7, 1},
@@ -44,11 +45,10 @@ TEST(Keys, ReleasesActOncePerPressWhileTheWindowIsActive)
     };
     for (const KeyCase& c : cases) {
         scripted::reset();
-        openPreview();
-        buildTransitionSet();
+        Result<DrawingArea> area = openPreview();
         scripted::queueFrames(c.frames);
-        runFrameLoop();
-        EXPECT_EQ(scripted::frameCount(), c.framesRun) << c.name;
+        runFrameLoop(*area, shown, {.save = saveShownTiles, .reload = nullptr});
+        EXPECT_EQ(scripted::snapshotCount(), c.framesRun) << c.name;
         const auto& messages = scripted::messages();
         const auto saved = std::count_if(messages.begin(), messages.end(),
                                          [](const scripted::Message& m) { return m.title == "saved"; });

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "app/driver.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/transition_set.h"
@@ -85,14 +86,13 @@ TEST(Soak, TenThousandRandomFramesSaveOncePerCompletedPress)
 {
     fixtures::TempDir dir;
     const Picture mask = fixtures::makePicture(4, 4, [](int x, int) { return x < 2 ? greenKey : redKey; });
-    fixtures::loadTileJob({.tileA = synth_pictures::tileA(4, 4), .tileB = synth_pictures::tileB(4, 4),
-                           .masks = {mask, mask, {}}});
+    LoadedJob shown = fixtures::loadTileJob(
+        {.tileA = synth_pictures::tileA(4, 4), .tileB = synth_pictures::tileB(4, 4), .masks = {mask, mask, {}}});
     scripted::reset();
     scripted::setFrameKeepLimit(0);
     scripted::onMessage(checkAndRemoveSavedFolder);
     foldersWithoutTwelveFiles = 0;
-    openPreview();
-    buildTransitionSet();
+    Result<DrawingArea> area = openPreview();
 
     const std::uint32_t seed = 20261222;
     const std::vector<FrameInput> frames = randomFrames(10000, seed);
@@ -104,10 +104,10 @@ TEST(Soak, TenThousandRandomFramesSaveOncePerCompletedPress)
         std::size_t end = next;
         while (end < frames.size() && !model.frame(frames[end])) ++end;
         if (end == frames.size()) model.frame(FrameInput{{}, true, kWindowEventClose});
-        const std::size_t before = scripted::frameCount();
+        const std::size_t before = scripted::snapshotCount();
         scripted::queueFrames({frames.begin() + static_cast<std::ptrdiff_t>(next), frames.end()});
-        runFrameLoop();
-        ASSERT_EQ(scripted::frameCount() - before, end - next + 1) << "loop " << loops << ", seed " << seed;
+        runFrameLoop(*area, shown, {.save = saveShownTiles, .reload = nullptr});
+        ASSERT_EQ(scripted::snapshotCount() - before, end - next + 1) << "loop " << loops << ", seed " << seed;
         next = end + 1;
         ++loops;
     }

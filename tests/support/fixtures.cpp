@@ -49,6 +49,14 @@ void writeBmp(const std::string& path, const Picture& picture)
     if (!writeFileBytes(path, encodeBmp24(picture))) throw std::runtime_error("cannot write " + path);
 }
 
+Sprite spriteFrom(const Picture& picture)
+{
+    Sprite sprite = *CreateSprite(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) WritePixel(sprite, x, y, picture.at(x, y));
+    return sprite;
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/job_file.h"
+#include "platform/sprites.h"
 #include "platform/types.h"
 #include "synth/loaded_job.h"
 
@@ -20,6 +21,7 @@ struct TempDir {
 
 Picture makePicture(int width, int height, const std::function<Colour(int x, int y)>& colourAt);
 void writeBmp(const std::string& path, const Picture& picture);
+Sprite spriteFrom(const Picture& picture);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 

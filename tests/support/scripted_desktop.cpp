@@ -19,10 +19,12 @@ struct Script {
     std::vector<scripted::Message> messages;
     std::vector<Picture> presented;
     std::size_t presentedCount = 0;
+    std::vector<std::int64_t> presentedTimes;
     std::size_t keepLimit = 8;
     scripted::WindowRecord window;
     std::vector<std::string> titles;
     std::int64_t now = 1000;
+    std::size_t snapshots = 0;
     void (*onMessage)(const scripted::Message&) = nullptr;
 };
 
@@ -48,9 +50,11 @@ const std::vector<Message>& messages() { return script().messages; }
 void setFrameKeepLimit(std::size_t keepLimit) { script().keepLimit = keepLimit; }
 const std::vector<Picture>& presentedFrames() { return script().presented; }
 std::size_t frameCount() { return script().presentedCount; }
+const std::vector<std::int64_t>& presentedTimes() { return script().presentedTimes; }
 const WindowRecord& window() { return script().window; }
 const std::vector<std::string>& titlesSet() { return script().titles; }
 std::int64_t now() { return script().now; }
+std::size_t snapshotCount() { return script().snapshots; }
 void onMessage(void (*callback)(const Message&)) { script().onMessage = callback; }
 
 }  // namespace scripted
@@ -97,6 +101,7 @@ void PresentDrawingArea(const DrawingArea& area)
     Script& s = script();
     if (s.presented.size() < s.keepLimit) s.presented.push_back(CaptureDrawingArea(area));
     ++s.presentedCount;
+    s.presentedTimes.push_back(s.now);
 }
 
 void WaitForEvents(int milliseconds)
@@ -118,6 +123,7 @@ bool StartKeyboard()
 void SnapshotKeys()
 {
     Script& s = script();
+    ++s.snapshots;
     if (s.nextFrame >= s.frames.size()) {
         s.keys.down.fill(false);
         s.keys.haveSnapshot = true;

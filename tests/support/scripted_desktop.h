@@ -18,7 +18,7 @@ struct FrameInput {
     std::set<int> keysDown;
     bool active = true;
     int windowEvent = 0;
-    std::function<void()> beforeFrame;
+    std::function<void()> beforeFrame = {};
 };
 
 struct Message {
@@ -51,8 +51,13 @@ const std::vector<Message>& messages();
 void setFrameKeepLimit(std::size_t keepLimit);
 const std::vector<Picture>& presentedFrames();
 std::size_t frameCount();
+// The clock's time at each presentation (all of them).
+const std::vector<std::int64_t>& presentedTimes();
 
 const WindowRecord& window();
+
+// Frames run so far: every SnapshotKeys, whether or not the frame presented a picture.
+std::size_t snapshotCount();
 
 // Every title the window was given after it was made, in order.
 const std::vector<std::string>& titlesSet();

@@ -35,10 +35,33 @@ Picture reference(const Picture& mask, const Picture& a, const Picture& b, bool 
     return wrap ? wrappedUp(m) : m;
 }
 
-void loadOneMask(const Picture& mask, std::int32_t rowShift)
+struct Loaded {
+    JobSpec job;
+    Sources sources;
+};
+
+Loaded loadTiles(const fixtures::TileJob& tiles)
 {
-    fixtures::loadTileJob({.tileA = tileA(mask.width, mask.height), .tileB = tileB(mask.width, mask.height),
-                           .masks = {mask, mask, {}}, .rowShift = rowShift});
+    const JobSpec job = fixtures::writeTileJob(tiles);
+    Result<Sources> sources = loadSources(job);
+    EXPECT_TRUE(sources) << sources.error;
+    return {job, sources ? std::move(*sources) : Sources{}};
+}
+
+Loaded loadOneMask(const Picture& mask, std::int32_t rowShift)
+{
+    return loadTiles({.tileA = tileA(mask.width, mask.height), .tileB = tileB(mask.width, mask.height),
+                      .masks = {mask, mask, {}}, .rowShift = rowShift});
+}
+
+// getRes on mask layer 0 of the loaded job.
+Picture res(const Loaded& loaded, int w, int h, int mirrorX, int mirrorY, Colour firstKey, Colour secondKey,
+            int shiftFlag)
+{
+    const Result<Sprite> tile = getRes(loaded.job, loaded.sources, 0, w, h, mirrorX, mirrorY, firstKey, secondKey,
+                                       shiftFlag);
+    EXPECT_TRUE(tile) << tile.error;
+    return tile ? SpritePicture(*tile) : Picture{};
 }
 
 TEST(Compositor, MatchesThePlainReferenceForEveryFlagAndKeyOrder)
@@ -46,14 +69,14 @@ TEST(Compositor, MatchesThePlainReferenceForEveryFlagAndKeyOrder)
     TempDir dir;
     const Picture mask = mixedMask();
     for (const std::int32_t rowShift : {0, 1, -5}) {
-        loadOneMask(mask, rowShift);
+        const Loaded loaded = loadOneMask(mask, rowShift);
         for (int flags = 0; flags < 16; ++flags) {
             const bool mirrorX = flags & 1, mirrorY = flags & 2, swapped = flags & 4, shift = flags & 8;
             const Colour first = swapped ? greenKey : redKey, second = swapped ? redKey : greenKey;
-            const Sprite tile = getRes(0, 4, 2, mirrorX, mirrorY, first, second, shift);
+            const Picture tile = res(loaded, 4, 2, mirrorX, mirrorY, first, second, shift);
             const Picture expected = reference(mask, tileA(5, 3), tileB(5, 3), mirrorX, mirrorY, first, second,
                                                shift && rowShift != 0);
-            EXPECT_TRUE(samePicture(expected, SpritePicture(tile), "getres-" + std::to_string(flags)))
+            EXPECT_TRUE(samePicture(expected, tile, "getres-" + std::to_string(flags)))
                 << "rowShift " << rowShift << " flags " << flags;
         }
     }
@@ -67,10 +90,9 @@ TEST(Compositor, UniformMasks)
         char expected;  // which base tile every pixel shows
     } cases[] = {{redKey, 'A'}, {greenKey, 'B'}, {kOther, '.'}, {0, '.'}};
     for (const auto& c : cases) {
-        loadOneMask(makePicture(4, 3, [&](int, int) { return c.maskColour; }), 1);
+        const Loaded loaded = loadOneMask(makePicture(4, 3, [&](int, int) { return c.maskColour; }), 1);
         for (const bool swapped : {false, true}) {
-            const Picture tile = SpritePicture(getRes(0, 3, 2, 1, 1, swapped ? greenKey : redKey,
-                                                      swapped ? redKey : greenKey, 1));
+            const Picture tile = res(loaded, 3, 2, 1, 1, swapped ? greenKey : redKey, swapped ? redKey : greenKey, 1);
             const char want = c.expected == '.' ? '.' : (c.expected == 'A') != swapped ? 'A' : 'B';
             for (const Colour pixel : tile.pixels) EXPECT_EQ(origin(pixel), want);
         }
@@ -81,9 +103,9 @@ TEST(Compositor, BothMirrorsAreAHalfTurn)
 {
     TempDir dir;
     const Picture mask = makePicture(5, 5, [](int x, int y) { return (x * 3 + y * y) % 4 ? redKey : greenKey; });
-    loadOneMask(mask, 0);
-    const Picture plain = SpritePicture(getRes(0, 4, 4, 0, 0, redKey, greenKey, 0));
-    const Picture both = SpritePicture(getRes(0, 4, 4, 1, 1, redKey, greenKey, 0));
+    const Loaded loaded = loadOneMask(mask, 0);
+    const Picture plain = res(loaded, 4, 4, 0, 0, redKey, greenKey, 0);
+    const Picture both = res(loaded, 4, 4, 1, 1, redKey, greenKey, 0);
     EXPECT_TRUE(samePicture(turned(plain, 2), both, "half-turn"));
 }
 
@@ -93,10 +115,10 @@ TEST(Compositor, WrapExampleFourByThree)
     // Each source row in one colour: row 0 red key, row 1 green key, row 2 red key over tiles
     // whose colours name the row.
     const Picture mask = makePicture(4, 3, [](int, int y) { return y == 1 ? greenKey : redKey; });
-    fixtures::loadTileJob({.tileA = makePicture(4, 3, [](int, int y) { return rgb(10 + y, 1, 1); }),
-                           .tileB = makePicture(4, 3, [](int, int y) { return rgb(10 + y, 2, 2); }),
-                           .masks = {mask, mask, {}}, .rowShift = 1});
-    const Picture tile = SpritePicture(getRes(0, 3, 2, 0, 1, redKey, greenKey, 1));
+    const Loaded loaded = loadTiles({.tileA = makePicture(4, 3, [](int, int y) { return rgb(10 + y, 1, 1); }),
+                                     .tileB = makePicture(4, 3, [](int, int y) { return rgb(10 + y, 2, 2); }),
+                                     .masks = {mask, mask, {}}, .rowShift = 1});
+    const Picture tile = res(loaded, 3, 2, 0, 1, redKey, greenKey, 1);
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(tile.at(x, 1), rgb(10, 1, 1));  // source row 0
         EXPECT_EQ(tile.at(x, 0), rgb(11, 2, 2));  // source row 1
@@ -108,9 +130,9 @@ TEST(Compositor, WrapOfOneRowChangesNothing)
 {
     TempDir dir;
     const Picture mask = makePicture(5, 1, [](int x, int) { return x % 2 ? redKey : greenKey; });
-    loadOneMask(mask, 1);
-    const Picture wrapped = SpritePicture(getRes(0, 4, 0, 0, 1, redKey, greenKey, 1));
-    const Picture plain = SpritePicture(getRes(0, 4, 0, 0, 0, redKey, greenKey, 0));
+    const Loaded loaded = loadOneMask(mask, 1);
+    const Picture wrapped = res(loaded, 4, 0, 0, 1, redKey, greenKey, 1);
+    const Picture plain = res(loaded, 4, 0, 0, 0, redKey, greenKey, 0);
     EXPECT_TRUE(samePicture(plain, wrapped, "one-row"));
 }
 

@@ -10,14 +10,13 @@ namespace {
 using fixtures::makePicture;
 using synth_pictures::turned;
 
-Sprite spriteFrom(const Picture& picture)
+using fixtures::spriteFrom;
+
+Picture turnedOnce(const Sprite& sprite)
 {
-    const Sprite sprite = CreateSprite(picture.width, picture.height);
-    BeginPixelAccess(sprite);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) WritePixel(x, y, picture.at(x, y));
-    EndPixelAccess();
-    return sprite;
+    const Result<Sprite> result = rotateSprite90(sprite);
+    EXPECT_TRUE(result) << result.error;
+    return result ? SpritePicture(*result) : Picture{};
 }
 
 // Every pixel different up to 32 x 32, black pixels included.
@@ -29,7 +28,7 @@ Picture numbered(int size)
 TEST(Rotation, CornersGoClockwise)
 {
     const Picture source = numbered(5);
-    const Picture result = SpritePicture(rotateSprite90(spriteFrom(source)));
+    const Picture result = turnedOnce(spriteFrom(source));
     EXPECT_EQ(result.at(4, 0), source.at(0, 0));  // top-left to top-right
     EXPECT_EQ(result.at(4, 4), source.at(4, 0));  // top-right to bottom-right
     EXPECT_EQ(result.at(0, 0), source.at(0, 4));  // bottom-left to top-left
@@ -45,7 +44,9 @@ TEST(Rotation, FourTurnsGiveTheSourceAndLeaveItUnchanged)
         const Sprite original = spriteFrom(source);
         Sprite sprite = original;
         for (int n = 1; n <= 4; ++n) {
-            sprite = rotateSprite90(sprite);
+            Result<Sprite> next = rotateSprite90(sprite);
+            ASSERT_TRUE(next);
+            sprite = std::move(*next);
             EXPECT_TRUE(samePicture(turned(source, n), SpritePicture(sprite), "turns"));
         }
         EXPECT_TRUE(samePicture(source, SpritePicture(original), "source-after"));
@@ -55,16 +56,17 @@ TEST(Rotation, FourTurnsGiveTheSourceAndLeaveItUnchanged)
 TEST(Rotation, ANonSquareSourceNeverWritesOutsideTheResult)
 {
     const Picture wide = makePicture(6, 3, [](int x, int y) { return rgb(x + 1, y + 1, 9); });
-    const Picture result = SpritePicture(rotateSprite90(spriteFrom(wide)));
+    const Picture result = turnedOnce(spriteFrom(wide));
     ASSERT_EQ(result.width, 6);
     ASSERT_EQ(result.height, 6);
     EXPECT_EQ(result.at(5, 0), wide.at(0, 0));
 }
 
-TEST(RotationDeathTest, InvalidHandle)
+TEST(Rotation, AnEmptySpriteIsRefused)
 {
-    EXPECT_EXIT(rotateSprite90(12345), testing::ExitedWithCode(0),
-                "\\[error\\] error in rotateSprite90\\(\\):\r\nvalid spriteID expected!");
+    const Result<Sprite> result = rotateSprite90(Sprite{});
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, "error in rotateSprite90():\r\nvalid spriteID expected!");
 }
 
 }  // namespace

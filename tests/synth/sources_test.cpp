@@ -3,18 +3,22 @@
 
 #include "synth/sources.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/scripted_desktop.h"
 #include "tests/synth/synth_pictures.h"
 
 namespace {
 
 using fixtures::makePicture;
 using fixtures::TempDir;
-using testing::ExitedWithCode;
-
 Picture plain(int w, int h, Colour c)
 {
     return makePicture(w, h, [=](int, int) { return c; });
+}
+
+Sources sourcesOf(const fixtures::TileJob& tiles)
+{
+    Result<Sources> sources = loadSources(fixtures::writeTileJob(tiles));
+    EXPECT_TRUE(sources) << sources.error;
+    return sources ? std::move(*sources) : Sources{};
 }
 
 TEST(Sources, TileADecidesTheGeometryAndLargerImagesGiveTheirTopLeft)
@@ -22,12 +26,11 @@ TEST(Sources, TileADecidesTheGeometryAndLargerImagesGiveTheirTopLeft)
     TempDir dir;
     const Picture bigB = synth_pictures::tileB(7, 6);
     const Picture bigMask = makePicture(9, 4, [](int x, int y) { return x < 2 && y < 2 ? greenKey : rgb(x, y, 1); });
-    fixtures::loadTileJob({.tileA = synth_pictures::tileA(3, 2), .tileB = bigB,
-                           .masks = {bigMask, plain(3, 2, redKey), {}}});
-    const Sources& s = sources();
+    const Sources s = sourcesOf({.tileA = synth_pictures::tileA(3, 2), .tileB = bigB,
+                                 .masks = {bigMask, plain(3, 2, redKey), {}}});
     EXPECT_EQ(s.W, 3);
     EXPECT_EQ(s.H, 2);
-    EXPECT_EQ(s.maskSprite[2], 0);  // square job: no third mask
+    EXPECT_FALSE(SpriteExists(s.maskSprite[2]));  // square job: no third mask
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 2; ++y) {
             EXPECT_EQ(s.gridA.at(x, y), synth_pictures::tileA(3, 2).at(x, y));
@@ -41,18 +44,18 @@ TEST(Sources, TileADecidesTheGeometryAndLargerImagesGiveTheirTopLeft)
 TEST(Sources, SmallerImagesReadAsNoColourAndOneByOneWorks)
 {
     TempDir dir;
-    fixtures::loadTileJob({.tileA = plain(4, 4, rgb(1, 2, 3)), .tileB = plain(2, 4, rgb(4, 5, 6)),
-                           .masks = {plain(4, 1, redKey), plain(4, 4, redKey), {}}});
-    EXPECT_EQ(sources().gridB.at(3, 3), kInvalidColour);
-    EXPECT_EQ(sources().maskStack.at(0, 0, 3), kInvalidColour);
-    fixtures::loadTileJob({.tileA = plain(1, 1, rgb(1, 2, 3)), .tileB = plain(1, 1, rgb(4, 5, 6)),
-                           .masks = {plain(1, 1, redKey), plain(1, 1, greenKey), plain(1, 1, greenKey)},
-                           .isometric = -3});
-    EXPECT_EQ(sources().maskStack.cells.size(), 3u);
-    EXPECT_NE(sources().maskSprite[2], 0);  // any non-zero value is isometric
+    const Sources smaller = sourcesOf({.tileA = plain(4, 4, rgb(1, 2, 3)), .tileB = plain(2, 4, rgb(4, 5, 6)),
+                                       .masks = {plain(4, 1, redKey), plain(4, 4, redKey), {}}});
+    EXPECT_EQ(smaller.gridB.at(3, 3), kInvalidColour);
+    EXPECT_EQ(smaller.maskStack.at(0, 0, 3), kInvalidColour);
+    const Sources one = sourcesOf({.tileA = plain(1, 1, rgb(1, 2, 3)), .tileB = plain(1, 1, rgb(4, 5, 6)),
+                                   .masks = {plain(1, 1, redKey), plain(1, 1, greenKey), plain(1, 1, greenKey)},
+                                   .isometric = -3});
+    EXPECT_EQ(one.maskStack.cells.size(), 3u);
+    EXPECT_TRUE(SpriteExists(one.maskSprite[2]));  // any non-zero value is isometric
 }
 
-TEST(SourcesDeathTest, TheFirstImageThatFailsIsNamed)
+TEST(Sources, TheFirstImageThatFailsIsNamed)
 {
     TempDir dir;
     fixtures::writeBmp("a.bmp", plain(2, 2, rgb(9, 9, 9)));
@@ -68,13 +71,14 @@ TEST(SourcesDeathTest, TheFirstImageThatFailsIsNamed)
         {{"a.bmp", "a.bmp", {"m.bmp", "m.bmp", "no mask 2.bmp"}, "out", 1, 0}, "can't load 'no mask 2.bmp'!"},
     };
     for (const auto& c : cases) {
-        fixtures::useJob(c.job);
-        EXPECT_EXIT(loadSources(), ExitedWithCode(0), testing::HasSubstr(std::string("[error] ") + c.message));
+        const Result<Sources> sources = loadSources(fixtures::useJob(c.job));
+        EXPECT_FALSE(sources);
+        EXPECT_EQ(sources.error, c.message);
     }
     // The same job in square mode never opens the third mask.
-    fixtures::useJob({"a.bmp", "a.bmp", {"m.bmp", "m.bmp", "no mask 2.bmp"}, "out", 0, 0});
-    loadSources();
-    EXPECT_EQ(sources().maskSprite[2], 0);
+    const Result<Sources> square = loadSources(fixtures::useJob({"a.bmp", "a.bmp", {"m.bmp", "m.bmp", "no mask 2.bmp"}, "out", 0, 0}));
+    ASSERT_TRUE(square) << square.error;
+    EXPECT_FALSE(SpriteExists(square->maskSprite[2]));
 }
 
 }  // namespace

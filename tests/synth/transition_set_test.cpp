@@ -64,11 +64,11 @@ fixtures::TileJob isometricJob(int W, int H, std::int32_t rowShift)
             .isometric = 1, .rowShift = rowShift};
 }
 
-std::array<Picture, 12> builtTiles()
+std::array<Picture, 12> builtTiles(const fixtures::TileJob& job)
 {
-    buildTransitionSet();
+    const LoadedJob loaded = fixtures::loadTileJob(job);
     std::array<Picture, 12> tiles;
-    for (std::size_t n = 0; n < 12; ++n) tiles[n] = SpritePicture(transitionSet()[n]);
+    for (std::size_t n = 0; n < 12; ++n) tiles[n] = SpritePicture(loaded.tiles[n]);
     return tiles;
 }
 
@@ -91,8 +91,7 @@ void expectQuarters(const std::array<Picture, 12>& tiles, int (*quarterOf)(int, 
 TEST(TransitionSet, SquareTilesShowTheirQuartersAndAreTurnsOfThree)
 {
     TempDir dir;
-    fixtures::loadTileJob(squareJob(8, 0));
-    const std::array<Picture, 12> tiles = builtTiles();
+    const std::array<Picture, 12> tiles = builtTiles(squareJob(8, 0));
     for (const Picture& tile : tiles) EXPECT_EQ(tile.width * 100 + tile.height, 808);
     expectQuarters(tiles, squareQuarter);
     EXPECT_TRUE(samePicture(turned(tiles[0], 2), tiles[3], "tile3"));
@@ -100,20 +99,17 @@ TEST(TransitionSet, SquareTilesShowTheirQuartersAndAreTurnsOfThree)
     EXPECT_TRUE(samePicture(turned(tiles[4], 1), tiles[6], "tile6"));
     EXPECT_TRUE(samePicture(turned(tiles[8], 3), tiles[11], "tile11"));
     // The row shift does nothing to square tiles.
-    fixtures::loadTileJob(squareJob(8, 1));
-    const std::array<Picture, 12> shifted = builtTiles();
+    const std::array<Picture, 12> shifted = builtTiles(squareJob(8, 1));
     for (std::size_t n = 0; n < 12; ++n) EXPECT_TRUE(samePicture(tiles[n], shifted[n], "square-shift"));
 }
 
 TEST(TransitionSet, IsometricTilesShowTheirQuartersAndOnlyFourAreWrapped)
 {
     TempDir dir;
-    fixtures::loadTileJob(isometricJob(16, 8, 0));
-    const std::array<Picture, 12> tiles = builtTiles();
+    const std::array<Picture, 12> tiles = builtTiles(isometricJob(16, 8, 0));
     expectQuarters(tiles, diamondQuarter);
     EXPECT_TRUE(samePicture(mirrored(tiles[0], true, true), tiles[3], "tile3-mirror"));
-    fixtures::loadTileJob(isometricJob(16, 8, 1));
-    const std::array<Picture, 12> shifted = builtTiles();
+    const std::array<Picture, 12> shifted = builtTiles(isometricJob(16, 8, 1));
     for (std::size_t n = 0; n < 12; ++n) {
         const bool wrapped = n == 2 || n == 3 || n == 7 || n == 11;
         EXPECT_TRUE(samePicture(wrapped ? wrappedUp(tiles[n]) : tiles[n], shifted[n], "iso-shift"))
@@ -124,20 +120,19 @@ TEST(TransitionSet, IsometricTilesShowTheirQuartersAndOnlyFourAreWrapped)
         EXPECT_EQ(origin(tiles[8].pixels[i]), origin(tiles[4].pixels[i]) == 'A' ? 'B' : 'A');
 }
 
-TEST(TransitionSetDeathTest, SquareJobNeedsSquareTiles)
+TEST(TransitionSet, SquareJobNeedsSquareTiles)
 {
     TempDir dir;
     fixtures::TileJob job = squareJob(8, 0);
     job.tileA = tileA(8, 6);
-    fixtures::loadTileJob(job);
-    EXPECT_EXIT(buildTransitionSet(), testing::ExitedWithCode(0),
-                "\\[error\\] width and heigh are different\r\nor 'isometric' is invalid\\.");
+    const JobSpec square = fixtures::writeTileJob(job);
+    const Result<TransitionSet> refused = buildTransitionSet(square, *loadSources(square));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, "width and heigh are different\r\nor 'isometric' is invalid.");
     // The same tile in an isometric job is fine.
     job.isometric = 1;
     job.masks[2] = job.masks[1];
-    fixtures::loadTileJob(job);
-    buildTransitionSet();
-    EXPECT_EQ(GetSpriteHeight(transitionSet()[11]), 6);
+    EXPECT_EQ(GetSpriteHeight(fixtures::loadTileJob(job).tiles[11]), 6);
 }
 
 }  // namespace

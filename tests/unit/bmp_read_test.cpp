@@ -232,11 +232,10 @@ TEST(BmpRead, EveryKindLoadsItsColours)
     fixtures::TempDir dir;
     for (const Case& c : loadingCases()) {
         ASSERT_TRUE(writeFileBytes("image.bmp", c.bytes));
-        const Sprite sprite = LoadSpriteImage("image.bmp");
-        ASSERT_NE(sprite, 0) << c.name;
-        EXPECT_TRUE(samePicture(*c.expected, SpritePicture(sprite), "bmp-read")) << c.name;
+        const std::optional<Sprite> sprite = LoadSpriteImage("image.bmp");
+        ASSERT_TRUE(sprite) << c.name;
+        EXPECT_TRUE(samePicture(*c.expected, SpritePicture(*sprite), "bmp-read")) << c.name;
     }
-    ReleaseSprites();
 }
 
 TEST(BmpRead, HostileFilesDoNotLoad)
@@ -244,7 +243,7 @@ TEST(BmpRead, HostileFilesDoNotLoad)
     fixtures::TempDir dir;
     for (const Case& c : refusedCases()) {
         ASSERT_TRUE(writeFileBytes("image.bmp", c.bytes));
-        EXPECT_EQ(LoadSpriteImage("image.bmp"), 0) << c.name;
+        EXPECT_FALSE(LoadSpriteImage("image.bmp")) << c.name;
         // Every shorter piece of a refused file is refused too, and none crashes the decoder.
         for (std::size_t size = 0; size < c.bytes.size(); ++size)
             EXPECT_FALSE(decodeBmp(c.bytes.data(), size)) << c.name << ", first " << size << " bytes";
@@ -265,14 +264,13 @@ TEST(BmpRead, MasksOfOtherDepthsStillSelect)
     alpha.pixelData = rows(W, H, 32, [&](int x, int row) { return (keyAt(x, row) ? 0xFF0000u : 0x00FF00u) | 0x80000000; });
     for (const Spec& mask : {x565, alpha}) {
         const Picture black = makePicture(W, H, [](int, int) { return kBlack; });
-        fixtures::loadTileJob({.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H),
-                               .masks = {black, black, {}}});
+        const JobSpec job = fixtures::writeTileJob(
+            {.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H), .masks = {black, black, {}}});
         ASSERT_TRUE(writeFileBytes("mask0.bmp", build(mask)));
         writeFileBytes("mask1.bmp", build(mask));
-        readJobFile("job.txt");
-        loadSources();
-        buildTransitionSet();
-        const Picture tile = SpritePicture(transitionSet()[0]);
+        const Result<LoadedJob> loaded = loadJob(job);
+        ASSERT_TRUE(loaded) << loaded.error;
+        const Picture tile = SpritePicture(loaded->tiles[0]);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 EXPECT_EQ(synth_pictures::origin(tile.at(x, y)), keyAt(x, y) ? 'A' : 'B') << mask.bitsPerPixel << " bits";

@@ -5,13 +5,11 @@
 
 #include "app/job_file.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/scripted_desktop.h"
 
 namespace {
 
 using fixtures::TempDir;
 using fixtures::writeFile;
-using testing::ExitedWithCode;
 
 // 26 lines: the magic, then two free lines and a value, eight times; values named by field.
 std::string jobText(const std::string& lineEnd, const std::string& isometric = "1",
@@ -26,7 +24,9 @@ std::string jobText(const std::string& lineEnd, const std::string& isometric = "
 JobSpec read(const std::string& bytes)
 {
     writeFile("job.txt", bytes);
-    return readJobFile("job.txt");
+    const Result<JobSpec> job = readJobFile("job.txt");
+    EXPECT_TRUE(job) << job.error;
+    return job ? *job : JobSpec{};
 }
 
 TEST(JobFile, EveryKindOfLineEndGivesTheSameJob)
@@ -116,24 +116,27 @@ TEST(JobFile, NumbersAreReadFromLines23And26)
     EXPECT_EQ(job.rowShift, 1);
 }
 
-TEST(JobFileDeathTest, WrongFirstLineIsAnInvalidJobFile)
+TEST(JobFile, WrongFirstLineIsAnInvalidJobFile)
 {
     TempDir dir;
     const std::string rest = jobText("\n").substr(std::string(kJobMagic).size());
     for (const std::string& bytes : {std::string(), "_33vt+ " + rest, "_33VT+" + rest,
                                      "\xEF\xBB\xBF" + jobText("\n"), "\n" + jobText("\n")}) {
         writeFile("job.txt", bytes);
-        EXPECT_EXIT(readJobFile("job.txt"), ExitedWithCode(0), "\\[error\\] invalid job-file");
+        const Result<JobSpec> job = readJobFile("job.txt");
+        EXPECT_FALSE(job);
+        EXPECT_EQ(job.error, "invalid job-file");
     }
 }
 
-TEST(JobFileDeathTest, FileThatCannotBeOpened)
+TEST(JobFile, FileThatCannotBeOpened)
 {
     TempDir dir;
-    EXPECT_EXIT(readJobFile("missing.txt"), ExitedWithCode(0), "\\[error\\] can't open job-file");
-    EXPECT_EXIT(readJobFile(dir.path), ExitedWithCode(0), "\\[error\\] can't open job-file");
-    // An empty path is a cancelled dialog: no message at all.
-    EXPECT_EXIT(readJobFile(""), ExitedWithCode(0), testing::Not(testing::HasSubstr("[")));
+    for (const std::string& path : {std::string("missing.txt"), dir.path, std::string()}) {
+        const Result<JobSpec> job = readJobFile(path);
+        EXPECT_FALSE(job) << path;
+        EXPECT_EQ(job.error, "can't open job-file") << path;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 namespace {
 
 using fixtures::makePicture;
+using fixtures::spriteFrom;
 using fixtures::TempDir;
 
 constexpr Colour kRed = rgb(255, 0, 0), kBlue = rgb(0, 0, 255);
@@ -29,16 +30,6 @@ std::uint32_t field(const std::vector<std::uint8_t>& b, std::size_t at, int byte
     std::uint32_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
     return v;
-}
-
-Sprite spriteFrom(const Picture& picture)
-{
-    const Sprite sprite = CreateSprite(picture.width, picture.height);
-    BeginPixelAccess(sprite);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) WritePixel(x, y, picture.at(x, y));
-    EndPixelAccess();
-    return sprite;
 }
 
 TEST(BmpWrite, HeaderFieldsAndRowsForOddAndEvenWidths)
@@ -81,35 +72,34 @@ TEST(Sprites, SavedFileLoadsBackWithTheSamePixels)
     const Picture picture = letterF(5, 3);
     ASSERT_TRUE(SaveSpriteBmp(spriteFrom(picture), "f.bmp"));
     EXPECT_EQ(fixtures::readFile("f.bmp").size(), 54u + 16 * 3);
-    const Sprite loaded = LoadSpriteImage("f.bmp");
-    ASSERT_NE(loaded, 0);
-    EXPECT_EQ(GetSpriteWidth(loaded), 5);
-    EXPECT_EQ(GetSpriteHeight(loaded), 3);
-    EXPECT_TRUE(samePicture(picture, SpritePicture(loaded), "saved-f"));
-    EXPECT_FALSE(SaveSpriteBmp(loaded, "no-such-folder/f.bmp"));
-    EXPECT_FALSE(SaveSpriteBmp(0, "zero.bmp"));
+    const std::optional<Sprite> loaded = LoadSpriteImage("f.bmp");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(GetSpriteWidth(*loaded), 5);
+    EXPECT_EQ(GetSpriteHeight(*loaded), 3);
+    EXPECT_TRUE(samePicture(picture, SpritePicture(*loaded), "saved-f"));
+    EXPECT_FALSE(SaveSpriteBmp(*loaded, "no-such-folder/f.bmp"));
+    EXPECT_FALSE(SaveSpriteBmp(Sprite{}, "zero.bmp"));
 }
 
 TEST(Sprites, PixelAccessNeverLeavesTheImage)
 {
-    const Sprite sprite = CreateSprite(3, 2);
-    ASSERT_NE(sprite, 0);
-    EXPECT_EQ(ReadPixel(0, 0), kInvalidColour);  // nothing open
-    BeginPixelAccess(sprite);
-    EXPECT_EQ(ReadPixel(2, 1), 0u);  // created black
+    std::optional<Sprite> made = CreateSprite(3, 2);
+    ASSERT_TRUE(made);
+    Sprite& sprite = *made;
+    EXPECT_EQ(ReadPixel(Sprite{}, 0, 0), kInvalidColour);  // an empty sprite has no pixels
+    EXPECT_EQ(ReadPixel(sprite, 2, 1), 0u);                 // created black
     for (const auto& [x, y] : {std::pair{-1, 0}, std::pair{3, 0}, std::pair{0, 2}, std::pair{0, -1}}) {
-        WritePixel(x, y, kRed);
-        EXPECT_EQ(ReadPixel(x, y), kInvalidColour);
+        WritePixel(sprite, x, y, kRed);
+        EXPECT_EQ(ReadPixel(sprite, x, y), kInvalidColour);
     }
-    WritePixel(2, 1, kBlue);
-    EXPECT_EQ(ReadPixel(2, 1), kBlue);
+    WritePixel(sprite, 2, 1, kBlue);
+    EXPECT_EQ(ReadPixel(sprite, 2, 1), kBlue);
     // A row read gives what ReadPixel gives, past the right edge and outside the rows too.
     for (int y = -1; y <= 2; ++y) {
         Colour row[5];
-        ReadPixelRow(y, 5, row);
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(row[x], ReadPixel(x, y)) << x << ", " << y;
+        ReadPixelRow(sprite, y, 5, row);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(row[x], ReadPixel(sprite, x, y)) << x << ", " << y;
     }
-    EndPixelAccess();
     const Picture after = SpritePicture(sprite);
     EXPECT_EQ(std::count(after.pixels.begin(), after.pixels.end(), kBlue), 1);
     EXPECT_EQ(std::count(after.pixels.begin(), after.pixels.end(), 0u), 5);
@@ -117,14 +107,11 @@ TEST(Sprites, PixelAccessNeverLeavesTheImage)
 
 TEST(Sprites, HandlesAndSizes)
 {
-    EXPECT_EQ(CreateSprite(0, 5), 0);
-    EXPECT_EQ(CreateSprite(5, -1), 0);
-    EXPECT_EQ(CreateSprite(100000, 100000), 0);
-    for (Sprite handle : {0, -1, 1 << 30}) {
-        EXPECT_FALSE(SpriteExists(handle));
-        EXPECT_EQ(GetSpriteWidth(handle), 0);
-    }
-    EXPECT_TRUE(SpriteExists(CreateSprite(1, 1)));
+    EXPECT_FALSE(CreateSprite(0, 5));
+    EXPECT_FALSE(CreateSprite(5, -1));
+    EXPECT_FALSE(CreateSprite(100000, 100000));
+    EXPECT_FALSE(SpriteExists(Sprite{}));
+    EXPECT_TRUE(SpriteExists(*CreateSprite(1, 1)));
 }
 
 std::vector<std::uint8_t> header(std::int32_t width, std::int32_t height, int bitsPerPixel)
@@ -155,10 +142,10 @@ TEST(Sprites, BadFilesDoNotLoad)
     for (const auto& bytes : cases) {
         const std::string path = "bad" + std::to_string(n++) + ".bmp";
         writeFileBytes(path, bytes);
-        EXPECT_EQ(LoadSpriteImage(path), 0) << path;
+        EXPECT_FALSE(LoadSpriteImage(path)) << path;
     }
-    EXPECT_EQ(LoadSpriteImage("missing.bmp"), 0);
-    EXPECT_EQ(LoadSpriteImage(dir.path), 0);
+    EXPECT_FALSE(LoadSpriteImage("missing.bmp"));
+    EXPECT_FALSE(LoadSpriteImage(dir.path));
 }
 
 TEST(Sprites, TopDownFileLoadsTheRightWayUp)
@@ -174,23 +161,24 @@ TEST(Sprites, TopDownFileLoadsTheRightWayUp)
     const std::int32_t negative = -3;
     std::memcpy(&flipped[22], &negative, 4);
     writeFileBytes("topdown.bmp", flipped);
-    const Sprite sprite = LoadSpriteImage("topdown.bmp");
-    ASSERT_NE(sprite, 0);
-    EXPECT_TRUE(samePicture(picture, SpritePicture(sprite), "topdown"));
+    const std::optional<Sprite> sprite = LoadSpriteImage("topdown.bmp");
+    ASSERT_TRUE(sprite);
+    EXPECT_TRUE(samePicture(picture, SpritePicture(*sprite), "topdown"));
 }
 
 TEST(DrawingArea, OpaqueAndKeyedBlitsClipAtTheEdges)
 {
-    ASSERT_TRUE(OpenDrawingArea(1, 0, 0, 6, 4, true, 0, 0));
-    EXPECT_TRUE(samePicture(makePicture(6, 4, [](int, int) { return 0u; }), CaptureDrawingArea(), "opened"));
-    ClearDrawingArea(rgb(68, 68, 68));
+    std::optional<DrawingArea> area = OpenDrawingArea(1, 0, 0, 6, 4, true, 0, 0);
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(samePicture(makePicture(6, 4, [](int, int) { return 0u; }), CaptureDrawingArea(*area), "opened"));
+    ClearDrawingArea(*area, rgb(68, 68, 68));
     // 3 x 2: red, black, blue / blue, red, black
     const Picture small = makePicture(3, 2, [](int x, int y) { return (x + y) % 3 == 0 ? kRed : (x + y) % 3 == 1 ? 0u : kBlue; });
     const Sprite sprite = spriteFrom(small);
-    BlitSprite(sprite, -1, -1);       // only its bottom-right 2 x 1 lands, at (0, 0)
-    BlitSpriteKeyed(sprite, 4, 2);    // its right column is clipped off
-    BlitSprite(sprite, 100, 100);     // wholly outside
-    BlitSprite(0, 0, 0);              // names no sprite
+    BlitSprite(*area, sprite, -1, -1);     // only its bottom-right 2 x 1 lands, at (0, 0)
+    BlitSpriteKeyed(*area, sprite, 4, 2);  // its right column is clipped off
+    BlitSprite(*area, sprite, 100, 100);   // wholly outside
+    BlitSprite(*area, Sprite{}, 0, 0);     // an empty sprite
     const Picture expected = makePicture(6, 4, [&](int x, int y) -> Colour {
         if (y == 0 && x < 2) return small.at(x + 1, 1);
         if (x >= 4 && y >= 2) {
@@ -199,8 +187,7 @@ TEST(DrawingArea, OpaqueAndKeyedBlitsClipAtTheEdges)
         }
         return rgb(68, 68, 68);
     });
-    EXPECT_TRUE(samePicture(expected, CaptureDrawingArea(), "blits"));
-    CloseDrawingArea();
+    EXPECT_TRUE(samePicture(expected, CaptureDrawingArea(*area), "blits"));
 }
 
 }  // namespace

@@ -1,0 +1,248 @@
+// The preview follows saves of the job file and its images: the watch's timing, and whole runs
+// of the program on the scripted backend whose files change between frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/driver.h"
+#include "app/job_file.h"
+#include "app/live_reload.h"
+#include "platform/bmp_write.h"
+#include "preview/frame_loop.h"
+#include "preview/preview_window.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/picture_compare.h"
+#include "tests/support/scripted_desktop.h"
+#include "tests/synth/synth_pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::makePicture;
+using fixtures::TempDir;
+using scripted::FrameInput;
+
+// Green (tile B) left of the column, red (tile A) from it on.
+Picture splitMask(int W, int H, int column)
+{
+    return makePicture(W, H, [=](int x, int) { return x < column ? greenKey : redKey; });
+}
+
+fixtures::TileJob squareJob(int column)
+{
+    return {.tileA = synth_pictures::tileA(8, 8), .tileB = synth_pictures::tileB(8, 8),
+            .masks = {splitMask(8, 8, column), splitMask(8, 8, column / 2), {}}};
+}
+
+// The job in job.txt as the files on disk are now, loaded.
+LoadedJob jobOnDisk()
+{
+    const Result<JobSpec> job = readJobFile("job.txt");
+    if (!job) throw std::runtime_error(job.error);
+    Result<LoadedJob> loaded = loadJob(*job);
+    if (!loaded) throw std::runtime_error(loaded.error);
+    return std::move(*loaded);
+}
+
+Picture steadyPicture(const LoadedJob& shown)
+{
+    DrawingArea area = *OpenDrawingArea(1, 0, 0, kPreviewWidth, kPreviewHeight, true, 0, 0);
+    return steadyFramePicture(area, shown);
+}
+
+// Frames that do nothing: each waits as the idle loop does, so the clock moves 50 ms a frame.
+std::vector<FrameInput> idleFrames(int count)
+{
+    return std::vector<FrameInput>(static_cast<std::size_t>(count));
+}
+
+std::vector<FrameInput> operator+(std::vector<FrameInput> a, const std::vector<FrameInput>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+FrameInput doing(std::function<void()> change)
+{
+    FrameInput frame;
+    frame.beforeFrame = std::move(change);
+    return frame;
+}
+
+std::string tileFile(const std::string& folder, int n)
+{
+    return folder + "/" + (n < 10 ? "0" : "") + std::to_string(n) + ".bmp";
+}
+
+void expectFolderHolds(const std::string& folder, const LoadedJob& shown)
+{
+    for (int n = 0; n < 12; ++n) {
+        const std::vector<std::uint8_t> expected = encodeBmp24(SpritePicture(shown.tiles[static_cast<std::size_t>(n)]));
+        EXPECT_EQ(fixtures::readFile(tileFile(folder, n)), std::string(expected.begin(), expected.end()))
+            << tileFile(folder, n);
+    }
+}
+
+TEST(JobWatch, AChangeIsDueOnceTheFilesHaveBeenStill)
+{
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        // Stamps are as fine as the file system's clock: the test changes the size as well, as
+        // two saves a few milliseconds apart would change the time.
+        {"written in place", [] { fixtures::writeBmp("mask0.bmp", splitMask(9, 8, 2)); }},
+        {"replaced by a rename",
+         [] {
+             fixtures::writeBmp("mask0.bmp.new", splitMask(8, 8, 2));
+             fs::rename("mask0.bmp.new", "mask0.bmp");
+         }},
+        {"deleted and written again",
+         [] {
+             fs::remove("mask1.bmp");
+             fixtures::writeBmp("mask1.bmp", splitMask(8, 8, 1));
+         }},
+        {"deleted", [] { fs::remove("b.bmp"); }},
+        {"the job file", [] { fixtures::writeFile("job.txt", fixtures::readFile("job.txt") + "\n"); }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const JobSpec job = fixtures::writeTileJob(squareJob(4));
+        JobWatch watch = watchJob("job.txt", job, 0);
+        EXPECT_FALSE(reloadDue(watch, 100)) << c.name;  // nothing changed
+        c.change();
+        EXPECT_FALSE(reloadDue(watch, 120)) << c.name;  // too soon to look again
+        EXPECT_FALSE(reloadDue(watch, 150)) << c.name;  // seen now, not yet still
+        EXPECT_FALSE(reloadDue(watch, 299)) << c.name;
+        EXPECT_TRUE(reloadDue(watch, 300)) << c.name;
+        reloadJob(watch, 300);
+        EXPECT_FALSE(reloadDue(watch, 1000)) << c.name;  // nothing changed since the reload
+    }
+}
+
+TEST(JobWatch, ASecondChangeRestartsTheWait)
+{
+    TempDir dir;
+    JobWatch watch = watchJob("job.txt", fixtures::writeTileJob(squareJob(4)), 0);
+    fixtures::writeBmp("mask0.bmp", splitMask(9, 8, 2));
+    EXPECT_FALSE(reloadDue(watch, 100));
+    fixtures::writeBmp("mask0.bmp", splitMask(10, 8, 2));  // the paint program's second piece
+    EXPECT_FALSE(reloadDue(watch, 200));
+    EXPECT_FALSE(reloadDue(watch, 300));
+    EXPECT_TRUE(reloadDue(watch, 350));
+}
+
+TEST(JobWatch, AfterAReloadItFollowsTheImagesOfTheNewJob)
+{
+    TempDir dir;
+    JobWatch watch = watchJob("job.txt", fixtures::writeTileJob(squareJob(4)), 0);
+    fixtures::writeBmp("other.bmp", splitMask(8, 8, 6));
+    JobSpec job = *readJobFile("job.txt");
+    job.maskPath[0] = "other.bmp";
+    fixtures::writeFile("job.txt", fixtures::jobFileText(job));
+    EXPECT_FALSE(reloadDue(watch, 100));
+    ASSERT_TRUE(reloadDue(watch, 250));
+    ASSERT_TRUE(reloadJob(watch, 250));
+    fixtures::writeBmp("mask0.bmp", splitMask(9, 8, 1));  // no longer part of the job
+    EXPECT_FALSE(reloadDue(watch, 500));
+    fixtures::writeBmp("other.bmp", splitMask(9, 8, 1));
+    EXPECT_FALSE(reloadDue(watch, 550));
+    EXPECT_TRUE(reloadDue(watch, 700));
+}
+
+TEST(LiveReload, TheFrameAfterASaveShowsTheNewTiles)
+{
+    TempDir dir;
+    fixtures::writeTileJob(squareJob(4));
+    const Picture before = steadyPicture(jobOnDisk());
+    std::int64_t savedAt = 0;
+    scripted::reset();
+    scripted::queueFrames(idleFrames(2) + std::vector{doing([&] {
+                              fixtures::writeBmp("mask0.bmp", splitMask(8, 8, 2));
+                              savedAt = scripted::now();
+                          })} +
+                          idleFrames(20));
+    EXPECT_EQ(runProgram("job.txt"), 0);
+    ASSERT_EQ(scripted::frameCount(), 3u);  // black, steady, and the new tiles: nothing more
+    const auto& frames = scripted::presentedFrames();
+    EXPECT_TRUE(samePicture(before, frames[1], "reload-before"));
+    EXPECT_TRUE(samePicture(steadyPicture(jobOnDisk()), frames[2], "reload-after"));
+    EXPECT_LE(scripted::presentedTimes()[2] - savedAt, 500);
+    EXPECT_TRUE(scripted::messages().empty());
+    EXPECT_TRUE(scripted::titlesSet().empty());
+}
+
+TEST(LiveReload, AFailedReloadKeepsTheTilesAndSaysWhyInTheTitle)
+{
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        const char* reason;
+    } cases[] = {
+        {"a mask cut short in the middle of a save",
+         [] { fixtures::writeFile("mask0.bmp", fixtures::readFile("mask0.bmp").substr(0, 60)); },
+         "can't load 'mask0.bmp'!"},
+        {"a mask deleted", [] { fs::remove("mask1.bmp"); }, "can't load 'mask1.bmp'!"},
+        {"a job file without its magic line", [] { fixtures::writeFile("job.txt", "job\n"); }, "invalid job-file"},
+        {"the job file gone", [] { fs::remove("job.txt"); }, "can't open job-file"},
+        {"tile A no longer square", [] { fixtures::writeBmp("a.bmp", synth_pictures::tileA(8, 6)); },
+         "width and heigh are different or 'isometric' is invalid."},
+        {"a job naming an image that is not there",
+         [] {
+             JobSpec job = *readJobFile("job.txt");
+             job.tileBPath = "nowhere.bmp";
+             fixtures::writeFile("job.txt", fixtures::jobFileText(job));
+         },
+         "can't load 'nowhere.bmp'!"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fixtures::writeTileJob(squareJob(4));
+        const LoadedJob good = jobOnDisk();
+        std::map<std::string, std::string> saved;
+        for (const char* name : {"job.txt", "a.bmp", "b.bmp", "mask0.bmp", "mask1.bmp"}) saved[name] = fixtures::readFile(name);
+        const auto repair = [&saved] {
+            for (const auto& [name, bytes] : saved) fixtures::writeFile(name, bytes);
+        };
+        scripted::reset();
+        scripted::queueFrames(idleFrames(2) + std::vector{doing(c.spoil)} + idleFrames(10) +
+                              std::vector<FrameInput>{{{kScanF2}}, {}, doing(repair)} + idleFrames(10));
+        EXPECT_EQ(runProgram("job.txt"), 0) << c.name;
+        const std::vector<std::string> titles = {std::string(kPreviewTitle) + "  " + c.reason, kPreviewTitle};
+        EXPECT_EQ(scripted::titlesSet(), titles) << c.name;
+        // The failure changed no picture; the good files again gave one more frame.
+        ASSERT_EQ(scripted::frameCount(), 3u) << c.name;
+        EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], scripted::presentedFrames()[2], "kept")) << c.name;
+        // F2 while the reason showed saved the tiles on screen; no other box was opened.
+        ASSERT_EQ(scripted::messages().size(), 1u) << c.name;
+        EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + dir.path + "/grass/") << c.name;
+        expectFolderHolds("grass", good);
+    }
+}
+
+TEST(LiveReload, ANewSizeShapeAndOutputNameAreFollowedAndF2WritesTheNewTiles)
+{
+    TempDir dir;
+    fixtures::writeTileJob(squareJob(4));
+    const auto makeIsometric = [] {
+        const auto mask = [](int column) { return splitMask(16, 8, column); };
+        fixtures::TileJob iso = {.tileA = synth_pictures::tileA(16, 8), .tileB = synth_pictures::tileB(16, 8),
+                                 .masks = {mask(8), mask(4), mask(12)}, .isometric = 1, .rowShift = 1,
+                                 .outputName = "sand"};
+        fixtures::writeTileJob(iso);
+    };
+    scripted::reset();
+    scripted::queueFrames(idleFrames(2) + std::vector{doing(makeIsometric)} + idleFrames(10) +
+                          std::vector<FrameInput>{{{kScanF2}}, {}});
+    EXPECT_EQ(runProgram("job.txt"), 0);
+    const LoadedJob now = jobOnDisk();
+    ASSERT_EQ(scripted::frameCount(), 3u);
+    EXPECT_TRUE(samePicture(steadyPicture(now), scripted::presentedFrames()[2], "isometric-now"));
+    ASSERT_EQ(scripted::messages().size(), 1u);
+    EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + dir.path + "/sand/");
+    expectFolderHolds("sand", now);
+    EXPECT_FALSE(fs::exists("grass"));
+}
+
+}  // namespace
