@@ -46,9 +46,11 @@ copy_examples() {
   echo "$WORK/examples"
 }
 
-# start_program FOLDER: the program with FOLDER as its current directory.
+# start_program FOLDER [ARGUMENT...]: the program with FOLDER as its current directory.
 start_program() {
-  (cd "$1" && exec "$QF_BIN" >"$WORK/stdout" 2>"$WORK/stderr") &
+  local folder=$1
+  shift
+  (cd "$folder" && exec "$QF_BIN" "$@" >"$WORK/stdout" 2>"$WORK/stderr") &
   QF_PID=$!
 }
 
