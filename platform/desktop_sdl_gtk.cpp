@@ -155,6 +155,20 @@ void addFileTypes(GtkFileChooser* chooser, const std::string& fileTypes)
     }
 }
 
+// Without a window manager nobody gives a newly mapped box the keyboard, and
+// gtk_window_present_with_time only asks for it once the window is already shown: take it
+// here, when the box is viewable. A window manager that offers _NET_ACTIVE_WINDOW does this
+// itself, so it is left alone.
+gboolean focusWhenMapped(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window && GDK_IS_X11_WINDOW(window) &&
+        !gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(window),
+                                             gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW")))
+        gdk_window_focus(window, GDK_CURRENT_TIME);
+    return FALSE;
+}
+
 }  // namespace
 
 bool StartDesktop()
@@ -209,20 +223,6 @@ std::string ChooseJobFile(const FileDialogSettings& settings)
     gtk_widget_destroy(dialog);
     pumpGtk();
     return chosen;
-}
-
-// Without a window manager nobody gives a newly mapped box the keyboard, and
-// gtk_window_present_with_time only asks for it once the window is already shown: take it
-// here, when the box is viewable. A window manager that offers _NET_ACTIVE_WINDOW does this
-// itself, so it is left alone.
-static gboolean focusWhenMapped(GtkWidget* widget, GdkEvent*, gpointer)
-{
-    GdkWindow* window = gtk_widget_get_window(widget);
-    if (window && GDK_IS_X11_WINDOW(window) &&
-        !gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(window),
-                                             gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW")))
-        gdk_window_focus(window, GDK_CURRENT_TIME);
-    return FALSE;
 }
 
 void ShowMessageBox(const std::string& title, const std::string& text)
