@@ -6,18 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/job_file.h"
 #include "export/tiled_files.h"
 #include "platform/bmp_write.h"
 #include "platform/drawing_area.h"
-#include "platform/sprites.h"
 #include "preview/frame_loop.h"
 #include "preview/sample_map.h"
-#include "synth/sources.h"
-#include "synth/transition_set.h"
-#include "tests/fuzz/fuzz_desktop.h"
+#include "synth/loaded_job.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
@@ -55,19 +55,16 @@ constexpr int kAreaWidth = 256, kAreaHeight = 192;
 
 void runJob(const char* name)
 {
-    try {
-        readJobFile(folder() + "/" + name);
-        loadSources();
-        buildTransitionSet();
-        // Opened only for a set to draw (every end of a run closes it): most inputs end earlier.
-        if (!DrawingAreaIsOpen()) OpenDrawingArea(1, 0, 0, kAreaWidth, kAreaHeight, true, 0, 0);
-        drawPanel();
-        drawSampleMap();
-        tiledFiles();
-    } catch (const RunEnded&) {
-        // A message ended the run; what it left is released like at any end.
-    }
-    ReleaseSprites();
+    const Result<JobSpec> job = readJobFile(folder() + "/" + name);
+    if (!job) std::abort();  // the job files are written by LLVMFuzzerInitialize
+    const Result<LoadedJob> loaded = loadJob(*job);
+    if (!loaded) return;  // most inputs end here, with the message
+    // Opened only for a set to draw.
+    std::optional<DrawingArea> area = OpenDrawingArea(1, 0, 0, kAreaWidth, kAreaHeight, true, 0, 0);
+    if (!area) return;
+    drawPanel(*area, *loaded);
+    drawSampleMap(*area, *loaded);
+    tiledFiles(*loaded);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The job-file reader on arbitrary bytes: a job is read or the run ends with its message.
+// The job-file reader on arbitrary bytes: a job is read or its message comes back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "app/job_file.h"
 #include "platform/bmp_write.h"
-#include "tests/fuzz/fuzz_desktop.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
@@ -21,9 +21,8 @@ const std::string& jobPath()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (!writeFileBytes(jobPath(), std::vector<std::uint8_t>(data, data + size))) std::abort();
-    try {
-        readJobFile(jobPath());
-    } catch (const RunEnded&) {
-    }
+    const Result<JobSpec> job = readJobFile(jobPath());
+    // Exactly one of the two: a job, or the message the user would be shown.
+    if (job.value.has_value() == !job.error.empty()) std::abort();
     return 0;
 }
