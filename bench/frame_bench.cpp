@@ -3,6 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "app/job_file.h"
 #include "bench/memcpy_reference.h"
 #include "platform/drawing_area.h"
@@ -10,72 +14,84 @@
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "preview/sample_map.h"
-#include "synth/sources.h"
-#include "synth/transition_set.h"
+#include "synth/loaded_job.h"
 
 namespace {
 
-void loadJob(const char* job)
+// What a frame is drawn from: the preview's drawing area and the job it shows.
+struct Preview {
+    DrawingArea area;
+    LoadedJob loaded;
+};
+
+[[noreturn]] void fail(const std::string& message)
 {
-    static bool loaded = false;
-    if (loaded) return;
-    if (chdir(QF_EXAMPLES_DIR) != 0) std::abort();
-    readJobFile(job);
-    openPreview();
-    loadSources();
-    buildTransitionSet();
-    loaded = true;
+    std::fprintf(stderr, "frame_bench: %s\n", message.c_str());
+    std::exit(1);
+}
+
+// The bundled isometric job, whose paths are relative to the examples folder.
+Preview openBundledJob()
+{
+    if (chdir(QF_EXAMPLES_DIR) != 0) fail("can't enter " QF_EXAMPLES_DIR);
+    const Result<JobSpec> job = readJobFile("isometric-grass-sand.txt");
+    if (!job) fail(job.error);
+    Result<DrawingArea> area = openPreview();
+    if (!area) fail(area.error);
+    Result<LoadedJob> loaded = loadJob(*job);
+    if (!loaded) fail(loaded.error);
+    return {std::move(*area), std::move(*loaded)};
 }
 
 // Bytes one frame writes: every panel item and map cell as a whole, plus the clear.
-std::size_t frameBytes()
+std::size_t frameBytes(const LoadedJob& loaded)
 {
-    const Sources& s = sources();
-    std::size_t pixels = 1000 * 700;
-    for (const Sprite sprite : {s.tileA, s.tileB, s.maskSprite[0], s.maskSprite[1], s.maskSprite[2]})
-        pixels += static_cast<std::size_t>(GetSpriteWidth(sprite)) * GetSpriteHeight(sprite);
+    const Sources& s = loaded.sources;
+    std::size_t pixels = static_cast<std::size_t>(kPreviewWidth) * kPreviewHeight;
+    for (const Sprite* sprite : {&s.tileA, &s.tileB, &s.maskSprite[0], &s.maskSprite[1], &s.maskSprite[2]})
+        pixels += static_cast<std::size_t>(GetSpriteWidth(*sprite)) * GetSpriteHeight(*sprite);
     pixels += 12u * s.W * s.H + 256u * s.W * s.H;
     return pixels * 4;
 }
 
 void BM_FrameDrawing(benchmark::State& state)
 {
-    loadJob("isometric-grass-sand.txt");
+    Preview p = openBundledJob();
     for (auto _ : state) {
-        drawPanel();
-        drawSampleMap();
-        ClearDrawingArea(kClearColour);
+        drawPanel(p.area, p.loaded);
+        drawSampleMap(p.area, p.loaded);
+        ClearDrawingArea(p.area, kClearColour);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frameBytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frameBytes(p.loaded)));
 }
 BENCHMARK(BM_FrameDrawing);
 
 // The three parts of a frame on their own, to see where its time goes.
 void BM_PanelOnly(benchmark::State& state)
 {
-    loadJob("isometric-grass-sand.txt");
-    for (auto _ : state) drawPanel();
+    Preview p = openBundledJob();
+    for (auto _ : state) drawPanel(p.area, p.loaded);
 }
 BENCHMARK(BM_PanelOnly);
 
 void BM_SampleMapOnly(benchmark::State& state)
 {
-    loadJob("isometric-grass-sand.txt");
-    for (auto _ : state) drawSampleMap();
+    Preview p = openBundledJob();
+    for (auto _ : state) drawSampleMap(p.area, p.loaded);
 }
 BENCHMARK(BM_SampleMapOnly);
 
 void BM_ClearOnly(benchmark::State& state)
 {
-    loadJob("isometric-grass-sand.txt");
-    for (auto _ : state) ClearDrawingArea(kClearColour);
+    Preview p = openBundledJob();
+    for (auto _ : state) ClearDrawingArea(p.area, kClearColour);
 }
 BENCHMARK(BM_ClearOnly);
 
 void BM_MemcpyFrameBytes(benchmark::State& state)
 {
-    loadJob("isometric-grass-sand.txt");
-    copyBytesEachIteration(state, frameBytes());
+    const Preview p = openBundledJob();
+    copyBytesEachIteration(state, frameBytes(p.loaded));
 }
 BENCHMARK(BM_MemcpyFrameBytes);
 

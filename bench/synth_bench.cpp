@@ -1,12 +1,14 @@
 // The build of the twelve tiles for three job sizes, each beside a memcpy of the bytes the twelve
-// tiles hold. The images are made in a temporary folder and loaded once, as the program loads them.
+// tiles hold. The images are made in a temporary folder and loaded once per benchmark, as the
+// program loads them.
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <string>
 
 #include "bench/memcpy_reference.h"
 #include "platform/sprites.h"
 #include "synth/colour_keys.h"
+#include "synth/loaded_job.h"
 #include "synth/transition_set.h"
 #include "tests/support/fixtures.h"
 
@@ -33,14 +35,6 @@ fixtures::TileJob tileJob(const JobSize& size)
     return job;
 }
 
-std::unique_ptr<fixtures::TempDir> loadJob(const JobSize& size)
-{
-    ReleaseSprites();
-    auto folder = std::make_unique<fixtures::TempDir>();
-    fixtures::loadTileJob(tileJob(size));
-    return folder;
-}
-
 std::size_t setBytes(const JobSize& size)
 {
     return 12u * size.width * size.height * sizeof(Colour);
@@ -49,11 +43,18 @@ std::size_t setBytes(const JobSize& size)
 void BM_BuildTransitionSet(benchmark::State& state)
 {
     const JobSize size = kJobs[state.range(0)];
-    const auto folder = loadJob(size);
+    const LoadedJob loaded = [&] {
+        const fixtures::TempDir folder;  // the images are read while it lives
+        return fixtures::loadTileJob(tileJob(size));
+    }();
     for (auto _ : state) {
-        buildTransitionSet();
+        Result<TransitionSet> tiles = buildTransitionSet(loaded.job, loaded.sources);
+        if (!tiles) {
+            state.SkipWithError(tiles.error.c_str());
+            break;
+        }
         state.PauseTiming();
-        ReleaseSprites();  // the build reads only the loaded grids, never the source sprites
+        tiles.value.reset();  // the build is timed, not the freeing
         state.ResumeTiming();
     }
     state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height) +
