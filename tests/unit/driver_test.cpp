@@ -43,7 +43,9 @@ TEST(Driver, RejectedJobsEndWithoutOpeningTheWindow)
         EXPECT_FALSE(scripted::window().created) << c.message;
         const auto& messages = scripted::messages();
         ASSERT_EQ(messages.size(), c.message ? 1u : 0u);
-        if (c.message) EXPECT_EQ(messages[0].title + ": " + messages[0].text, std::string("error: ") + c.message);
+        if (c.message) {
+            EXPECT_EQ(messages[0].title + ": " + messages[0].text, std::string("error: ") + c.message);
+        }
     }
 }
 
