@@ -40,7 +40,7 @@ TEST(Driver, RejectedJobsEndWithoutOpeningTheWindow)
         scripted::reset();
         scripted::answerJobDialog(c.dialogAnswer);
         EXPECT_EQ(runProgram(c.commandLineJob), 0);
-        EXPECT_FALSE(scripted::window().created) << c.message;
+        EXPECT_FALSE(scripted::window().created) << (c.message ? c.message : "a cancel");
         const auto& messages = scripted::messages();
         ASSERT_EQ(messages.size(), c.message ? 1u : 0u);
         if (c.message) {
