@@ -40,6 +40,13 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             request.previewPath = arguments[++i];
             continue;
         }
+        if (!optionsEnded && argument == "--format") {
+            if (request.format) return fail("--format given twice");
+            const std::string name = i + 1 < arguments.size() ? arguments[++i] : "";
+            if (name != "png" && name != "bmp") return fail("--format needs png or bmp");
+            request.format = name == "png" ? ImageFormat::png : ImageFormat::bmp;
+            continue;
+        }
         if (!optionsEnded && argument == "--tiled") {
             if (request.tiled) return fail("--tiled given twice");
             request.tiled = true;
@@ -77,13 +84,15 @@ int runBatch(const BatchRequest& request)
     }
     const Result<LoadedJob> loaded = loadJob(*job);
     if (!loaded) return fail(loaded.error);
-    std::vector<ExtraFile> extras;
+    const ImageFormat format = request.format.value_or(loaded->sources.tileAFormat);
+    Result<std::vector<ExportFile>> files = tileFiles(*loaded, format);
+    if (!files) return fail(files.error);
     if (request.tiled) {
-        Result<std::vector<ExtraFile>> tiled = tiledFiles(*loaded);
+        Result<std::vector<ExportFile>> tiled = tiledFiles(*loaded, format);
         if (!tiled) return fail(tiled.error);
-        extras = std::move(*tiled);
+        files->insert(files->end(), tiled->begin(), tiled->end());
     }
-    const Result<std::string> folder = exportTiles(job->outputName, loaded->tiles, extras);
+    const Result<std::string> folder = exportFiles(job->outputName, *files);
     if (!folder) return fail(folder.error);
     std::printf("%s\n", folder->c_str());
     if (area) {

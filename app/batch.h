@@ -1,6 +1,9 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/sprites.h"
 
 // The batch command: one job, no window. Its command line, read into a request.
 struct BatchRequest {
@@ -9,20 +12,22 @@ struct BatchRequest {
     std::string jobPath;
     std::string previewPath;  // empty: no preview picture
     bool tiled = false;       // also the tileset and sample map for the Tiled map editor
+    std::optional<ImageFormat> format;  // nothing: the format of tile A's file
     std::string problem;      // for usageError: what was wrong
 };
 
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kBatchUsage =
-    "usage: quiltforge-batch [--preview FILE] [--tiled] JOB\n"
+    "usage: quiltforge-batch [--preview FILE] [--tiled] [--format png|bmp] JOB\n"
     "       quiltforge-batch --help | --version\n"
     "\n"
     "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
-    "into the first free output folder, whose path it prints. --preview FILE also writes the\n"
-    "picture of the preview window (1000 x 700) as a BMP file. --tiled also writes atlas.bmp,\n"
-    "tileset.tsx (a corner terrain set) and sample.tmx (the sample map) for the Tiled map editor\n"
-    "into the same folder.\n";
+    "(or 00.png to 11.png) into the first free output folder, whose path it prints. The tiles are\n"
+    "written in the format of tile A's file unless --format says png or bmp. --preview FILE also\n"
+    "writes the picture of the preview window (1000 x 700) as a BMP file. --tiled also writes the\n"
+    "atlas (atlas.bmp or atlas.png), tileset.tsx (a corner terrain set) and sample.tmx (the sample\n"
+    "map) for the Tiled map editor into the same folder.\n";
 
 // Loads, builds and exports the job; prints the new folder's path on standard output. Errors go
 // to standard error; the status for the process to end with, 1 after an error.

@@ -51,7 +51,7 @@ int failWith(const std::string& text)
 
 void saveShownTiles(const LoadedJob& shown)
 {
-    const Result<std::string> folder = saveTiles(shown.job, shown.tiles);
+    const Result<std::string> folder = saveTiles(shown);
     if (folder)
         showMessage("saved", "images saved to\r\n" + *folder);
     else

@@ -1,15 +1,19 @@
 #include "export/save_tiles.h"
 
+#include <memory>
+#include <new>
+
 #include "export/output_folder.h"
 #include "platform/bmp_write.h"
 #include "platform/folders.h"
-#include "platform/sprites.h"
+#include "platform/png_write.h"
 
 namespace {
 
-std::string tileFileName(std::size_t index)
+std::string tileFileName(std::size_t index, ImageFormat format)
 {
-    return std::string{static_cast<char>('0' + index / 10), static_cast<char>('0' + index % 10)} + ".bmp";
+    return std::string{static_cast<char>('0' + index / 10), static_cast<char>('0' + index % 10)} +
+           imageExtension(format);
 }
 
 // Where the folder is, for the user: relative names under the current directory, absolute
@@ -25,30 +29,72 @@ std::string shownPath(const std::string& folder)
 
 }  // namespace
 
-Result<std::string> exportTiles(const std::string& outputName, const TransitionSet& tiles,
-                                const std::vector<ExtraFile>& extras)
+ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes)
+{
+    auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    return {std::move(name), [shared] { return std::optional<std::vector<std::uint8_t>>(*shared); }};
+}
+
+std::string imageExtension(ImageFormat format)
+{
+    return format == ImageFormat::png ? ".png" : ".bmp";
+}
+
+std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& origins)
+{
+    if (!SpriteExists(pixels)) return std::nullopt;
+    try {
+        if (format == ImageFormat::bmp) return encodeBmp24(pixels.width, pixels.height, pixels.pixels.data());
+        std::vector<bool> opaque(pixels.pixels.size());
+        for (std::size_t i = 0; i < opaque.size() && i < origins.pixels.size(); ++i) opaque[i] = origins.pixels[i] != 0;
+        std::vector<std::uint8_t> bytes = encodePng(pixels.width, pixels.height, pixels.pixels.data(), opaque);
+        if (bytes.empty()) return std::nullopt;
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format)
+{
+    // PNG alpha needs to know where each pixel came from; BMP files do not.
+    auto origins = std::make_shared<TransitionSet>();
+    if (format == ImageFormat::png) {
+        Result<TransitionSet> made = transitionOrigins(loaded.job, loaded.sources);
+        if (!made) return Failure{kSaveErrorMessage};
+        *origins = std::move(*made);
+    }
+    std::vector<ExportFile> files;
+    for (std::size_t n = 0; n < loaded.tiles.size(); ++n) {
+        const Sprite* tile = &loaded.tiles[n];
+        files.push_back({tileFileName(n, format), [tile, origins, format, n] {
+                             return encodeImage(format, *tile, (*origins)[n]);
+                         }});
+    }
+    return files;
+}
+
+Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files)
 {
     const Failure failed{kSaveErrorMessage};
     const std::optional<std::string> suffix = findFreeFolderSuffix(outputName);
     if (!suffix) return failed;
     const std::string folder = outputName + *suffix + kPathSeparator;
     if (!CreateFolder(folder)) return failed;
-    std::vector<std::string> names;
-    for (std::size_t n = 0; n < tiles.size(); ++n) names.push_back(tileFileName(n));
-    for (const ExtraFile& extra : extras) names.push_back(extra.name);
-    for (std::size_t n = 0; n < names.size(); ++n) {
-        const std::string path = folder + names[n];
-        if (n < tiles.size() ? SaveSpriteBmp(tiles[n], path) : writeFileBytes(path, extras[n - tiles.size()].bytes))
-            continue;
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        const std::optional<std::vector<std::uint8_t>> bytes = files[n].bytes();
+        if (bytes && writeFileBytes(folder + files[n].name, *bytes)) continue;
         // All or nothing: the folder is new, so every file in it is this export's.
-        for (std::size_t written = 0; written <= n; ++written) RemoveFile(folder + names[written]);
+        for (std::size_t written = 0; written <= n; ++written) RemoveFile(folder + files[written].name);
         RemoveFolder(folder);
         return failed;
     }
     return shownPath(outputName + *suffix);
 }
 
-Result<std::string> saveTiles(const JobSpec& job, const TransitionSet& tiles)
+Result<std::string> saveTiles(const LoadedJob& loaded)
 {
-    return exportTiles(job.outputName, tiles);
+    const Result<std::vector<ExportFile>> files = tileFiles(loaded, loaded.sources.tileAFormat);
+    if (!files) return Failure{files.error};
+    return exportFiles(loaded.job.outputName, *files);
 }

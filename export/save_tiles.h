@@ -1,26 +1,41 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/result.h"
-#include "synth/job_spec.h"
+#include "platform/sprites.h"
+#include "synth/loaded_job.h"
 #include "synth/transition_set.h"
-
-// A file written into the new folder after the tiles.
-struct ExtraFile {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-};
 
 inline constexpr const char* kSaveErrorMessage = "file- or directory-error while saving.\r\nnothing saved.";
 
-// Creates the first free folder for outputName and writes tile N as "NN.bmp" into it, then the
-// extra files. Gives the folder's full path ending with the separator; on any failure removes
-// what it wrote and gives kSaveErrorMessage, so a folder it reports holds every file complete.
-Result<std::string> exportTiles(const std::string& outputName, const TransitionSet& tiles,
-                                const std::vector<ExtraFile>& extras = {});
+// One file of an export: its name in the new folder and how to make its bytes, made only when
+// it is written (nothing when they cannot be made).
+struct ExportFile {
+    std::string name;
+    std::function<std::optional<std::vector<std::uint8_t>>()> bytes;
+};
 
-// F2: the job's tiles into the job's output folder.
-Result<std::string> saveTiles(const JobSpec& job, const TransitionSet& tiles);
+// A file whose bytes are already made.
+ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes);
+
+// The files of the twelve tiles: "NN.bmp", 24-bit, or "NN.png", 8-bit RGBA with alpha 255
+// exactly where the tile took its pixel from tile A or tile B.
+Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format);
+
+// An image file of the format: the pixels, and for PNG alpha 255 where origins is not black.
+std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& origins);
+
+// The file name's ending for the format: ".bmp" or ".png".
+std::string imageExtension(ImageFormat format);
+
+// Creates the first free folder for outputName and writes the files into it, in order. Gives
+// the folder's full path ending with the separator; on any failure removes what it wrote and
+// gives kSaveErrorMessage, so a folder it reports holds every file complete.
+Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files);
+
+// F2: the job's twelve tiles into the job's output folder, in the format of tile A's file.
+Result<std::string> saveTiles(const LoadedJob& loaded);

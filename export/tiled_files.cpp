@@ -1,8 +1,10 @@
 #include "export/tiled_files.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/bmp_write.h"
+#include "platform/folders.h"
 #include "platform/sprites.h"
 #include "synth/sample_map_cells.h"
 
@@ -45,6 +47,14 @@ void copyInto(Picture& atlas, int cell, const Picture& tile)
     }
 }
 
+Sprite spriteOf(const Picture& picture)
+{
+    Sprite sprite{picture.width, picture.height, {}};
+    sprite.pixels.resize(picture.pixels.size());
+    std::transform(picture.pixels.begin(), picture.pixels.end(), sprite.pixels.begin(), pixelFromColour);
+    return sprite;
+}
+
 Picture gridPicture(const ColourGrid& grid)
 {
     return {grid.width, grid.height, std::vector<Colour>(grid.cells.begin(), grid.cells.end())};
@@ -73,24 +83,80 @@ char wangColour(char quarter)
 
 }  // namespace
 
-Result<Picture> terrainAtlas(const LoadedJob& loaded)
+namespace {
+
+// The sixteen cells from the twelve tiles, the two base tiles and the origins of the twelve.
+Picture atlasOf(const std::array<Picture, 12>& tiles, const Picture& tileA, const Picture& tileB,
+                const std::array<Picture, 12>& origins)
+{
+    const int W = tileA.width, H = tileA.height;
+    Picture atlas{kAtlasColumns * W, kAtlasCells / kAtlasColumns * H,
+                  std::vector<Colour>(static_cast<std::size_t>(kAtlasCells) * W * H, 0)};
+    for (int n = 0; n < 12; ++n) copyInto(atlas, n, tiles[static_cast<std::size_t>(n)]);
+    copyInto(atlas, 12, tileA);
+    copyInto(atlas, 13, tileB);
+    for (int d = 0; d < 2; ++d) {
+        const auto [first, second] = kDiagonalParts[d];
+        copyInto(atlas, kDiagonalCell[d], diagonal(tiles[first], origins[first], tiles[second], origins[second]));
+    }
+    return atlas;
+}
+
+std::array<Picture, 12> pictures(const TransitionSet& set)
+{
+    std::array<Picture, 12> result;
+    for (std::size_t n = 0; n < set.size(); ++n) result[n] = SpritePicture(set[n]);
+    return result;
+}
+
+// The last part of a path without its extension: "grass" for "tiles/grass.png".
+std::string baseName(const std::string& path)
+{
+    std::string name = path;
+    while (!name.empty() && name.back() == kPathSeparator) name.pop_back();
+    name = name.substr(name.rfind(kPathSeparator) + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string xmlEscaped(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string orDefault(const std::string& name, const char* fallback)
+{
+    return name.empty() ? fallback : name;
+}
+
+}  // namespace
+
+Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded)
 {
     const Sources& s = loaded.sources;
     const Result<TransitionSet> origins = transitionOrigins(loaded.job, s);
     if (!origins) return Failure{origins.error};
-    Picture atlas{kAtlasColumns * s.W, kAtlasCells / kAtlasColumns * s.H,
-                  std::vector<Colour>(static_cast<std::size_t>(kAtlasCells) * s.W * s.H, 0)};
-    const TransitionSet& tiles = loaded.tiles;
-    for (int n = 0; n < 12; ++n) copyInto(atlas, n, SpritePicture(tiles[static_cast<std::size_t>(n)]));
-    copyInto(atlas, 12, gridPicture(s.gridA));  // the top-left W x H of each base tile
-    copyInto(atlas, 13, gridPicture(s.gridB));
-    for (int d = 0; d < 2; ++d) {
-        const auto [first, second] = kDiagonalParts[d];
-        copyInto(atlas, kDiagonalCell[d],
-                 diagonal(SpritePicture(tiles[first]), SpritePicture((*origins)[first]), SpritePicture(tiles[second]),
-                          SpritePicture((*origins)[second])));
-    }
-    return atlas;
+    const std::array<Picture, 12> originPictures = pictures(*origins);
+    const auto uniform = [&s](Colour c) { return Picture{s.W, s.H, std::vector<Colour>(static_cast<std::size_t>(s.W) * s.H, c)}; };
+    // The top-left W x H of each base tile; every pixel of those cells comes from that tile.
+    return TerrainAtlas{atlasOf(pictures(loaded.tiles), gridPicture(s.gridA), gridPicture(s.gridB), originPictures),
+                        atlasOf(originPictures, uniform(kFromTileA), uniform(kFromTileB), originPictures)};
+}
+
+TiledNames tiledNames(const JobSpec& job)
+{
+    return {orDefault(baseName(job.outputName), "terrain"), orDefault(baseName(job.tileAPath), "tile A"),
+            orDefault(baseName(job.tileBPath), "tile B")};
 }
 
 std::string cellWangId(int cell)
@@ -100,19 +166,22 @@ std::string cellWangId(int cell)
                        '0', ',', wangColour(q.sw), ',', '0', ',', wangColour(q.nw)};
 }
 
-std::string tilesetTsx(int W, int H, bool isometric)
+std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, ImageFormat atlasFormat)
 {
     const std::string w = std::to_string(W), h = std::to_string(H);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    xml += std::string("<tileset ") + kFormatVersion + " name=\"terrain\" tilewidth=\"" + w + "\" tileheight=\"" + h +
+    xml += std::string("<tileset ") + kFormatVersion + " name=\"" + xmlEscaped(names.tileset) + "\" tilewidth=\"" + w + "\" tileheight=\"" + h +
            "\" tilecount=\"" + std::to_string(kAtlasCells) + "\" columns=\"" + std::to_string(kAtlasColumns) + "\">\n";
     if (isometric) xml += " <grid orientation=\"isometric\" width=\"" + w + "\" height=\"" + h + "\"/>\n";
-    xml += " <image source=\"atlas.bmp\" trans=\"000000\" width=\"" + std::to_string(kAtlasColumns * W) +
+    // A BMP atlas says "nothing here" with black; a PNG one with its alpha.
+    const bool png = atlasFormat == ImageFormat::png;
+    xml += std::string(" <image source=\"atlas") + imageExtension(atlasFormat) + (png ? "\"" : "\" trans=\"000000\"") +
+           " width=\"" + std::to_string(kAtlasColumns * W) +
            "\" height=\"" + std::to_string(kAtlasCells / kAtlasColumns * H) + "\"/>\n";
     xml += " <wangsets>\n";
-    xml += "  <wangset name=\"terrain\" type=\"corner\" tile=\"-1\">\n";
-    xml += "   <wangcolor name=\"tile A\" color=\"#ff0000\" tile=\"12\" probability=\"1\"/>\n";
-    xml += "   <wangcolor name=\"tile B\" color=\"#00ff00\" tile=\"13\" probability=\"1\"/>\n";
+    xml += "  <wangset name=\"" + xmlEscaped(names.tileset) + "\" type=\"corner\" tile=\"-1\">\n";
+    xml += "   <wangcolor name=\"" + xmlEscaped(names.terrainA) + "\" color=\"#ff0000\" tile=\"12\" probability=\"1\"/>\n";
+    xml += "   <wangcolor name=\"" + xmlEscaped(names.terrainB) + "\" color=\"#00ff00\" tile=\"13\" probability=\"1\"/>\n";
     for (int cell = 0; cell < kAtlasCells; ++cell)
         xml += "   <wangtile tileid=\"" + std::to_string(cell) + "\" wangid=\"" + cellWangId(cell) + "\"/>\n";
     xml += "  </wangset>\n";
@@ -142,17 +211,21 @@ std::string sampleMapTmx(int W, int H, bool isometric)
     return xml;
 }
 
-Result<std::vector<ExtraFile>> tiledFiles(const LoadedJob& loaded)
+Result<std::vector<ExportFile>> tiledFiles(const LoadedJob& loaded, ImageFormat atlasFormat)
 {
     const Sources& s = loaded.sources;
     const bool isometric = loaded.job.isometric != 0;
     const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
     try {
-        const Result<Picture> atlas = terrainAtlas(loaded);
+        const Result<TerrainAtlas> atlas = terrainAtlas(loaded);
         if (!atlas) return Failure{atlas.error};
-        return std::vector<ExtraFile>{{"atlas.bmp", encodeBmp24(*atlas)},
-                                      {"tileset.tsx", bytes(tilesetTsx(s.W, s.H, isometric))},
-                                      {"sample.tmx", bytes(sampleMapTmx(s.W, s.H, isometric))}};
+        const std::optional<std::vector<std::uint8_t>> atlasBytes =
+            encodeImage(atlasFormat, spriteOf(atlas->colours), spriteOf(atlas->origins));
+        if (!atlasBytes) return Failure{kTiledMemoryMessage};
+        return std::vector<ExportFile>{
+            fileWithBytes("atlas" + imageExtension(atlasFormat), *atlasBytes),
+            fileWithBytes("tileset.tsx", bytes(tilesetTsx(s.W, s.H, isometric, tiledNames(loaded.job), atlasFormat))),
+            fileWithBytes("sample.tmx", bytes(sampleMapTmx(s.W, s.H, isometric)))};
     } catch (const std::bad_alloc&) {
         return Failure{kTiledMemoryMessage};
     }

@@ -20,16 +20,32 @@ inline constexpr int kAtlasCells = 16;
 inline constexpr int kAtlasColumns = 4;
 extern const std::array<CellQuarters, kAtlasCells> kCellQuarters;
 
-// The sixteen cells of W x H, row by row.
-Result<Picture> terrainAtlas(const LoadedJob& loaded);
+// The sixteen cells of W x H, row by row, and where each of their pixels came from: kFromTileA,
+// kFromTileB, or black from neither.
+struct TerrainAtlas {
+    Picture colours;
+    Picture origins;
+};
+Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded);
+
+// What the tileset and its terrains are called: the output name's last part, and tile A's and
+// tile B's file names without folder and extension; "terrain", "tile A" and "tile B" where a
+// name would be empty.
+struct TiledNames {
+    std::string tileset;
+    std::string terrainA;
+    std::string terrainB;
+};
+TiledNames tiledNames(const JobSpec& job);
 
 // A cell's corners as Tiled writes them: "0,NE,0,SE,0,SW,0,NW", 1 for tile A, 2 for tile B.
 std::string cellWangId(int cell);
 
-std::string tilesetTsx(int W, int H, bool isometric);
+// The tileset over "atlas.bmp" (black is transparent) or "atlas.png" (its alpha is).
+std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, ImageFormat atlasFormat);
 std::string sampleMapTmx(int W, int H, bool isometric);
 
-// atlas.bmp, tileset.tsx and sample.tmx of the loaded job.
-Result<std::vector<ExtraFile>> tiledFiles(const LoadedJob& loaded);
+// The atlas in the format given, tileset.tsx and sample.tmx of the loaded job.
+Result<std::vector<ExportFile>> tiledFiles(const LoadedJob& loaded, ImageFormat atlasFormat);
 
 inline constexpr const char* kTiledMemoryMessage = "not enough memory for the Tiled files.\r\nnothing saved.";

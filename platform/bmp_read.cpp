@@ -113,7 +113,7 @@ std::optional<std::vector<std::uint32_t>> readPalette(const Bytes& b, const Head
     return palette;
 }
 
-bool decodeRows(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedBmp& out)
+bool decodeRows(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedImage& out)
 {
     const std::int64_t rowBytes = (h.width * h.bitsPerPixel + 31) / 32 * 4;
     if (!b.has(h.pixelsAt, static_cast<std::size_t>(rowBytes * out.height))) return false;
@@ -157,7 +157,7 @@ bool decodeRows(const Bytes& b, const Header& h, const std::vector<std::uint32_t
 
 // Run-length rows, bottom-up. Pixels that the stream skips stay black. Runs past the end of a
 // row or of the image, indices past the palette and a stream that stops early are refused.
-bool decodeRunLengths(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedBmp& out)
+bool decodeRunLengths(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedImage& out)
 {
     if (h.pixelsAt >= b.size) return false;
     // A run of two bytes paints at most 255 pixels: a larger image is not held by this file.
@@ -203,7 +203,7 @@ bool decodeRunLengths(const Bytes& b, const Header& h, const std::vector<std::ui
 
 }  // namespace
 
-std::optional<DecodedBmp> decodeBmp(const std::uint8_t* bytes, std::size_t size)
+std::optional<DecodedImage> decodeBmp(const std::uint8_t* bytes, std::size_t size)
 {
     if (!bytes) return std::nullopt;
     const Bytes b{bytes, size};
@@ -211,7 +211,7 @@ std::optional<DecodedBmp> decodeBmp(const std::uint8_t* bytes, std::size_t size)
     if (!header || !checkGeometry(*header)) return std::nullopt;
     const std::optional<std::vector<std::uint32_t>> palette = readPalette(b, *header);
     if (!palette) return std::nullopt;
-    DecodedBmp out;
+    DecodedImage out;
     out.width = static_cast<int>(header->width);
     out.height = static_cast<int>(header->height < 0 ? -header->height : header->height);
     try {

@@ -4,17 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/pixel_memory.h"
-
-// Largest image we accept, in pixels: 8192 x 8192 at 4 bytes a pixel is 256 MiB.
-constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
-
-// A decoded image: pixels 0x00RRGGBB, row by row from the top.
-struct DecodedBmp {
-    int width = 0;
-    int height = 0;
-    PixelVector<std::uint32_t> pixels;
-};
+#include "platform/decoded_image.h"
 
 // Decodes a whole BMP file held in memory: core (12-byte) and 40- to 124-byte info headers;
 // 1, 4 and 8 bits with a palette, RLE8 and RLE4; 16 and 32 bits with default or given channel
@@ -22,4 +12,4 @@ struct DecodedBmp {
 // anything inconsistent: a size of 0 or over kMaxImagePixels, pixel data or a palette past the
 // end of the file, an index past the palette, a run past its row or the image. No buffer is
 // sized from the header before the file is known to hold that many pixels.
-std::optional<DecodedBmp> decodeBmp(const std::uint8_t* bytes, std::size_t size);
+std::optional<DecodedImage> decodeBmp(const std::uint8_t* bytes, std::size_t size);

@@ -9,6 +9,7 @@
 
 #include "platform/bmp_read.h"
 #include "platform/bmp_write.h"
+#include "platform/png_read.h"
 
 namespace {
 
@@ -28,12 +29,14 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
 
 }  // namespace
 
-std::optional<Sprite> LoadSpriteImage(const std::string& path)
+std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFormat* format)
 {
     try {
         const std::vector<std::uint8_t> bytes = readWholeFile(path);
-        std::optional<DecodedBmp> decoded = decodeBmp(bytes.data(), bytes.size());
+        const bool png = looksLikePng(bytes.data(), bytes.size());
+        std::optional<DecodedImage> decoded = png ? decodePng(bytes.data(), bytes.size()) : decodeBmp(bytes.data(), bytes.size());
         if (!decoded) return std::nullopt;
+        if (format) *format = png ? ImageFormat::png : ImageFormat::bmp;
         return Sprite{decoded->width, decoded->height, std::move(decoded->pixels)};
     } catch (const std::bad_alloc&) {
         return std::nullopt;

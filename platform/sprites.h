@@ -20,9 +20,13 @@ struct Sprite {
     const std::uint32_t* row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width; }
 };
 
-// Loads a BMP file; nothing when the file is missing, unreadable, not a BMP, or claims more
-// pixels than it holds or than memory allows.
-std::optional<Sprite> LoadSpriteImage(const std::string& path);
+// The image file formats we read and write.
+enum class ImageFormat { bmp, png };
+
+// Loads a BMP or a PNG file, whichever its first bytes say it is, whatever its name, and tells
+// which it was; nothing when the file is missing, unreadable, neither, or claims more pixels
+// than it holds or than memory allows.
+std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFormat* format = nullptr);
 
 // A new sprite, black all over; nothing for a size below 1 x 1 or above the pixel cap, or
 // without memory.

@@ -32,7 +32,7 @@ std::vector<std::string> sourcePaths(const JobSpec& job)
 Result<Sources> loadSources(const JobSpec& job)
 {
     Sources s;
-    std::optional<Sprite> tileA = LoadSpriteImage(job.tileAPath);
+    std::optional<Sprite> tileA = LoadSpriteImage(job.tileAPath, &s.tileAFormat);
     if (!tileA) return cannotLoad(job.tileAPath);
     s.tileA = std::move(*tileA);
     s.W = s.tileA.width;

@@ -13,6 +13,7 @@ struct Sources {
     Sprite tileA;
     Sprite tileB;
     std::array<Sprite, 3> maskSprite{};  // entry 2 only in isometric jobs
+    ImageFormat tileAFormat = ImageFormat::bmp;  // what the export writes by default
     int W = 0;                           // tile A decides the geometry of everything
     int H = 0;
     ColourGrid gridA;

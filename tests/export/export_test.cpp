@@ -133,7 +133,7 @@ TEST(Export, FilesHoldTheTilesTopRowFirst)
     for (const auto& [W, H, isometric] : {std::tuple{5, 5, 0}, std::tuple{6, 4, 1}, std::tuple{7, 3, 1}}) {
         TempDir dir;
         const LoadedJob shown = buildJob(W, H, isometric);
-        const auto folder = exportTiles("grass", shown.tiles);
+        const auto folder = saveTiles(shown);
         ASSERT_TRUE(folder);
         for (std::size_t n = 0; n < 12; ++n) {
             const std::string path = "grass/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".bmp";
@@ -151,13 +151,23 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
     const LoadedJob shown = buildJob(4, 4, 0);
     fs::create_directory("grass");
     fixtures::writeFile("grass/keep.txt", "earlier work");
-    TransitionSet broken = shown.tiles;
-    broken[6] = Sprite{};  // tile 6 cannot be written: files 00 to 05 exist by then
+    LoadedJob broken = shown;
+    broken.tiles[6] = Sprite{};  // tile 6 cannot be written: files 00 to 05 exist by then
     const std::set<std::string> before = tree();
-    EXPECT_FALSE(exportTiles("grass", broken));
+    EXPECT_FALSE(saveTiles(broken));
     EXPECT_EQ(tree(), before);
-    // An extra file that cannot be written takes the twelve tiles with it.
-    EXPECT_FALSE(exportTiles("grass", shown.tiles, {{"notes.txt", {'o', 'k'}}, {"no-folder/atlas.bmp", {}}}));
+    // A file after the tiles that cannot be written takes the twelve tiles with it, and so does
+    // one whose bytes cannot be made.
+    std::vector<ExportFile> files = *tileFiles(shown, ImageFormat::bmp);
+    files.push_back(fileWithBytes("notes.txt", {'o', 'k'}));
+    for (const ExportFile& last : {fileWithBytes("no-folder/atlas.bmp", {}), ExportFile{"atlas.bmp", [] {
+                                       return std::optional<std::vector<std::uint8_t>>();
+                                   }}}) {
+        std::vector<ExportFile> withLast = files;
+        withLast.push_back(last);
+        EXPECT_FALSE(exportFiles("grass", withLast));
+        EXPECT_EQ(tree(), before);
+    }
     EXPECT_EQ(tree(), before);
     EXPECT_EQ(fixtures::readFile("grass/keep.txt"), "earlier work");
 }

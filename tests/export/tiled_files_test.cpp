@@ -78,8 +78,11 @@ LoadedJob exportWithTiledFiles(const Mode& m)
                                      m.isometric ? mask(2, m.W, m.H, true) : Picture{}},
                            .isometric = m.isometric,
                            .rowShift = m.rowShift});
-    const Result<std::vector<ExtraFile>> files = tiledFiles(loaded);
-    EXPECT_TRUE(files && exportTiles("out", loaded.tiles, *files));
+    Result<std::vector<ExportFile>> files = tileFiles(loaded, ImageFormat::bmp);
+    const Result<std::vector<ExportFile>> tiled = tiledFiles(loaded, ImageFormat::bmp);
+    EXPECT_TRUE(files && tiled);
+    files->insert(files->end(), tiled->begin(), tiled->end());
+    EXPECT_TRUE(exportFiles("out", *files));
     return loaded;
 }
 

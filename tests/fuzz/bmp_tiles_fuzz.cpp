@@ -64,7 +64,7 @@ void runJob(const char* name)
     if (!area) return;
     drawPanel(*area, *loaded);
     drawSampleMap(*area, *loaded);
-    tiledFiles(*loaded);
+    tiledFiles(*loaded, ImageFormat::bmp);
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/pixel_memory.h"
+
+// Largest image we accept, in pixels: 8192 x 8192 at 4 bytes a pixel is 256 MiB.
+constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
+
+// A decoded image: pixels 0x00RRGGBB, row by row from the top.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    PixelVector<std::uint32_t> pixels;
+};
