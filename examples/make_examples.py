@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the example tiles and masks: grass and sand, square 32 x 32 and isometric 64 x 32.
 
-Run from anywhere; writes the BMP files beside this script. Deterministic: the same files
+Run from anywhere; writes the BMP files beside this script, and the isometric set once more as
+PNG files drawn on a transparent background. Deterministic: the same files
 every time. Masks are pure red where tile A (grass) belongs and pure green where tile B (sand)
 belongs; every border meets the tile edges at their midpoints, so neighbouring tiles agree.
 """
@@ -9,6 +10,7 @@ import math
 import os
 import random
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RED, GREEN, BLACK = (255, 0, 0), (0, 255, 0), (0, 0, 0)
@@ -27,6 +29,25 @@ def write_bmp(path, pixels):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 0, 0, 0, 0)
     with open(os.path.join(HERE, path), "wb") as out:
         out.write(header + info + data)
+
+
+def write_png(path, pixels):
+    """pixels: rows from the top, each a list of (r, g, b, a). 8-bit RGBA, no row filter."""
+    height, width = len(pixels), len(pixels[0])
+    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(os.path.join(HERE, path), "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+                  + chunk(b"IEND", b""))
+
+
+def transparent_outside(picture):
+    """Black, which the BMP files use for "nothing here", as transparent pixels."""
+    return [[(0, 0, 0, 0) if pixel == BLACK else pixel + (255,) for pixel in row] for row in picture]
 
 
 def clamp(v):
@@ -167,6 +188,12 @@ def main():
     write_bmp("isometric/sand.bmp", tile_b)
     for name, picture in zip(("west", "southwest", "northwest"), masks):
         write_bmp("isometric/mask-%s.bmp" % name, picture)
+    # The same set as an artist's paint program keeps it: PNG, transparent around the diamond.
+    os.makedirs(os.path.join(HERE, "isometric-png"), exist_ok=True)
+    write_png("isometric-png/grass.png", transparent_outside(tile_a))
+    write_png("isometric-png/sand.png", transparent_outside(tile_b))
+    for name, picture in zip(("west", "southwest", "northwest"), masks):
+        write_png("isometric-png/mask-%s.png" % name, transparent_outside(picture))
 
 
 if __name__ == "__main__":

@@ -40,13 +40,13 @@ std::string imageExtension(ImageFormat format)
     return format == ImageFormat::png ? ".png" : ".bmp";
 }
 
-std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& origins)
+std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& coverage)
 {
     if (!SpriteExists(pixels)) return std::nullopt;
     try {
         if (format == ImageFormat::bmp) return encodeBmp24(pixels.width, pixels.height, pixels.pixels.data());
         std::vector<bool> opaque(pixels.pixels.size());
-        for (std::size_t i = 0; i < opaque.size() && i < origins.pixels.size(); ++i) opaque[i] = origins.pixels[i] != 0;
+        for (std::size_t i = 0; i < opaque.size() && i < coverage.pixels.size(); ++i) opaque[i] = coverage.pixels[i] != 0;
         std::vector<std::uint8_t> bytes = encodePng(pixels.width, pixels.height, pixels.pixels.data(), opaque);
         if (bytes.empty()) return std::nullopt;
         return bytes;
@@ -58,17 +58,17 @@ std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const S
 Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format)
 {
     // PNG alpha needs to know where each pixel came from; BMP files do not.
-    auto origins = std::make_shared<TransitionSet>();
+    auto coverage = std::make_shared<TransitionSet>();
     if (format == ImageFormat::png) {
-        Result<TransitionSet> made = transitionOrigins(loaded.job, loaded.sources);
+        Result<TransitionSet> made = transitionCoverage(loaded.job, loaded.sources);
         if (!made) return Failure{kSaveErrorMessage};
-        *origins = std::move(*made);
+        *coverage = std::move(*made);
     }
     std::vector<ExportFile> files;
     for (std::size_t n = 0; n < loaded.tiles.size(); ++n) {
         const Sprite* tile = &loaded.tiles[n];
-        files.push_back({tileFileName(n, format), [tile, origins, format, n] {
-                             return encodeImage(format, *tile, (*origins)[n]);
+        files.push_back({tileFileName(n, format), [tile, coverage, format, n] {
+                             return encodeImage(format, *tile, (*coverage)[n]);
                          }});
     }
     return files;

@@ -23,11 +23,12 @@ struct ExportFile {
 ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes);
 
 // The files of the twelve tiles: "NN.bmp", 24-bit, or "NN.png", 8-bit RGBA with alpha 255
-// exactly where the tile took its pixel from tile A or tile B.
+// exactly where the tile took its pixel from tile A or tile B and that tile has something there
+// (transitionCoverage).
 Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format);
 
-// An image file of the format: the pixels, and for PNG alpha 255 where origins is not black.
-std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& origins);
+// An image file of the format: the pixels, and for PNG alpha 255 where coverage is not black.
+std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& coverage);
 
 // The file name's ending for the format: ".bmp" or ".png".
 std::string imageExtension(ImageFormat format);

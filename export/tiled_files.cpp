@@ -146,11 +146,19 @@ Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded)
     const Sources& s = loaded.sources;
     const Result<TransitionSet> origins = transitionOrigins(loaded.job, s);
     if (!origins) return Failure{origins.error};
+    const Result<TransitionSet> coverage = transitionCoverage(loaded.job, s);
+    if (!coverage) return Failure{coverage.error};
     const std::array<Picture, 12> originPictures = pictures(*origins);
-    const auto uniform = [&s](Colour c) { return Picture{s.W, s.H, std::vector<Colour>(static_cast<std::size_t>(s.W) * s.H, c)}; };
-    // The top-left W x H of each base tile; every pixel of those cells comes from that tile.
+    const auto there = [&s](const std::vector<bool>& present, Colour from) {
+        Picture picture{s.W, s.H, std::vector<Colour>(present.size())};
+        for (std::size_t i = 0; i < present.size(); ++i) picture.pixels[i] = present[i] ? from : 0;
+        return picture;
+    };
+    // The top-left W x H of each base tile. The diagonals pick their pixels by the recipe's
+    // origins in both pictures, so each coverage belongs to the pixel beside it.
     return TerrainAtlas{atlasOf(pictures(loaded.tiles), gridPicture(s.gridA), gridPicture(s.gridB), originPictures),
-                        atlasOf(originPictures, uniform(kFromTileA), uniform(kFromTileB), originPictures)};
+                        atlasOf(pictures(*coverage), there(s.thereA, kFromTileA), there(s.thereB, kFromTileB),
+                                originPictures)};
 }
 
 TiledNames tiledNames(const JobSpec& job)
@@ -220,7 +228,7 @@ Result<std::vector<ExportFile>> tiledFiles(const LoadedJob& loaded, ImageFormat 
         const Result<TerrainAtlas> atlas = terrainAtlas(loaded);
         if (!atlas) return Failure{atlas.error};
         const std::optional<std::vector<std::uint8_t>> atlasBytes =
-            encodeImage(atlasFormat, spriteOf(atlas->colours), spriteOf(atlas->origins));
+            encodeImage(atlasFormat, spriteOf(atlas->colours), spriteOf(atlas->coverage));
         if (!atlasBytes) return Failure{kTiledMemoryMessage};
         return std::vector<ExportFile>{
             fileWithBytes("atlas" + imageExtension(atlasFormat), *atlasBytes),

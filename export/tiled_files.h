@@ -21,10 +21,10 @@ inline constexpr int kAtlasColumns = 4;
 extern const std::array<CellQuarters, kAtlasCells> kCellQuarters;
 
 // The sixteen cells of W x H, row by row, and where each of their pixels came from: kFromTileA,
-// kFromTileB, or black from neither.
+// kFromTileB, or black from neither or from nothing there (transitionCoverage).
 struct TerrainAtlas {
     Picture colours;
-    Picture origins;
+    Picture coverage;
 };
 Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded);
 

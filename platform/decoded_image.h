@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/pixel_memory.h"
 
@@ -11,4 +12,5 @@ struct DecodedImage {
     int width = 0;
     int height = 0;
     PixelVector<std::uint32_t> pixels;
+    std::vector<bool> opaque;  // files with alpha: per pixel, alpha 128 or more; else empty
 };

@@ -22,11 +22,6 @@ struct ContextFree {
 };
 using Context = std::unique_ptr<spng_ctx, ContextFree>;
 
-std::uint32_t pixel(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a)
-{
-    return a < kOpaqueFrom ? 0 : r << 16 | g << 8 | b;
-}
-
 // 16 bits to 8 by rounding, as image editors do.
 std::uint32_t rounded(std::uint16_t v)
 {
@@ -65,13 +60,18 @@ std::optional<DecodedImage> decodePng(const std::uint8_t* bytes, std::size_t siz
         if (spng_decode_image(c, samples.data(), samples.size(), format, SPNG_DECODE_TRNS) != 0) return std::nullopt;
         DecodedImage image{static_cast<int>(header.width), static_cast<int>(header.height), {}};
         image.pixels.resize(static_cast<std::size_t>(pixels));
+        image.opaque.resize(static_cast<std::size_t>(pixels));
+        const auto put = [&image](std::size_t i, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+            image.opaque[i] = a >= kOpaqueFrom;
+            image.pixels[i] = image.opaque[i] ? r << 16 | g << 8 | b : 0;
+        };
         if (wide) {
             const auto* s = reinterpret_cast<const std::uint16_t*>(samples.data());
             for (std::size_t i = 0; i < image.pixels.size(); ++i, s += 4)
-                image.pixels[i] = pixel(rounded(s[0]), rounded(s[1]), rounded(s[2]), rounded(s[3]));
+                put(i, rounded(s[0]), rounded(s[1]), rounded(s[2]), rounded(s[3]));
         } else {
             const std::uint8_t* s = samples.data();
-            for (std::size_t i = 0; i < image.pixels.size(); ++i, s += 4) image.pixels[i] = pixel(s[0], s[1], s[2], s[3]);
+            for (std::size_t i = 0; i < image.pixels.size(); ++i, s += 4) put(i, s[0], s[1], s[2], s[3]);
         }
         return image;
     } catch (const std::bad_alloc&) {

@@ -29,14 +29,14 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
 
 }  // namespace
 
-std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFormat* format)
+std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* facts)
 {
     try {
         const std::vector<std::uint8_t> bytes = readWholeFile(path);
         const bool png = looksLikePng(bytes.data(), bytes.size());
         std::optional<DecodedImage> decoded = png ? decodePng(bytes.data(), bytes.size()) : decodeBmp(bytes.data(), bytes.size());
         if (!decoded) return std::nullopt;
-        if (format) *format = png ? ImageFormat::png : ImageFormat::bmp;
+        if (facts) *facts = {png ? ImageFormat::png : ImageFormat::bmp, std::move(decoded->opaque)};
         return Sprite{decoded->width, decoded->height, std::move(decoded->pixels)};
     } catch (const std::bad_alloc&) {
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/pixel_format.h"
 #include "platform/pixel_memory.h"
@@ -23,10 +24,16 @@ struct Sprite {
 // The image file formats we read and write.
 enum class ImageFormat { bmp, png };
 
-// Loads a BMP or a PNG file, whichever its first bytes say it is, whatever its name, and tells
-// which it was; nothing when the file is missing, unreadable, neither, or claims more pixels
-// than it holds or than memory allows.
-std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFormat* format = nullptr);
+// What a loaded file said beyond its pixels.
+struct ImageFileFacts {
+    ImageFormat format = ImageFormat::bmp;
+    std::vector<bool> opaque;  // PNG: per pixel, alpha 128 or more; BMP: empty
+};
+
+// Loads a BMP or a PNG file, whichever its first bytes say it is, whatever its name; nothing when
+// the file is missing, unreadable, neither, or claims more pixels than it holds or than memory
+// allows. A pixel with alpha below 128 loads as black.
+std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* facts = nullptr);
 
 // A new sprite, black all over; nothing for a size below 1 x 1 or above the pixel cap, or
 // without memory.

@@ -15,6 +15,19 @@ void copyInto(ColourGrid& grid, const Sprite& sprite)
     for (int y = 0; y < grid.height; ++y) ReadPixelRow(sprite, y, grid.width, &grid.at(0, y));
 }
 
+// Which pixels of the grid's top-left part of the image hold something.
+std::vector<bool> pixelsThere(const ColourGrid& grid, const Sprite& sprite, const ImageFileFacts& facts)
+{
+    std::vector<bool> there(grid.cells.size());
+    for (int y = 0; y < grid.height && y < sprite.height; ++y)
+        for (int x = 0; x < grid.width && x < sprite.width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * sprite.width + x;
+            there[static_cast<std::size_t>(y) * grid.width + x] =
+                facts.opaque.empty() ? sprite.pixels[at] != 0 : static_cast<bool>(facts.opaque[at]);
+        }
+    return there;
+}
+
 void copyInto(MaskStack& masks, int layer, const Sprite& sprite)
 {
     for (int y = 0; y < masks.height; ++y) ReadPixelRow(sprite, y, masks.width, &masks.at(layer, 0, y));
@@ -32,8 +45,10 @@ std::vector<std::string> sourcePaths(const JobSpec& job)
 Result<Sources> loadSources(const JobSpec& job)
 {
     Sources s;
-    std::optional<Sprite> tileA = LoadSpriteImage(job.tileAPath, &s.tileAFormat);
+    ImageFileFacts factsA, factsB;
+    std::optional<Sprite> tileA = LoadSpriteImage(job.tileAPath, &factsA);
     if (!tileA) return cannotLoad(job.tileAPath);
+    s.tileAFormat = factsA.format;
     s.tileA = std::move(*tileA);
     s.W = s.tileA.width;
     s.H = s.tileA.height;
@@ -43,12 +58,14 @@ Result<Sources> loadSources(const JobSpec& job)
         return cannotLoad(job.tileAPath);
     }
     copyInto(s.gridA, s.tileA);
-    std::optional<Sprite> tileB = LoadSpriteImage(job.tileBPath);
+    std::optional<Sprite> tileB = LoadSpriteImage(job.tileBPath, &factsB);
     if (!tileB) return cannotLoad(job.tileBPath);
     s.tileB = std::move(*tileB);
     try {
         s.gridB.allocate(s.W, s.H);
         s.maskStack.allocate(s.W, s.H);
+        s.thereA = pixelsThere(s.gridA, s.tileA, factsA);
+        s.thereB = pixelsThere(s.gridB, s.tileB, factsB);
     } catch (const std::bad_alloc&) {
         return cannotLoad(job.tileBPath);
     }

@@ -14,10 +14,14 @@ struct Sources {
     Sprite tileB;
     std::array<Sprite, 3> maskSprite{};  // entry 2 only in isometric jobs
     ImageFormat tileAFormat = ImageFormat::bmp;  // what the export writes by default
-    int W = 0;                           // tile A decides the geometry of everything
+    int W = 0;  // tile A decides the geometry of everything
     int H = 0;
     ColourGrid gridA;
     ColourGrid gridB;
+    // Per pixel of the grids: is anything there? False where a PNG's alpha is below 128, where a
+    // BMP is black ("nothing here" in a file without alpha) and outside a smaller image.
+    std::vector<bool> thereA;
+    std::vector<bool> thereB;
     MaskStack maskStack;
 };
 

@@ -85,7 +85,11 @@ Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& s)
     return composeSet(job, s, s.gridA, s.gridB);
 }
 
-Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& s)
+namespace {
+
+// The twelve tiles composed from two plain grids: kFromTileA and kFromTileB, everywhere or only
+// where something is there.
+Result<TransitionSet> composeFrom(const JobSpec& job, const Sources& s, bool onlyWhereThere)
 {
     ColourGrid fromA, fromB;
     try {
@@ -94,7 +98,23 @@ Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& s)
     } catch (const std::bad_alloc&) {
         return Failure{kGetResFailed};
     }
-    std::fill(fromA.cells.begin(), fromA.cells.end(), kFromTileA);
-    std::fill(fromB.cells.begin(), fromB.cells.end(), kFromTileB);
+    for (std::size_t i = 0; i < fromA.cells.size(); ++i) {
+        const bool a = !onlyWhereThere || (i < s.thereA.size() && s.thereA[i]);
+        const bool b = !onlyWhereThere || (i < s.thereB.size() && s.thereB[i]);
+        fromA.cells[i] = a ? kFromTileA : 0;
+        fromB.cells[i] = b ? kFromTileB : 0;
+    }
     return composeSet(job, s, fromA, fromB);
+}
+
+}  // namespace
+
+Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& s)
+{
+    return composeFrom(job, s, false);
+}
+
+Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& s)
+{
+    return composeFrom(job, s, true);
 }

@@ -15,6 +15,10 @@ Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& sour
 
 // The twelve tiles built again by the same recipe from two plain grids instead of tiles A and
 // B: each pixel is kFromTileA or kFromTileB where the tile took it from that base tile, black
-// where from neither. For a job whose set was built.
+// where from neither.
 constexpr Colour kFromTileA = 1, kFromTileB = 2;
 Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& sources);
+
+// The same, but black also where the base tile it came from has nothing there
+// (Sources::thereA, thereB): where an image with alpha is transparent.
+Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& sources);

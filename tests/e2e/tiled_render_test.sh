@@ -25,21 +25,24 @@ differing_pixels() {
 }
 
 # Isometric: the preview draws cell (0, 0) at (250, 4H + 16); Tiled at (15 W / 2, 0) of a
-# 16 W x 16 H picture. Compare where both lie inside the 1000 x 700 preview.
-folder=$("$BATCH" --tiled --preview "$WORK/preview.bmp" isometric-grass-sand.txt) || fail "batch run failed"
-W=$(attribute "$folder/tileset.tsx" tilewidth)
-H=$(attribute "$folder/tileset.tsx" tileheight)
-render "$folder/sample.tmx" "$WORK/iso.png"
-[ "$(identify -format %wx%h "$WORK/iso.png")" = "$((16 * W))x$((16 * H))" ] || fail "isometric render of the wrong size"
-dx=$((250 - 15 * (W / 2))) dy=$((4 * H + 16))
-x0=$((dx > 0 ? dx : 0)) y0=$dy
-x1=$((dx + 16 * W < 1000 ? dx + 16 * W : 1000)) y1=$((dy + 16 * H < 700 ? dy + 16 * H : 700))
-size=$((x1 - x0))x$((y1 - y0))
-convert "$WORK/iso.png" -crop "$size+$((x0 - dx))+$((y0 - dy))" +repage -background '#444444' -flatten "$WORK/iso-tiled.png"
-convert "$WORK/preview.bmp" -crop "$size+$x0+$y0" +repage "$WORK/iso-preview.png"
-diff=$(differing_pixels "$WORK/iso-tiled.png" "$WORK/iso-preview.png")
-[ "$diff" = 0 ] || fail "the isometric render differs from the preview's sample map in $diff pixels ($size compared)"
-echo "isometric: Tiled's render equals the preview's sample map over $size pixels"
+# 16 W x 16 H picture. Compare where both lie inside the 1000 x 700 preview. The same for the
+# PNG job, whose atlas says "nothing here" with alpha instead of black.
+for job in isometric-grass-sand.txt isometric-png-grass-sand.txt; do
+  folder=$("$BATCH" --tiled --preview "$WORK/preview.bmp" "$job") || fail "batch run failed on $job"
+  W=$(attribute "$folder/tileset.tsx" tilewidth)
+  H=$(attribute "$folder/tileset.tsx" tileheight)
+  render "$folder/sample.tmx" "$WORK/iso.png"
+  [ "$(identify -format %wx%h "$WORK/iso.png")" = "$((16 * W))x$((16 * H))" ] || fail "$job: render of the wrong size"
+  dx=$((250 - 15 * (W / 2))) dy=$((4 * H + 16))
+  x0=$((dx > 0 ? dx : 0)) y0=$dy
+  x1=$((dx + 16 * W < 1000 ? dx + 16 * W : 1000)) y1=$((dy + 16 * H < 700 ? dy + 16 * H : 700))
+  size=$((x1 - x0))x$((y1 - y0))
+  convert "$WORK/iso.png" -crop "$size+$((x0 - dx))+$((y0 - dy))" +repage -background '#444444' -flatten "$WORK/iso-tiled.png"
+  convert "$WORK/preview.bmp" -crop "$size+$x0+$y0" +repage "$WORK/iso-preview.png"
+  diff=$(differing_pixels "$WORK/iso-tiled.png" "$WORK/iso-preview.png")
+  [ "$diff" = 0 ] || fail "$job: the isometric render differs from the preview's sample map in $diff pixels ($size compared)"
+  echo "$job: Tiled's render equals the preview's sample map over $size pixels"
+done
 
 # Square: each cell of the render is the atlas cell its tile id names, black where transparent.
 folder=$("$BATCH" --tiled square-grass-sand.txt) || fail "batch run failed"
