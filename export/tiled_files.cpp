@@ -37,43 +37,48 @@ constexpr const char* kFormatVersion = "version=\"1.5\" tiledversion=\"1.5.0\"";
 constexpr int kDiagonalCell[2] = {14, 15};
 constexpr std::size_t kDiagonalParts[2][2] = {{4, 5}, {6, 7}};
 
-void copyInto(Picture& atlas, int cell, const Picture& tile)
+// Row y of cell n of the atlas.
+std::uint32_t* cellRow(Sprite& atlas, int cell, int W, int H, int y)
 {
-    const int W = tile.width, H = tile.height;
-    const int left = cell % kAtlasColumns * W, top = cell / kAtlasColumns * H;
+    return atlas.row(cell / kAtlasColumns * H + y) + cell % kAtlasColumns * W;
+}
+
+void copyInto(Sprite& atlas, int cell, const Sprite& tile)
+{
+    for (int y = 0; y < tile.height; ++y) std::copy_n(tile.row(y), tile.width, cellRow(atlas, cell, tile.width, tile.height, y));
+}
+
+// A base tile's cell: its grid (the top-left W x H of the image), or where something is there.
+void copyInto(Sprite& atlas, int cell, const ColourGrid& grid)
+{
+    for (int y = 0; y < grid.height; ++y)
+        std::transform(grid.row(y), grid.row(y) + grid.width, cellRow(atlas, cell, grid.width, grid.height, y), pixelFromColour);
+}
+
+void copyInto(Sprite& atlas, int cell, int W, int H, const std::vector<bool>& there, Colour from)
+{
     for (int y = 0; y < H; ++y) {
-        Colour* row = &atlas.pixels[static_cast<std::size_t>(top + y) * atlas.width + left];
-        for (int x = 0; x < W; ++x) row[x] = tile.at(x, y);
+        std::uint32_t* row = cellRow(atlas, cell, W, H, y);
+        for (int x = 0; x < W; ++x) row[x] = there[static_cast<std::size_t>(y) * W + x] ? pixelFromColour(from) : 0;
     }
-}
-
-Sprite spriteOf(const Picture& picture)
-{
-    Sprite sprite{picture.width, picture.height, {}};
-    sprite.pixels.resize(picture.pixels.size());
-    std::transform(picture.pixels.begin(), picture.pixels.end(), sprite.pixels.begin(), pixelFromColour);
-    return sprite;
-}
-
-Picture gridPicture(const ColourGrid& grid)
-{
-    return {grid.width, grid.height, std::vector<Colour>(grid.cells.begin(), grid.cells.end())};
 }
 
 // A pixel from tile B where either part took it from tile B, from tile A where both took it
-// from tile A, black elsewhere.
-Picture diagonal(const Picture& first, const Picture& firstOrigin, const Picture& second, const Picture& secondOrigin)
+// from tile A, black elsewhere; which part gave a pixel the origins say.
+void drawDiagonal(Sprite& atlas, int cell, const Sprite& first, const Sprite& firstOrigin, const Sprite& second,
+                  const Sprite& secondOrigin)
 {
-    Picture result{first.width, first.height, std::vector<Colour>(first.pixels.size(), 0)};
-    for (std::size_t i = 0; i < result.pixels.size(); ++i) {
-        if (firstOrigin.pixels[i] == kFromTileB)
-            result.pixels[i] = first.pixels[i];
-        else if (secondOrigin.pixels[i] == kFromTileB)
-            result.pixels[i] = second.pixels[i];
-        else if (firstOrigin.pixels[i] == kFromTileA && secondOrigin.pixels[i] == kFromTileA)
-            result.pixels[i] = first.pixels[i];
+    constexpr std::uint32_t fromA = pixelFromColour(kFromTileA), fromB = pixelFromColour(kFromTileB);
+    for (int y = 0; y < first.height; ++y) {
+        std::uint32_t* row = cellRow(atlas, cell, first.width, first.height, y);
+        for (int x = 0; x < first.width; ++x) {
+            const std::uint32_t o1 = firstOrigin.row(y)[x], o2 = secondOrigin.row(y)[x];
+            row[x] = o1 == fromB                     ? first.row(y)[x]
+                     : o2 == fromB                   ? second.row(y)[x]
+                     : o1 == fromA && o2 == fromA    ? first.row(y)[x]
+                                                     : 0;
+        }
     }
-    return result;
 }
 
 char wangColour(char quarter)
@@ -81,32 +86,14 @@ char wangColour(char quarter)
     return quarter == 'A' ? '1' : '2';
 }
 
-}  // namespace
-
-namespace {
-
-// The sixteen cells from the twelve tiles, the two base tiles and the origins of the twelve.
-Picture atlasOf(const std::array<Picture, 12>& tiles, const Picture& tileA, const Picture& tileB,
-                const std::array<Picture, 12>& origins)
+// The twelve tiles, the two base tiles and the diagonals made of tiles by the recipe's origins.
+void drawCells(Sprite& atlas, const TransitionSet& tiles, const TransitionSet& origins)
 {
-    const int W = tileA.width, H = tileA.height;
-    Picture atlas{kAtlasColumns * W, kAtlasCells / kAtlasColumns * H,
-                  std::vector<Colour>(static_cast<std::size_t>(kAtlasCells) * W * H, 0)};
     for (int n = 0; n < 12; ++n) copyInto(atlas, n, tiles[static_cast<std::size_t>(n)]);
-    copyInto(atlas, 12, tileA);
-    copyInto(atlas, 13, tileB);
     for (int d = 0; d < 2; ++d) {
         const auto [first, second] = kDiagonalParts[d];
-        copyInto(atlas, kDiagonalCell[d], diagonal(tiles[first], origins[first], tiles[second], origins[second]));
+        drawDiagonal(atlas, kDiagonalCell[d], tiles[first], origins[first], tiles[second], origins[second]);
     }
-    return atlas;
-}
-
-std::array<Picture, 12> pictures(const TransitionSet& set)
-{
-    std::array<Picture, 12> result;
-    for (std::size_t n = 0; n < set.size(); ++n) result[n] = SpritePicture(set[n]);
-    return result;
 }
 
 // The last part of a path without its extension: "grass" for "tiles/grass.png".
@@ -141,24 +128,30 @@ std::string orDefault(const std::string& name, const char* fallback)
 
 }  // namespace
 
-Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded)
+Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded, bool withCoverage)
 {
     const Sources& s = loaded.sources;
     const Result<TransitionSet> origins = transitionOrigins(loaded.job, s);
     if (!origins) return Failure{origins.error};
+    TerrainAtlas atlas;
+    const int width = kAtlasColumns * s.W, height = kAtlasCells / kAtlasColumns * s.H;
+    std::optional<Sprite> colours = CreateSprite(width, height);
+    if (!colours) return Failure{kTiledMemoryMessage};
+    drawCells(*colours, loaded.tiles, *origins);
+    copyInto(*colours, 12, s.gridA);
+    copyInto(*colours, 13, s.gridB);
+    atlas.colours = std::move(*colours);
+    if (!withCoverage) return atlas;
     const Result<TransitionSet> coverage = transitionCoverage(loaded.job, s);
-    if (!coverage) return Failure{coverage.error};
-    const std::array<Picture, 12> originPictures = pictures(*origins);
-    const auto there = [&s](const std::vector<bool>& present, Colour from) {
-        Picture picture{s.W, s.H, std::vector<Colour>(present.size())};
-        for (std::size_t i = 0; i < present.size(); ++i) picture.pixels[i] = present[i] ? from : 0;
-        return picture;
-    };
-    // The top-left W x H of each base tile. The diagonals pick their pixels by the recipe's
-    // origins in both pictures, so each coverage belongs to the pixel beside it.
-    return TerrainAtlas{atlasOf(pictures(loaded.tiles), gridPicture(s.gridA), gridPicture(s.gridB), originPictures),
-                        atlasOf(pictures(*coverage), there(s.thereA, kFromTileA), there(s.thereB, kFromTileB),
-                                originPictures)};
+    std::optional<Sprite> covered = CreateSprite(width, height);
+    if (!coverage || !covered) return Failure{kTiledMemoryMessage};
+    // The diagonals pick their pixels by the recipe's origins here too, so each coverage
+    // belongs to the colour beside it.
+    drawCells(*covered, *coverage, *origins);
+    copyInto(*covered, 12, s.W, s.H, s.thereA, kFromTileA);
+    copyInto(*covered, 13, s.W, s.H, s.thereB, kFromTileB);
+    atlas.coverage = std::move(*covered);
+    return atlas;
 }
 
 TiledNames tiledNames(const JobSpec& job)
@@ -225,10 +218,10 @@ Result<std::vector<ExportFile>> tiledFiles(const LoadedJob& loaded, ImageFormat 
     const bool isometric = loaded.job.isometric != 0;
     const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
     try {
-        const Result<TerrainAtlas> atlas = terrainAtlas(loaded);
+        const Result<TerrainAtlas> atlas = terrainAtlas(loaded, atlasFormat == ImageFormat::png);
         if (!atlas) return Failure{atlas.error};
         const std::optional<std::vector<std::uint8_t>> atlasBytes =
-            encodeImage(atlasFormat, spriteOf(atlas->colours), spriteOf(atlas->coverage));
+            encodeImage(atlasFormat, atlas->colours, atlas->coverage);
         if (!atlasBytes) return Failure{kTiledMemoryMessage};
         return std::vector<ExportFile>{
             fileWithBytes("atlas" + imageExtension(atlasFormat), *atlasBytes),

@@ -20,13 +20,13 @@ inline constexpr int kAtlasCells = 16;
 inline constexpr int kAtlasColumns = 4;
 extern const std::array<CellQuarters, kAtlasCells> kCellQuarters;
 
-// The sixteen cells of W x H, row by row, and where each of their pixels came from: kFromTileA,
-// kFromTileB, or black from neither or from nothing there (transitionCoverage).
+// The sixteen cells of W x H, row by row, and when asked where each of their pixels came from:
+// kFromTileA, kFromTileB, or black from neither or from nothing there (transitionCoverage).
 struct TerrainAtlas {
-    Picture colours;
-    Picture coverage;
+    Sprite colours;
+    Sprite coverage;  // empty unless asked for
 };
-Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded);
+Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded, bool withCoverage);
 
 // What the tileset and its terrains are called: the output name's last part, and tile A's and
 // tile B's file names without folder and extension; "terrain", "tile A" and "tile B" where a
