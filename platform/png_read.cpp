@@ -17,6 +17,20 @@ constexpr std::size_t kChunkLimit = std::size_t{16} << 20;
 
 constexpr std::uint32_t kOpaqueFrom = 128;
 
+// Deflate gives at most 258 bytes for 2 bits, so a file smaller than a 1032nd of its pixel
+// bytes cannot hold them: refused before the buffers are sized from the header.
+constexpr std::uint64_t kMostDeflateRatio = 1032;
+
+int channels(std::uint8_t colourType)
+{
+    switch (colourType) {
+    case SPNG_COLOR_TYPE_TRUECOLOR: return 3;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return 2;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: return 4;
+    default: return 1;
+    }
+}
+
 struct ContextFree {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
@@ -26,6 +40,21 @@ using Context = std::unique_ptr<spng_ctx, ContextFree>;
 std::uint32_t rounded(std::uint16_t v)
 {
     return (std::uint32_t{v} * 255 + 32767) / 65535;
+}
+
+// libspng takes a file that ends inside IEND's CRC; we want all of IEND there. The chunks up to
+// it were read and checked by then, so only their lengths are walked.
+bool endsWithWholeIend(const std::uint8_t* bytes, std::size_t size)
+{
+    std::size_t at = sizeof kSignature;
+    while (size - at >= 8) {
+        const std::size_t length = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
+                                   std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (std::equal(bytes + at + 4, bytes + at + 8, "IEND")) return size - at >= 12 + length;
+        if (size - at < 12 + length) return false;
+        at += 12 + length;
+    }
+    return false;
 }
 
 }  // namespace
@@ -51,6 +80,8 @@ std::optional<DecodedImage> decodePng(const std::uint8_t* bytes, std::size_t siz
     if (spng_get_ihdr(c, &header) != 0) return std::nullopt;
     const std::int64_t pixels = std::int64_t{header.width} * header.height;
     if (header.width == 0 || header.height == 0 || pixels > kMaxImagePixels) return std::nullopt;
+    const std::uint64_t pixelBytes = static_cast<std::uint64_t>(pixels) * channels(header.color_type) * header.bit_depth / 8;
+    if (pixelBytes / kMostDeflateRatio > size) return std::nullopt;
     const bool wide = header.bit_depth == 16;
     const int format = wide ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
     std::size_t length = 0;
@@ -58,6 +89,10 @@ std::optional<DecodedImage> decodePng(const std::uint8_t* bytes, std::size_t siz
     try {
         std::vector<std::uint8_t> samples(length);
         if (spng_decode_image(c, samples.data(), samples.size(), format, SPNG_DECODE_TRNS) != 0) return std::nullopt;
+        // libspng stops once it has the last row, before the CRC of the IDAT holding it: read on
+        // to IEND, so that every chunk's CRC and limits are checked and a file cut short after
+        // its pixels fails too.
+        if (spng_decode_chunks(c) != 0 || !endsWithWholeIend(bytes, size)) return std::nullopt;
         DecodedImage image{static_cast<int>(header.width), static_cast<int>(header.height), {}};
         image.pixels.resize(static_cast<std::size_t>(pixels));
         image.opaque.resize(static_cast<std::size_t>(pixels));
