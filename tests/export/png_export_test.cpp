@@ -1,0 +1,275 @@
+// The tiles of a job whose tile A is a PNG: PNG files whose colours are the BMP export's and
+// whose alpha says exactly where a base tile gave the pixel.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "export/save_tiles.h"
+#include "export/tiled_files.h"
+#include "platform/bmp_read.h"
+#include "platform/bmp_write.h"
+#include "platform/png_read.h"
+#include "synth/colour_keys.h"
+#include "synth/transition_set.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::makePicture;
+
+// A PNG of the picture, 8-bit RGB.
+std::vector<std::uint8_t> pngOf(const Picture& p)
+{
+    png_builder::Image image{static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height), png_builder::kRgb, 8};
+    for (Colour c : p.pixels)
+        image.samples.insert(image.samples.end(), {static_cast<std::uint16_t>(c & 0xFF), static_cast<std::uint16_t>(c >> 8 & 0xFF),
+                                                   static_cast<std::uint16_t>(c >> 16 & 0xFF)});
+    return png_builder::encode(image);
+}
+
+void write(const std::string& path, const Picture& picture, ImageFormat format)
+{
+    if (!writeFileBytes(path, format == ImageFormat::png ? pngOf(picture) : encodeBmp24(picture)))
+        throw std::runtime_error("cannot write " + path);
+}
+
+// Tile A has black pixels where the masks are red: artwork drawn in black that the PNG tiles
+// must keep as opaque black. Tile B is textured; the masks have black too, where neither tile
+// gives the pixel.
+struct JobPictures {
+    Picture tileA, tileB, masks[3];
+};
+
+JobPictures pictures(int W, int H, bool isometric)
+{
+    JobPictures p;
+    p.tileA = makePicture(W, H, [](int x, int y) { return (x + 2 * y) % 4 == 1 ? Colour{0} : rgb(200, 1 + x * 16 + y, 0); });
+    p.tileB = makePicture(W, H, [](int x, int y) { return rgb(0, 255 - x * 16 - y, 200); });
+    for (int layer = 0; layer < 3; ++layer)
+        p.masks[layer] = makePicture(W, H, [&](int x, int y) {
+            if (isometric && (x + y) % 5 == 3) return Colour{0};
+            if (x == W - 1 && y == 0) return Colour{0};
+            return (x * (layer + 1) + y) % 3 == 0 ? greenKey : redKey;
+        });
+    return p;
+}
+
+// Writes the job's images, tile A and tile B in the formats given, masks as BMP, and loads it.
+LoadedJob loadJobIn(const JobPictures& p, bool isometric, ImageFormat tileAFormat, ImageFormat tileBFormat)
+{
+    JobSpec job;
+    job.tileAPath = tileAFormat == ImageFormat::png ? "a.png" : "a.bmp";
+    job.tileBPath = tileBFormat == ImageFormat::png ? "b.png" : "b.bmp";
+    job.maskPath = {"mask0.bmp", "mask1.bmp", "mask2.bmp"};
+    job.outputName = "grass";
+    job.isometric = isometric ? 1 : 0;
+    write(job.tileAPath, p.tileA, tileAFormat);
+    write(job.tileBPath, p.tileB, tileBFormat);
+    for (int n = 0; n < 3; ++n) write(job.maskPath[n], p.masks[n], ImageFormat::bmp);
+    Result<LoadedJob> loaded = loadJob(fixtures::useJob(job));
+    if (!loaded) throw std::runtime_error(loaded.error);
+    return std::move(*loaded);
+}
+
+std::string tileName(int n, const char* extension)
+{
+    return std::string(n < 10 ? "0" : "") + std::to_string(n) + extension;
+}
+
+std::set<std::string> filesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& path)
+{
+    const std::string s = fixtures::readFile(path);
+    return {s.begin(), s.end()};
+}
+
+// ImageMagick's convert, when one that answers as ImageMagick is installed.
+std::optional<std::string> imageMagick()
+{
+    std::vector<std::string> candidates = {"/usr/bin/convert"};
+    if (const char* path = std::getenv("PATH")) {
+        std::stringstream dirs(path);
+        for (std::string dir; std::getline(dirs, dir, ':');) candidates.push_back(dir + "/convert");
+    }
+    for (const std::string& c : candidates) {
+        if (access(c.c_str(), X_OK) != 0) continue;
+        const ProgramRun run = runProgram(c, {"-version"});
+        if (run.status == 0 && run.out.find("ImageMagick") != std::string::npos) return c;
+    }
+    return std::nullopt;
+}
+
+TEST(PngExport, TileAsFormatDecidesTheTileFiles)
+{
+    const struct {
+        const char* name;
+        ImageFormat tileA, tileB;
+        const char* extension;
+    } cases[] = {
+        {"tile A PNG, tile B BMP", ImageFormat::png, ImageFormat::bmp, ".png"},
+        {"tile A PNG, tile B PNG", ImageFormat::png, ImageFormat::png, ".png"},
+        {"tile A BMP, tile B PNG", ImageFormat::bmp, ImageFormat::png, ".bmp"},
+        {"tile A BMP, tile B BMP", ImageFormat::bmp, ImageFormat::bmp, ".bmp"},
+    };
+    for (const auto& c : cases) {
+        fixtures::TempDir dir;
+        const LoadedJob loaded = loadJobIn(pictures(5, 5, false), false, c.tileA, c.tileB);
+        ASSERT_TRUE(saveTiles(loaded)) << c.name;
+        std::set<std::string> expected;
+        for (int n = 0; n < 12; ++n) expected.insert(tileName(n, c.extension));
+        EXPECT_EQ(filesIn("grass"), expected) << c.name;
+        // A BMP export is byte for byte the 24-bit encoding of each tile.
+        if (c.tileA == ImageFormat::bmp)
+            for (int n = 0; n < 12; ++n) {
+                const Sprite& tile = loaded.tiles[static_cast<std::size_t>(n)];
+                EXPECT_EQ(bytesOf("grass/" + tileName(n, ".bmp")), encodeBmp24(tile.width, tile.height, tile.pixels.data()))
+                    << c.name << ", tile " << n;
+            }
+    }
+}
+
+// Where alpha is 255 the PNG tile has the BMP tile's colour; alpha is 0, with black, exactly
+// where the tile's pixel came from neither base tile; black artwork from tile A stays opaque.
+TEST(PngExport, PngTilesAreTheBmpTilesWithOriginAlpha)
+{
+    for (const auto& [W, H, isometric] : {std::tuple{5, 5, false}, std::tuple{7, 4, true}, std::tuple{6, 3, true}}) {
+        fixtures::TempDir dir;
+        const JobPictures p = pictures(W, H, isometric);
+        const LoadedJob loaded = loadJobIn(p, isometric, ImageFormat::png, ImageFormat::bmp);
+        ASSERT_EQ(loaded.sources.tileAFormat, ImageFormat::png);
+        ASSERT_TRUE(saveTiles(loaded));
+        const Result<TransitionSet> origins = transitionOrigins(loaded.job, loaded.sources);
+        ASSERT_TRUE(origins);
+        const Result<std::vector<ExportFile>> bmpFiles = tileFiles(loaded, ImageFormat::bmp);
+        ASSERT_TRUE(bmpFiles);
+        int blackFromA = 0, fromNeither = 0;
+        for (int n = 0; n < 12; ++n) {
+            const std::string where = (isometric ? "isometric " : "square ") + std::to_string(W) + " x " +
+                                      std::to_string(H) + ", tile " + std::to_string(n);
+            const std::vector<std::uint8_t> png = bytesOf("grass/" + tileName(n, ".png"));
+            const std::optional<std::vector<std::uint8_t>> bmp = (*bmpFiles)[static_cast<std::size_t>(n)].bytes();
+            ASSERT_TRUE(bmp) << where;
+            const std::optional<DecodedImage> ours = decodePng(png.data(), png.size());
+            const std::optional<png_builder::Rgba8> rgba = png_builder::decodeRgba8(png);
+            const std::optional<DecodedImage> fromBmp = decodeBmp(bmp->data(), bmp->size());
+            ASSERT_TRUE(ours && rgba && fromBmp) << where;
+            ASSERT_EQ(ours->width, W);
+            ASSERT_EQ(ours->height, H);
+            const Sprite& origin = (*origins)[static_cast<std::size_t>(n)];
+            for (int i = 0; i < W * H; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                const std::uint8_t* px = &rgba->rgba[4 * at];
+                const bool fromATile = origin.pixels[at] != 0;
+                const std::string pixel = where + ", pixel " + std::to_string(i % W) + ", " + std::to_string(i / W);
+                EXPECT_EQ(px[3], fromATile ? 255 : 0) << pixel;
+                if (fromATile) {
+                    EXPECT_EQ(ours->pixels[at], fromBmp->pixels[at]) << pixel;
+                    EXPECT_EQ(std::uint32_t{px[0]} << 16 | px[1] << 8 | px[2], fromBmp->pixels[at]) << pixel;
+                    if (fromBmp->pixels[at] == 0) ++blackFromA;
+                } else {
+                    EXPECT_EQ(px[0] | px[1] | px[2], 0) << pixel;
+                    EXPECT_EQ(ours->pixels[at], 0u) << pixel;
+                    ++fromNeither;
+                }
+            }
+        }
+        // The job has both: black artwork kept, and pixels from neither tile.
+        EXPECT_GT(blackFromA, 0);
+        EXPECT_GT(fromNeither, 0);
+    }
+}
+
+// Another decoder reads our tiles the same: ImageMagick's RGBA of a tile is libspng's.
+TEST(PngExport, ImageMagickReadsTheSameTile)
+{
+    const std::optional<std::string> convert = imageMagick();
+    if (!convert) GTEST_SKIP() << "no ImageMagick convert";
+    fixtures::TempDir dir;
+    const LoadedJob loaded = loadJobIn(pictures(7, 4, true), true, ImageFormat::png, ImageFormat::png);
+    ASSERT_TRUE(saveTiles(loaded));
+    for (int n : {0, 5, 11}) {
+        const std::string path = "grass/" + tileName(n, ".png");
+        const ProgramRun run = runProgram(*convert, {path, "-depth", "8", "rgba:-"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::optional<png_builder::Rgba8> rgba = png_builder::decodeRgba8(bytesOf(path));
+        ASSERT_TRUE(rgba);
+        EXPECT_EQ(std::vector<std::uint8_t>(run.out.begin(), run.out.end()), rgba->rgba) << path;
+    }
+}
+
+unsigned hash(unsigned x, unsigned y, unsigned seed)
+{
+    unsigned h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+// Sizes only, for the record: our PNG tiles and atlas of a 512 x 512 textured job against
+// ImageMagick's default PNG of the same RGBA pixels.
+TEST(PngExport, SizeAgainstImageMagick)
+{
+    const std::optional<std::string> convert = imageMagick();
+    if (!convert) GTEST_SKIP() << "no ImageMagick convert";
+    fixtures::TempDir dir;
+    const int S = 512;
+    JobPictures p;
+    p.tileA = makePicture(S, S, [](int x, int y) { return rgb(50 + hash(x, y, 1) % 40 / 2, 120 + hash(x, y, 1) % 40, 40); });
+    p.tileB = makePicture(S, S, [](int x, int y) { return rgb(200 + hash(x, y, 2) % 30, 180 + hash(x, y, 2) % 30, 120); });
+    p.masks[0] = makePicture(S, S, [](int x, int) { return 2 * x < S ? greenKey : redKey; });
+    p.masks[1] = makePicture(S, S, [](int x, int y) { return x + y < S ? greenKey : redKey; });
+    const LoadedJob loaded = loadJobIn(p, false, ImageFormat::png, ImageFormat::png);
+    const Result<std::vector<ExportFile>> tiles = tileFiles(loaded, ImageFormat::png);
+    const Result<std::vector<ExportFile>> tiled = tiledFiles(loaded, ImageFormat::png);
+    ASSERT_TRUE(tiles && tiled);
+    std::vector<ExportFile> files = *tiles;
+    for (const ExportFile& f : *tiled)
+        if (f.name == "atlas.png") files.push_back(f);
+    ASSERT_EQ(files.size(), 13u);
+    // ImageMagick's default writes a palette where there are 256 colours or fewer, as here, and
+    // drops an alpha that is 255 everywhere; colour type 6 forces RGBA like ours.
+    struct Sizes {
+        std::size_t ours = 0, theirs = 0, theirsRgba = 0;
+    } tilesSize, atlasSize;
+    for (const ExportFile& f : files) {
+        const std::vector<std::uint8_t> ours = *f.bytes();
+        const std::optional<png_builder::Rgba8> rgba = png_builder::decodeRgba8(ours);
+        ASSERT_TRUE(rgba) << f.name;
+        ASSERT_TRUE(writeFileBytes("pixels.rgba", rgba->rgba));
+        const std::string size = std::to_string(rgba->width) + "x" + std::to_string(rgba->height);
+        ProgramRun run = runProgram(*convert, {"-size", size, "-depth", "8", "rgba:pixels.rgba", "theirs.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        run = runProgram(*convert, {"-size", size, "-depth", "8", "rgba:pixels.rgba", "-define", "png:color-type=6", "rgba.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Sizes& sizes = f.name == "atlas.png" ? atlasSize : tilesSize;
+        sizes.ours += ours.size();
+        sizes.theirs += fs::file_size("theirs.png");
+        sizes.theirsRgba += fs::file_size("rgba.png");
+    }
+    for (const auto& [name, sizes] : {std::pair{"twelve tiles", tilesSize}, std::pair{"atlas", atlasSize}}) {
+        std::printf("PNG size of the 512 x 512 textured job, %s: %zu bytes; ImageMagick's default %zu (ours / theirs %.3f), "
+                    "ImageMagick RGBA %zu (%.3f)\n",
+                    name, sizes.ours, sizes.theirs, double(sizes.ours) / double(sizes.theirs), sizes.theirsRgba,
+                    double(sizes.ours) / double(sizes.theirsRgba));
+        RecordProperty(std::string(name) + " bytes", std::to_string(sizes.ours));
+        RecordProperty(std::string(name) + " ImageMagick bytes", std::to_string(sizes.theirs));
+        RecordProperty(std::string(name) + " ImageMagick RGBA bytes", std::to_string(sizes.theirsRgba));
+    }
+}
+
+}  // namespace
