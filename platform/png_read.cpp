@@ -1,6 +1,7 @@
 #include "platform/png_read.h"
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -42,16 +43,61 @@ std::uint32_t rounded(std::uint16_t v)
     return (std::uint32_t{v} * 255 + 32767) / 65535;
 }
 
-// libspng takes a file that ends inside IEND's CRC; we want all of IEND there. The chunks up to
-// it were read and checked by then, so only their lengths are walked.
-bool endsWithWholeIend(const std::uint8_t* bytes, std::size_t size)
+// The bytes of the image's scanlines as the header says: a filter byte and the packed samples
+// of each row, pass by pass for Adam7.
+std::uint64_t scanlineBytes(const spng_ihdr& h)
 {
+    const std::uint64_t bits = static_cast<std::uint64_t>(channels(h.color_type)) * h.bit_depth;
+    const auto rows = [bits](std::uint64_t width, std::uint64_t height) {
+        return width == 0 || height == 0 ? 0 : height * (1 + (width * bits + 7) / 8);
+    };
+    if (h.interlace_method == 0) return rows(h.width, h.height);
+    constexpr std::uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};  // x, y, dx, dy
+    std::uint64_t total = 0;
+    for (const auto& [x, y, dx, dy] : kPasses)
+        total += rows(h.width > x ? (h.width - x + dx - 1) / dx : 0, h.height > y ? (h.height - y + dy - 1) / dy : 0);
+    return total;
+}
+
+struct InflateEnd {
+    void operator()(z_stream* z) const { inflateEnd(z); }
+};
+
+// libspng stops once it has the last row: the rest of the zlib stream, its Adler-32 and pixel
+// data past the image go unread, and a file may end inside IEND. One walk over the chunks
+// (read and checked by libspng up to there) inflates the IDAT data once more: the stream must
+// end, its Adler-32 right, exactly at the end of the pixel data and hold exactly the scanlines;
+// a whole IEND must follow.
+bool pixelDataIsExact(const std::uint8_t* bytes, std::size_t size, const spng_ihdr& header)
+{
+    const std::uint64_t expected = scanlineBytes(header);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    const std::unique_ptr<z_stream, InflateEnd> ending(&z);
+    std::vector<std::uint8_t> sink(std::size_t{1} << 16);
+    int status = Z_OK;
+    std::uint64_t inflated = 0;
     std::size_t at = sizeof kSignature;
     while (size - at >= 8) {
         const std::size_t length = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
                                    std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
-        if (std::equal(bytes + at + 4, bytes + at + 8, "IEND")) return size - at >= 12 + length;
         if (size - at < 12 + length) return false;
+        const std::uint8_t* kind = bytes + at + 4;
+        if (std::equal(kind, kind + 4, "IEND")) return status == Z_STREAM_END && inflated == expected;
+        if (std::equal(kind, kind + 4, "IDAT")) {
+            z.next_in = const_cast<std::uint8_t*>(bytes + at + 8);
+            z.avail_in = static_cast<uInt>(length);
+            while (z.avail_in > 0) {
+                if (status == Z_STREAM_END) return false;  // data after the end of the stream
+                z.next_out = sink.data();
+                z.avail_out = static_cast<uInt>(sink.size());
+                status = inflate(&z, Z_NO_FLUSH);
+                if (status != Z_OK && status != Z_STREAM_END) return false;
+                inflated += sink.size() - z.avail_out;
+                if (inflated > expected) return false;
+            }
+        }
         at += 12 + length;
     }
     return false;
@@ -90,10 +136,9 @@ std::optional<DecodedImage> decodePng(const std::uint8_t* bytes, std::size_t siz
         std::vector<std::uint8_t> samples(length);
         if (spng_decode_image(c, samples.data(), samples.size(), format, SPNG_DECODE_TRNS) != 0) return std::nullopt;
         // libspng stops once it has the last row, before the CRC of the IDAT holding it: read on
-        // to IEND, so that every chunk's CRC and limits are checked and a file cut short after
-        // its pixels fails too.
-        if (spng_decode_chunks(c) != 0 || !endsWithWholeIend(bytes, size)) return std::nullopt;
-        DecodedImage image{static_cast<int>(header.width), static_cast<int>(header.height), {}};
+        // to IEND, so that every chunk's CRC and limits are checked, then the pixel data itself.
+        if (spng_decode_chunks(c) != 0 || !pixelDataIsExact(bytes, size, header)) return std::nullopt;
+        DecodedImage image{static_cast<int>(header.width), static_cast<int>(header.height), {}, {}};
         image.pixels.resize(static_cast<std::size_t>(pixels));
         image.opaque.resize(static_cast<std::size_t>(pixels));
         const auto put = [&image](std::size_t i, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {

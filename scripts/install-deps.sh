@@ -3,7 +3,7 @@
 # With arguments: those packages instead (the benchmarks ask for their own).
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libgtk-3-dev libspng-dev libgtest-dev libgmock-dev
+packages=(g++ cmake make pkg-config libsdl2-dev libgtk-3-dev libspng-dev zlib1g-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpugixml-dev xvfb xdotool imagemagick x11-utils clang libclang-rt-dev tiled openbox)
 [ $# -gt 0 ] && packages=("$@")
 

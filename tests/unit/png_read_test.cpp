@@ -191,8 +191,10 @@ constexpr Layout kLayouts[] = {{5, 3, false, "5 x 3"}, {5, 3, true, "5 x 3 Adam7
 
 std::optional<Picture> loadPicture(const std::string& path, ImageFormat* format = nullptr)
 {
-    const std::optional<Sprite> sprite = LoadSpriteImage(path, format);
+    ImageFileFacts facts;
+    const std::optional<Sprite> sprite = LoadSpriteImage(path, &facts);
     if (!sprite) return std::nullopt;
+    if (format) *format = facts.format;
     return SpritePicture(*sprite);
 }
 
@@ -572,10 +574,8 @@ TEST(PngRead, EveryPrefixOfAValidFileIsRefused)
     }
 }
 
-// libspng stops reading the zlib stream once it has the last row, so pixel data past the image
-// and a stream without its Adler-32 go unseen. Refusing them takes a zlib pass of our own over
-// the IDAT data, which qf_platform_core does not link yet.
-TEST(PngRead, DISABLED_PixelDataPastTheImageIsRefused)
+// libspng stops reading the zlib stream once it has the last row; the decoder reads the rest.
+TEST(PngRead, PixelDataPastTheImageIsRefused)
 {
     fixtures::TempDir dir;
     const Image image = draw(rgbKind(), 5, 3, false).image;
