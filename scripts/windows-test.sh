@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 stop_server() { timeout 30 wineserver -k 2>/dev/null || true; }
 trap stop_server EXIT
 mkdir -p "$WINEPREFIX"
-timeout 30 wineserver -p
+timeout 30 wineserver -p 2>/dev/null || true  # one may be up already
 echo "preparing the Wine prefix $WINEPREFIX"
 WINE_TIMEOUT=180 bash "$here/wine-run.sh" "$WINEPREFIX" cmd.exe /c exit 0 >/dev/null 2>&1 ||
   { echo "wine does not start" >&2; exit 1; }
