@@ -74,14 +74,24 @@ examples=$(copy_examples)
 LINUX_JOBS=$WORK/linux-jobs
 cp -r "$examples" "$LINUX_JOBS"
 
-# The job dialog; the job typed as a Windows path.
+# The job dialog; the job typed as a Windows path, in a folder of its own: its images are found
+# only if the dialog left the current directory where the program started.
+mkdir "$examples/jobs"
+cp "$examples/square-grass-sand.txt" "$examples/jobs/square.txt"
 start_program "$examples"
-pick_job "$(windows_path "$examples/square-grass-sand.txt")"
+pick_job "$(windows_path "$examples/jobs/square.txt")"
 window=$(window_id "$PREVIEW_TITLE" 30)
 check_window_place "$window" "square job"
 xdotool windowactivate --sync "$window"
 sleep 0.8
 expect_same_picture square-grass-sand.txt "$window"
+# Resized to twice the size, every pixel of the picture becomes a 2 x 2 block.
+xdotool windowsize --sync "$window" 2000 1400
+sleep 0.8
+import -window "$window" "$WORK/large.png"
+convert "$WORK/expected.bmp" -sample 200% "$WORK/expected-large.png"
+differing=$(compare -metric AE "$WORK/large.png" "$WORK/expected-large.png" null: 2>&1 || true)
+[ "$differing" = 0 ] || fail "resized, $differing pixels differ from the stretched Linux preview"
 
 # F2: the twelve files the Linux batch command writes, and where, with backslashes.
 tap F2
