@@ -2,10 +2,11 @@
 BUILD := build
 SANITIZED := build-asan
 FUZZ := build-fuzz
+WINDOWS := build-windows
 FUZZ_SECONDS ?= 300
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run test fuzz fuzz-build bench clean
+.PHONY: deps build run test windows windows-test fuzz fuzz-build bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,13 +20,26 @@ run: deps build
 	cd examples && ../$(BUILD)/quiltforge
 
 # Every test twice, the normal build, then the same suite built with ASan and UBSan; then
-# 30 s of each fuzz target.
+# 30 s of each fuzz target; then the Windows build's tests under Wine.
 test: deps build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZED) -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON
 	cmake --build $(SANITIZED) -j $(JOBS)
 	cd $(SANITIZED) && ctest --output-on-failure -j $(JOBS)
 	bash tests/fuzz/run.sh 30
+	$(MAKE) windows-test
+
+# The Windows programs, cross-compiled with mingw-w64 and linked statically, in build-windows/.
+# The Linux build beside it is what the Windows tests compare with.
+windows: deps
+	bash scripts/fetch-windows-sources.sh $(WINDOWS)/sources
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DQF_LINUX_BUILD=$(abspath $(BUILD))
+	cmake --build $(WINDOWS) -j $(JOBS)
+
+# The Windows build's tests, every program under Wine.
+windows-test: build windows
+	bash scripts/windows-test.sh $(WINDOWS) -j $(JOBS)
 
 # The libFuzzer targets, built with clang in their own folder.
 fuzz-build: deps
@@ -44,4 +58,4 @@ bench: deps build
 	bash bench/compare.sh
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED) $(FUZZ)
+	rm -rf $(BUILD) $(SANITIZED) $(FUZZ) $(WINDOWS)

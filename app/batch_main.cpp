@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "platform/command_line.h"
 
 int main(int argc, char** argv)
 {
-    const BatchRequest request = parseBatchArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const BatchRequest request = parseBatchArguments(ProgramArguments(argc, argv));
     switch (request.kind) {
     case BatchRequest::Kind::help:
         std::fputs(kBatchUsage, stdout);

@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "platform/command_line.h"
 
 int main(int argc, char** argv)
 {
-    const ProgramRequest request = parseProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const ProgramRequest request = parseProgramArguments(ProgramArguments(argc, argv));
     switch (request.kind) {
     case ProgramRequest::Kind::help:
         std::fputs(kProgramUsage, stdout);

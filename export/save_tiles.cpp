@@ -20,7 +20,7 @@ std::string tileFileName(std::size_t index, ImageFormat format)
 // names as the folder's real path.
 std::string shownPath(const std::string& folder)
 {
-    if (!folder.empty() && folder.front() == kPathSeparator) {
+    if (IsAbsolutePath(folder)) {
         const std::string real = RealPath(folder);
         return (real.empty() ? folder : real) + kPathSeparator;
     }

@@ -100,8 +100,9 @@ void drawCells(Sprite& atlas, const TransitionSet& tiles, const TransitionSet& o
 std::string baseName(const std::string& path)
 {
     std::string name = path;
-    while (!name.empty() && name.back() == kPathSeparator) name.pop_back();
-    name = name.substr(name.rfind(kPathSeparator) + 1);
+    while (!name.empty() && IsPathSeparator(name.back())) name.pop_back();
+    const auto last = std::find_if(name.rbegin(), name.rend(), IsPathSeparator);
+    name.erase(0, static_cast<std::size_t>(name.rend() - last));
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }

@@ -1,14 +1,5 @@
 #include "platform/bmp_write.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/pixel_format.h"
 
 namespace {
@@ -54,22 +45,6 @@ std::vector<std::uint8_t> encode(int width, int height, RgbAt rgbAt)
     return out;
 }
 
-// While it lives, a write past the file-size limit fails with EFBIG instead of ending the
-// process by SIGXFSZ, so the caller can report it and take back what it wrote.
-struct FileSizeSignalIgnored {
-    struct sigaction before {};
-    FileSizeSignalIgnored()
-    {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &before);
-    }
-    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &before, nullptr); }
-    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-};
-
 }  // namespace
 
 std::vector<std::uint8_t> encodeBmp24(const Picture& picture)
@@ -80,37 +55,4 @@ std::vector<std::uint8_t> encodeBmp24(const Picture& picture)
 std::vector<std::uint8_t> encodeBmp24(int width, int height, const std::uint32_t* rows)
 {
     return encode(width, height, [&](int x, int y) { return rows[static_cast<std::size_t>(y) * width + x]; });
-}
-
-bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    const FileSizeSignalIgnored oversizeWritesFail;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return close(fd) == 0;
-}
-
-bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    // mkstemp makes the file private; give it the mode a newly created file would have.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    if (writeFileBytes(temporary, bytes) && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    unlink(temporary.c_str());
-    return false;
 }

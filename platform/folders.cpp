@@ -58,3 +58,13 @@ std::string RealPath(const std::string& path)
     std::free(resolved);
     return result;
 }
+
+bool IsPathSeparator(char c)
+{
+    return c == kPathSeparator;
+}
+
+bool IsAbsolutePath(const std::string& path)
+{
+    return !path.empty() && path.front() == kPathSeparator;
+}

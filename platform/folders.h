@@ -24,10 +24,19 @@ bool CreateFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
 bool RemoveFolder(const std::string& path);  // an empty folder only
 
-// The absolute path of the current directory, ending with "/".
+// The absolute path of the current directory, ending with the separator.
 std::string CurrentDirectory();
 
 // The absolute path with links resolved, or empty when it cannot be found.
 std::string RealPath(const std::string& path);
 
+// Where the program joins paths; on Windows both "\\" and "/" separate what a user typed.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
 constexpr char kPathSeparator = '/';
+#endif
+bool IsPathSeparator(char c);
+
+// Names its own root rather than a place under the current directory.
+bool IsAbsolutePath(const std::string& path);

@@ -1,38 +1,18 @@
 #include "platform/sprites.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <memory>
 #include <new>
 #include <vector>
 
 #include "platform/bmp_read.h"
 #include "platform/bmp_write.h"
+#include "platform/file_io.h"
 #include "platform/png_read.h"
-
-namespace {
-
-// The whole file in memory, or empty when it cannot be read; refuses files that could not
-// hold the largest image we accept anyway.
-std::vector<std::uint8_t> readWholeFile(const std::string& path)
-{
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    struct stat info {};
-    if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    const auto limit = 64 + kMaxImagePixels * 4 + 1024 * 4;
-    if (info.st_size <= 0 || info.st_size > limit) return {};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return {};
-    return bytes;
-}
-
-}  // namespace
 
 std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* facts)
 {
     try {
-        const std::vector<std::uint8_t> bytes = readWholeFile(path);
+        // A file longer than the largest image we accept could hold is refused unread.
+        const std::vector<std::uint8_t> bytes = readWholeFile(path, 64 + kMaxImagePixels * 4 + 1024 * 4);
         const bool png = looksLikePng(bytes.data(), bytes.size());
         std::optional<DecodedImage> decoded = png ? decodePng(bytes.data(), bytes.size()) : decodeBmp(bytes.data(), bytes.size());
         if (!decoded) return std::nullopt;

@@ -1,12 +1,12 @@
 #include "platform/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+
+#include "platform/file_io.h"
 
 namespace {
 
@@ -61,14 +61,7 @@ TextFile::~TextFile()
 
 TextFile OpenTextFile(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return TextFile{};
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        close(fd);
-        return TextFile{};
-    }
-    return TextFile{fd};
+    return TextFile{OpenForReading(path)};
 }
 
 std::string ReadTextLine(TextFile& file)

@@ -61,7 +61,7 @@ TEST(Batch, WritesWhatF2WritesAndPrintsTheFolder)
         const ProgramRun run = batch({"job.txt"});
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
         EXPECT_EQ(run.err, "") << c.name;
-        EXPECT_EQ(run.out, dir.path + "/grass-02/\n") << c.name;
+        EXPECT_EQ(run.out, fixtures::shownFolder(dir.path, "grass-02") + "\n") << c.name;
         for (int n = 0; n < 12; ++n)
             EXPECT_EQ(fixtures::readFile("grass-02/" + fileName(n)), fixtures::readFile("grass/" + fileName(n)))
                 << c.name << ", tile " << n;
@@ -76,7 +76,7 @@ TEST(Batch, TiledAddsItsThreeFilesToTheSameTiles)
     ASSERT_EQ(batch({"job.txt"}).status, 0);
     const ProgramRun run = batch({"--tiled", "job.txt"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, dir.path + "/grass-02/\n");
+    EXPECT_EQ(run.out, fixtures::shownFolder(dir.path, "grass-02") + "\n");
     for (int n = 0; n < 12; ++n)
         EXPECT_EQ(fixtures::readFile("grass-02/" + fileName(n)), fixtures::readFile("grass/" + fileName(n))) << n;
     for (const char* name : {"atlas.bmp", "tileset.tsx", "sample.tmx"}) EXPECT_TRUE(fs::is_regular_file(fs::path("grass-02") / name)) << name;
@@ -97,7 +97,7 @@ TEST(Batch, PreviewIsTheSecondPresentedFrame)
     // An existing file of that name is replaced, and nothing else is left beside it.
     const ProgramRun again = batch({"job.txt", "--preview", "preview.bmp"});
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, dir.path + "/grass-02/\n");
+    EXPECT_EQ(again.out, fixtures::shownFolder(dir.path, "grass-02") + "\n");
     for (const auto& entry : fs::directory_iterator("."))
         EXPECT_EQ(entry.path().filename().string().find("preview.bmp."), std::string::npos) << entry.path();
 }
@@ -140,7 +140,7 @@ TEST(Batch, APreviewThatCannotBeWrittenFailsAfterTheTiles)
     fixtures::loadTileJob(tileJob(6, 6, 0, 0));
     const ProgramRun run = batch({"--preview", "no-folder/preview.bmp", "job.txt"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, dir.path + "/grass/\n");  // the tiles are complete and stay
+    EXPECT_EQ(run.out, fixtures::shownFolder(dir.path, "grass") + "\n");  // the tiles are complete and stay
     EXPECT_EQ(run.err, "quiltforge-batch: can't write the preview 'no-folder/preview.bmp'!\n");
     EXPECT_FALSE(fs::exists("no-folder"));
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -11,6 +13,7 @@
 #include "export/output_folder.h"
 #include "export/save_tiles.h"
 #include "platform/bmp_write.h"
+#include "platform/folders.h"
 #include "platform/sprites.h"
 #include "synth/transition_set.h"
 #include "tests/support/picture_compare.h"
@@ -35,7 +38,7 @@ std::set<std::string> tree()
 {
     std::set<std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator("."))
-        entries.insert(entry.path().lexically_relative(".").string() + (entry.is_directory() ? "/" : ""));
+        entries.insert(entry.path().lexically_relative(".").generic_string() + (entry.is_directory() ? "/" : ""));
     return entries;
 }
 
@@ -92,7 +95,7 @@ TEST(Export, FolderSearch)
         std::set<std::string> expected = before;
         if (c.created) {
             expected.merge(twelveFilesIn(c.created));
-            EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + dir.path + "/" + c.created + "/") << c.name;
+            EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + fixtures::shownFolder(dir.path, c.created)) << c.name;
         } else {
             EXPECT_EQ(lastMessage(), "error: file- or directory-error while saving.\r\nnothing saved.") << c.name;
         }
@@ -107,7 +110,7 @@ TEST(Export, ThreeInARowThenAllTaken)
     scripted::reset();
     for (const char* folder : {"grass", "grass-02", "grass-03"}) {
         saveShownTiles(shown);
-        EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + dir.path + "/" + folder + "/");
+        EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + fixtures::shownFolder(dir.path, folder));
     }
     for (int n = 4; n <= 99; ++n) fs::create_directory(std::string("grass-") + (n < 10 ? "0" : "") + std::to_string(n));
     const std::set<std::string> before = tree();
@@ -120,11 +123,13 @@ TEST(Export, AbsoluteNameShowsTheFoldersRealPath)
 {
     TempDir dir;
     fs::create_directory("real");
-    fs::create_directory_symlink(dir.path + "/real", "link");
+    std::error_code linked;
+    fs::create_directory_symlink(dir.path + "/real", "link", linked);
+    if (linked) GTEST_SKIP() << "no folder links here: " << linked.message();
     const LoadedJob shown = buildJob(3, 3, 0, dir.path + "/link/grass");
     scripted::reset();
     saveShownTiles(shown);
-    EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + dir.path + "/real/grass/");
+    EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + fixtures::shownFolder(dir.path, "real") + "grass" + kPathSeparator);
     EXPECT_TRUE(fs::is_regular_file("real/grass/11.bmp"));
 }
 
@@ -177,7 +182,7 @@ std::map<std::string, std::string> contents(const std::string& root)
 {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = entry.path().lexically_relative(root).string();
+        const std::string name = entry.path().lexically_relative(root).generic_string();
         if (entry.is_directory())
             entries[name + "/"] = "";
         else
@@ -208,6 +213,8 @@ void expectFailedExportChangesNothing(const std::string& place, const std::strin
     EXPECT_EQ(contents(place), before);
 }
 
+#ifndef _WIN32
+// Linux only: tmpfs mounts, read-only folders and file-size limits have no Windows twin here.
 // A small tmpfs on path while the object lives; mounting needs root (or CAP_SYS_ADMIN).
 struct Tmpfs {
     explicit Tmpfs(const std::string& where) : path(where)
@@ -260,6 +267,17 @@ TEST(ExportDiskFaults, ReadOnlyOutputFolder)
     expectFailedExportChangesNothing("shelf", "shelf/grass");
     if (!shelf.mounted) fs::permissions("shelf", fs::perms::owner_all);
 }
+#else
+TEST(ExportDiskFaults, NoSpaceLeftInTheMiddle)
+{
+    GTEST_SKIP() << "a full disk is made with a tmpfs mount, Linux only";
+}
+
+TEST(ExportDiskFaults, ReadOnlyOutputFolder)
+{
+    GTEST_SKIP() << "Windows has no read-only folders but by access lists, which Wine does not enforce";
+}
+#endif
 
 TEST(ExportDiskFaults, OutputNameIsAFile)
 {
@@ -269,6 +287,7 @@ TEST(ExportDiskFaults, OutputNameIsAFile)
     expectFailedExportChangesNothing("work", "work/sand");
 }
 
+#ifndef _WIN32
 TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
 {
     TempDir dir;
@@ -285,5 +304,11 @@ TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
                 "\\[error\\] file- or directory-error while saving.\r\nnothing saved.");
     EXPECT_EQ(contents("work"), before);
 }
+#else
+TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
+{
+    GTEST_SKIP() << "file-size limits (setrlimit) are Linux only";
+}
+#endif
 
 }  // namespace

@@ -213,13 +213,4 @@ TEST(PngExport, ImageMagickReadsTheSameTile)
     }
 }
 
-unsigned hash(unsigned x, unsigned y, unsigned seed)
-{
-    unsigned h = x * 374761393u + y * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return h ^ (h >> 16);
-}
-
-// Sizes only, for the record: our PNG tiles and atlas of a 512 x 512 textured job against
-// ImageMagick's default PNG of the same RGBA pixels.
 }  // namespace

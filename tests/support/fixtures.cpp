@@ -1,23 +1,29 @@
 #include "tests/support/fixtures.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/bmp_write.h"
+#include "platform/folders.h"
 
 namespace fixtures {
 
 TempDir::TempDir()
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quiltforge-test-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
+    // A new folder of a random name under TMPDIR (the Windows temporary folder there), as
+    // mkdtemp makes one.
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(static_cast<std::uint64_t>(seed()) << 32 | seed());
+    for (int attempt = 0; path.empty(); ++attempt) {
+        if (attempt == 100) throw std::runtime_error("no temporary folder could be made");
+        const std::filesystem::path candidate = base / ("quiltforge-test-" + std::to_string(random() % 1000000000));
+        if (std::filesystem::create_directory(candidate)) path = candidate.string();
+    }
     previous = std::filesystem::current_path().string();
     std::filesystem::current_path(path);
 }
@@ -70,6 +76,11 @@ void writeFile(const std::string& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary);
     out << bytes;
     if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string shownFolder(const std::string& base, const std::string& relative)
+{
+    return base + kPathSeparator + relative + kPathSeparator;
 }
 
 std::string jobFileText(const JobSpec& job)

@@ -25,6 +25,9 @@ Sprite spriteFrom(const Picture& picture);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
+// A folder as the program shows it: base, the separator, relative as given, the separator.
+std::string shownFolder(const std::string& base, const std::string& relative);
+
 // A job file's bytes, LF line ends, in the fixed line layout.
 std::string jobFileText(const JobSpec& job);
 

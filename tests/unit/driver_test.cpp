@@ -76,7 +76,7 @@ TEST(Driver, AJobOnTheCommandLineSkipsTheDialog)
     EXPECT_EQ(runProgram("job.txt"), 0);
     EXPECT_EQ(scripted::jobDialogSettingsSeen().title, "");
     ASSERT_EQ(scripted::messages().size(), 1u);
-    EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + dir.path + "/grass/");
+    EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + fixtures::shownFolder(dir.path, "grass"));
 }
 
 TEST(Driver, CommandLine)

@@ -216,7 +216,7 @@ TEST(LiveReload, AFailedReloadKeepsTheTilesAndSaysWhyInTheTitle)
         EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], scripted::presentedFrames()[2], "kept")) << c.name;
         // F2 while the reason showed saved the tiles on screen; no other box was opened.
         ASSERT_EQ(scripted::messages().size(), 1u) << c.name;
-        EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + dir.path + "/grass/") << c.name;
+        EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + fixtures::shownFolder(dir.path, "grass")) << c.name;
         expectFolderHolds("grass", good);
     }
 }
@@ -240,7 +240,7 @@ TEST(LiveReload, ANewSizeShapeAndOutputNameAreFollowedAndF2WritesTheNewTiles)
     ASSERT_EQ(scripted::frameCount(), 3u);
     EXPECT_TRUE(samePicture(steadyPicture(now), scripted::presentedFrames()[2], "isometric-now"));
     ASSERT_EQ(scripted::messages().size(), 1u);
-    EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + dir.path + "/sand/");
+    EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + fixtures::shownFolder(dir.path, "sand"));
     expectFolderHolds("sand", now);
     EXPECT_FALSE(fs::exists("grass"));
 }

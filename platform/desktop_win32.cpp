@@ -1,0 +1,387 @@
+// The desktop backend of the program on Windows: a Win32 window presented with GDI's
+// StretchDIBits, the keyboard from the window's own key messages, GetSaveFileNameW for the job
+// and MessageBoxW for messages. Text is UTF-16 at every call.
+#include <windows.h>
+#include <commdlg.h>
+#include <mmsystem.h>
+
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "platform/desktop.h"
+#include "platform/key_latches.h"
+#include "platform/utf16.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"quiltforge preview";
+
+struct Desktop {
+    bool started = false;
+    bool timerPeriodSet = false;
+    HINSTANCE instance = nullptr;
+    HWND window = nullptr;
+    std::deque<int> windowEvents;  // kWindowEventClose and kWindowEventRepaint, oldest first
+    KeyLatches keys;
+    // By set-1 scan code, from the preview's own key messages: a key pressed while a dialog had
+    // the keyboard is never down here, so its release over the preview does not count.
+    std::array<bool, 256> down{};
+    // Pressed since the last snapshot: a quick tap may go down and up between two of them.
+    std::array<bool, 256> pressedSinceSnapshot{};
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER lastPresent{};
+};
+
+Desktop& desktop()
+{
+    static Desktop state;
+    return state;
+}
+
+// The set-1 scan code of a key message; -1 for extended keys (arrows, right Ctrl, ...), which
+// share their codes with the keypad and are not ours.
+int scanCodeOf(LPARAM flags)
+{
+    if (flags & (LPARAM{1} << 24)) return -1;
+    return static_cast<int>((flags >> 16) & 0xFF);
+}
+
+void queueWindowEvent(int event)
+{
+    std::deque<int>& events = desktop().windowEvents;
+    // One repaint waiting is as good as many.
+    if (event == kWindowEventRepaint && !events.empty() && events.back() == kWindowEventRepaint) return;
+    events.push_back(event);
+}
+
+void forgetKeys()
+{
+    desktop().down.fill(false);
+    desktop().pressedSinceSnapshot.fill(false);
+}
+
+LRESULT CALLBACK previewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Desktop& d = desktop();
+    switch (message) {
+    case WM_CLOSE:  // a close request; the window stays until the program closes it
+        queueWindowEvent(kWindowEventClose);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        queueWindowEvent(kWindowEventRepaint);
+        return 0;
+    }
+    case WM_ERASEBKGND:  // the next frame covers the whole client area
+        return 1;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) queueWindowEvent(kWindowEventRepaint);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (const int code = scanCodeOf(lParam); code >= 0) {
+            d.down[static_cast<std::size_t>(code)] = true;
+            d.pressedSinceSnapshot[static_cast<std::size_t>(code)] = true;
+        }
+        return message == WM_SYSKEYDOWN ? DefWindowProcW(window, message, wParam, lParam) : 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (const int code = scanCodeOf(lParam); code >= 0) d.down[static_cast<std::size_t>(code)] = false;
+        return message == WM_SYSKEYUP ? DefWindowProcW(window, message, wParam, lParam) : 0;
+    case WM_KILLFOCUS:
+        // Keys released elsewhere send no key-up here; what is down now is not ours any more.
+        forgetKeys();
+        d.keys.latched.fill(false);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// Hands every waiting message to its window; the preview's procedure notes what it sees.
+void pumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// Pixels at their own size on a scaled display: nothing is stretched behind our back.
+void becomeDpiAware()
+{
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    const HMODULE user = GetModuleHandleW(L"user32.dll");
+    // Windows 10 1703 and later; older ones know only the system-wide setting.
+    const auto setContext = user ? reinterpret_cast<SetContext>(
+                                       reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")))
+                                 : nullptr;
+    if (!setContext || !setContext(reinterpret_cast<HANDLE>(-4)))  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+        SetProcessDPIAware();
+}
+
+bool registerWindowClass(HINSTANCE instance)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = previewProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kWindowClass;
+    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+// Whether windows can be made at all: under Wine without an X display they cannot, and the
+// job dialog would only fail like a cancel.
+bool windowsCanOpen(HINSTANCE instance)
+{
+    const HWND probe = CreateWindowExW(0, kWindowClass, L"", WS_OVERLAPPED, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+    if (!probe) return false;
+    DestroyWindow(probe);
+    pumpMessages();
+    return true;
+}
+
+// The patterns of "description|pattern|..." as the dialog wants them: each part ends with a
+// zero, and one more zero ends the list.
+std::wstring dialogFilter(const std::string& fileTypes)
+{
+    std::wstring filter = widen(fileTypes);
+    for (wchar_t& c : filter)
+        if (c == L'|') c = L'\0';
+    filter.push_back(L'\0');
+    filter.push_back(L'\0');
+    return filter;
+}
+
+std::wstring fullPath(const std::wstring& path)
+{
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) return path;
+    full.resize(written);
+    return full;
+}
+
+// After a dialog: keys meant for it are not the preview's, and the preview gets the keyboard
+// back.
+void returnToPreview()
+{
+    Desktop& d = desktop();
+    if (!d.window) return;
+    pumpMessages();
+    forgetKeys();
+    SetForegroundWindow(d.window);
+    SetFocus(d.window);
+}
+
+// The back buffer over the whole client area, nearest-neighbour so that pixel art stays crisp.
+void copyToWindow(const Sprite& back)
+{
+    const HWND window = desktop().window;
+    if (!window || !SpriteExists(back)) return;
+    RECT client;
+    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return;
+    BITMAPINFO picture{};
+    picture.bmiHeader.biSize = sizeof picture.bmiHeader;
+    picture.bmiHeader.biWidth = back.width;
+    picture.bmiHeader.biHeight = -back.height;  // rows from the top, as the sprite holds them
+    picture.bmiHeader.biPlanes = 1;
+    picture.bmiHeader.biBitCount = 32;  // 0x00RRGGBB words are blue, green, red, 0 in memory
+    picture.bmiHeader.biCompression = BI_RGB;
+    const HDC dc = GetDC(window);
+    if (!dc) return;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, back.width, back.height, back.pixels.data(), &picture,
+                  DIB_RGB_COLORS, SRCCOPY);
+    ReleaseDC(window, dc);
+}
+
+LONGLONG ticksSince(const LARGE_INTEGER& then)
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart - then.QuadPart;
+}
+
+}  // namespace
+
+bool StartDesktop()
+{
+    Desktop& d = desktop();
+    if (d.started) return true;
+    becomeDpiAware();
+    d.instance = GetModuleHandleW(nullptr);
+    if (!registerWindowClass(d.instance) || !windowsCanOpen(d.instance)) return false;
+    // Windows' default timer ticks every 15.6 ms: too coarse for the frame pacing and its waits.
+    d.timerPeriodSet = timeBeginPeriod(1) == TIMERR_NOERROR;
+    QueryPerformanceFrequency(&d.frequency);
+    d.started = true;
+    return true;
+}
+
+void StopDesktop()
+{
+    Desktop& d = desktop();
+    if (!d.started) return;
+    CloseMainWindow();
+    UnregisterClassW(kWindowClass, d.instance);
+    if (d.timerPeriodSet) timeEndPeriod(1);
+    d.timerPeriodSet = false;
+    d.started = false;
+}
+
+std::string ChooseJobFile(const FileDialogSettings& settings)
+{
+    const std::size_t slash = settings.defaultPath.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? "." : settings.defaultPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? settings.defaultPath : settings.defaultPath.substr(slash + 1);
+    const std::wstring title = widen(settings.title), filter = dialogFilter(settings.fileTypes);
+    const std::wstring startIn = fullPath(widen(folder));
+    const std::wstring extension = widen(settings.defaultExtension);
+    std::wstring chosen = widen(name);
+    chosen.resize(32768, L'\0');  // the longest path Windows has
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = desktop().window;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = chosen.data();
+    dialog.nMaxFile = static_cast<DWORD>(chosen.size());
+    dialog.lpstrInitialDir = startIn.c_str();
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    // A save dialog: names that do not exist are fine, and no question about overwriting. The
+    // current directory stays, so relative image paths resolve where the program started.
+    dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+    const bool picked = GetSaveFileNameW(&dialog) != 0;
+    returnToPreview();
+    if (!picked) return "";
+    chosen.resize(wcsnlen(chosen.c_str(), chosen.size()));
+    return narrow(chosen);
+}
+
+void ShowMessageBox(const std::string& title, const std::string& text)
+{
+    if (!desktop().started) {
+        std::string line = text;
+        for (std::size_t at; (at = line.find("\r\n")) != std::string::npos;) line.erase(at, 1);
+        std::fprintf(stderr, "quiltforge: %s: %s\n", title.c_str(), line.c_str());
+        return;
+    }
+    // The box is the preview's while the preview is active; CR LF is a line break as it is.
+    const HWND owner = desktop().window && GetForegroundWindow() == desktop().window ? desktop().window : nullptr;
+    MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), MB_OK | MB_SETFOREGROUND);
+    returnToPreview();
+}
+
+WindowHandle CreateMainWindow(int x, int y, int innerWidth, int innerHeight, const std::string& title,
+                              std::uint32_t style)
+{
+    Desktop& d = desktop();
+    if (!d.started || d.window) return 0;
+    // The client area gets the size asked for; the frame around it has its corner at (x, y).
+    RECT frame{0, 0, innerWidth, innerHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    const HWND window = CreateWindowExW(0, kWindowClass, widen(title).c_str(), style, x, y, frame.right - frame.left,
+                                        frame.bottom - frame.top, nullptr, nullptr, d.instance, nullptr);
+    if (!window) return 0;
+    d.window = window;
+    d.windowEvents.clear();
+    forgetKeys();
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    UpdateWindow(window);
+    return 1;
+}
+
+void CloseMainWindow()
+{
+    Desktop& d = desktop();
+    if (!d.window) return;
+    DestroyWindow(d.window);
+    d.window = nullptr;
+    pumpMessages();
+    d.windowEvents.clear();
+}
+
+void SetWindowTitle(const std::string& title)
+{
+    if (desktop().window) SetWindowTextW(desktop().window, widen(title).c_str());
+}
+
+int NextWindowEvent()
+{
+    pumpMessages();
+    std::deque<int>& events = desktop().windowEvents;
+    if (events.empty()) return 0;
+    const int event = events.front();
+    events.pop_front();
+    return event;
+}
+
+void PresentDrawingArea(const DrawingArea& area)
+{
+    Desktop& d = desktop();
+    // Our own pacing: GDI has no vsync to wait for.
+    const LONGLONG gap = d.frequency.QuadPart / 61;
+    while (d.lastPresent.QuadPart != 0 && ticksSince(d.lastPresent) < gap) {
+        const LONGLONG left = gap - ticksSince(d.lastPresent);
+        Sleep(static_cast<DWORD>(left * 1000 / d.frequency.QuadPart) + 1);
+    }
+    copyToWindow(area.backBuffer);
+    QueryPerformanceCounter(&d.lastPresent);
+}
+
+void WaitForEvents(int milliseconds)
+{
+    if (!desktop().windowEvents.empty()) return;
+    // Sleeps in the kernel until a message arrives for this thread, one waiting already included.
+    MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+}
+
+std::int64_t NowMilliseconds()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return now.QuadPart / frequency.QuadPart * 1000 + now.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
+}
+
+bool StartKeyboard()
+{
+    desktop().keys = KeyLatches{};
+    forgetKeys();
+    return true;
+}
+
+void SnapshotKeys()
+{
+    Desktop& d = desktop();
+    pumpMessages();
+    if (!d.window || GetForegroundWindow() != d.window) {
+        d.keys.haveSnapshot = false;
+        return;
+    }
+    for (std::size_t code = 0; code < d.keys.down.size(); ++code)
+        d.keys.down[code] = d.down[code] || d.pressedSinceSnapshot[code];
+    d.pressedSinceSnapshot.fill(false);
+    d.keys.haveSnapshot = true;
+}
+
+bool KeyWentUp(int scanCode)
+{
+    return keyWentUp(desktop().keys, scanCode);
+}
+
+void StopKeyboard()
+{
+    desktop().keys = KeyLatches{};
+    forgetKeys();
+}

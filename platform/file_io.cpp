@@ -1,0 +1,87 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// While it lives, a write past the file-size limit fails with EFBIG instead of ending the
+// process by SIGXFSZ, so the caller can report it and take back what it wrote.
+struct FileSizeSignalIgnored {
+    struct sigaction before {};
+    FileSizeSignalIgnored()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &before);
+    }
+    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &before, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+};
+
+}  // namespace
+
+int OpenForReading(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    struct stat info {};
+    if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    if (info.st_size <= 0 || info.st_size > limit) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return {};
+    return bytes;
+}
+
+bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const FileSizeSignalIgnored oversizeWritesFail;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return close(fd) == 0;
+}
+
+bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    // mkstemp makes the file private; give it the mode a newly created file would have.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    if (writeFileBytes(temporary, bytes) && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    unlink(temporary.c_str());
+    return false;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Whole files in and out, and the descriptor a text file is read through. Paths are UTF-8 and go
+// to the file system unchanged.
+
+// Opens an existing file that is not a folder for reading; a descriptor for read and close, or
+// -1 on failure.
+int OpenForReading(const std::string& path);
+
+// The whole file in memory, or empty when it cannot be read, is not a plain file, is empty or
+// is longer than limit bytes.
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit);
+
+// Writes the bytes to path, replacing a file of that name; false when the open, any write or
+// the close fails, a write past the process's file-size limit included (it does not end the
+// process).
+bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Like writeFileBytes, but through a temporary file beside path that is renamed over it at the
+// end: a failure leaves a file of that name as it was, and no temporary behind.
+bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

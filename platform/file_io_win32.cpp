@@ -1,0 +1,115 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "platform/utf16.h"
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// An existing plain file opened for reading (other programs may go on writing or renaming it),
+// or INVALID_HANDLE_VALUE.
+HANDLE openExistingFile(const std::string& path)
+{
+    const HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return handle;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+bool writeAll(HANDLE handle, const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+// Writes the bytes into a file that handle has just created, closes it, and removes it again
+// when anything failed.
+bool fillNewFile(HANDLE handle, const std::wstring& path, const std::vector<std::uint8_t>& bytes)
+{
+    const bool written = writeAll(handle, bytes);
+    const bool closed = CloseHandle(handle) != 0;
+    if (written && closed) return true;
+    DeleteFileW(path.c_str());
+    return false;
+}
+
+}  // namespace
+
+int OpenForReading(const std::string& path)
+{
+    const HANDLE handle = openExistingFile(path);
+    if (handle == INVALID_HANDLE_VALUE) return -1;
+    // Binary: the line reader sees CR LF as bytes, as on every other system.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(handle);
+    return fd;
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit)
+{
+    const HANDLE handle = openExistingFile(path);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::vector<std::uint8_t> bytes;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(handle, &size) && size.QuadPart > 0 && size.QuadPart <= limit) {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+            DWORD read = 0;
+            if (!ReadFile(handle, bytes.data() + done, chunk, &read, nullptr) || read == 0) break;
+            done += read;
+        }
+        if (done != bytes.size()) bytes.clear();
+    }
+    CloseHandle(handle);
+    return bytes;
+}
+
+bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const std::wstring wide = widen(path);
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    return fillNewFile(handle, wide, bytes);
+}
+
+bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    // A name beside path that nothing has yet, as mkstemp would choose.
+    const std::wstring target = widen(path);
+    const unsigned seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        wchar_t suffix[16];
+        swprintf(suffix, 16, L".%06X", (seed + attempt * 40503u) & 0xFFFFFF);
+        const std::wstring temporary = target + suffix;
+        const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            return false;
+        }
+        if (!fillNewFile(handle, temporary, bytes)) return false;
+        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return false;
+}

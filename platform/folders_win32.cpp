@@ -1,0 +1,107 @@
+#include "platform/folders.h"
+
+#include <windows.h>
+
+#include "platform/utf16.h"
+
+namespace {
+
+std::string withoutTrailingSeparators(std::string path)
+{
+    while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+    return path;
+}
+
+// "\\?\C:\x" and "\\?\UNC\server\share\x", as GetFinalPathNameByHandleW answers, in the form
+// users type.
+std::wstring withoutLongPathPrefix(const std::wstring& path)
+{
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
+}  // namespace
+
+FolderListing::~FolderListing()
+{
+    CloseFolderListing(*this);
+}
+
+FolderListing OpenFolderListing(const std::string& path)
+{
+    std::string pattern = path;
+    if (!pattern.empty() && !IsPathSeparator(pattern.back())) pattern.push_back(kPathSeparator);
+    pattern.push_back('*');
+    WIN32_FIND_DATAW entry;
+    const HANDLE found = FindFirstFileExW(widen(pattern).c_str(), FindExInfoBasic, &entry,
+                                          FindExSearchNameMatch, nullptr, 0);
+    return FolderListing{found == INVALID_HANDLE_VALUE ? nullptr : found};
+}
+
+void CloseFolderListing(FolderListing& listing)
+{
+    if (listing.dir) FindClose(listing.dir);
+    listing.dir = nullptr;
+}
+
+bool CreateFolder(const std::string& path)
+{
+    const std::string name = withoutTrailingSeparators(path);
+    if (name.empty()) return false;
+    return CreateDirectoryW(widen(name).c_str(), nullptr) != 0;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return DeleteFileW(widen(path).c_str()) != 0;
+}
+
+bool RemoveFolder(const std::string& path)
+{
+    return RemoveDirectoryW(widen(withoutTrailingSeparators(path)).c_str()) != 0;
+}
+
+std::string CurrentDirectory()
+{
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    std::wstring buffer(length, L'\0');
+    const DWORD written = GetCurrentDirectoryW(length, buffer.data());
+    if (written == 0 || written >= length) return "\\";
+    buffer.resize(written);
+    std::string path = narrow(buffer);
+    if (!IsPathSeparator(path.back())) path.push_back(kPathSeparator);
+    return path;
+}
+
+std::string RealPath(const std::string& path)
+{
+    // Opening the folder or file itself resolves links and junctions, and fails where nothing is.
+    const HANDLE handle = CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+    if (length >= buffer.size()) {
+        buffer.resize(length);
+        length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(handle);
+    if (length == 0 || length >= buffer.size()) return {};
+    buffer.resize(length);
+    return withoutTrailingSeparators(narrow(withoutLongPathPrefix(buffer)));
+}
+
+bool IsPathSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool IsAbsolutePath(const std::string& path)
+{
+    // A drive ("D:\tiles", also "D:tiles", which is relative to that drive's own folder) or a
+    // leading separator ("\\server\share", "\tiles" on the current drive).
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return drive || (!path.empty() && IsPathSeparator(path[0]));
+}

@@ -1,0 +1,128 @@
+# End to end: the real quiltforge.exe under Wine, in its own Xvfb with openbox, driven by real
+# key events, against the Linux build: the job dialog, the preview's picture, F2's files and its
+# message, keys that closed a box, Esc and the close button; and no display at all.
+# Usage: bash desktop_e2e_test.sh WINDOWS-PROGRAM LINUX-BUILD-FOLDER WINE-PREFIX
+# The prefix is this test's own: a Wine session keeps the display its first program found, and
+# the other Windows tests run without one.
+WIN_PROGRAM=$1
+LINUX_BUILD=$2
+PREFIX=$3
+WINE_RUN="$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run.sh"
+source "$(dirname "$0")/../e2e/lib.sh" "$WIN_PROGRAM" "$LINUX_BUILD/tests"
+
+# Under Wine the Unix root is drive Z:.
+windows_path() {
+  printf 'Z:%s' "${1//\//\\}"
+}
+
+# The program through Wine, with FOLDER as its current directory; Wine traces each message
+# box's text on standard error.
+start_program() {
+  local folder=$1
+  shift
+  (cd "$folder" && WINEDEBUG=trace+msgbox exec bash "$WINE_RUN" "$PREFIX" "$WIN_PROGRAM" "$@" \
+    >"$WORK/stdout" 2>"$WORK/stderr") &
+  QF_PID=$!
+}
+
+# The texts of the message boxes shown so far, one a line, CR LF as "|".
+box_texts() {
+  sed -n 's/.*:trace:msgbox:MSGBOX_OnInit L"\(.*\)"\r\?$/\1/p' "$WORK/stderr" | sed 's/\\r\\n/|/g; s/\\\\/\\/g'
+}
+
+# The client area is 1000 x 700 and the Windows frame's outer corner is at (30, 30). Wine's X
+# window is the client area alone; it sits inside Wine's frame of a sizing border (4) and a
+# caption (19 more), wherever openbox draws its own, thinner decoration.
+check_window_place() {
+  local info
+  info=$(xwininfo -id "$1")
+  grep -q "Width: 1000" <<<"$info" && grep -q "Height: 700" <<<"$info" || fail "$2: client size: $info"
+  grep -q "Absolute upper-left X:  34$" <<<"$info" && grep -q "Absolute upper-left Y:  53$" <<<"$info" ||
+    fail "$2: the client area is not at (30 + 4, 30 + 23): $info"
+}
+
+# expect_same_picture JOB WINDOW: the window's client area is the Linux batch command's preview.
+expect_same_picture() {
+  (cd "$LINUX_JOBS" && "$LINUX_BUILD/quiltforge-batch" --preview "$WORK/expected.bmp" "$1" >/dev/null) ||
+    fail "$1: the Linux batch command failed"
+  rm -rf "$LINUX_JOBS"/grass*/
+  sleep 0.5
+  import -window "$2" "$WORK/screen.png"
+  local differing
+  differing=$(compare -metric AE "$WORK/screen.png" "$WORK/expected.bmp" null: 2>&1 || true)
+  [ "$differing" = 0 ] || fail "$1: $differing pixels differ from the Linux preview"
+}
+
+export WINEPREFIX=$PREFIX
+stop_wine() { timeout 30 wineserver -k 2>/dev/null || true; timeout 30 wineserver -w 2>/dev/null || true; }
+
+# No display at all: one line on standard error and status 1, and no hanging. Then the session
+# without a display ends, so that the next one starts on Xvfb.
+status=0
+(unset DISPLAY WAYLAND_DISPLAY; WINE_TIMEOUT=180 bash "$WINE_RUN" "$PREFIX" "$WIN_PROGRAM" >"$WORK/stdout" 2>"$WORK/stderr") ||
+  status=$?
+[ "$status" = 1 ] || fail "no display: exit status $status"
+[ "$(grep -v '^wine: \|wine32\|multiarch\|dpkg --add-arch\|apt-get install wine32\|:err:' "$WORK/stderr" | tr -d '\r')" = \
+  "quiltforge: cannot open display" ] || fail "no display: $(cat "$WORK/stderr")"
+stop_wine
+
+start_xvfb
+openbox >"$WORK/openbox.log" 2>&1 &
+OPENBOX_PID=$!
+trap 'stop_wine; kill "$OPENBOX_PID" 2>/dev/null || true; cleanup' EXIT
+examples=$(copy_examples)
+LINUX_JOBS=$WORK/linux-jobs
+cp -r "$examples" "$LINUX_JOBS"
+
+# The job dialog; the job typed as a Windows path, in a folder of its own: its images are found
+# only if the dialog left the current directory where the program started.
+mkdir "$examples/jobs"
+cp "$examples/square-grass-sand.txt" "$examples/jobs/square.txt"
+start_program "$examples"
+pick_job "$(windows_path "$examples/jobs/square.txt")"
+window=$(window_id "$PREVIEW_TITLE" 30)
+check_window_place "$window" "square job"
+xdotool windowactivate --sync "$window"
+sleep 0.8
+expect_same_picture square-grass-sand.txt "$window"
+# Resized to twice the size, every pixel of the picture becomes a 2 x 2 block.
+xdotool windowsize --sync "$window" 2000 1400
+sleep 0.8
+import -window "$window" "$WORK/large.png"
+convert "$WORK/expected.bmp" -sample 200% "$WORK/expected-large.png"
+differing=$(compare -metric AE "$WORK/large.png" "$WORK/expected-large.png" null: 2>&1 || true)
+[ "$differing" = 0 ] || fail "resized, $differing pixels differ from the stretched Linux preview"
+
+# F2: the twelve files the Linux batch command writes, and where, with backslashes.
+tap F2
+box=$(window_id "saved")
+expected_text="images saved to|$(windows_path "$examples")\\grass\\"
+[ "$(box_texts | tail -n 1)" = "$expected_text" ] || fail "the saved box says '$(box_texts)', not '$expected_text'"
+(cd "$LINUX_JOBS" && "$LINUX_BUILD/quiltforge-batch" square-grass-sand.txt >/dev/null) || fail "Linux batch failed"
+diff -r "$LINUX_JOBS/grass" "$examples/grass" >"$WORK/diff" || fail "F2's files differ from Linux's: $(cat "$WORK/diff")"
+[ "$(ls "$examples/grass" | wc -l)" = 12 ] || fail "F2 wrote $(ls "$examples/grass" | wc -l) files"
+
+# The Esc that closes the box reaches the preview only as a release: it must not end the run.
+focus "$box"
+tap Escape
+sleep 1.5
+kill -0 "$QF_PID" 2>/dev/null || fail "the Esc that closed the box ended the program"
+[ "$(box_texts | wc -l)" = 1 ] || fail "more boxes than one: $(box_texts)"
+xdotool windowactivate --sync "$window"
+sleep 0.5
+tap Escape
+expect_exit 15 "Esc"
+[ ! -e "$examples/grass-02" ] || fail "a second export happened"
+
+# A job on the command line opens no dialog; the close button ends the run.
+start_program "$examples" isometric-png-grass-sand.txt
+window=$(window_id "$PREVIEW_TITLE" 30)
+window_exists "select job" && fail "a dialog opened for a job on the command line"
+check_window_place "$window" "isometric PNG job"
+xdotool windowactivate --sync "$window"
+sleep 0.8
+expect_same_picture isometric-png-grass-sand.txt "$window"
+"$QF_TOOLS/send_close_request" "$window"
+expect_exit 15 "close button"
+[ "$(box_texts | wc -l)" = 0 ] || fail "the close button showed a box: $(box_texts)"
+echo "windows desktop: ok"

@@ -1,0 +1,40 @@
+# The zip a Windows user downloads: the two programs, the examples and the README, nothing else;
+# the programs import only Windows' own DLLs, and the unpacked batch command runs every bundled
+# job under Wine from the unpacked folder alone.
+# Usage: bash zip_test.sh ZIP WINE-PREFIX
+set -euo pipefail
+ZIP=$1
+PREFIX=$2
+WINE_RUN="$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run.sh"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quiltforge-winzip-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+[ -f "$ZIP" ] || fail "no $ZIP: make windows makes it"
+unzip -q "$ZIP" -d "$WORK"
+[ "$(ls "$WORK")" = quiltforge ] || fail "the zip holds more than one folder: $(ls "$WORK")"
+[ "$(ls "$WORK/quiltforge" | tr '\n' ' ')" = "README.txt examples quiltforge-batch.exe quiltforge.exe " ] ||
+  fail "unexpected contents: $(ls "$WORK/quiltforge")"
+grep -q $'\r$' "$WORK/quiltforge/README.txt" || fail "the README has no CR LF line ends"
+grep -q "not been tried on a Windows machine" "$WORK/quiltforge/README.txt" || fail "the README does not say what is untested"
+
+# Only DLLs every Windows has: nothing to install beside the programs.
+system_dlls='^(KERNEL32|msvcrt|USER32|GDI32|comdlg32|SHELL32|WINMM)\.dll$'
+for program in quiltforge quiltforge-batch; do
+  while read -r dll; do
+    [[ "$dll" =~ $system_dlls ]] || fail "$program.exe needs $dll"
+  done < <(x86_64-w64-mingw32-objdump -p "$WORK/quiltforge/$program.exe" | sed -n 's/.*DLL Name: //p')
+done
+
+cd "$WORK/quiltforge/examples"
+for job in *.txt; do
+  folder=$(bash "$WINE_RUN" "$PREFIX" ../quiltforge-batch.exe "$job" 2>"$WORK/err" | tr -d '\r') ||
+    fail "$job: $(cat "$WORK/err")"
+  name=${folder%\\}
+  name=${name##*\\}
+  [ "$(ls "$name" | wc -l)" = 12 ] || fail "$job: $name holds $(ls "$name" | wc -l) files"
+done
+echo "windows zip: the two programs, the examples and the README; every bundled job runs from it"
