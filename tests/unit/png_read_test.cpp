@@ -1,7 +1,9 @@
 // PNG files of every colour type and bit depth an artist's tools may write, and hostile ones:
 // each loads with the right 8-bit pixels or does not load at all, in bounded memory.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -597,6 +599,7 @@ TEST(PngRead, PixelDataPastTheImageIsRefused)
 
 // ---- Memory on hostile files ----
 
+#ifndef _WIN32
 // A figure of /proc/self/status in KiB.
 long statusKiB(const char* field)
 {
@@ -631,6 +634,8 @@ constexpr long kRefusedPeakKiB = 64 * 1024;
     std::exit(!loaded && before > 0 && grown < kRefusedPeakKiB ? 0 : 1);
 }
 
+#endif
+
 std::vector<Hostile> memoryCases()
 {
     const Drawn d = draw(rgbKind(), 5, 3, false);
@@ -663,7 +668,10 @@ TEST(PngReadDeathTest, HostileFilesLoadInBoundedMemory)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeFileBytes("hostile.png", c.bytes));
         EXPECT_LT(c.bytes.size(), std::size_t{400} << 10);
+#ifndef _WIN32
+        // The peak is read from /proc, which a Windows build does not have; it is refused there too.
         EXPECT_EXIT(loadInBoundedMemory("hostile.png"), testing::ExitedWithCode(0), "refused");
+#endif
         const Result<Sources> sources = loadWith("hostile.png", false);
         EXPECT_EQ(sources.error, kCantLoad);
     }
