@@ -5,6 +5,7 @@
 
 #include "app/ending.h"
 #include "app/job_file.h"
+#include "export/godot_files.h"
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
 #include "platform/bmp_write.h"
@@ -52,6 +53,11 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             request.tiled = true;
             continue;
         }
+        if (!optionsEnded && argument == "--godot") {
+            if (request.godot) return fail("--godot given twice");
+            request.godot = true;
+            continue;
+        }
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
             continue;
@@ -87,10 +93,17 @@ int runBatch(const BatchRequest& request)
     const ImageFormat format = request.format.value_or(loaded->sources.tileAFormat);
     Result<std::vector<ExportFile>> files = tileFiles(*loaded, format);
     if (!files) return fail(files.error);
-    if (request.tiled) {
-        Result<std::vector<ExportFile>> tiled = tiledFiles(*loaded, format);
+    if (request.tiled || request.godot) {
+        // Godot has no colour key: with --godot the one atlas is PNG, and tileset.tsx names it.
+        Result<std::vector<ExportFile>> tiled = tiledFiles(*loaded, request.godot ? ImageFormat::png : format);
         if (!tiled) return fail(tiled.error);
+        if (!request.tiled) tiled->resize(1);  // the atlas, which tiledFiles gives first
         files->insert(files->end(), tiled->begin(), tiled->end());
+    }
+    if (request.godot) {
+        Result<std::vector<ExportFile>> godot = godotFiles(*loaded);
+        if (!godot) return fail(godot.error);
+        files->insert(files->end(), godot->begin(), godot->end());
     }
     const Result<std::string> folder = exportFiles(job->outputName, *files);
     if (!folder) return fail(folder.error);

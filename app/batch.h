@@ -12,6 +12,7 @@ struct BatchRequest {
     std::string jobPath;
     std::string previewPath;  // empty: no preview picture
     bool tiled = false;       // also the tileset and sample map for the Tiled map editor
+    bool godot = false;       // also the TileSet and sample scene for Godot 4
     std::optional<ImageFormat> format;  // nothing: the format of tile A's file
     std::string problem;      // for usageError: what was wrong
 };
@@ -19,7 +20,7 @@ struct BatchRequest {
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kBatchUsage =
-    "usage: quiltforge-batch [--preview FILE] [--tiled] [--format png|bmp] JOB\n"
+    "usage: quiltforge-batch [--preview FILE] [--tiled] [--godot] [--format png|bmp] JOB\n"
     "       quiltforge-batch --help | --version\n"
     "\n"
     "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
@@ -27,7 +28,9 @@ inline constexpr const char* kBatchUsage =
     "written in the format of tile A's file unless --format says png or bmp. --preview FILE also\n"
     "writes the picture of the preview window (1000 x 700) as a BMP file. --tiled also writes the\n"
     "atlas (atlas.bmp or atlas.png), tileset.tsx (a corner terrain set) and sample.tmx (the sample\n"
-    "map) for the Tiled map editor into the same folder.\n";
+    "map) for the Tiled map editor into the same folder. --godot also writes atlas.png, tileset.tres\n"
+    "(a Match Corners terrain set) and sample.tscn (the sample map) for Godot 4; the atlas is then\n"
+    "PNG, also for --tiled.\n";
 
 // Loads, builds and exports the job; prints the new folder's path on standard output. Errors go
 // to standard error; the status for the process to end with, 1 after an error.

@@ -1,0 +1,404 @@
+// The Godot files of a job, read back with a small reader of Godot's text format and held
+// against the Tiled files of the same job: every tile's corners against tileset.tsx, the scene's
+// cells against sample.tmx, and the order of properties the loader needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <pugixml.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "export/godot_files.h"
+#include "export/save_tiles.h"
+#include "export/tiled_files.h"
+#include "synth/colour_keys.h"
+#include "tests/support/fixtures.h"
+#include "tests/synth/synth_pictures.h"
+
+namespace {
+
+using fixtures::makePicture;
+
+// One "[tag key=value ...]" header and the "key = value" lines under it, in file order.
+struct Section {
+    std::string tag;
+    std::map<std::string, std::string> attributes;  // string values unquoted
+    std::vector<std::pair<std::string, std::string>> properties;  // values as written
+};
+
+struct GodotText {
+    std::vector<Section> sections;
+    std::string problem;  // empty when the text read as Godot's text format
+};
+
+// A quoted string at text[at], unquoted; at moves past the closing quote. Nothing when it is not
+// one.
+std::optional<std::string> readQuoted(const std::string& text, std::size_t& at)
+{
+    if (at >= text.size() || text[at] != '"') return std::nullopt;
+    std::string value;
+    for (++at; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"') {
+            ++at;
+            return value;
+        }
+        if (c == '\n') return std::nullopt;
+        if (c != '\\') {
+            value += c;
+            continue;
+        }
+        if (++at == text.size()) return std::nullopt;
+        switch (text[at]) {
+        case '"': value += '"'; break;
+        case '\\': value += '\\'; break;
+        case 'n': value += '\n'; break;
+        case 'r': value += '\r'; break;
+        case 't': value += '\t'; break;
+        case 'u': {
+            if (at + 4 >= text.size()) return std::nullopt;
+            const unsigned long code = std::stoul(text.substr(at + 1, 4), nullptr, 16);
+            if (code > 0x7F) return std::nullopt;  // only control characters are written so
+            value += static_cast<char>(code);
+            at += 4;
+            break;
+        }
+        default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> unquoted(const std::string& value)
+{
+    std::size_t at = 0;
+    std::optional<std::string> text = readQuoted(value, at);
+    return at == value.size() ? text : std::nullopt;
+}
+
+GodotText readGodotText(const std::string& text)
+{
+    GodotText read;
+    std::stringstream lines(text);
+    int number = 0;
+    const auto fail = [&](const std::string& why) {
+        read.problem = "line " + std::to_string(number) + ": " + why;
+        return read;
+    };
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') return fail("a header without ]");
+            Section section;
+            std::size_t at = 1;
+            while (at < line.size() - 1 && line[at] != ' ') section.tag += line[at++];
+            while (at < line.size() - 1) {
+                if (line[at++] != ' ') return fail("no space before an attribute");
+                const std::size_t equals = line.find('=', at);
+                if (equals == std::string::npos) return fail("an attribute without =");
+                const std::string key = line.substr(at, equals - at);
+                at = equals + 1;
+                std::optional<std::string> value;
+                if (line[at] == '"') {
+                    value = readQuoted(line, at);
+                } else {
+                    value = "";
+                    while (at < line.size() - 1 && line[at] != ' ') *value += line[at++];
+                }
+                if (!value || key.empty() || section.attributes.count(key)) return fail("a bad attribute " + key);
+                section.attributes[key] = *value;
+            }
+            read.sections.push_back(section);
+            continue;
+        }
+        const std::size_t equals = line.find(" = ");
+        if (equals == std::string::npos || equals == 0) return fail("not key = value");
+        if (read.sections.empty()) return fail("a property before any header");
+        const std::string key = line.substr(0, equals), value = line.substr(equals + 3);
+        if (key.find(' ') != std::string::npos || value.empty()) return fail("a bad property " + key);
+        if (value.front() == '"' && !unquoted(value)) return fail("a bad string in " + key);
+        read.sections.back().properties.emplace_back(key, value);
+    }
+    return read;
+}
+
+// What any of our Godot files must be: the header first, format 3, no uid, no res:// path, and
+// every ExtResource and SubResource naming one declared above it.
+void expectLoadableText(const GodotText& read, const char* headerTag, const std::string& name)
+{
+    ASSERT_EQ(read.problem, "") << name;
+    ASSERT_FALSE(read.sections.empty()) << name;
+    EXPECT_EQ(read.sections[0].tag, headerTag) << name;
+    EXPECT_EQ(read.sections[0].attributes.at("format"), "3") << name;
+    std::set<std::string> ext, sub;
+    const std::regex reference(R"re((ExtResource|SubResource)\("([^"]*)"\))re");
+    for (const Section& s : read.sections) {
+        EXPECT_EQ(s.attributes.count("uid"), 0u) << name << ", [" << s.tag << "]";
+        for (const auto& [key, value] : s.attributes) EXPECT_EQ(value.find("res://"), std::string::npos) << name << ", " << key;
+        for (const auto& [key, value] : s.properties) {
+            for (std::sregex_iterator r(value.begin(), value.end(), reference), end; r != end; ++r) {
+                const std::set<std::string>& declared = (*r)[1] == "ExtResource" ? ext : sub;
+                EXPECT_EQ(declared.count((*r)[2]), 1u) << name << ": " << key << " = " << value;
+            }
+        }
+        if (s.tag == "ext_resource" || s.tag == "sub_resource") {
+            EXPECT_EQ(s.attributes.count("type"), 1u) << name << ", [" << s.tag << "]";
+            EXPECT_TRUE((s.tag == "ext_resource" ? ext : sub).insert(s.attributes.at("id")).second) << name;
+        }
+        if (s.tag == "ext_resource") {
+            EXPECT_EQ(s.attributes.count("path"), 1u) << name;
+        }
+    }
+}
+
+std::string valueOf(const Section& s, const std::string& key)
+{
+    for (const auto& [k, v] : s.properties)
+        if (k == key) return v;
+    return "(missing " + key + ")";
+}
+
+std::vector<int> numbers(const std::string& list)
+{
+    std::vector<int> values;
+    std::stringstream in(list);
+    for (std::string item; std::getline(in, item, ',');) values.push_back(std::stoi(item));
+    return values;
+}
+
+struct Mode {
+    const char* name;
+    int W, H;
+    bool isometric;
+    std::int32_t rowShift;
+};
+constexpr Mode kModes[] = {{"square 16 x 16", 16, 16, false, 0},
+                           {"isometric 32 x 16", 32, 16, true, 0},
+                           {"isometric 18 x 8, rowShift 1", 18, 8, true, 1}};
+
+// Loads and builds the job and exports its Tiled files (PNG atlas) and Godot files into out/.
+void exportWithGodotFiles(const Mode& m)
+{
+    const Picture mask = makePicture(m.W, m.H, [](int x, int y) { return (x + 3 * y) % 4 ? greenKey : redKey; });
+    const LoadedJob loaded = fixtures::loadTileJob({.tileA = synth_pictures::tileA(m.W, m.H),
+                                                    .tileB = synth_pictures::tileB(m.W, m.H),
+                                                    .masks = {mask, mask, m.isometric ? mask : Picture{}},
+                                                    .isometric = m.isometric,
+                                                    .rowShift = m.rowShift});
+    Result<std::vector<ExportFile>> files = tiledFiles(loaded, ImageFormat::png);
+    const Result<std::vector<ExportFile>> godot = godotFiles(loaded);
+    ASSERT_TRUE(files && godot);
+    files->insert(files->end(), godot->begin(), godot->end());
+    ASSERT_TRUE(exportFiles("out", *files));
+}
+
+// Tiled's corner slots and Godot's bit names for them, per shape.
+struct Corner {
+    int wangIndex;
+    const char* square;
+    const char* isometric;
+};
+constexpr Corner kCorners[] = {{1, "top_right_corner", "right_corner"},
+                               {3, "bottom_right_corner", "bottom_corner"},
+                               {5, "bottom_left_corner", "left_corner"},
+                               {7, "top_left_corner", "top_corner"}};
+
+// The wangid of every tile of tileset.tsx, by tile id.
+std::map<int, std::vector<int>> tiledCorners(const pugi::xml_document& tsx)
+{
+    std::map<int, std::vector<int>> corners;
+    for (const pugi::xml_node& tile : tsx.child("tileset").child("wangsets").child("wangset").children("wangtile"))
+        corners[tile.attribute("tileid").as_int()] = numbers(tile.attribute("wangid").value());
+    return corners;
+}
+
+struct GodotTile {
+    std::string alternativeLine;
+    std::map<std::string, std::string> properties;  // after "X:Y/ALT/"
+    std::vector<std::string> order;
+};
+
+// The atlas source's tiles by (x, y, alternative), each as its properties in file order.
+std::map<std::tuple<int, int, int>, GodotTile> tilesOf(const Section& source)
+{
+    std::map<std::tuple<int, int, int>, GodotTile> tiles;
+    const std::regex tileKey(R"((\d+):(\d+)/(\d+)(/(.*))?)");
+    for (const auto& [key, value] : source.properties) {
+        std::smatch m;
+        if (!std::regex_match(key, m, tileKey)) continue;
+        GodotTile& tile = tiles[{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])}];
+        if (!m[4].matched) {
+            EXPECT_TRUE(tile.order.empty()) << key << " after its properties";
+            tile.alternativeLine = value;
+            tile.order.push_back("");
+            continue;
+        }
+        tile.properties[m[5]] = value;
+        tile.order.push_back(m[5]);
+    }
+    return tiles;
+}
+
+TEST(GodotFiles, EveryTileHasItsTiledCornersAndBothCentres)
+{
+    for (const Mode& m : kModes) {
+        fixtures::TempDir dir;
+        exportWithGodotFiles(m);
+        pugi::xml_document tsx;
+        ASSERT_TRUE(tsx.load_file("out/tileset.tsx")) << m.name;
+        EXPECT_STREQ(tsx.child("tileset").child("image").attribute("source").value(), "atlas.png");
+        const std::map<int, std::vector<int>> wangIds = tiledCorners(tsx);
+        ASSERT_EQ(wangIds.size(), 16u) << m.name;
+
+        const GodotText tres = readGodotText(fixtures::readFile("out/tileset.tres"));
+        expectLoadableText(tres, "gd_resource", m.name);
+        ASSERT_EQ(tres.sections.size(), 4u) << m.name;
+        const Section &header = tres.sections[0], &texture = tres.sections[1], &source = tres.sections[2],
+                      &resource = tres.sections[3];
+        EXPECT_EQ(header.attributes.at("type"), "TileSet");
+        EXPECT_EQ(texture.tag, "ext_resource");
+        EXPECT_EQ(texture.attributes.at("type"), "Texture2D");
+        EXPECT_EQ(texture.attributes.at("path"), "atlas.png");
+        EXPECT_EQ(source.tag, "sub_resource");
+        EXPECT_EQ(source.attributes.at("type"), "TileSetAtlasSource");
+        EXPECT_EQ(resource.tag, "resource");
+        EXPECT_TRUE(resource.attributes.empty());
+
+        // The texture and the region size before any tile, or the loader drops the tiles.
+        const std::string size = "Vector2i(" + std::to_string(m.W) + ", " + std::to_string(m.H) + ")";
+        ASSERT_GE(source.properties.size(), 2u);
+        EXPECT_EQ(source.properties[0], std::make_pair(std::string("texture"), "ExtResource(\"" + texture.attributes.at("id") + "\")"));
+        EXPECT_EQ(source.properties[1], std::make_pair(std::string("texture_region_size"), size));
+
+        const auto tiles = tilesOf(source);
+        EXPECT_EQ(tiles.size(), 32u) << m.name;
+        EXPECT_EQ(source.properties.size(), 2 + 32 * 7u) << m.name << ": nothing but the tiles";
+        for (const auto& [id, wangId] : wangIds) {
+            for (int alternative = 0; alternative < 2; ++alternative) {
+                const std::string where = std::string(m.name) + ", tile " + std::to_string(id) + "/" + std::to_string(alternative);
+                const auto found = tiles.find({id % 4, id / 4, alternative});
+                ASSERT_NE(found, tiles.end()) << where;
+                const GodotTile& tile = found->second;
+                EXPECT_EQ(tile.alternativeLine, std::to_string(alternative)) << where;
+                ASSERT_EQ(tile.order.size(), 7u) << where;
+                EXPECT_EQ(tile.order[1], "terrain_set") << where << ": terrain_set before terrain and the bits";
+                EXPECT_EQ(tile.properties.at("terrain_set"), "0") << where;
+                EXPECT_EQ(tile.properties.at("terrain"), std::to_string(alternative)) << where << ": the centre";
+                // Tiled's colour c is Godot's terrain c - 1.
+                for (const Corner& c : kCorners) {
+                    const std::string bit = std::string("terrains_peering_bit/") + (m.isometric ? c.isometric : c.square);
+                    ASSERT_EQ(tile.properties.count(bit), 1u) << where << ": " << bit;
+                    EXPECT_EQ(tile.properties.at(bit), std::to_string(wangId[static_cast<std::size_t>(c.wangIndex)] - 1))
+                        << where << ": " << bit;
+                }
+            }
+        }
+
+        EXPECT_EQ(valueOf(resource, "tile_shape"), m.isometric ? "1" : "0") << m.name;
+        EXPECT_EQ(valueOf(resource, "tile_layout"), m.isometric ? "5" : "(missing tile_layout)") << m.name;
+        EXPECT_EQ(valueOf(resource, "tile_size"), size) << m.name;
+        EXPECT_EQ(valueOf(resource, "terrain_set_0/mode"), "1") << m.name << ": Match Corners";
+        const pugi::xml_node wangset = tsx.child("tileset").child("wangsets").child("wangset");
+        const struct {
+            const char* godotColour;
+            const char* tiledColour;
+        } terrains[] = {{"Color(1, 0, 0, 1)", "#ff0000"}, {"Color(0, 1, 0, 1)", "#00ff00"}};
+        int n = 0;
+        for (const pugi::xml_node& colour : wangset.children("wangcolor")) {
+            const std::string prefix = "terrain_set_0/terrain_" + std::to_string(n) + "/";
+            EXPECT_EQ(unquoted(valueOf(resource, prefix + "name")), colour.attribute("name").value()) << m.name;
+            EXPECT_STREQ(colour.attribute("color").value(), terrains[n].tiledColour);
+            EXPECT_EQ(valueOf(resource, prefix + "color"), terrains[n].godotColour) << m.name;
+            ++n;
+        }
+        EXPECT_EQ(n, 2);
+        // The terrain set before the source, or the loader drops the tiles' terrains.
+        std::vector<std::string> keys, expected = {"tile_shape", "tile_layout", "tile_size", "terrain_set_0/mode",
+                                                   "terrain_set_0/terrain_0/name", "terrain_set_0/terrain_0/color",
+                                                   "terrain_set_0/terrain_1/name", "terrain_set_0/terrain_1/color",
+                                                   "sources/0"};
+        if (!m.isometric) expected.erase(expected.begin() + 1);
+        for (const auto& property : resource.properties) keys.push_back(property.first);
+        EXPECT_EQ(keys, expected) << m.name;
+        EXPECT_EQ(valueOf(resource, "sources/0"), "SubResource(\"" + source.attributes.at("id") + "\")");
+    }
+}
+
+TEST(GodotFiles, SceneCellsAreTheCellsOfTheTiledMap)
+{
+    for (const Mode& m : kModes) {
+        fixtures::TempDir dir;
+        exportWithGodotFiles(m);
+        pugi::xml_document tsx, tmx;
+        ASSERT_TRUE(tsx.load_file("out/tileset.tsx") && tmx.load_file("out/sample.tmx")) << m.name;
+        const std::map<int, std::vector<int>> wangIds = tiledCorners(tsx);
+        const std::vector<int> gids = numbers(tmx.child("map").child("layer").child("data").text().get());
+        ASSERT_EQ(gids.size(), 256u);
+        const auto tiles = tilesOf(readGodotText(fixtures::readFile("out/tileset.tres")).sections.at(2));
+
+        const GodotText tscn = readGodotText(fixtures::readFile("out/sample.tscn"));
+        expectLoadableText(tscn, "gd_scene", m.name);
+        ASSERT_EQ(tscn.sections.size(), 4u) << m.name;
+        const Section &tileSet = tscn.sections[1], &root = tscn.sections[2], &layer = tscn.sections[3];
+        EXPECT_TRUE(tscn.sections[0].attributes.size() == 1) << "format only";
+        EXPECT_EQ(tileSet.tag, "ext_resource");
+        EXPECT_EQ(tileSet.attributes.at("type"), "TileSet");
+        EXPECT_EQ(tileSet.attributes.at("path"), "tileset.tres");
+        EXPECT_EQ(root.tag, "node");
+        EXPECT_EQ(root.attributes.count("parent"), 0u);
+        EXPECT_EQ(root.attributes.at("type"), "Node2D");
+        EXPECT_EQ(layer.tag, "node");
+        EXPECT_EQ(layer.attributes.at("type"), "TileMapLayer");
+        EXPECT_EQ(layer.attributes.at("parent"), ".");
+        EXPECT_EQ(valueOf(layer, "tile_set"), "ExtResource(\"" + tileSet.attributes.at("id") + "\")");
+
+        const std::string data = valueOf(layer, "tile_map_data");
+        ASSERT_TRUE(data.starts_with("PackedByteArray(") && data.ends_with(")")) << data.substr(0, 40);
+        const std::vector<int> bytes = numbers(data.substr(16, data.size() - 17));
+        ASSERT_EQ(bytes.size(), 2 + 12 * 256u) << m.name;
+        for (const int b : bytes) ASSERT_TRUE(b >= 0 && b <= 255) << b;
+        const auto u16 = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8; };
+        EXPECT_EQ(u16(0), 0) << "the map data's format";
+        std::set<std::pair<int, int>> placed;
+        for (std::size_t c = 0; c < 256; ++c) {
+            const std::size_t at = 2 + 12 * c;
+            const int x = static_cast<std::int16_t>(u16(at)), y = static_cast<std::int16_t>(u16(at + 2));
+            ASSERT_TRUE(x >= 0 && x < 16 && y >= 0 && y < 16) << x << ", " << y;
+            EXPECT_TRUE(placed.insert({x, y}).second) << x << ", " << y;
+            const int id = gids[static_cast<std::size_t>(y * 16 + x)] - 1;
+            const std::string where = std::string(m.name) + ", cell " + std::to_string(x) + ", " + std::to_string(y);
+            EXPECT_EQ(u16(at + 4), 0) << where << ": the source";
+            EXPECT_EQ(u16(at + 6), id % 4) << where;
+            EXPECT_EQ(u16(at + 8), id / 4) << where;
+            // Centre tile B where at least three corners are tile B.
+            const std::vector<int>& w = wangIds.at(id);
+            const int cornersB = (w[1] == 2) + (w[3] == 2) + (w[5] == 2) + (w[7] == 2);
+            const int alternative = u16(at + 10);
+            EXPECT_EQ(alternative, cornersB >= 3 ? 1 : 0) << where;
+            EXPECT_EQ(tiles.count({u16(at + 6), u16(at + 8), alternative}), 1u) << where << ": a tile of the tileset";
+        }
+    }
+}
+
+TEST(GodotFiles, NamesAreQuotedStringsThatReadBack)
+{
+    const TiledNames cases[] = {
+        {"set", "grass", "sand"},
+        {"set", "say \"hi\"", "back\\slash\\"},
+        {"set", "two\nlines\r\tand\x01", "\"\\\""},
+        {"set", "", "é ü"},
+    };
+    for (const TiledNames& names : cases) {
+        const GodotText read = readGodotText(godotTileSet(7, 5, false, names));
+        expectLoadableText(read, "gd_resource", names.terrainA);
+        ASSERT_EQ(read.sections.size(), 4u);
+        EXPECT_EQ(unquoted(valueOf(read.sections[3], "terrain_set_0/terrain_0/name")), names.terrainA);
+        EXPECT_EQ(unquoted(valueOf(read.sections[3], "terrain_set_0/terrain_1/name")), names.terrainB);
+    }
+}
+
+}  // namespace
