@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/batch.h"
 #include "app/driver.h"
+#include "export/godot_files.h"
+#include "export/tiled_files.h"
 #include "platform/sprites.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/transition_set.h"
 #include "tests/support/picture_compare.h"
+#include "tests/support/png_builder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_desktop.h"
 #include "tests/synth/synth_pictures.h"
@@ -81,6 +85,71 @@ TEST(Batch, TiledAddsItsThreeFilesToTheSameTiles)
         EXPECT_EQ(fixtures::readFile("grass-02/" + fileName(n)), fixtures::readFile("grass/" + fileName(n))) << n;
     for (const char* name : {"atlas.bmp", "tileset.tsx", "sample.tmx"}) EXPECT_TRUE(fs::is_regular_file(fs::path("grass-02") / name)) << name;
     EXPECT_EQ(std::distance(fs::directory_iterator("grass-02"), fs::directory_iterator{}), 15);
+}
+
+std::set<std::string> filesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The job of tileJob(8, 4, 1, 0) with tile A as an 8-bit RGB PNG "a.png" when asked.
+JobSpec writeJob(ImageFormat tileAFormat)
+{
+    const fixtures::TileJob tiles = tileJob(8, 4, 1, 0);
+    JobSpec job = fixtures::writeTileJob(tiles);
+    if (tileAFormat == ImageFormat::bmp) return job;
+    png_builder::Image png{8, 4, png_builder::kRgb, 8};
+    for (const Colour c : tiles.tileA.pixels)
+        png.samples.insert(png.samples.end(), {static_cast<std::uint16_t>(c & 0xFF), static_cast<std::uint16_t>(c >> 8 & 0xFF),
+                                               static_cast<std::uint16_t>(c >> 16 & 0xFF)});
+    const std::vector<std::uint8_t> bytes = png_builder::encode(png);
+    fixtures::writeFile("a.png", std::string(bytes.begin(), bytes.end()));
+    job.tileAPath = "a.png";
+    return fixtures::useJob(job);
+}
+
+// --godot writes a PNG atlas, whatever the tiles' format; with --tiled too, that one atlas
+// serves both and tileset.tsx names it.
+TEST(Batch, GodotAddsAPngAtlasTheTileSetAndTheScene)
+{
+    for (const ImageFormat format : {ImageFormat::bmp, ImageFormat::png}) {
+        const std::string ext = imageExtension(format), name = "tile A " + ext;
+        fixtures::TempDir dir;
+        const JobSpec job = writeJob(format);
+        ASSERT_EQ(batch({"job.txt"}).status, 0) << name;                                  // grass: the tiles
+        ASSERT_EQ(batch({"--tiled", "--format", "png", "job.txt"}).status, 0) << name;  // grass-02: a PNG atlas
+        const ProgramRun godot = batch({"--godot", "job.txt"});
+        EXPECT_EQ(godot.status, 0) << name << ": " << godot.err;
+        EXPECT_EQ(godot.out, fixtures::shownFolder(dir.path, "grass-03") + "\n") << name;
+        const ProgramRun both = batch({"--tiled", "--godot", "job.txt"});
+        EXPECT_EQ(both.status, 0) << name << ": " << both.err;
+        EXPECT_EQ(both.out, fixtures::shownFolder(dir.path, "grass-04") + "\n") << name;
+
+        std::set<std::string> tiles;
+        for (int n = 0; n < 12; ++n) tiles.insert((n < 10 ? "0" : "") + std::to_string(n) + ext);
+        std::set<std::string> godotOnly = tiles, withTiled = tiles;
+        godotOnly.insert({"atlas.png", "tileset.tres", "sample.tscn"});
+        withTiled.insert({"atlas.png", "tileset.tres", "sample.tscn", "tileset.tsx", "sample.tmx"});
+        EXPECT_EQ(filesIn("grass-03"), godotOnly) << name;
+        EXPECT_EQ(filesIn("grass-04"), withTiled) << name;
+
+        const Result<LoadedJob> loaded = loadJob(job);
+        ASSERT_TRUE(loaded);
+        const std::string tres = godotTileSet(8, 4, true, tiledNames(job));
+        for (const char* folder : {"grass-03/", "grass-04/"}) {
+            for (const std::string& tile : tiles)
+                EXPECT_EQ(fixtures::readFile(folder + tile), fixtures::readFile("grass/" + tile)) << name << ", " << folder << tile;
+            EXPECT_EQ(fixtures::readFile(folder + std::string("atlas.png")), fixtures::readFile("grass-02/atlas.png")) << name << ", " << folder;
+            EXPECT_EQ(fixtures::readFile(folder + std::string("tileset.tres")), tres) << name << ", " << folder;
+            EXPECT_EQ(fixtures::readFile(folder + std::string("sample.tscn")), sampleScene()) << name << ", " << folder;
+        }
+        for (const char* file : {"tileset.tsx", "sample.tmx"})
+            EXPECT_EQ(fixtures::readFile(std::string("grass-04/") + file), fixtures::readFile(std::string("grass-02/") + file)) << name << ", " << file;
+        EXPECT_NE(fixtures::readFile("grass-04/tileset.tsx").find("source=\"atlas.png\" width="), std::string::npos) << name;
+        EXPECT_EQ(fixtures::readFile("grass-04/atlas.png").rfind("\x89PNG\r\n\x1a\n", 0), 0u) << name;
+    }
 }
 
 TEST(Batch, PreviewIsTheSecondPresentedFrame)
@@ -154,6 +223,7 @@ TEST(Batch, CommandLine)
         const char* job;
         const char* preview;
         bool tiled = false;
+        bool godot = false;
     } cases[] = {
         {{"job.txt"}, Kind::run, "job.txt", ""},
         {{"--preview", "p.bmp", "job.txt"}, Kind::run, "job.txt", "p.bmp"},
@@ -163,6 +233,10 @@ TEST(Batch, CommandLine)
         {{"job.txt", "--tiled", "--preview", "p.bmp"}, Kind::run, "job.txt", "p.bmp", true},
         {{"--", "--tiled"}, Kind::run, "--tiled", ""},
         {{"--tiled", "--tiled", "job.txt"}, Kind::usageError, "", ""},
+        {{"--godot", "job.txt"}, Kind::run, "job.txt", "", false, true},
+        {{"job.txt", "--godot", "--tiled"}, Kind::run, "job.txt", "", true, true},
+        {{"--", "--godot"}, Kind::run, "--godot", ""},
+        {{"--godot", "job.txt", "--godot"}, Kind::usageError, "", ""},
         {{"-"}, Kind::run, "-", ""},
         {{"--help"}, Kind::help, "", ""},
         {{"--version"}, Kind::version, "", ""},
@@ -182,6 +256,7 @@ TEST(Batch, CommandLine)
         EXPECT_EQ(request.jobPath, c.job) << shown;
         EXPECT_EQ(request.previewPath, c.preview) << shown;
         EXPECT_EQ(request.tiled, c.tiled) << shown;
+        EXPECT_EQ(request.godot, c.godot) << shown;
         EXPECT_EQ(request.problem.empty(), c.kind != Kind::usageError) << shown;
     }
 

@@ -72,6 +72,7 @@ for job in "${jobs[@]}"; do
   run_both "$job, a second time" "$job"
   run_both "$job --tiled --format png" --tiled --format png "$job"
   run_both "$job --tiled --format bmp" --tiled --format bmp "$job"
+  run_both "$job --tiled --godot" --tiled --godot "$job"
   run_both "$job --preview" --preview preview.bmp "$job"
   cmp -s "$WORK/linux/preview.bmp" "$WORK/windows/preview.bmp" || fail "$job: the previews differ"
 done
