@@ -61,7 +61,7 @@ grep -qx 'Exec=quiltforge --relative-to-job %f' "$share/applications/quiltforge.
 grep -qx 'MimeType=application/x-quiltforge-job;text/plain;' "$share/applications/quiltforge.desktop" || fail "MimeType"
 
 # The job file type: by its first line, also without an extension; other text stays text/plain.
-update-mime-database "$share/mime" >"$WORK/mime.log" 2>&1 || { cat "$WORK/mime.log" >update-mime-database "$share/mime"2; fail "update-mime-database"; }
+update-mime-database "$share/mime" >"$WORK/mime.log" 2>&1 || { cat "$WORK/mime.log" >&2; fail "update-mime-database"; }
 mkdir "$WORK/files"
 cp examples/square-grass-sand.txt "$WORK/files/grass-job"
 cp examples/square-grass-sand.txt "$WORK/files/grass-job.txt"
