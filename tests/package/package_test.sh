@@ -15,8 +15,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -f "$deb" ] || fail "no package $deb"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
-dpkg-deb -f "$deb" Depends | grep -q 'libspng0' || fail "Depends lacks libspng0: $(dpkg-deb -f "$deb" Depends)"
-dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "Depends lacks SDL2"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libspng0' <<<"$depends" && grep -q 'libsdl2' <<<"$depends" || fail "Depends from the binaries: $depends"
 root="$WORK/root"
 dpkg-deb -x "$deb" "$root"
 
@@ -39,7 +39,7 @@ done
 (cd "$share/doc/quiltforge/examples" && find . -type f | sort) >"$WORK/examples.package"
 diff "$WORK/examples.source" "$WORK/examples.package" || fail "the packaged examples differ from examples/"
 [ -x "$root/usr/bin/quiltforge" ] && [ -x "$root/usr/bin/quiltforge-batch" ] || fail "programs not executable"
-"$root/usr/bin/quiltforge" --version | grep -qx "quiltforge $version" || fail "packaged --version"
+[ "$("$root/usr/bin/quiltforge" --version)" = "quiltforge $version" ] || fail "packaged --version"
 
 # The extracted batch command on the extracted examples writes what the build folder's writes.
 cp -r "$share/doc/quiltforge/examples" "$WORK/packaged"
@@ -75,10 +75,13 @@ type_of() { XDG_DATA_DIRS="$share:/usr/share" gio info -a standard::content-type
 # applications first.
 update-desktop-database "$share/applications"
 apps() { PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="/usr/share:$share" gio mime "$1"; }
-apps text/plain | sed -n '/Registered/,$p' | grep -q quiltforge.desktop || fail "not among the text/plain handlers: $(apps text/plain)"
-! apps text/plain | grep -q 'Default application.*quiltforge' || fail "the default for text/plain: $(apps text/plain)"
-apps application/x-quiltforge-job | grep -q 'Default application.*quiltforge.desktop' \
-  || fail "not the job files' default: $(apps application/x-quiltforge-job)"
+# Whole outputs in variables: grep -q ending a pipe early fails it under pipefail.
+text_apps=$(apps text/plain)
+job_apps=$(apps application/x-quiltforge-job)
+registered=$(sed -n '/Registered/,$p' <<<"$text_apps")
+grep -q quiltforge.desktop <<<"$registered" || fail "not among the text/plain handlers: $text_apps"
+! grep -q 'Default application.*quiltforge' <<<"$text_apps" || fail "the default for text/plain: $text_apps"
+grep -q 'Default application.*quiltforge.desktop' <<<"$job_apps" || fail "not the job files' default: $job_apps"
 
 # The manual pages render without a warning, and name the options --help names.
 for page in quiltforge quiltforge-batch; do
@@ -93,8 +96,10 @@ for page in quiltforge quiltforge-batch; do
     grep -q "^$section" "$WORK/$page.txt" || fail "man $page has no $section"
   done
 done
-"$BUILD/quiltforge" --help | head -1 | grep -q -- '--relative-to-job' || fail "usage line"
-sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' "$WORK/quiltforge.txt" | grep -q -- '--relative-to-job' || fail "synopsis"
+usage=$("$BUILD/quiltforge" --help)
+grep -q -- '--relative-to-job' <<<"${usage%%$'\n'*}" || fail "usage line: $usage"
+synopsis=$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' "$WORK/quiltforge.txt")
+grep -q -- '--relative-to-job' <<<"$synopsis" || fail "synopsis: $synopsis"
 
 # The menu entry's Exec line, as a file manager runs it, on a job in another folder.
 bash tests/package/desktop_entry_test.sh "$root/usr/bin/quiltforge" "$BUILD/tests" "$share/applications/quiltforge.desktop"
