@@ -6,7 +6,7 @@ WINDOWS := build-windows
 FUZZ_SECONDS ?= 300
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run test windows windows-test fuzz fuzz-build bench clean
+.PHONY: deps build run test package package-test install windows windows-test fuzz fuzz-build bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,10 +19,24 @@ build:
 run: deps build
 	cd examples && ../$(BUILD)/quiltforge
 
-# Every test twice, the normal build, then the same suite built with ASan and UBSan; then
+# build/quiltforge_VERSION_amd64.deb, with CPack; install it with apt install ./build/quiltforge_*.deb.
+package: deps build
+	cd $(BUILD) && cpack -G DEB
+
+# The package's contents and checkers, in a temporary folder: nothing is installed.
+package-test: package
+	bash tests/package/package_test.sh $(BUILD)
+
+# CMake's install rules under PREFIX; DESTDIR is honoured.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Every test twice, the normal build (and its Debian package), then the same suite built with ASan and UBSan; then
 # 30 s of each fuzz target; then the Windows build's tests under Wine.
 test: deps build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) package-test
 	cmake -S . -B $(SANITIZED) -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON
 	cmake --build $(SANITIZED) -j $(JOBS)
 	cd $(SANITIZED) && ctest --output-on-failure -j $(JOBS)

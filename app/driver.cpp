@@ -1,11 +1,13 @@
 #include "app/driver.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/ending.h"
 #include "app/job_file.h"
 #include "app/live_reload.h"
 #include "export/save_tiles.h"
+#include "platform/folders.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/loaded_job.h"
@@ -25,6 +27,10 @@ ProgramRequest parseProgramArguments(const std::vector<std::string>& arguments)
             if (arguments.size() != 1) return fail(argument + " takes nothing else");
             request.kind = argument == "--help" ? ProgramRequest::Kind::help : ProgramRequest::Kind::version;
             return request;
+        }
+        if (!optionsEnded && argument == "--relative-to-job") {
+            request.relativeToJob = true;
+            continue;
         }
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
@@ -47,6 +53,20 @@ int failWith(const std::string& text)
     return endProgram();
 }
 
+// The job's path made absolute, and its folder made the current directory, so the job's
+// relative paths are taken against that folder; the reload re-reads the job by the absolute path.
+// A folder that cannot be entered is left to the job reader to report.
+std::string enterJobFolder(const std::string& path)
+{
+    const std::string absolute = IsAbsolutePath(path) ? path : CurrentDirectory() + path;
+    std::size_t end = absolute.size();
+    while (end > 0 && !IsPathSeparator(absolute[end - 1])) --end;
+    const std::string folder = absolute.substr(0, end);
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::path(std::u8string(folder.begin(), folder.end())), ignored);
+    return absolute;
+}
+
 }  // namespace
 
 void saveShownTiles(const LoadedJob& shown)
@@ -58,14 +78,15 @@ void saveShownTiles(const LoadedJob& shown)
         showMessage("error", folder.error);
 }
 
-int runProgram(const std::string& jobPath)
+int runProgram(const ProgramRequest& request)
 {
     if (!StartDesktop()) {                          // platform set-up; the colour keys are constants
         std::fputs("quiltforge: cannot open display\n", stderr);
         return 1;
     }
-    const std::string path = jobPath.empty() ? ChooseJobFile(jobDialogSettings()) : jobPath;
+    std::string path = request.jobPath.empty() ? ChooseJobFile(jobDialogSettings()) : request.jobPath;
     if (path.empty()) return endProgram();          // the dialog was cancelled
+    if (request.relativeToJob) path = enterJobFolder(path);
     const Result<JobSpec> job = readJobFile(path);
     if (!job) return failWith(job.error);
     Result<DrawingArea> area = openPreview();       // before any image, as the window shows the messages

@@ -12,18 +12,21 @@ struct ProgramRequest {
     enum class Kind { run, help, version, usageError };
     Kind kind = Kind::usageError;
     std::string jobPath;  // empty: the job dialog asks for it
+    bool relativeToJob = false;  // the job's relative paths are taken against its own folder
     std::string problem;  // for usageError: what was wrong
 };
 
 ProgramRequest parseProgramArguments(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kProgramUsage =
-    "usage: quiltforge [JOB]\n"
+    "usage: quiltforge [--relative-to-job] [JOB]\n"
     "       quiltforge --help | --version\n"
     "\n"
     "Shows the job's sources, masks, twelve transition tiles and a sample map in one window, and\n"
     "follows every save of the job file and its images. Without JOB a file dialog asks for the\n"
-    "job file. F2 saves the twelve tiles into the first free output folder; Esc ends the program.\n";
+    "job file. F2 saves the twelve tiles into the first free output folder; Esc ends the program.\n"
+    "Paths in the job file are taken relative to the current directory; with --relative-to-job,\n"
+    "relative to the folder of the job file (the menu entry passes it).\n";
 
 struct LoadedJob;
 
@@ -31,6 +34,14 @@ struct LoadedJob;
 // ("saved") or that nothing was saved.
 void saveShownTiles(const LoadedJob& shown);
 
-// The whole run, from platform set-up to endProgram, on the job at jobPath (empty: the job
-// dialog asks). Gives the status for the process to end with.
-int runProgram(const std::string& jobPath);
+// The whole run, from platform set-up to endProgram, on the request's job (empty: the job dialog
+// asks). With relativeToJob the job's folder becomes the current directory before the job is
+// read. Gives the status for the process to end with.
+int runProgram(const ProgramRequest& request);
+inline int runProgram(const std::string& jobPath)
+{
+    ProgramRequest request;
+    request.kind = ProgramRequest::Kind::run;
+    request.jobPath = jobPath;
+    return runProgram(request);
+}

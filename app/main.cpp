@@ -21,5 +21,5 @@ int main(int argc, char** argv)
     case ProgramRequest::Kind::run:
         break;
     }
-    return runProgram(request.jobPath);
+    return runProgram(request);
 }

@@ -86,6 +86,7 @@ TEST(Driver, CommandLine)
         std::vector<std::string> arguments;
         Kind kind;
         const char* job;
+        bool relativeToJob = false;
     } cases[] = {
         {{}, Kind::run, ""},
         {{"job.txt"}, Kind::run, "job.txt"},
@@ -103,6 +104,7 @@ TEST(Driver, CommandLine)
         const std::string shown = testing::PrintToString(c.arguments);
         EXPECT_EQ(request.kind, c.kind) << shown;
         EXPECT_EQ(request.jobPath, c.job) << shown;
+        EXPECT_EQ(request.relativeToJob, c.relativeToJob) << shown;
         EXPECT_EQ(request.problem.empty(), c.kind != Kind::usageError) << shown;
     }
 

@@ -9,6 +9,7 @@
 #include "app/job_file.h"
 #include "app/live_reload.h"
 #include "platform/bmp_write.h"
+#include "platform/folders.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "tests/support/fixtures.h"
@@ -243,6 +244,41 @@ TEST(LiveReload, ANewSizeShapeAndOutputNameAreFollowedAndF2WritesTheNewTiles)
     EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + fixtures::shownFolder(dir.path, "sand"));
     expectFolderHolds("sand", now);
     EXPECT_FALSE(fs::exists("grass"));
+}
+
+// --relative-to-job: a job given by a relative path from elsewhere finds its images beside it,
+// saves beside it, and is still followed after the current directory changed; without the
+// option the same job looks for its images in the current directory.
+TEST(LiveReload, RelativeToJobTakesPathsAgainstTheJobsFolder)
+{
+    TempDir dir;
+    fs::create_directory("jobs");
+    fs::current_path("jobs");
+    fixtures::writeTileJob(squareJob(4));
+    const Picture before = steadyPicture(jobOnDisk());
+    fixtures::writeBmp("mask0-after.bmp", splitMask(8, 8, 2));
+    fs::current_path(dir.path);
+
+    scripted::reset();
+    EXPECT_EQ(runProgram("jobs/job.txt"), 0);
+    ASSERT_EQ(scripted::messages().size(), 1u);
+    EXPECT_EQ(scripted::messages()[0].text.rfind("can't load '", 0), 0u) << scripted::messages()[0].text;
+
+    scripted::reset();
+    scripted::queueFrames(idleFrames(2) + std::vector{doing([&] {
+                              fs::rename(dir.path + "/jobs/mask0-after.bmp", dir.path + "/jobs/mask0.bmp");
+                          })} +
+                          idleFrames(20) + std::vector<FrameInput>{{{kScanF2}}, {}});
+    ProgramRequest request = parseProgramArguments({"--relative-to-job", "jobs/job.txt"});
+    EXPECT_EQ(runProgram(request), 0);
+    EXPECT_EQ(CurrentDirectory(), dir.path + "/jobs/");
+    ASSERT_EQ(scripted::messages().size(), 1u);
+    EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + fixtures::shownFolder(dir.path + "/jobs", "grass"));
+    const auto& frames = scripted::presentedFrames();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_TRUE(samePicture(before, frames[1], "relative-to-job-before"));
+    EXPECT_TRUE(samePicture(steadyPicture(jobOnDisk()), frames.back(), "relative-to-job-after"));
+    EXPECT_NE(before.pixels, frames.back().pixels);  // the reload did show the new mask
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+# The extracted menu entry's Exec line run as a file manager runs it: in the home folder, on a
+# job in another folder by its absolute path. The preview must show that job with its images.
+# Run as: bash desktop_entry_test.sh QUILTFORGE-BINARY TOOLS-FOLDER DESKTOP-FILE
+source "$(dirname "$0")/../e2e/lib.sh"
+DESKTOP_FILE=$3
+start_xvfb
+examples=$(copy_examples)
+mkdir -p "$WORK/elsewhere"
+mv "$examples" "$WORK/elsewhere/my tiles"
+job="$WORK/elsewhere/my tiles/isometric-grass-sand.txt"
+
+# Exec's words, the program named by the extracted binary and %f by the job's path.
+exec_line=$(sed -n 's/^Exec=//p' "$DESKTOP_FILE")
+read -r -a words <<<"$exec_line"
+[ "${words[0]}" = quiltforge ] || fail "Exec runs ${words[0]}"
+command=("$QF_BIN")
+for word in "${words[@]:1}"; do
+  [ "$word" = %f ] && word=$job
+  command+=("$word")
+done
+start_program "$HOME" "${command[@]:1}"
+window=$(window_id "$PREVIEW_TITLE")
+! window_exists error || fail "an error box opened"
+focus "$window"
+import -window "$window" "$WORK/screen.png"
+(cd "$WORK/elsewhere/my tiles" && "$QF_TOOLS/render_frame" isometric-grass-sand.txt "$WORK/expected.bmp")
+differing=$(compare -metric AE "$WORK/screen.png" "$WORK/expected.bmp" null: 2>&1 || true)
+[ "$differing" = 0 ] || fail "$differing pixels differ from the job's frame"
+tap Escape
+expect_exit 10 "the menu entry's run"
+# Without the option the same run finds no images: the option is what made it work.
+start_program "$HOME" "$job"
+window_id error >/dev/null
+echo "desktop entry: ok"

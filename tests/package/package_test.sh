@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The Debian package, checked in a temporary folder without installing it: its files, the
+# extracted batch command on the extracted examples, the desktop entry, the AppStream data,
+# lintian, the job file type as GIO sees it, the manual pages, and the menu entry under Xvfb.
+# Run as: bash tests/package/package_test.sh BUILD-FOLDER (from the repository root).
+set -euo pipefail
+
+BUILD=$(cd "$1" && pwd)
+version=$("$BUILD/quiltforge-batch" --version | awk '{print $2}')
+deb="$BUILD/quiltforge_${version}_amd64.deb"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quiltforge-package-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+[ -f "$deb" ] || fail "no package $deb"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+[ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libspng0' <<<"$depends" && grep -q 'libsdl2' <<<"$depends" || fail "Depends from the binaries: $depends"
+root="$WORK/root"
+dpkg-deb -x "$deb" "$root"
+
+# Every file the package must hold.
+share="$root/usr/share"
+for file in usr/bin/quiltforge usr/bin/quiltforge-batch usr/share/applications/quiltforge.desktop \
+            usr/share/mime/packages/quiltforge.xml usr/share/metainfo/org.quiltforge.quiltforge.metainfo.xml \
+            usr/share/man/man1/quiltforge.1.gz usr/share/man/man1/quiltforge-batch.1.gz \
+            usr/share/icons/hicolor/scalable/apps/quiltforge.svg usr/share/doc/quiltforge/copyright \
+            usr/share/doc/quiltforge/examples/square-grass-sand.txt \
+            usr/share/doc/quiltforge/examples/isometric-grass-sand.txt \
+            usr/share/doc/quiltforge/examples/isometric-png-grass-sand.txt; do
+  [ -s "$root/$file" ] || fail "the package lacks $file"
+done
+for size in 32 48 64 128 256; do
+  icon="$share/icons/hicolor/${size}x${size}/apps/quiltforge.png"
+  [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"
+done
+(cd examples && find . -name '*.txt' -o -name '*.bmp' -o -name '*.png' | sort) >"$WORK/examples.source"
+(cd "$share/doc/quiltforge/examples" && find . -type f | sort) >"$WORK/examples.package"
+diff "$WORK/examples.source" "$WORK/examples.package" || fail "the packaged examples differ from examples/"
+[ -x "$root/usr/bin/quiltforge" ] && [ -x "$root/usr/bin/quiltforge-batch" ] || fail "programs not executable"
+[ "$("$root/usr/bin/quiltforge" --version)" = "quiltforge $version" ] || fail "packaged --version"
+
+# The extracted batch command on the extracted examples writes what the build folder's writes.
+cp -r "$share/doc/quiltforge/examples" "$WORK/packaged"
+cp -r "$share/doc/quiltforge/examples" "$WORK/built"
+for job in square-grass-sand.txt isometric-grass-sand.txt isometric-png-grass-sand.txt; do
+  packaged=$(cd "$WORK/packaged" && "$root/usr/bin/quiltforge-batch" --tiled --preview "$job.bmp" "$job")
+  built=$(cd "$WORK/built" && "$BUILD/quiltforge-batch" --tiled --preview "$job.bmp" "$job")
+  [ "${packaged#"$WORK/packaged"}" = "${built#"$WORK/built"}" ] || fail "$job: folders $packaged and $built"
+  [ "$(ls "$packaged" | wc -l)" -ge 15 ] || fail "$job: $(ls "$packaged")"
+done
+diff -r "$WORK/packaged" "$WORK/built" || fail "the packaged batch command wrote other files"
+
+# The checkers Debian's packagers run.
+desktop-file-validate "$share/applications/quiltforge.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$share/metainfo/org.quiltforge.quiltforge.metainfo.xml" || fail "appstreamcli"
+lintian --fail-on error --pedantic --display-info "$deb" 2>&1 | tee "$WORK/lintian" | grep -v '^N:' || true
+! grep -q '^E:' "$WORK/lintian" || fail "lintian reports errors"
+grep -qx 'Exec=quiltforge --relative-to-job %f' "$share/applications/quiltforge.desktop" || fail "Exec line"
+grep -qx 'MimeType=application/x-quiltforge-job;text/plain;' "$share/applications/quiltforge.desktop" || fail "MimeType"
+
+# The job file type: by its first line, also without an extension; other text stays text/plain.
+update-mime-database "$share/mime" >"$WORK/mime.log" 2>&1 || { cat "$WORK/mime.log" >&2; fail "update-mime-database"; }
+mkdir "$WORK/files"
+cp examples/square-grass-sand.txt "$WORK/files/grass-job"
+cp examples/square-grass-sand.txt "$WORK/files/grass-job.txt"
+printf 'notes\nabout tiles\n' >"$WORK/files/notes"
+type_of() { XDG_DATA_DIRS="$share:/usr/share" gio info -a standard::content-type "$1" | awk '/content-type/ {print $2}'; }
+[ "$(type_of "$WORK/files/grass-job")" = application/x-quiltforge-job ] || fail "job: $(type_of "$WORK/files/grass-job")"
+[ "$(type_of "$WORK/files/notes")" = text/plain ] || fail "notes: $(type_of "$WORK/files/notes")"
+# A job named .txt is text/plain by its name to GIO: the menu entry offers itself for that too,
+# without becoming its default, and is the job type's default. As after an install: the
+# desktop database built (dpkg's trigger does it), the program on PATH, the system's own
+# applications first.
+update-desktop-database "$share/applications"
+apps() { PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="/usr/share:$share" gio mime "$1"; }
+# Whole outputs in variables: grep -q ending a pipe early fails it under pipefail.
+text_apps=$(apps text/plain)
+job_apps=$(apps application/x-quiltforge-job)
+registered=$(sed -n '/Registered/,$p' <<<"$text_apps")
+grep -q quiltforge.desktop <<<"$registered" || fail "not among the text/plain handlers: $text_apps"
+! grep -q 'Default application.*quiltforge' <<<"$text_apps" || fail "the default for text/plain: $text_apps"
+grep -q 'Default application.*quiltforge.desktop' <<<"$job_apps" || fail "not the job files' default: $job_apps"
+
+# The manual pages render without a warning, and name the options --help names.
+for page in quiltforge quiltforge-batch; do
+  file="$share/man/man1/$page.1.gz"
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >"$WORK/$page.txt")
+  [ -z "$warnings" ] || fail "man $page: $warnings"
+  grep -q "quiltforge $version" "$WORK/$page.txt" || fail "man $page names no version $version"
+  help_options=$("$BUILD/$page" --help | grep -o -- '--[a-z-]*[a-z]' | sort -u)
+  man_options=$(sed -n '/^OPTIONS/,/^[A-Z]/p' "$WORK/$page.txt" | grep -o -- '--[a-z-]*[a-z]' | sort -u)
+  [ "$help_options" = "$man_options" ] || fail "$page: --help names $help_options, the manual $man_options"
+  for section in SYNOPSIS OPTIONS 'JOB FILE' 'EXIT STATUS' FILES EXAMPLES; do
+    grep -q "^$section" "$WORK/$page.txt" || fail "man $page has no $section"
+  done
+done
+usage=$("$BUILD/quiltforge" --help)
+grep -q -- '--relative-to-job' <<<"${usage%%$'\n'*}" || fail "usage line: $usage"
+synopsis=$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' "$WORK/quiltforge.txt")
+grep -q -- '--relative-to-job' <<<"$synopsis" || fail "synopsis: $synopsis"
+
+# The menu entry's Exec line, as a file manager runs it, on a job in another folder.
+bash tests/package/desktop_entry_test.sh "$root/usr/bin/quiltforge" "$BUILD/tests" "$share/applications/quiltforge.desktop"
+echo "package: ok"
