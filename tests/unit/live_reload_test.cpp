@@ -271,9 +271,10 @@ TEST(LiveReload, RelativeToJobTakesPathsAgainstTheJobsFolder)
                           idleFrames(20) + std::vector<FrameInput>{{{kScanF2}}, {}});
     ProgramRequest request = parseProgramArguments({"--relative-to-job", "jobs/job.txt"});
     EXPECT_EQ(runProgram(request), 0);
-    EXPECT_EQ(CurrentDirectory(), dir.path + "/jobs/");
+    const std::string jobs = fixtures::shownFolder(dir.path, "jobs");  // with the platform's separators
+    EXPECT_EQ(CurrentDirectory(), jobs);
     ASSERT_EQ(scripted::messages().size(), 1u);
-    EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + fixtures::shownFolder(dir.path + "/jobs", "grass"));
+    EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + jobs + "grass" + kPathSeparator);
     const auto& frames = scripted::presentedFrames();
     ASSERT_GE(frames.size(), 3u);
     EXPECT_TRUE(samePicture(before, frames[1], "relative-to-job-before"));
