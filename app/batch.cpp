@@ -1,6 +1,7 @@
 #include "app/batch.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/ending.h"
@@ -9,6 +10,7 @@
 #include "export/tiled_files.h"
 #include "platform/bmp_write.h"
 #include "platform/desktop.h"
+#include "platform/work_threads.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/loaded_job.h"
@@ -66,9 +68,21 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
     return request;
 }
 
+int batchThreads()
+{
+    const char* set = std::getenv("QUILTFORGE_THREADS");
+    if (set && *set) {
+        char* end = nullptr;
+        const long n = std::strtol(set, &end, 10);
+        if (*end == '\0' && n >= 1 && n <= 1024) return static_cast<int>(n);
+    }
+    return hardwareThreads();
+}
+
 int runBatch(const BatchRequest& request)
 {
     StartDesktop();
+    const int threads = batchThreads();
     const auto fail = [](const std::string& text) {
         showMessage("error", text);
         return endProgram(1);
@@ -82,17 +96,17 @@ int runBatch(const BatchRequest& request)
         if (!opened) return fail(opened.error);
         area = std::move(*opened);
     }
-    const Result<LoadedJob> loaded = loadJob(*job);
+    const Result<LoadedJob> loaded = loadJob(*job, threads);
     if (!loaded) return fail(loaded.error);
     const ImageFormat format = request.format.value_or(loaded->sources.tileAFormat);
-    Result<std::vector<ExportFile>> files = tileFiles(*loaded, format);
+    Result<std::vector<ExportFile>> files = tileFiles(*loaded, format, threads);
     if (!files) return fail(files.error);
     if (request.tiled) {
         Result<std::vector<ExportFile>> tiled = tiledFiles(*loaded, format);
         if (!tiled) return fail(tiled.error);
         files->insert(files->end(), tiled->begin(), tiled->end());
     }
-    const Result<std::string> folder = exportFiles(job->outputName, *files);
+    const Result<std::string> folder = exportFiles(job->outputName, *files, threads);
     if (!folder) return fail(folder.error);
     std::printf("%s\n", folder->c_str());
     if (area) {

@@ -27,7 +27,14 @@ inline constexpr const char* kBatchUsage =
     "written in the format of tile A's file unless --format says png or bmp. --preview FILE also\n"
     "writes the picture of the preview window (1000 x 700) as a BMP file. --tiled also writes the\n"
     "atlas (atlas.bmp or atlas.png), tileset.tsx (a corner terrain set) and sample.tmx (the sample\n"
-    "map) for the Tiled map editor into the same folder.\n";
+    "map) for the Tiled map editor into the same folder.\n"
+    "\n"
+    "The work runs on as many threads as the machine has cores; the environment variable\n"
+    "QUILTFORGE_THREADS=N sets another number (1 for one thread). The files are the same.\n";
+
+// The threads a batch run uses: QUILTFORGE_THREADS when it is a number from 1 to 1024, else the
+// machine's.
+int batchThreads();
 
 // Loads, builds and exports the job; prints the new folder's path on standard output. Errors go
 // to standard error; the status for the process to end with, 1 after an error.

@@ -2,7 +2,9 @@
 // on the scripted backend.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "app/batch.h"
 #include "app/driver.h"
@@ -40,6 +42,26 @@ void runFrames(const fixtures::TileJob& job, const std::vector<scripted::FrameIn
     Result<DrawingArea> area = openPreview();
     scripted::queueFrames(frames);
     runFrameLoop(*area, shown, {.save = saveShownTiles, .reload = nullptr});
+}
+
+// Sets QUILTFORGE_THREADS for the batch runs that follow; empty unsets it.
+void setBatchThreads(const std::string& value)
+{
+#ifdef _WIN32
+    _putenv_s("QUILTFORGE_THREADS", value.c_str());
+#else
+    if (value.empty()) unsetenv("QUILTFORGE_THREADS");
+    else setenv("QUILTFORGE_THREADS", value.c_str(), 1);
+#endif
+}
+
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> folderFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = fixtures::readFile(entry.path().string());
+    return files;
 }
 
 std::string fileName(int n)
@@ -199,3 +221,40 @@ TEST(Batch, CommandLine)
 }
 
 }  // namespace
+
+TEST(Batch, ManyThreadsWriteTheSameFilesAsOne)
+{
+    // Sizes over 256 KiB a tile take the chunked pixel memory, which the threads share.
+    const struct {
+        const char* name;
+        fixtures::TileJob job;
+    } jobs[] = {{"square 7 x 7", tileJob(7, 7, 0, 0)},
+                {"square 300 x 300", tileJob(300, 300, 0, 0)},
+                {"isometric 9 x 4, rowShift 1", tileJob(9, 4, 1, 1)},
+                {"isometric 512 x 256", tileJob(512, 256, 1, 0)}};
+    const std::vector<std::vector<std::string>> optionSets = {
+        {"--format", "bmp"}, {"--format", "png"}, {"--format", "bmp", "--tiled"}, {"--format", "png", "--tiled"}};
+    for (const auto& c : jobs) {
+        for (const std::vector<std::string>& options : optionSets) {
+            const std::string shown = c.name + (" " + testing::PrintToString(options));
+            fixtures::TempDir dir;
+            fixtures::writeTileJob(c.job);
+            std::vector<std::string> arguments = options;
+            arguments.push_back("job.txt");
+            setBatchThreads("1");
+            const ProgramRun one = batch(arguments);
+            setBatchThreads("13");
+            const ProgramRun many = batch(arguments);
+            setBatchThreads("");
+            const ProgramRun machine = batch(arguments);
+            ASSERT_EQ(one.status, 0) << shown << ": " << one.err;
+            ASSERT_EQ(many.status, 0) << shown << ": " << many.err;
+            ASSERT_EQ(machine.status, 0) << shown << ": " << machine.err;
+            EXPECT_EQ(many.out, fixtures::shownFolder(dir.path, "grass-02") + "\n") << shown;
+            const std::map<std::string, std::string> expected = folderFiles("grass");
+            EXPECT_EQ(expected.size(), options.size() == 3 ? 15u : 12u) << shown;
+            EXPECT_TRUE(folderFiles("grass-02") == expected) << shown << ": 13 threads";
+            EXPECT_TRUE(folderFiles("grass-03") == expected) << shown << ": the machine's threads";
+        }
+    }
+}
