@@ -5,12 +5,12 @@
 
 #include "platform/sprites.h"
 
-// The batch command: one job, no window. Its command line, read into a request.
+// The batch command: one job or many, no window. Its command line, read into a request.
 struct BatchRequest {
     enum class Kind { run, help, version, usageError };
     Kind kind = Kind::usageError;
-    std::string jobPath;
-    std::string previewPath;  // empty: no preview picture
+    std::vector<std::string> jobPaths;  // in the order given
+    std::string previewPath;  // empty: no preview picture; only with one job
     bool tiled = false;       // also the tileset and sample map for the Tiled map editor
     std::optional<ImageFormat> format;  // nothing: the format of tile A's file
     std::string problem;      // for usageError: what was wrong
@@ -19,7 +19,7 @@ struct BatchRequest {
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kBatchUsage =
-    "usage: quiltforge-batch [--preview FILE] [--tiled] [--format png|bmp] JOB\n"
+    "usage: quiltforge-batch [--preview FILE] [--tiled] [--format png|bmp] JOB...\n"
     "       quiltforge-batch --help | --version\n"
     "\n"
     "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
@@ -29,6 +29,10 @@ inline constexpr const char* kBatchUsage =
     "atlas (atlas.bmp or atlas.png), tileset.tsx (a corner terrain set) and sample.tmx (the sample\n"
     "map) for the Tiled map editor into the same folder.\n"
     "\n"
+    "With several JOB files it runs them all, several at a time, and prints one folder per job in\n"
+    "the order given; a job that fails prints its message after the job file's name and the others\n"
+    "go on. The exit status is 1 if any job failed. --preview takes one job only.\n"
+    "\n"
     "The work runs on as many threads as the machine has cores; the environment variable\n"
     "QUILTFORGE_THREADS=N sets another number (1 for one thread). The files are the same.\n";
 
@@ -36,6 +40,7 @@ inline constexpr const char* kBatchUsage =
 // machine's.
 int batchThreads();
 
-// Loads, builds and exports the job; prints the new folder's path on standard output. Errors go
-// to standard error; the status for the process to end with, 1 after an error.
+// Loads, builds and exports each job; prints each new folder's path on standard output, in the
+// order of the jobs. Errors go to standard error; the status for the process to end with, 1
+// after any error.
 int runBatch(const BatchRequest& request);

@@ -79,10 +79,9 @@ Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat f
 Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads)
 {
     const Failure failed{kSaveErrorMessage};
-    const std::optional<std::string> suffix = findFreeFolderSuffix(outputName);
+    const std::optional<std::string> suffix = createFreeFolder(outputName);
     if (!suffix) return failed;
     const std::string folder = outputName + *suffix + kPathSeparator;
-    if (!CreateFolder(folder)) return failed;
     // After the first failure no further file is started.
     std::atomic<bool> broken{false};
     runInParallel(files.size(), threads, [&](std::size_t n) {
