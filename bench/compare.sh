@@ -144,7 +144,7 @@ magick_parallel() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
     local entry c t1 t2 t3
     for entry in "${square_recipe[@]}"; do
       read -r c layer first second t1 t2 t3 <<<"$entry"
-      # shellcheck disable=SC2086
+      # shellcheck disable=SC2086,SC2046  # the options are split on purpose
       convert $(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
                 "$(key_mask "$in/mask$layer.bmp" "$second")") -write mpr:c $out_format -write $out_coder:"$out/$(name "$c")" +delete \
         \( mpr:c -rotate 90 $out_format -write $out_coder:"$out/$(name "$t1")" \) +delete \
