@@ -78,12 +78,12 @@ Result<Sources> loadSources(const JobSpec& job, int threads)
     // Three independent fills: tile A's grid and where it has pixels, the same for tile B, the
     // mask stack.
     std::atomic<bool> outOfMemory{false};
-    runInParallel(3, threads, [&](std::size_t part) {
+    runInParallel(3, threads, [&](std::size_t fill) {
         try {
-            if (part == 0) {
+            if (fill == 0) {
                 copyInto(s.gridA, s.tileA);
                 s.thereA = pixelsThere(s.gridA, s.tileA, facts[0]);
-            } else if (part == 1) {
+            } else if (fill == 1) {
                 s.thereB = pixelsThere(s.gridB, s.tileB, facts[1]);
                 copyInto(s.gridB, s.tileB);
             } else {
@@ -93,7 +93,7 @@ Result<Sources> loadSources(const JobSpec& job, int threads)
                 }
             }
         } catch (const std::bad_alloc&) {
-            if (part < 2) outOfMemory = true;  // only the two pixel maps allocate
+            if (fill < 2) outOfMemory = true;  // only the two pixel maps allocate
         }
     });
     if (outOfMemory) return cannotLoad(job.tileBPath);
