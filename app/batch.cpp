@@ -1,6 +1,9 @@
 #include "app/batch.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
 
 #include "app/ending.h"
@@ -10,6 +13,7 @@
 #include "export/tiled_files.h"
 #include "platform/bmp_write.h"
 #include "platform/desktop.h"
+#include "platform/work_threads.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/loaded_job.h"
@@ -63,23 +67,40 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             continue;
         }
         if (!optionsEnded && argument.size() > 1 && argument[0] == '-') return fail("unknown option " + argument);
-        if (!request.jobPath.empty()) return fail("one job at a time");
         if (argument.empty()) return fail("the job file's name is empty");
-        request.jobPath = argument;
+        request.jobPaths.push_back(argument);
     }
-    if (request.jobPath.empty()) return fail("no job file given");
+    if (request.jobPaths.empty()) return fail("no job file given");
+    if (!request.previewPath.empty() && request.jobPaths.size() > 1) return fail("--preview takes one job only");
     request.kind = BatchRequest::Kind::run;
     return request;
 }
 
-int runBatch(const BatchRequest& request)
+int batchThreads()
 {
-    StartDesktop();
-    const auto fail = [](const std::string& text) {
-        showMessage("error", text);
-        return endProgram(1);
-    };
-    const Result<JobSpec> job = readJobFile(request.jobPath);
+    const char* set = std::getenv("QUILTFORGE_THREADS");
+    if (set && *set) {
+        char* end = nullptr;
+        const long n = std::strtol(set, &end, 10);
+        if (*end == '\0' && n >= 1 && n <= 1024) return static_cast<int>(n);
+    }
+    return hardwareThreads();
+}
+
+namespace {
+
+// What one job of a batch run ended with: the folder it wrote (empty when none), and the
+// message of its failure (empty when none). A preview that cannot be written fails the job
+// after its folder is complete.
+struct JobOutcome {
+    std::string folder;
+    std::string error;
+};
+
+JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int threads)
+{
+    const auto fail = [](const std::string& text) { return JobOutcome{"", text}; };
+    const Result<JobSpec> job = readJobFile(jobPath);
     if (!job) return fail(job.error);
     // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
     std::optional<DrawingArea> area;
@@ -88,10 +109,10 @@ int runBatch(const BatchRequest& request)
         if (!opened) return fail(opened.error);
         area = std::move(*opened);
     }
-    const Result<LoadedJob> loaded = loadJob(*job);
+    const Result<LoadedJob> loaded = loadJob(*job, threads);
     if (!loaded) return fail(loaded.error);
     const ImageFormat format = request.format.value_or(loaded->sources.tileAFormat);
-    Result<std::vector<ExportFile>> files = tileFiles(*loaded, format);
+    Result<std::vector<ExportFile>> files = tileFiles(*loaded, format, threads);
     if (!files) return fail(files.error);
     if (request.tiled || request.godot) {
         // Godot has no colour key: with --godot the one atlas is PNG, and tileset.tsx names it.
@@ -105,12 +126,43 @@ int runBatch(const BatchRequest& request)
         if (!godot) return fail(godot.error);
         files->insert(files->end(), godot->begin(), godot->end());
     }
-    const Result<std::string> folder = exportFiles(job->outputName, *files);
+    const Result<std::string> folder = exportFiles(job->outputName, *files, threads);
     if (!folder) return fail(folder.error);
-    std::printf("%s\n", folder->c_str());
     if (area) {
         const std::vector<std::uint8_t> bytes = encodeBmp24(steadyFramePicture(*area, *loaded));
-        if (!replaceFileBytes(request.previewPath, bytes)) return fail("can't write the preview '" + request.previewPath + "'!");
+        if (!replaceFileBytes(request.previewPath, bytes))
+            return {*folder, "can't write the preview '" + request.previewPath + "'!"};
     }
-    return endProgram();
+    return {*folder, ""};
+}
+
+}  // namespace
+
+int runBatch(const BatchRequest& request)
+{
+    StartDesktop();
+    const int threads = batchThreads();
+    const std::vector<std::string>& jobs = request.jobPaths;
+    // Jobs side by side, each on its share of the threads; results shown in the order given, each
+    // as soon as it and every job before it is done.
+    const std::size_t together = std::min(jobs.size(), static_cast<std::size_t>(threads));
+    const int threadsEach = std::max(1, threads / static_cast<int>(std::max<std::size_t>(together, 1)));
+    std::vector<std::optional<JobOutcome>> outcomes(jobs.size());
+    std::size_t shown = 0;
+    bool anyFailed = false;
+    std::mutex showing;
+    runInParallel(jobs.size(), static_cast<int>(together), [&](std::size_t n) {
+        JobOutcome outcome = runJob(jobs[n], request, threadsEach);
+        const std::lock_guard<std::mutex> locked(showing);
+        outcomes[n] = std::move(outcome);
+        for (; shown < jobs.size() && outcomes[shown]; ++shown) {
+            const JobOutcome& done = *outcomes[shown];
+            if (!done.folder.empty()) std::printf("%s\n", done.folder.c_str());
+            if (done.error.empty()) continue;
+            anyFailed = true;
+            showMessage("error", jobs.size() == 1 ? done.error : jobs[shown] + ": " + done.error);
+        }
+        std::fflush(stdout);
+    });
+    return endProgram(anyFailed ? 1 : 0);
 }

@@ -5,12 +5,12 @@
 
 #include "platform/sprites.h"
 
-// The batch command: one job, no window. Its command line, read into a request.
+// The batch command: one job or many, no window. Its command line, read into a request.
 struct BatchRequest {
     enum class Kind { run, help, version, usageError };
     Kind kind = Kind::usageError;
-    std::string jobPath;
-    std::string previewPath;  // empty: no preview picture
+    std::vector<std::string> jobPaths;  // in the order given
+    std::string previewPath;  // empty: no preview picture; only with one job
     bool tiled = false;       // also the tileset and sample map for the Tiled map editor
     bool godot = false;       // also the TileSet and sample scene for Godot 4
     std::optional<ImageFormat> format;  // nothing: the format of tile A's file
@@ -20,7 +20,7 @@ struct BatchRequest {
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kBatchUsage =
-    "usage: quiltforge-batch [--preview FILE] [--tiled] [--godot] [--format png|bmp] JOB\n"
+    "usage: quiltforge-batch [--preview FILE] [--tiled] [--godot] [--format png|bmp] JOB...\n"
     "       quiltforge-batch --help | --version\n"
     "\n"
     "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
@@ -30,8 +30,20 @@ inline constexpr const char* kBatchUsage =
     "atlas (atlas.bmp or atlas.png), tileset.tsx (a corner terrain set) and sample.tmx (the sample\n"
     "map) for the Tiled map editor into the same folder. --godot also writes atlas.png, tileset.tres\n"
     "(a Match Corners terrain set) and sample.tscn (the sample map) for Godot 4; the atlas is then\n"
-    "PNG, also for --tiled.\n";
+    "PNG, also for --tiled.\n"
+    "\n"
+    "With several JOB files it runs them all, several at a time, and prints one folder per job in\n"
+    "the order given; a job that fails prints its message after the job file's name and the others\n"
+    "go on. The exit status is 1 if any job failed. --preview takes one job only.\n"
+    "\n"
+    "The work runs on as many threads as the machine has cores; the environment variable\n"
+    "QUILTFORGE_THREADS=N sets another number (1 for one thread). The files are the same.\n";
 
-// Loads, builds and exports the job; prints the new folder's path on standard output. Errors go
-// to standard error; the status for the process to end with, 1 after an error.
+// The threads a batch run uses: QUILTFORGE_THREADS when it is a number from 1 to 1024, else the
+// machine's.
+int batchThreads();
+
+// Loads, builds and exports each job; prints each new folder's path on standard output, in the
+// order of the jobs. Errors go to standard error; the status for the process to end with, 1
+// after any error.
 int runBatch(const BatchRequest& request);

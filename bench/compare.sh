@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# quiltforge-batch beside an ImageMagick pipeline that makes the same twelve tiles, and beside the
-# bare floor of reading the five inputs and writing the twelve outputs (io_baseline). Checks the
-# pixels first, then prints the median wall time over RUNS runs and the peak memory of each.
+# quiltforge-batch beside three ImageMagick arrangements that make the same twelve tiles, and beside
+# the bare floor of reading the five inputs and writing the twelve outputs (io_baseline). Checks the
+# pixels first, then prints the median wall time over RUNS runs and the peak memory of each, for
+# BMP and for PNG output (with the twelve files' total size), and last 100 copies of the small job
+# in one batch call against 100 ImageMagick runs of it, 15 at a time.
 # Usage (after make build): bash bench/compare.sh      RUNS=9 bash bench/compare.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,8 +42,16 @@ iso_moves() {  # MIRRORX MIRRORY SHIFTFLAG ROWSHIFT
   [ "$3" != 0 ] && [ "$4" != 0 ] && printf ' -roll +0-1'
   return 0
 }
-name() { printf '%02d.bmp' "$1"; }
+# The output format, bmp or png, set before each table: the tile files' names and how convert
+# writes them (BMP as the batch command writes it; PNG with convert's default settings).
+ext=bmp
+name() { printf '%02d.%s' "$1" "$ext"; }
 out_format='-alpha off -type TrueColor'
+out_coder=BMP3
+set_format() {  # bmp | png
+  ext=$1
+  if [ "$ext" = png ]; then out_format='-alpha off' out_coder=PNG; else out_format='-alpha off -type TrueColor' out_coder=BMP3; fi
+}
 
 # One convert process for the whole job: sources and key masks read once, kept in registers.
 magick_per_job() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
@@ -61,7 +71,7 @@ magick_per_job() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
       read -r layer mx my first second flag <<<"$entry"
       local fk=R sk=G; [ "$first" = "$green" ] && fk=G sk=R
       args+=" ( $(compose "$w" "$h" mpr:A mpr:B "mpr:m$layer$fk" "mpr:m$layer$sk")"
-      args+="$(iso_moves "$mx" "$my" "$flag" "$shift") $out_format -write BMP3:$out/$(name $n) ) +delete"
+      args+="$(iso_moves "$mx" "$my" "$flag" "$shift") $out_format -write $out_coder:$out/$(name $n) ) +delete"
       n=$((n + 1))
     done
   else
@@ -70,10 +80,10 @@ magick_per_job() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
       read -r c layer first second t1 t2 t3 <<<"$entry"
       local fk=R sk=G; [ "$first" = "$green" ] && fk=G sk=R
       args+=" ( $(compose "$w" "$h" mpr:A mpr:B "mpr:m$layer$fk" "mpr:m$layer$sk") -write mpr:c"
-      args+=" $out_format -write BMP3:$out/$(name "$c") ) +delete"
-      args+=" ( mpr:c -rotate 90 $out_format -write BMP3:$out/$(name "$t1") ) +delete"
-      args+=" ( mpr:c -rotate 180 $out_format -write BMP3:$out/$(name "$t2") ) +delete"
-      args+=" ( mpr:c -rotate 270 $out_format -write BMP3:$out/$(name "$t3") ) +delete"
+      args+=" $out_format -write $out_coder:$out/$(name "$c") ) +delete"
+      args+=" ( mpr:c -rotate 90 $out_format -write $out_coder:$out/$(name "$t1") ) +delete"
+      args+=" ( mpr:c -rotate 180 $out_format -write $out_coder:$out/$(name "$t2") ) +delete"
+      args+=" ( mpr:c -rotate 270 $out_format -write $out_coder:$out/$(name "$t3") ) +delete"
     done
   fi
   # Every tile has been written; convert still wants an image to end on.
@@ -94,7 +104,7 @@ magick_per_tile() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
               "$(key_mask "$in/mask$layer.bmp" "$second")")"
       args+=$(iso_moves "$mx" "$my" "$flag" "$shift")
       # shellcheck disable=SC2086
-      convert $args $out_format BMP3:"$out/$(name $n)"
+      convert $args $out_format $out_coder:"$out/$(name $n)"
       n=$((n + 1))
     done
   else
@@ -103,24 +113,64 @@ magick_per_tile() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
       read -r c layer first second t1 t2 t3 <<<"$entry"
       # shellcheck disable=SC2086
       convert $(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
-                "$(key_mask "$in/mask$layer.bmp" "$second")") $out_format BMP3:"$out/$(name "$c")"
+                "$(key_mask "$in/mask$layer.bmp" "$second")") $out_format $out_coder:"$out/$(name "$c")"
       for turn in "90 $t1" "180 $t2" "270 $t3"; do
         read -r degrees index <<<"$turn"
         # shellcheck disable=SC2086
-        convert "$out/$(name "$c")" -rotate "$degrees" $out_format BMP3:"$out/$(name "$index")"
+        convert "$out/$(name "$c")" -rotate "$degrees" $out_format $out_coder:"$out/$(name "$index")"
       done
     done
   fi
 }
 
-run_batch() { "$batch" "$1/job.txt" >/dev/null; }  # writes JOBFOLDER/out
+# The fairest on a many-core machine: every tile's convert process started at once, then wait;
+# a square job's three compositions each in one process that also writes its three turns.
+magick_parallel() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
+  local in=$1 out=$2 w=$3 h=$4 iso=$5 shift=$6
+  mkdir "$out"
+  if [ "$iso" != 0 ]; then
+    local n=0 entry
+    for entry in "${iso_recipe[@]}"; do
+      read -r layer mx my first second flag <<<"$entry"
+      local args
+      args="$(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
+              "$(key_mask "$in/mask$layer.bmp" "$second")")"
+      args+=$(iso_moves "$mx" "$my" "$flag" "$shift")
+      # shellcheck disable=SC2086
+      convert $args $out_format $out_coder:"$out/$(name $n)" &
+      n=$((n + 1))
+    done
+  else
+    local entry c t1 t2 t3
+    for entry in "${square_recipe[@]}"; do
+      read -r c layer first second t1 t2 t3 <<<"$entry"
+      # shellcheck disable=SC2086,SC2046  # the options are split on purpose
+      convert $(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
+                "$(key_mask "$in/mask$layer.bmp" "$second")") -write mpr:c $out_format -write $out_coder:"$out/$(name "$c")" +delete \
+        \( mpr:c -rotate 90 $out_format -write $out_coder:"$out/$(name "$t1")" \) +delete \
+        \( mpr:c -rotate 180 $out_format -write $out_coder:"$out/$(name "$t2")" \) +delete \
+        \( mpr:c -rotate 270 $out_format -write $out_coder:"$out/$(name "$t3")" \) +delete -size 1x1 xc:black null: &
+    done
+  fi
+  wait
+}
+
+run_batch() { "$batch" --format "$ext" "$1/job.txt" >/dev/null; }  # writes JOBFOLDER/out
 run_io() { "$io_baseline" "$1" "$2" "$3" "$4"; }
 
+# The same colours in every tile. The batch command's PNG tiles have alpha 0 (on black) where
+# neither base tile gave the pixel, ImageMagick's here none: alpha is left out of the check.
 same_pixels() {  # FOLDER FOLDER
   local n
   for ((n = 0; n < 12; n++)); do
-    compare -metric AE "$1/$(name $n)" "$2/$(name $n)" null: 2>/dev/null || return 1
+    compare -metric AE -alpha off "$1/$(name $n)" "$2/$(name $n)" null: 2>/dev/null || return 1
   done
+}
+
+files_bytes() {  # FOLDER: the twelve tiles' total size
+  local n total=0
+  for ((n = 0; n < 12; n++)); do total=$((total + $(stat -c %s "$1/$(name $n)"))); done
+  echo "$total"
 }
 
 # Median wall time in ms over $runs runs and the peak resident memory in MiB of the largest
@@ -137,7 +187,7 @@ measure() {
     rm -rf "$out" "$in/out"
   done
   export -f "$fn" compose key_mask iso_moves name run_batch run_io 2>/dev/null || true
-  export batch io_baseline red green out_format
+  export batch io_baseline red green out_format out_coder ext
   kib=$(/usr/bin/time -f %M bash -c "$(declare -p iso_recipe square_recipe); $fn \"\$@\"" _ "$in" "$work/mem" "$@" 2>&1 >/dev/null | tail -1)
   rm -rf "$work/mem" "$in/out"
   peak=$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')
@@ -145,31 +195,78 @@ measure() {
   echo "$median $peak"
 }
 
-printf '%-28s %10s %10s %10s %10s %8s %8s %10s %10s\n' job batch-ms per-job-ms per-tile-ms io-ms \
-  "im/batch" "batch/io" batch-MiB im-MiB
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+faster() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+
 for job in "64 32 1 1" "512 512 0 0" "2048 1024 1 0"; do
   read -r w h iso shift <<<"$job"
   in=$work/job-$w-$h
   mkdir "$in"
   "$make_job" "$in" "$w" "$h" "$iso" "$shift"
-  run_batch "$in" && mv "$in/out" "$work/check-batch"
-  magick_per_job "$in" "$work/check-job" "$w" "$h" "$iso" "$shift"
-  magick_per_tile "$in" "$work/check-tile" "$w" "$h" "$iso" "$shift"
-  for other in check-job check-tile; do
-    if ! same_pixels "$work/check-batch" "$work/$other"; then
-      echo "compare.sh: $w x $h: quiltforge-batch and ImageMagick ($other) differ" >&2
-      exit 1
-    fi
-  done
-  rm -rf "$work"/check-*
-  read -r batch_ms batch_mib <<<"$(measure run_batch "$in")"
-  read -r job_ms job_mib <<<"$(measure magick_per_job "$in" "$w" "$h" "$iso" "$shift")"
-  read -r tile_ms tile_mib <<<"$(measure magick_per_tile "$in" "$w" "$h" "$iso" "$shift")"
-  read -r io_ms _ <<<"$(measure run_io "$in" "$w" "$h")"
-  best_ms=$job_ms best_mib=$job_mib
-  if awk -v a="$tile_ms" -v b="$job_ms" 'BEGIN { exit !(a < b) }'; then best_ms=$tile_ms best_mib=$tile_mib; fi
-  kind=square; [ "$iso" != 0 ] && kind="isometric, rowShift $shift"
-  printf '%-28s %10s %10s %10s %10s %8s %8s %10s %10s\n' "$w x $h $kind" "$batch_ms" "$job_ms" "$tile_ms" \
-    "$io_ms" "$(awk -v a="$best_ms" -v b="$batch_ms" 'BEGIN { printf "%.1f", a / b }')" \
-    "$(awk -v a="$batch_ms" -v b="$io_ms" 'BEGIN { printf "%.1f", a / b }')" "$batch_mib" "$best_mib"
 done
+
+for format in bmp png; do
+  set_format "$format"
+  echo "$format output"
+  printf '%-28s %9s %9s %9s %9s %8s %8s %8s %9s %9s %11s %11s\n' job batch-ms job-ms tile-ms par-ms io-ms \
+    "im/batch" "batch/io" batch-MiB im-MiB batch-bytes im-bytes
+  for job in "64 32 1 1" "512 512 0 0" "2048 1024 1 0"; do
+    read -r w h iso shift <<<"$job"
+    in=$work/job-$w-$h
+    run_batch "$in" && mv "$in/out" "$work/check-batch"
+    magick_per_job "$in" "$work/check-job" "$w" "$h" "$iso" "$shift"
+    magick_per_tile "$in" "$work/check-tile" "$w" "$h" "$iso" "$shift"
+    magick_parallel "$in" "$work/check-parallel" "$w" "$h" "$iso" "$shift"
+    for other in check-job check-tile check-parallel; do
+      if ! same_pixels "$work/check-batch" "$work/$other"; then
+        echo "compare.sh: $w x $h $format: quiltforge-batch and ImageMagick ($other) differ" >&2
+        exit 1
+      fi
+    done
+    batch_bytes=$(files_bytes "$work/check-batch") im_bytes=$(files_bytes "$work/check-parallel")
+    rm -rf "$work"/check-*
+    read -r batch_ms batch_mib <<<"$(measure run_batch "$in")"
+    read -r job_ms job_mib <<<"$(measure magick_per_job "$in" "$w" "$h" "$iso" "$shift")"
+    read -r tile_ms tile_mib <<<"$(measure magick_per_tile "$in" "$w" "$h" "$iso" "$shift")"
+    read -r par_ms par_mib <<<"$(measure magick_parallel "$in" "$w" "$h" "$iso" "$shift")"
+    read -r io_ms _ <<<"$(measure run_io "$in" "$w" "$h")"
+    best_ms=$job_ms best_mib=$job_mib
+    if faster "$tile_ms" "$best_ms"; then best_ms=$tile_ms best_mib=$tile_mib; fi
+    if faster "$par_ms" "$best_ms"; then best_ms=$par_ms best_mib=$par_mib; fi
+    kind=square; [ "$iso" != 0 ] && kind="isometric, rowShift $shift"
+    printf '%-28s %9s %9s %9s %9s %8s %8s %8s %9s %9s %11s %11s\n' "$w x $h $kind" "$batch_ms" "$job_ms" "$tile_ms" \
+      "$par_ms" "$io_ms" "$(ratio "$best_ms" "$batch_ms")" "$(ratio "$batch_ms" "$io_ms")" "$batch_mib" "$best_mib" \
+      "$batch_bytes" "$im_bytes"
+  done
+done
+
+# 100 copies of the small job: one batch call with 100 job files (each its own output name)
+# against 100 one-process ImageMagick runs, 15 at a time.
+set_format bmp
+in=$work/job-64-32
+mkdir "$in/many"
+copies=()
+for ((n = 0; n < 100; n++)); do
+  sed "s|^$in/out\$|$in/many/out$n|" "$in/job.txt" >"$in/many/job$n.txt"
+  copies+=("$in/many/job$n.txt")
+done
+many_batch() { "$batch" "${copies[@]}" >/dev/null; rm -rf "$in"/many/out*; }
+many_magick() {
+  export -f magick_per_job compose key_mask iso_moves name
+  export red green out_format out_coder ext
+  seq 0 99 | xargs -P 15 -I{} bash -c "$(declare -p iso_recipe square_recipe); magick_per_job \"\$1\" \"\$2\" 64 32 1 1" _ "$in" "$in/many/im{}"
+  rm -rf "$in"/many/im*
+}
+times_of() {  # FUNCTION: median wall time in ms over $runs runs
+  local i start end times=()
+  for ((i = 0; i < runs; i++)); do
+    start=$EPOCHREALTIME
+    "$1"
+    end=$EPOCHREALTIME
+    times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+}
+many_batch_ms=$(times_of many_batch)
+many_im_ms=$(times_of many_magick)
+echo "100 x 64 x 32: batch $many_batch_ms ms, ImageMagick 15 at a time $many_im_ms ms, $(ratio "$many_im_ms" "$many_batch_ms") x"

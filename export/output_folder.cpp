@@ -24,3 +24,20 @@ std::optional<std::string> findFreeFolderSuffix(const std::string& outputName)
     }
     return std::nullopt;  // past -99 the two digits would only repeat names
 }
+
+std::optional<std::string> createFreeFolder(const std::string& outputName)
+{
+    for (int folderCounter = 1; folderCounter <= kLastFolderCounter; ++folderCounter) {
+        const std::string suffix = folderSuffix(folderCounter);
+        switch (CreateNewFolder(outputName + suffix)) {
+        case NewFolder::created:
+            return suffix;
+        case NewFolder::nameTaken:
+            if (OpenFolderListing(outputName + suffix)) continue;  // an earlier folder: try the next name
+            return std::nullopt;  // a file of that name: the export fails, as it always has
+        case NewFolder::failed:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}

@@ -8,3 +8,9 @@ std::string folderSuffix(int folderCounter);
 // The suffix of the first candidate outputName + suffix that does not list as a folder, tried
 // in the order "", "-02", ..., "-99"; nothing when all of them are taken.
 std::optional<std::string> findFreeFolderSuffix(const std::string& outputName);
+
+// Creates the first free folder outputName + suffix in the same order and gives its suffix:
+// each name is created outright and the next one tried when a folder of that name exists, so
+// exports running side by side each get a folder of their own. Nothing when all are taken, when
+// a name is taken by something other than a folder, or when a creation fails otherwise.
+std::optional<std::string> createFreeFolder(const std::string& outputName);

@@ -1,5 +1,6 @@
 #include "export/save_tiles.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
 
@@ -7,6 +8,7 @@
 #include "platform/bmp_write.h"
 #include "platform/folders.h"
 #include "platform/png_write.h"
+#include "platform/work_threads.h"
 
 namespace {
 
@@ -55,12 +57,12 @@ std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const S
     }
 }
 
-Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format)
+Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format, int threads)
 {
     // PNG alpha needs to know where each pixel came from; BMP files do not.
     auto coverage = std::make_shared<TransitionSet>();
     if (format == ImageFormat::png) {
-        Result<TransitionSet> made = transitionCoverage(loaded.job, loaded.sources);
+        Result<TransitionSet> made = transitionCoverage(loaded.job, loaded.sources, threads);
         if (!made) return Failure{kSaveErrorMessage};
         *coverage = std::move(*made);
     }
@@ -74,22 +76,24 @@ Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat f
     return files;
 }
 
-Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files)
+Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads)
 {
     const Failure failed{kSaveErrorMessage};
-    const std::optional<std::string> suffix = findFreeFolderSuffix(outputName);
+    const std::optional<std::string> suffix = createFreeFolder(outputName);
     if (!suffix) return failed;
     const std::string folder = outputName + *suffix + kPathSeparator;
-    if (!CreateFolder(folder)) return failed;
-    for (std::size_t n = 0; n < files.size(); ++n) {
+    // After the first failure no further file is started.
+    std::atomic<bool> broken{false};
+    runInParallel(files.size(), threads, [&](std::size_t n) {
+        if (broken) return;
         const std::optional<std::vector<std::uint8_t>> bytes = files[n].bytes();
-        if (bytes && writeFileBytes(folder + files[n].name, *bytes)) continue;
-        // All or nothing: the folder is new, so every file in it is this export's.
-        for (std::size_t written = 0; written <= n; ++written) RemoveFile(folder + files[written].name);
-        RemoveFolder(folder);
-        return failed;
-    }
-    return shownPath(outputName + *suffix);
+        if (!bytes || !writeFileBytes(folder + files[n].name, *bytes)) broken = true;
+    });
+    if (!broken) return shownPath(outputName + *suffix);
+    // All or nothing: the folder is new, so every file in it is this export's.
+    for (const ExportFile& file : files) RemoveFile(folder + file.name);
+    RemoveFolder(folder);
+    return failed;
 }
 
 Result<std::string> saveTiles(const LoadedJob& loaded)

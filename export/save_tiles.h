@@ -24,8 +24,9 @@ ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes);
 
 // The files of the twelve tiles: "NN.bmp", 24-bit, or "NN.png", 8-bit RGBA with alpha 255
 // exactly where the tile took its pixel from tile A or tile B and that tile has something there
-// (transitionCoverage).
-Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format);
+// (transitionCoverage, made on up to `threads` threads). A file's bytes may be made on any
+// thread, several at once.
+Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format, int threads = 1);
 
 // An image file of the format: the pixels, and for PNG alpha 255 where coverage is not black.
 std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& coverage);
@@ -33,10 +34,11 @@ std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const S
 // The file name's ending for the format: ".bmp" or ".png".
 std::string imageExtension(ImageFormat format);
 
-// Creates the first free folder for outputName and writes the files into it, in order. Gives
-// the folder's full path ending with the separator; on any failure removes what it wrote and
-// gives kSaveErrorMessage, so a folder it reports holds every file complete.
-Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files);
+// Creates the first free folder for outputName and writes the files into it: in order with one
+// thread, else each file's bytes made and written on one of up to `threads` threads. Gives the
+// folder's full path ending with the separator; on any failure removes what it wrote and gives
+// kSaveErrorMessage, so a folder it reports holds every file complete.
+Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads = 1);
 
 // F2: the job's twelve tiles into the job's output folder, in the format of tile A's file.
 Result<std::string> saveTiles(const LoadedJob& loaded);

@@ -9,21 +9,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace {
 
 // While it lives, a write past the file-size limit fails with EFBIG instead of ending the
-// process by SIGXFSZ, so the caller can report it and take back what it wrote.
+// process by SIGXFSZ, so the caller can report it and take back what it wrote. The disposition
+// belongs to the process: with files written on several threads, the first to start sets it
+// and the last to end puts back what was there before.
 struct FileSizeSignalIgnored {
-    struct sigaction before {};
+    static std::mutex& lock()
+    {
+        static std::mutex* const shared = new std::mutex;  // never destroyed
+        return *shared;
+    }
+    static inline int holders = 0;
+    static inline struct sigaction before {};
     FileSizeSignalIgnored()
     {
+        const std::lock_guard<std::mutex> locked(lock());
+        if (holders++ > 0) return;
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGXFSZ, &ignore, &before);
     }
-    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &before, nullptr); }
+    ~FileSizeSignalIgnored()
+    {
+        const std::lock_guard<std::mutex> locked(lock());
+        if (--holders == 0) sigaction(SIGXFSZ, &before, nullptr);
+    }
     FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
     FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
 };

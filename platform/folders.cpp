@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -29,6 +30,15 @@ bool CreateFolder(const std::string& path)
     while (name.size() > 1 && name.back() == kPathSeparator) name.pop_back();
     if (name.empty()) return false;
     return mkdir(name.c_str(), 0777) == 0;
+}
+
+NewFolder CreateNewFolder(const std::string& path)
+{
+    std::string name = path;
+    while (name.size() > 1 && name.back() == kPathSeparator) name.pop_back();
+    if (name.empty()) return NewFolder::nameTaken;  // the current directory
+    if (mkdir(name.c_str(), 0777) == 0) return NewFolder::created;
+    return errno == EEXIST ? NewFolder::nameTaken : NewFolder::failed;
 }
 
 bool RemoveFile(const std::string& path)

@@ -21,6 +21,12 @@ void CloseFolderListing(FolderListing& listing);
 // Fails when anything of that name exists.
 bool CreateFolder(const std::string& path);
 
+// CreateFolder that tells a name already taken (by anything) from other failures. The check and
+// the creation are one step of the file system, so two processes or threads never both get
+// `created` for one name. An empty path is the current directory: taken.
+enum class NewFolder { created, nameTaken, failed };
+NewFolder CreateNewFolder(const std::string& path);
+
 bool RemoveFile(const std::string& path);
 bool RemoveFolder(const std::string& path);  // an empty folder only
 

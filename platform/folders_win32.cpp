@@ -52,6 +52,14 @@ bool CreateFolder(const std::string& path)
     return CreateDirectoryW(widen(name).c_str(), nullptr) != 0;
 }
 
+NewFolder CreateNewFolder(const std::string& path)
+{
+    const std::string name = withoutTrailingSeparators(path);
+    if (name.empty()) return NewFolder::nameTaken;  // the current directory
+    if (CreateDirectoryW(widen(name).c_str(), nullptr) != 0) return NewFolder::created;
+    return GetLastError() == ERROR_ALREADY_EXISTS ? NewFolder::nameTaken : NewFolder::failed;
+}
+
 bool RemoveFile(const std::string& path)
 {
     return DeleteFileW(widen(path).c_str()) != 0;

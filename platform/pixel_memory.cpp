@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 namespace {
 
@@ -53,11 +54,20 @@ Chunks& chunks()
     return state;
 }
 
+// Guards the chunks: tiles are made and freed on several threads at once. Never destroyed, so
+// buffers freed by other static objects at exit can still take it.
+std::mutex& chunkLock()
+{
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
+}
+
 }  // namespace
 
 void* allocatePixelMemory(std::size_t bytes)
 {
     if (bytes < kFromHeapBelow) return ::operator new(bytes);
+    const std::lock_guard<std::mutex> locked(chunkLock());
     Chunks& all = chunks();
     const std::size_t size = roundUp(bytes, kAlignment);
     const bool fits = all.count > 0 && all.chunk[all.count - 1].used + size <= kChunk;
@@ -77,6 +87,7 @@ void freePixelMemory(void* memory, std::size_t bytes)
         ::operator delete(memory);
         return;
     }
+    const std::lock_guard<std::mutex> locked(chunkLock());
     Chunks& all = chunks();
     const auto at = reinterpret_cast<std::uintptr_t>(memory);
     for (std::size_t i = 0; i < all.count; ++i) {

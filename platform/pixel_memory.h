@@ -5,7 +5,7 @@
 
 // Memory for pixel buffers. Big ones come from mappings offered to the kernel for 2 MiB pages:
 // a fresh 4 KiB page costs a fault each, and a 1024 x 1024 job touches tens of thousands of
-// them. Small ones come from the ordinary heap. Single-threaded, like the rest of the program.
+// them. Small ones come from the ordinary heap. Safe to call from several threads at once.
 void* allocatePixelMemory(std::size_t bytes);  // throws std::bad_alloc
 void freePixelMemory(void* memory, std::size_t bytes);
 

@@ -76,10 +76,17 @@ std::vector<std::uint8_t> encodePng(int width, int height, const std::uint32_t* 
     auto palette = std::make_unique<Palette>();
     std::vector<std::uint8_t> samples(count);
     bool indexed = true;
+    // Neighbours mostly share a colour: the last one's index saves most of the lookups.
+    std::uint32_t lastRgba = 0;
+    std::optional<std::uint8_t> lastIndex;
     for (std::size_t i = 0; i < count && indexed; ++i) {
-        const std::optional<std::uint8_t> at = palette->indexOf(rgbaOf(rows[i], opaque[i]));
-        indexed = at.has_value();
-        if (indexed) samples[i] = *at;
+        const std::uint32_t rgba = rgbaOf(rows[i], opaque[i]);
+        if (!lastIndex || rgba != lastRgba) {
+            lastIndex = palette->indexOf(rgba);
+            lastRgba = rgba;
+        }
+        indexed = lastIndex.has_value();
+        if (indexed) samples[i] = *lastIndex;
     }
     if (!indexed) {
         samples.assign(count * 4, 0);

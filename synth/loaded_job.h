@@ -11,5 +11,6 @@ struct LoadedJob {
     TransitionSet tiles;
 };
 
-// Loads the job's sources and builds its twelve tiles; the first failure's message otherwise.
-Result<LoadedJob> loadJob(const JobSpec& job);
+// Loads the job's sources and builds its twelve tiles (on up to `threads` threads); the first
+// failure's message otherwise.
+Result<LoadedJob> loadJob(const JobSpec& job, int threads = 1);

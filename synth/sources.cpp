@@ -1,6 +1,10 @@
 #include "synth/sources.h"
 
+#include <atomic>
 #include <new>
+#include <optional>
+
+#include "platform/work_threads.h"
 
 namespace {
 
@@ -42,14 +46,18 @@ std::vector<std::string> sourcePaths(const JobSpec& job)
     return paths;
 }
 
-Result<Sources> loadSources(const JobSpec& job)
+Result<Sources> loadSources(const JobSpec& job, int threads)
 {
+    // The five files are decoded side by side; the failures are then taken in the order of the
+    // paths, as when they are read one after the other.
+    const std::vector<std::string> paths = sourcePaths(job);
+    std::vector<std::optional<Sprite>> images(paths.size());
+    std::vector<ImageFileFacts> facts(paths.size());
+    runInParallel(paths.size(), threads, [&](std::size_t n) { images[n] = LoadSpriteImage(paths[n], &facts[n]); });
     Sources s;
-    ImageFileFacts factsA, factsB;
-    std::optional<Sprite> tileA = LoadSpriteImage(job.tileAPath, &factsA);
-    if (!tileA) return cannotLoad(job.tileAPath);
-    s.tileAFormat = factsA.format;
-    s.tileA = std::move(*tileA);
+    if (!images[0]) return cannotLoad(job.tileAPath);
+    s.tileAFormat = facts[0].format;
+    s.tileA = std::move(*images[0]);
     s.W = s.tileA.width;
     s.H = s.tileA.height;
     try {
@@ -57,26 +65,37 @@ Result<Sources> loadSources(const JobSpec& job)
     } catch (const std::bad_alloc&) {
         return cannotLoad(job.tileAPath);
     }
-    copyInto(s.gridA, s.tileA);
-    std::optional<Sprite> tileB = LoadSpriteImage(job.tileBPath, &factsB);
-    if (!tileB) return cannotLoad(job.tileBPath);
-    s.tileB = std::move(*tileB);
+    if (!images[1]) return cannotLoad(job.tileBPath);
+    s.tileB = std::move(*images[1]);
     try {
         s.gridB.allocate(s.W, s.H);
         s.maskStack.allocate(s.W, s.H);
-        s.thereA = pixelsThere(s.gridA, s.tileA, factsA);
-        s.thereB = pixelsThere(s.gridB, s.tileB, factsB);
     } catch (const std::bad_alloc&) {
         return cannotLoad(job.tileBPath);
     }
-    copyInto(s.gridB, s.tileB);
-    const int masks = job.isometric != 0 ? 3 : 2;
-    for (int layer = 0; layer < masks; ++layer) {
-        const std::string& path = job.maskPath[static_cast<std::size_t>(layer)];
-        std::optional<Sprite> mask = LoadSpriteImage(path);
-        if (!mask) return cannotLoad(path);
-        copyInto(s.maskStack, layer, *mask);
-        s.maskSprite[static_cast<std::size_t>(layer)] = std::move(*mask);
-    }
+    for (std::size_t layer = 0; layer + 2 < paths.size(); ++layer)
+        if (!images[layer + 2]) return cannotLoad(paths[layer + 2]);
+    // Three independent fills: tile A's grid and where it has pixels, the same for tile B, the
+    // mask stack.
+    std::atomic<bool> outOfMemory{false};
+    runInParallel(3, threads, [&](std::size_t fill) {
+        try {
+            if (fill == 0) {
+                copyInto(s.gridA, s.tileA);
+                s.thereA = pixelsThere(s.gridA, s.tileA, facts[0]);
+            } else if (fill == 1) {
+                s.thereB = pixelsThere(s.gridB, s.tileB, facts[1]);
+                copyInto(s.gridB, s.tileB);
+            } else {
+                for (std::size_t layer = 0; layer + 2 < paths.size(); ++layer) {
+                    copyInto(s.maskStack, static_cast<int>(layer), *images[layer + 2]);
+                    s.maskSprite[layer] = std::move(*images[layer + 2]);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            if (fill < 2) outOfMemory = true;  // only the two pixel maps allocate
+        }
+    });
+    if (outOfMemory) return cannotLoad(job.tileBPath);
     return s;
 }

@@ -26,8 +26,9 @@ struct Sources {
 };
 
 // Loads tile A, tile B, mask 0, mask 1 and (isometric jobs only) mask 2 of the job, in that
-// order; the first that fails gives "can't load '<path>'!".
-Result<Sources> loadSources(const JobSpec& job);
+// order; the first that fails gives "can't load '<path>'!". The files are read on up to
+// `threads` threads.
+Result<Sources> loadSources(const JobSpec& job, int threads = 1);
 
 // The paths loadSources reads for the job, in its order.
 std::vector<std::string> sourcePaths(const JobSpec& job);

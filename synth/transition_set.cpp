@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
+#include "platform/work_threads.h"
 #include "synth/colour_keys.h"
 #include "synth/compositor.h"
 #include "synth/rotation.h"
@@ -48,48 +50,62 @@ constexpr std::array<RotationChain, 3> kSquareRecipe = {{
 
 namespace {
 
-// The twelve tiles by the job's recipe, with the pixels of tiles A and B taken from a and b.
-Result<TransitionSet> composeSet(const JobSpec& job, const Sources& s, const ColourGrid& a, const ColourGrid& b)
+// The twelve tiles by the job's recipe, with the pixels of tiles A and B taken from a and b: the
+// twelve compositions, or the three chains of a composition and its turns, side by side on up to
+// `threads` threads. The first failure by tile index is the one reported, as with one thread.
+Result<TransitionSet> composeSet(const JobSpec& job, const Sources& s, const ColourGrid& a, const ColourGrid& b,
+                                 int threads)
 {
     const int w = s.W - 1, h = s.H - 1;
     TransitionSet tiles{};
+    std::array<std::string, 12> errors{};
     if (job.isometric != 0) {
-        for (std::size_t i = 0; i < tiles.size(); ++i) {
+        runInParallel(tiles.size(), threads, [&](std::size_t i) {
             const Composition& c = kIsometricRecipe[i];
             Result<Sprite> tile = composeTile(job, a, b, s.maskStack, c.layer, w, h, c.mirrorX, c.mirrorY,
                                               c.firstKey, c.secondKey, c.shiftFlag);
-            if (!tile) return Failure{tile.error};
-            tiles[i] = std::move(*tile);
-        }
-        return tiles;
+            if (tile) tiles[i] = std::move(*tile);
+            else errors[i] = tile.error;
+        });
+    } else {
+        runInParallel(kSquareRecipe.size(), threads, [&](std::size_t n) {
+            const RotationChain& chain = kSquareRecipe[n];
+            const auto at = [](int index) { return static_cast<std::size_t>(index); };
+            Result<Sprite> tile = composeTile(job, a, b, s.maskStack, chain.layer, w, h, 0, 0, chain.firstKey,
+                                              chain.secondKey, 0);
+            if (!tile) {
+                errors[at(chain.composed)] = tile.error;
+                return;
+            }
+            const Sprite* previous = &(tiles[at(chain.composed)] = std::move(*tile));
+            for (int index : chain.turned) {
+                Result<Sprite> turned = rotateSprite90(*previous);
+                if (!turned) {
+                    errors[at(index)] = turned.error;
+                    return;
+                }
+                previous = &(tiles[at(index)] = std::move(*turned));
+            }
+        });
     }
-    for (const RotationChain& chain : kSquareRecipe) {
-        Result<Sprite> tile = composeTile(job, a, b, s.maskStack, chain.layer, w, h, 0, 0, chain.firstKey,
-                                          chain.secondKey, 0);
-        if (!tile) return Failure{tile.error};
-        const Sprite* previous = &(tiles[static_cast<std::size_t>(chain.composed)] = std::move(*tile));
-        for (int index : chain.turned) {
-            Result<Sprite> turned = rotateSprite90(*previous);
-            if (!turned) return Failure{turned.error};
-            previous = &(tiles[static_cast<std::size_t>(index)] = std::move(*turned));
-        }
-    }
+    for (const std::string& error : errors)
+        if (!error.empty()) return Failure{error};
     return tiles;
 }
 
 }  // namespace
 
-Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& s)
+Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& s, int threads)
 {
     if (job.isometric == 0 && s.W != s.H) return Failure{"width and heigh are different\r\nor 'isometric' is invalid."};
-    return composeSet(job, s, s.gridA, s.gridB);
+    return composeSet(job, s, s.gridA, s.gridB, threads);
 }
 
 namespace {
 
 // The twelve tiles composed from two plain grids: kFromTileA and kFromTileB, everywhere or only
 // where something is there.
-Result<TransitionSet> composeFrom(const JobSpec& job, const Sources& s, bool onlyWhereThere)
+Result<TransitionSet> composeFrom(const JobSpec& job, const Sources& s, bool onlyWhereThere, int threads)
 {
     ColourGrid fromA, fromB;
     try {
@@ -104,17 +120,17 @@ Result<TransitionSet> composeFrom(const JobSpec& job, const Sources& s, bool onl
         fromA.cells[i] = a ? kFromTileA : 0;
         fromB.cells[i] = b ? kFromTileB : 0;
     }
-    return composeSet(job, s, fromA, fromB);
+    return composeSet(job, s, fromA, fromB, threads);
 }
 
 }  // namespace
 
-Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& s)
+Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& s, int threads)
 {
-    return composeFrom(job, s, false);
+    return composeFrom(job, s, false, threads);
 }
 
-Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& s)
+Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& s, int threads)
 {
-    return composeFrom(job, s, true);
+    return composeFrom(job, s, true, threads);
 }

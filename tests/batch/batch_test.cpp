@@ -2,7 +2,9 @@
 // on the scripted backend.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "app/batch.h"
@@ -44,6 +46,26 @@ void runFrames(const fixtures::TileJob& job, const std::vector<scripted::FrameIn
     Result<DrawingArea> area = openPreview();
     scripted::queueFrames(frames);
     runFrameLoop(*area, shown, {.save = saveShownTiles, .reload = nullptr});
+}
+
+// Sets QUILTFORGE_THREADS for the batch runs that follow; empty unsets it.
+void setBatchThreads(const std::string& value)
+{
+#ifdef _WIN32
+    _putenv_s("QUILTFORGE_THREADS", value.c_str());
+#else
+    if (value.empty()) unsetenv("QUILTFORGE_THREADS");
+    else setenv("QUILTFORGE_THREADS", value.c_str(), 1);
+#endif
+}
+
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> folderFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = fixtures::readFile(entry.path().string());
+    return files;
 }
 
 std::string fileName(int n)
@@ -217,43 +239,47 @@ TEST(Batch, APreviewThatCannotBeWrittenFailsAfterTheTiles)
 TEST(Batch, CommandLine)
 {
     using Kind = BatchRequest::Kind;
+    using Jobs = std::vector<std::string>;
     const struct {
         std::vector<std::string> arguments;
         Kind kind;
-        const char* job;
+        Jobs jobs;
         const char* preview;
         bool tiled = false;
         bool godot = false;
     } cases[] = {
-        {{"job.txt"}, Kind::run, "job.txt", ""},
-        {{"--preview", "p.bmp", "job.txt"}, Kind::run, "job.txt", "p.bmp"},
-        {{"job.txt", "--preview", "p.bmp"}, Kind::run, "job.txt", "p.bmp"},
-        {{"--", "--help"}, Kind::run, "--help", ""},
-        {{"--tiled", "job.txt"}, Kind::run, "job.txt", "", true},
-        {{"job.txt", "--tiled", "--preview", "p.bmp"}, Kind::run, "job.txt", "p.bmp", true},
-        {{"--", "--tiled"}, Kind::run, "--tiled", ""},
-        {{"--tiled", "--tiled", "job.txt"}, Kind::usageError, "", ""},
-        {{"--godot", "job.txt"}, Kind::run, "job.txt", "", false, true},
-        {{"job.txt", "--godot", "--tiled"}, Kind::run, "job.txt", "", true, true},
-        {{"--", "--godot"}, Kind::run, "--godot", ""},
-        {{"--godot", "job.txt", "--godot"}, Kind::usageError, "", ""},
-        {{"-"}, Kind::run, "-", ""},
-        {{"--help"}, Kind::help, "", ""},
-        {{"--version"}, Kind::version, "", ""},
-        {{}, Kind::usageError, "", ""},
-        {{""}, Kind::usageError, "", ""},
-        {{"a.txt", "b.txt"}, Kind::usageError, "", ""},
-        {{"--preview"}, Kind::usageError, "", ""},
-        {{"job.txt", "--preview"}, Kind::usageError, "", ""},
-        {{"--preview", "p.bmp", "--preview", "q.bmp", "job.txt"}, Kind::usageError, "", ""},
-        {{"--colour", "job.txt"}, Kind::usageError, "", ""},
-        {{"--help", "job.txt"}, Kind::usageError, "", ""},
+        {{"job.txt"}, Kind::run, {"job.txt"}, ""},
+        {{"--preview", "p.bmp", "job.txt"}, Kind::run, {"job.txt"}, "p.bmp"},
+        {{"job.txt", "--preview", "p.bmp"}, Kind::run, {"job.txt"}, "p.bmp"},
+        {{"--", "--help"}, Kind::run, {"--help"}, ""},
+        {{"--tiled", "job.txt"}, Kind::run, {"job.txt"}, "", true},
+        {{"job.txt", "--tiled", "--preview", "p.bmp"}, Kind::run, {"job.txt"}, "p.bmp", true},
+        {{"--", "--tiled"}, Kind::run, {"--tiled"}, ""},
+        {{"--tiled", "--tiled", "job.txt"}, Kind::usageError, {}, ""},
+        {{"--godot", "job.txt"}, Kind::run, {"job.txt"}, "", false, true},
+        {{"job.txt", "--godot", "--tiled"}, Kind::run, {"job.txt"}, "", true, true},
+        {{"--", "--godot"}, Kind::run, {"--godot"}, ""},
+        {{"--godot", "job.txt", "--godot"}, Kind::usageError, {}, ""},
+        {{"-"}, Kind::run, {"-"}, ""},
+        {{"b.txt", "a.txt", "b.txt"}, Kind::run, {"b.txt", "a.txt", "b.txt"}, ""},
+        {{"a.txt", "--tiled", "b.txt", "--", "--c"}, Kind::run, {"a.txt", "b.txt", "--c"}, "", true},
+        {{"--preview", "p.bmp", "a.txt", "b.txt"}, Kind::usageError, {}, ""},
+        {{"a.txt", "", "b.txt"}, Kind::usageError, {}, ""},
+        {{"--help"}, Kind::help, {}, ""},
+        {{"--version"}, Kind::version, {}, ""},
+        {{}, Kind::usageError, {}, ""},
+        {{""}, Kind::usageError, {}, ""},
+        {{"--preview"}, Kind::usageError, {}, ""},
+        {{"job.txt", "--preview"}, Kind::usageError, {}, ""},
+        {{"--preview", "p.bmp", "--preview", "q.bmp", "job.txt"}, Kind::usageError, {}, ""},
+        {{"--colour", "job.txt"}, Kind::usageError, {}, ""},
+        {{"--help", "job.txt"}, Kind::usageError, {}, ""},
     };
     for (const auto& c : cases) {
         const BatchRequest request = parseBatchArguments(c.arguments);
         const std::string shown = testing::PrintToString(c.arguments);
         EXPECT_EQ(request.kind, c.kind) << shown;
-        EXPECT_EQ(request.jobPath, c.job) << shown;
+        EXPECT_EQ(request.jobPaths, c.jobs) << shown;
         EXPECT_EQ(request.previewPath, c.preview) << shown;
         EXPECT_EQ(request.tiled, c.tiled) << shown;
         EXPECT_EQ(request.godot, c.godot) << shown;
@@ -267,10 +293,135 @@ TEST(Batch, CommandLine)
     const ProgramRun version = batch({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("quiltforge-batch ", 0), 0u) << version.out;
-    const ProgramRun wrong = batch({"a.txt", "b.txt"});
+    const ProgramRun wrong = batch({"--preview", "p.bmp", "a.txt", "b.txt"});
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.err, std::string("quiltforge-batch: one job at a time\n") + kBatchUsage);
+    EXPECT_EQ(wrong.err, std::string("quiltforge-batch: --preview takes one job only\n") + kBatchUsage);
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
 }  // namespace
+
+TEST(Batch, ManyThreadsWriteTheSameFilesAsOne)
+{
+    // Sizes over 256 KiB a tile take the chunked pixel memory, which the threads share.
+    const struct {
+        const char* name;
+        fixtures::TileJob job;
+    } jobs[] = {{"square 7 x 7", tileJob(7, 7, 0, 0)},
+                {"square 300 x 300", tileJob(300, 300, 0, 0)},
+                {"isometric 9 x 4, rowShift 1", tileJob(9, 4, 1, 1)},
+                {"isometric 512 x 256", tileJob(512, 256, 1, 0)}};
+    const std::vector<std::vector<std::string>> optionSets = {
+        {"--format", "bmp"}, {"--format", "png"}, {"--format", "bmp", "--tiled"}, {"--format", "png", "--tiled"}};
+    for (const auto& c : jobs) {
+        for (const std::vector<std::string>& options : optionSets) {
+            const std::string shown = c.name + (" " + testing::PrintToString(options));
+            fixtures::TempDir dir;
+            fixtures::writeTileJob(c.job);
+            std::vector<std::string> arguments = options;
+            arguments.push_back("job.txt");
+            setBatchThreads("1");
+            const ProgramRun one = batch(arguments);
+            setBatchThreads("13");
+            const ProgramRun many = batch(arguments);
+            setBatchThreads("");
+            const ProgramRun machine = batch(arguments);
+            ASSERT_EQ(one.status, 0) << shown << ": " << one.err;
+            ASSERT_EQ(many.status, 0) << shown << ": " << many.err;
+            ASSERT_EQ(machine.status, 0) << shown << ": " << machine.err;
+            EXPECT_EQ(many.out, fixtures::shownFolder(dir.path, "grass-02") + "\n") << shown;
+            const std::map<std::string, std::string> expected = folderFiles("grass");
+            EXPECT_EQ(expected.size(), options.size() == 3 ? 15u : 12u) << shown;
+            EXPECT_TRUE(folderFiles("grass-02") == expected) << shown << ": 13 threads";
+            EXPECT_TRUE(folderFiles("grass-03") == expected) << shown << ": the machine's threads";
+        }
+    }
+}
+
+// A folder of jobs for many-job runs: jobs/NAME.txt, each with images of its own under jobs/NAME/.
+std::string writeNamedJob(const std::string& name, const fixtures::TileJob& job)
+{
+    const fs::path home = fs::current_path();
+    fs::create_directories("jobs/" + name);
+    fs::current_path("jobs/" + name);
+    fixtures::writeTileJob(job);
+    std::string text = fixtures::readFile("job.txt");
+    fs::current_path(home);
+    // The job file's image paths are relative to where the batch command runs: the top folder.
+    for (const char* image : {"a.bmp", "b.bmp", "mask0.bmp", "mask1.bmp", "mask2.bmp"}) {
+        const std::size_t at = text.find(image);
+        if (at != std::string::npos) text.replace(at, std::string(image).size(), "jobs/" + name + "/" + image);
+    }
+    const std::string path = "jobs/" + name + ".txt";
+    fixtures::writeFile(path, text);
+    return path;
+}
+
+TEST(Batch, ManyJobsInOneCall)
+{
+    fixtures::TempDir dir;
+    const char* names[] = {"j0", "j1", "j2", "bad", "j4", "j5", "j6", "j7", "j8"};
+    std::vector<std::string> arguments, outputs;
+    for (std::size_t n = 0; n < std::size(names); ++n) {
+        fixtures::TileJob job = tileJob(5 + static_cast<int>(n), 5 + static_cast<int>(n), 0, 0);
+        if (n % 2) job = tileJob(8 + 2 * static_cast<int>(n), 4 + static_cast<int>(n), 1, static_cast<std::int32_t>(n % 4 == 1));
+        job.outputName = std::string("out-") + names[n];
+        arguments.push_back(writeNamedJob(names[n], job));
+    }
+    fs::remove("jobs/bad/b.bmp");  // the job in the middle cannot load its tile B
+    arguments.push_back("missing.txt");
+    const ProgramRun run = batch(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quiltforge-batch: jobs/bad.txt: can't load 'jobs/bad/b.bmp'!\n"
+                       "quiltforge-batch: missing.txt: can't open job-file\n");
+    std::string expectedOut;
+    for (const char* name : names)
+        if (std::string(name) != "bad") expectedOut += fixtures::shownFolder(dir.path, std::string("out-") + name) + "\n";
+    EXPECT_EQ(run.out, expectedOut);
+    EXPECT_FALSE(fs::exists("out-bad"));
+    // Each folder is what that job alone writes.
+    for (std::size_t n = 0; n < std::size(names); ++n) {
+        if (std::string(names[n]) == "bad") continue;
+        const ProgramRun alone = batch({arguments[n]});
+        ASSERT_EQ(alone.status, 0) << names[n] << ": " << alone.err;
+        const std::string folder = std::string("out-") + names[n];
+        EXPECT_EQ(alone.out, fixtures::shownFolder(dir.path, folder + "-02") + "\n");
+        EXPECT_EQ(folderFiles(folder + "-02").size(), 12u) << names[n];
+        EXPECT_TRUE(folderFiles(folder) == folderFiles(folder + "-02")) << names[n];
+    }
+}
+
+TEST(Batch, JobsWithTheSameOutputNameGetFoldersOfTheirOwn)
+{
+    // The same job file many times over and two more jobs naming the same output: every run
+    // makes its own complete folder, printed in the order given.
+    for (const char* threads : {"1", "16"}) {
+        fixtures::TempDir dir;
+        setBatchThreads(threads);
+        const std::string square = writeNamedJob("square", tileJob(6, 6, 0, 0));
+        const std::string other = writeNamedJob("iso", tileJob(12, 6, 1, 1));
+        std::vector<std::string> arguments(12, square);
+        arguments.insert(arguments.begin() + 5, other);
+        arguments.push_back(other);
+        const ProgramRun run = batch(arguments);
+        setBatchThreads("");
+        EXPECT_EQ(run.status, 0) << threads << ": " << run.err;
+        EXPECT_EQ(run.err, "") << threads;
+        std::vector<std::string> printed;
+        for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+            printed.push_back(run.out.substr(at, end - at));
+        ASSERT_EQ(printed.size(), arguments.size()) << threads << ": " << run.out;
+        EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()).size(), arguments.size()) << threads;
+        std::map<std::string, std::string> squareFiles, isoFiles;
+        for (std::size_t n = 0; n < arguments.size(); ++n) {
+            ASSERT_TRUE(fs::is_directory(printed[n])) << printed[n];
+            const std::map<std::string, std::string> files = folderFiles(printed[n]);
+            EXPECT_EQ(files.size(), 12u) << printed[n];
+            std::map<std::string, std::string>& same = arguments[n] == square ? squareFiles : isoFiles;
+            if (same.empty()) same = files;
+            EXPECT_TRUE(files == same) << threads << ": " << printed[n];
+        }
+        EXPECT_FALSE(squareFiles == isoFiles);
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 14 + 1) << threads;  // and jobs/
+    }
+}

@@ -165,13 +165,18 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
     // one whose bytes cannot be made.
     std::vector<ExportFile> files = *tileFiles(shown, ImageFormat::bmp);
     files.push_back(fileWithBytes("notes.txt", {'o', 'k'}));
-    for (const ExportFile& last : {fileWithBytes("no-folder/atlas.bmp", {}), ExportFile{"atlas.bmp", [] {
-                                       return std::optional<std::vector<std::uint8_t>>();
-                                   }}}) {
-        std::vector<ExportFile> withLast = files;
-        withLast.push_back(last);
-        EXPECT_FALSE(exportFiles("grass", withLast));
-        EXPECT_EQ(tree(), before);
+    // With many threads the other files are written at the same time, or after the failure.
+    for (const ExportFile& bad : {fileWithBytes("no-folder/atlas.bmp", {}), ExportFile{"atlas.bmp", [] {
+                                      return std::optional<std::vector<std::uint8_t>>();
+                                  }}}) {
+        for (const std::size_t at : {std::size_t{0}, std::size_t{5}, files.size()}) {
+            for (const int threads : {1, 4, 16}) {
+                std::vector<ExportFile> withBad = files;
+                withBad.insert(withBad.begin() + static_cast<std::ptrdiff_t>(at), bad);
+                EXPECT_FALSE(exportFiles("grass", withBad, threads)) << bad.name << " at " << at << ", " << threads;
+                EXPECT_EQ(tree(), before) << bad.name << " at " << at << ", " << threads;
+            }
+        }
     }
     EXPECT_EQ(tree(), before);
     EXPECT_EQ(fixtures::readFile("grass/keep.txt"), "earlier work");
