@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/result.h"
-#include "synth/job_spec.h"
+#include "synth/job.h"
 
 // Reads the job file at path: "can't open job-file" when it cannot be opened, "invalid job-file"
 // when its first line is not the magic. Nothing else is checked; the file is closed after.

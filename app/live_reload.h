@@ -5,7 +5,7 @@
 
 #include "platform/file_stamp.h"
 #include "platform/result.h"
-#include "synth/job_spec.h"
+#include "synth/job.h"
 #include "synth/loaded_job.h"
 
 // Watches the job file and the images of the job last read from it, for the preview's reload.

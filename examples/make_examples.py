@@ -31,7 +31,7 @@ def write_bmp(path, pixels):
         out.write(header + info + data)
 
 
-def write_png(path, pixels):
+def png_bytes(pixels):
     """pixels: rows from the top, each a list of (r, g, b, a). 8-bit RGBA, no row filter."""
     height, width = len(pixels), len(pixels[0])
     raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in pixels)
@@ -40,9 +40,13 @@ def write_png(path, pixels):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+def write_png(path, pixels):
     with open(os.path.join(HERE, path), "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-                  + chunk(b"IEND", b""))
+        out.write(png_bytes(pixels))
 
 
 def transparent_outside(picture):

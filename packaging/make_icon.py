@@ -7,8 +7,11 @@ the PNG files are rasterised here from the same shapes as the SVG, 4 x 4 samples
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+# The examples' script has the small PNG writer this one uses too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples"))
+from make_examples import png_bytes  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icons")
 SIZES = (32, 48, 64, 128, 256)
@@ -150,17 +153,8 @@ def raster(size):
 
 
 def write_png(path, pixels):
-    """pixels: rows from the top, each a list of (r, g, b, a). 8-bit RGBA, no row filter."""
-    height, width = len(pixels), len(pixels[0])
-    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in pixels)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-                  + chunk(b"IEND", b""))
+        out.write(png_bytes(pixels))
 
 
 def main():

@@ -3,7 +3,7 @@
 #include "platform/sprites.h"
 #include "platform/types.h"
 #include "synth/colour_grid.h"
-#include "synth/job_spec.h"
+#include "synth/job.h"
 #include "synth/sources.h"
 
 // One transition tile of (w + 1) x (h + 1): where mask layer `layer` shows firstKey the pixel of

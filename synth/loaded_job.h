@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/result.h"
-#include "synth/job_spec.h"
+#include "synth/job.h"
 #include "synth/sources.h"
 #include "synth/transition_set.h"
 

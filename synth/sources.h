@@ -6,7 +6,7 @@
 #include "platform/result.h"
 #include "platform/sprites.h"
 #include "synth/colour_grid.h"
-#include "synth/job_spec.h"
+#include "synth/job.h"
 
 // The inputs of the synthesis, as loaded from one job.
 struct Sources {

@@ -3,7 +3,7 @@
 
 #include "platform/result.h"
 #include "platform/sprites.h"
-#include "synth/job_spec.h"
+#include "synth/job.h"
 #include "synth/sources.h"
 
 // The twelve transition tiles; the index is the tile's identity in the panel, map and export.
