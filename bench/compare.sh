@@ -91,6 +91,11 @@ magick_per_job() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
   convert $args -size 1x1 xc:black null:
 }
 
+# The options that compose one tile from the job folder's own files, by mask LAYER.
+own_inputs() {  # JOBFOLDER W H LAYER FIRSTKEY SECONDKEY
+  compose "$2" "$3" "$1/a.bmp" "$1/b.bmp" "$(key_mask "$1/mask$4.bmp" "$5")" "$(key_mask "$1/mask$4.bmp" "$6")"
+}
+
 # One convert process per tile, each reading its own inputs.
 magick_per_tile() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
   local in=$1 out=$2 w=$3 h=$4 iso=$5 shift=$6
@@ -100,9 +105,7 @@ magick_per_tile() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
     for entry in "${iso_recipe[@]}"; do
       read -r layer mx my first second flag <<<"$entry"
       local args
-      args="$(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
-              "$(key_mask "$in/mask$layer.bmp" "$second")")"
-      args+=$(iso_moves "$mx" "$my" "$flag" "$shift")
+      args="$(own_inputs "$in" "$w" "$h" "$layer" "$first" "$second")$(iso_moves "$mx" "$my" "$flag" "$shift")"
       # shellcheck disable=SC2086
       convert $args $out_format $out_coder:"$out/$(name $n)"
       n=$((n + 1))
@@ -112,8 +115,7 @@ magick_per_tile() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
     for entry in "${square_recipe[@]}"; do
       read -r c layer first second t1 t2 t3 <<<"$entry"
       # shellcheck disable=SC2086
-      convert $(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
-                "$(key_mask "$in/mask$layer.bmp" "$second")") $out_format $out_coder:"$out/$(name "$c")"
+      convert $(own_inputs "$in" "$w" "$h" "$layer" "$first" "$second") $out_format $out_coder:"$out/$(name "$c")"
       for turn in "90 $t1" "180 $t2" "270 $t3"; do
         read -r degrees index <<<"$turn"
         # shellcheck disable=SC2086
@@ -133,9 +135,7 @@ magick_parallel() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
     for entry in "${iso_recipe[@]}"; do
       read -r layer mx my first second flag <<<"$entry"
       local args
-      args="$(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
-              "$(key_mask "$in/mask$layer.bmp" "$second")")"
-      args+=$(iso_moves "$mx" "$my" "$flag" "$shift")
+      args="$(own_inputs "$in" "$w" "$h" "$layer" "$first" "$second")$(iso_moves "$mx" "$my" "$flag" "$shift")"
       # shellcheck disable=SC2086
       convert $args $out_format $out_coder:"$out/$(name $n)" &
       n=$((n + 1))
@@ -145,8 +145,7 @@ magick_parallel() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
     for entry in "${square_recipe[@]}"; do
       read -r c layer first second t1 t2 t3 <<<"$entry"
       # shellcheck disable=SC2086,SC2046  # the options are split on purpose
-      convert $(compose "$w" "$h" "$in/a.bmp" "$in/b.bmp" "$(key_mask "$in/mask$layer.bmp" "$first")" \
-                "$(key_mask "$in/mask$layer.bmp" "$second")") -write mpr:c $out_format -write $out_coder:"$out/$(name "$c")" +delete \
+      convert $(own_inputs "$in" "$w" "$h" "$layer" "$first" "$second") -write mpr:c $out_format -write $out_coder:"$out/$(name "$c")" +delete \
         \( mpr:c -rotate 90 $out_format -write $out_coder:"$out/$(name "$t1")" \) +delete \
         \( mpr:c -rotate 180 $out_format -write $out_coder:"$out/$(name "$t2")" \) +delete \
         \( mpr:c -rotate 270 $out_format -write $out_coder:"$out/$(name "$t3")" \) +delete -size 1x1 xc:black null: &
@@ -186,7 +185,7 @@ measure() {
     times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", (e - s) * 1000 }')")
     rm -rf "$out" "$in/out"
   done
-  export -f "$fn" compose key_mask iso_moves name run_batch run_io 2>/dev/null || true
+  export -f "$fn" compose key_mask own_inputs iso_moves name run_batch run_io 2>/dev/null || true
   export batch io_baseline red green out_format out_coder ext
   kib=$(/usr/bin/time -f %M bash -c "$(declare -p iso_recipe square_recipe); $fn \"\$@\"" _ "$in" "$work/mem" "$@" 2>&1 >/dev/null | tail -1)
   rm -rf "$work/mem" "$in/out"
