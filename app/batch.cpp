@@ -109,6 +109,17 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         if (!opened) return fail(opened.error);
         area = std::move(*opened);
     }
+    if (!area && !request.tiled && !request.godot) {
+        // Only the tiles: each goes to disk a band of rows at a time as it is made.
+        const Result<Sources> sources = loadSources(*job, threads);
+        if (!sources) return fail(sources.error);
+        const ImageFormat format = request.format.value_or(sources->tileAFormat);
+        const Result<TileBands> bands = prepareTileBands(*job, *sources, format == ImageFormat::png, threads);
+        if (!bands) return fail(bands.error);
+        const Result<std::string> folder = exportFiles(job->outputName, tileFilesInBands(*bands, format), threads);
+        if (!folder) return fail(folder.error);
+        return {*folder, ""};
+    }
     const Result<LoadedJob> loaded = loadJob(*job, threads);
     if (!loaded) return fail(loaded.error);
     const ImageFormat format = request.format.value_or(loaded->sources.tileAFormat);

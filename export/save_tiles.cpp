@@ -1,5 +1,7 @@
 #include "export/save_tiles.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -29,12 +31,49 @@ std::string shownPath(const std::string& folder)
     return CurrentDirectory() + folder + kPathSeparator;
 }
 
+// Pixels a band of rows holds, for files made a band at a time: small enough to stay in the
+// cache and to be reused for every band, large enough that the writes are few.
+constexpr std::size_t kBandPixels = std::size_t{64} << 10;
+
+int rowsPerBand(int width, int height)
+{
+    return static_cast<int>(std::clamp<std::size_t>(kBandPixels / static_cast<std::size_t>(width), 1,
+                                                    static_cast<std::size_t>(height)));
+}
+
+// A BMP file's rows are bottom-up: the bands go from the bottom of the tile to its top.
+bool writeBmpInBands(const TileBands& bands, std::size_t index, const FilePieceSink& put)
+{
+    const int W = bands.sources->W, H = bands.sources->H, most = rowsPerBand(W, H);
+    const std::unique_ptr<std::uint32_t[]> pixels(new std::uint32_t[static_cast<std::size_t>(most) * W]);
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[static_cast<std::size_t>(most) * bmp24RowBytes(W)]);
+    const std::array<std::uint8_t, kBmp24Headers> headers = bmp24Headers(W, H);
+    if (!put(headers.data(), headers.size())) return false;
+    for (int end = H; end > 0; end -= most) {
+        const int first = std::max(0, end - most), count = end - first;
+        tileBandRows(bands, index, first, count, pixels.get());
+        encodeBmp24Rows(W, count, pixels.get(), bytes.get());
+        if (!put(bytes.get(), static_cast<std::size_t>(count) * bmp24RowBytes(W))) return false;
+    }
+    return true;
+}
+
+bool writePngInBands(const TileBands& bands, std::size_t index, const FilePieceSink& put)
+{
+    const auto rows = [&bands, index](int first, int count, std::uint32_t* to) {
+        tileBandRows(bands, index, first, count, to);
+        const std::size_t pixels = static_cast<std::size_t>(count) * bands.sources->W;
+        for (std::size_t i = 0; i < pixels; ++i) to[i] = to[i] >> 24 != 0 ? to[i] : 0;  // transparent black
+    };
+    return writePng(bands.sources->W, bands.sources->H, rows, put);
+}
+
 }  // namespace
 
 ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes)
 {
     auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-    return {std::move(name), [shared] { return std::optional<std::vector<std::uint8_t>>(*shared); }};
+    return {std::move(name), [shared] { return std::optional<std::vector<std::uint8_t>>(*shared); }, {}};
 }
 
 std::string imageExtension(ImageFormat format)
@@ -71,8 +110,23 @@ Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat f
         const Sprite* tile = &loaded.tiles[n];
         files.push_back({tileFileName(n, format), [tile, coverage, format, n] {
                              return encodeImage(format, *tile, (*coverage)[n]);
-                         }});
+                         }, {}});
     }
+    return files;
+}
+
+std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat format)
+{
+    std::vector<ExportFile> files;
+    for (std::size_t n = 0; n < bands.composed.size() * 4; ++n)
+        files.push_back({tileFileName(n, format), {}, [&bands, format, n](const FilePieceSink& put) {
+                             try {
+                                 return format == ImageFormat::bmp ? writeBmpInBands(bands, n, put)
+                                                                   : writePngInBands(bands, n, put);
+                             } catch (const std::bad_alloc&) {
+                                 return false;
+                             }
+                         }});
     return files;
 }
 
@@ -86,8 +140,13 @@ Result<std::string> exportFiles(const std::string& outputName, const std::vector
     std::atomic<bool> broken{false};
     runInParallel(files.size(), threads, [&](std::size_t n) {
         if (broken) return;
+        const std::string path = folder + files[n].name;
+        if (files[n].pieces) {
+            if (!writeFileInPieces(path, files[n].pieces)) broken = true;
+            return;
+        }
         const std::optional<std::vector<std::uint8_t>> bytes = files[n].bytes();
-        if (!bytes || !writeFileBytes(folder + files[n].name, *bytes)) broken = true;
+        if (!bytes || !writeFileBytes(path, *bytes)) broken = true;
     });
     if (!broken) return shownPath(outputName + *suffix);
     // All or nothing: the folder is new, so every file in it is this export's.

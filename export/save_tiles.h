@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/result.h"
 #include "platform/sprites.h"
 #include "synth/loaded_job.h"
@@ -13,10 +14,12 @@
 inline constexpr const char* kSaveErrorMessage = "file- or directory-error while saving.\r\nnothing saved.";
 
 // One file of an export: its name in the new folder and how to make its bytes, made only when
-// it is written (nothing when they cannot be made).
+// it is written (nothing when they cannot be made); or, when `pieces` is set, how to write it a
+// piece at a time (false when it cannot).
 struct ExportFile {
     std::string name;
     std::function<std::optional<std::vector<std::uint8_t>>()> bytes;
+    std::function<bool(const FilePieceSink&)> pieces;
 };
 
 // A file whose bytes are already made.
@@ -27,6 +30,11 @@ ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes);
 // (transitionCoverage, made on up to `threads` threads). A file's bytes may be made on any
 // thread, several at once.
 Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format, int threads = 1);
+
+// The same twelve files, each made a band of rows at a time as it is written, so that neither
+// the tiles nor their files are ever held whole. `bands` (prepared with alpha for PNG) must
+// outlive the files.
+std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat format);
 
 // An image file of the format: the pixels, and for PNG alpha 255 where coverage is not black.
 std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& coverage);

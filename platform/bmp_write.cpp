@@ -1,51 +1,83 @@
 #include "platform/bmp_write.h"
 
+#include <algorithm>
+
 #include "platform/pixel_format.h"
 
 namespace {
 
-void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
+template <typename Bytes>
+void put16(Bytes& out, std::size_t at, std::uint32_t v)
 {
     out[at] = v & 0xFF;
     out[at + 1] = (v >> 8) & 0xFF;
 }
-void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
+template <typename Bytes>
+void put32(Bytes& out, std::size_t at, std::uint32_t v)
 {
     put16(out, at, v & 0xFFFF);
     put16(out, at + 2, v >> 16);
+}
+
+// One row of the file from pixels given as 0x00RRGGBB by rgbAt(x), padding zeroed.
+template <typename RgbAt>
+void encodeRow(int width, std::size_t rowBytes, RgbAt rgbAt, std::uint8_t* row)
+{
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = rgbAt(x);
+        row[3 * x] = p & 0xFF;  // blue
+        row[3 * x + 1] = (p >> 8) & 0xFF;
+        row[3 * x + 2] = (p >> 16) & 0xFF;
+    }
+    for (std::size_t at = static_cast<std::size_t>(width) * 3; at < rowBytes; ++at) row[at] = 0;
 }
 
 // The file for a width x height image; rgbAt(x, y) gives a pixel as 0x00RRGGBB.
 template <typename RgbAt>
 std::vector<std::uint8_t> encode(int width, int height, RgbAt rgbAt)
 {
-    constexpr std::size_t kHeaders = 14 + 40;
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    const std::size_t dataBytes = rowBytes * height;
-    std::vector<std::uint8_t> out(kHeaders + dataBytes, 0);
+    const std::size_t rowBytes = bmp24RowBytes(width);
+    std::vector<std::uint8_t> out(kBmp24Headers + rowBytes * height);
+    const std::array<std::uint8_t, kBmp24Headers> headers = bmp24Headers(width, height);
+    std::copy(headers.begin(), headers.end(), out.begin());
+    for (int y = 0; y < height; ++y)
+        encodeRow(width, rowBytes, [&](int x) { return rgbAt(x, y); },
+                  out.data() + kBmp24Headers + rowBytes * (height - 1 - y));
+    return out;
+}
+
+}  // namespace
+
+std::size_t bmp24RowBytes(int width)
+{
+    return (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+}
+
+std::array<std::uint8_t, kBmp24Headers> bmp24Headers(int width, int height)
+{
+    std::array<std::uint8_t, kBmp24Headers> out{};
+    const std::size_t dataBytes = bmp24RowBytes(width) * height;
     out[0] = 'B';
     out[1] = 'M';
-    put32(out, 2, static_cast<std::uint32_t>(out.size()));
-    put32(out, 10, kHeaders);
+    put32(out, 2, static_cast<std::uint32_t>(kBmp24Headers + dataBytes));
+    put32(out, 10, kBmp24Headers);
     put32(out, 14, 40);
     put32(out, 18, static_cast<std::uint32_t>(width));
     put32(out, 22, static_cast<std::uint32_t>(height));  // positive: bottom-up rows
     put16(out, 26, 1);                                    // planes
     put16(out, 28, 24);                                   // bits per pixel
     put32(out, 34, static_cast<std::uint32_t>(dataBytes));  // compression 0 stays 0
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = out.data() + kHeaders + rowBytes * (height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t p = rgbAt(x, y);
-            row[3 * x] = p & 0xFF;  // blue
-            row[3 * x + 1] = (p >> 8) & 0xFF;
-            row[3 * x + 2] = (p >> 16) & 0xFF;
-        }
-    }
     return out;
 }
 
-}  // namespace
+void encodeBmp24Rows(int width, int count, const std::uint32_t* rows, std::uint8_t* to)
+{
+    const std::size_t rowBytes = bmp24RowBytes(width);
+    for (int j = 0; j < count; ++j) {
+        const std::uint32_t* row = rows + static_cast<std::size_t>(count - 1 - j) * width;
+        encodeRow(width, rowBytes, [row](int x) { return row[x]; }, to + rowBytes * j);
+    }
+}
 
 std::vector<std::uint8_t> encodeBmp24(const Picture& picture)
 {

@@ -68,22 +68,28 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t li
     return bytes;
 }
 
-bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+bool writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make)
 {
     const FileSizeSignalIgnored oversizeWritesFail;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(fd);
-            return false;
+    const auto writeAll = [fd](const std::uint8_t* bytes, std::size_t count) {
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t n = write(fd, bytes + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
         }
-        done += static_cast<std::size_t>(n);
-    }
-    return close(fd) == 0;
+        return true;
+    };
+    const bool made = make(writeAll);
+    return close(fd) == 0 && made;
+}
+
+bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    return writeFileInPieces(path, [&bytes](const FilePieceSink& put) { return put(bytes.data(), bytes.size()); });
 }
 
 bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,3 +24,11 @@ bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 // Like writeFileBytes, but through a temporary file beside path that is renamed over it at the
 // end: a failure leaves a file of that name as it was, and no temporary behind.
 bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Takes the next piece of a file being written; false when it could not be written.
+using FilePieceSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
+
+// Writes path, replacing a file of that name, from pieces: make is called once and hands the
+// pieces to its sink in order, or gives false to give up. False when the open, make, any write
+// or the close fails, a write past the file-size limit included.
+bool writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make);

@@ -28,27 +28,33 @@ HANDLE openExistingFile(const std::string& path)
     return handle;
 }
 
-bool writeAll(HANDLE handle, const std::vector<std::uint8_t>& bytes)
+bool writeAll(HANDLE handle, const std::uint8_t* bytes, std::size_t count)
 {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    while (done < count) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(handle, bytes + done, chunk, &written, nullptr) || written == 0) return false;
         done += written;
     }
     return true;
 }
 
-// Writes the bytes into a file that handle has just created, closes it, and removes it again
-// when anything failed.
-bool fillNewFile(HANDLE handle, const std::wstring& path, const std::vector<std::uint8_t>& bytes)
+// Fills a file that handle has just created from make's pieces, closes it, and removes it
+// again when anything failed.
+bool fillNewFile(HANDLE handle, const std::wstring& path, const std::function<bool(const FilePieceSink&)>& make)
 {
-    const bool written = writeAll(handle, bytes);
+    const bool written = make([handle](const std::uint8_t* bytes, std::size_t count) { return writeAll(handle, bytes, count); });
     const bool closed = CloseHandle(handle) != 0;
     if (written && closed) return true;
     DeleteFileW(path.c_str());
     return false;
+}
+
+// The bytes as one piece.
+std::function<bool(const FilePieceSink&)> onePiece(const std::vector<std::uint8_t>& bytes)
+{
+    return [&bytes](const FilePieceSink& put) { return put(bytes.data(), bytes.size()); };
 }
 
 }  // namespace
@@ -84,12 +90,17 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t li
     return bytes;
 }
 
-bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+bool writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make)
 {
     const std::wstring wide = widen(path);
     const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    return fillNewFile(handle, wide, bytes);
+    return fillNewFile(handle, wide, make);
+}
+
+bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    return writeFileInPieces(path, onePiece(bytes));
 }
 
 bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
@@ -106,7 +117,7 @@ bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& 
             if (GetLastError() == ERROR_FILE_EXISTS) continue;
             return false;
         }
-        if (!fillNewFile(handle, temporary, bytes)) return false;
+        if (!fillNewFile(handle, temporary, onePiece(bytes))) return false;
         if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
         DeleteFileW(temporary.c_str());
         return false;

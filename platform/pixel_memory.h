@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 // Memory for pixel buffers. Big ones come from mappings offered to the kernel for 2 MiB pages:
@@ -21,6 +22,18 @@ struct PixelAllocator {
         return static_cast<T*>(allocatePixelMemory(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) { freePixelMemory(p, n * sizeof(T)); }
+    // resize() leaves new pixels as they are: every buffer is written whole before it is read,
+    // and a zero pass first would touch all its memory twice. assign(n, 0) still clears.
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
 };
 

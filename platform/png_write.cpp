@@ -123,3 +123,13 @@ std::vector<std::uint8_t> encodePng(int width, int height, const std::uint32_t* 
     std::free(buffer);
     return bytes;
 }
+
+bool writePng(int width, int height, const PngRows& rows, const PngSink& sink)
+{
+    std::vector<std::uint32_t> all(static_cast<std::size_t>(width) * height);
+    rows(0, height, all.data());
+    std::vector<bool> opaque(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) opaque[i] = (all[i] >> 24) != 0;
+    const std::vector<std::uint8_t> bytes = encodePng(width, height, all.data(), opaque);
+    return !bytes.empty() && sink(bytes.data(), bytes.size());
+}

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // A PNG of width x height pixels that decodes to 8-bit RGBA: colours from rows of 0x00RRGGBB pixels, alpha 255
@@ -7,3 +9,11 @@
 // compression. Empty when the encoder fails.
 std::vector<std::uint8_t> encodePng(int width, int height, const std::uint32_t* rows,
                                     const std::vector<bool>& opaque);
+
+// Gives rows [first, first + count) of the image, each `width` pixels of 0xAARRGGBB, into `to`
+// (count * width pixels). Called for bands of rows in order from the top, twice over the image.
+using PngRows = std::function<void(int first, int count, std::uint32_t* to)>;
+// Takes the next piece of the file; false stops the writing.
+using PngSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
+// Writes a PNG of the width x height image through `sink`, in pieces.
+bool writePng(int width, int height, const PngRows& rows, const PngSink& sink);

@@ -4,12 +4,12 @@ void ColourGrid::allocate(int w, int h)
 {
     width = w;
     height = h;
-    cells.assign(static_cast<std::size_t>(w) * h, 0);
+    cells.resize(static_cast<std::size_t>(w) * h);
 }
 
 void MaskStack::allocate(int w, int h)
 {
     width = w;
     height = h;
-    cells.assign(static_cast<std::size_t>(kLayers) * w * h, 0);
+    cells.resize(static_cast<std::size_t>(kLayers) * w * h);
 }

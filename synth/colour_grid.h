@@ -5,7 +5,7 @@
 #include "platform/pixel_memory.h"
 #include "platform/types.h"
 
-// Pixels of one tile, zero-filled, addressed as (x, y). Stored row by row, the order in which the
+// Pixels of one tile, left unwritten by allocate, addressed as (x, y). Stored row by row, the order in which the
 // builds walk them.
 struct ColourGrid {
     int width = 0;
@@ -18,7 +18,7 @@ struct ColourGrid {
     const Colour* row(int y) const { return cells.data() + static_cast<std::size_t>(y) * width; }
 };
 
-// Three mask layers of one tile size, zero-filled, addressed as (layer, x, y); each layer row by row.
+// Three mask layers of one tile size, left unwritten by allocate, addressed as (layer, x, y); each layer row by row.
 struct MaskStack {
     static constexpr int kLayers = 3;
     int width = 0;

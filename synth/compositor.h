@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "platform/result.h"
 #include "platform/sprites.h"
 #include "platform/types.h"
@@ -16,5 +19,25 @@ Result<Sprite> getRes(const JobSpec& job, const Sources& sources, int layer, int
 Result<Sprite> composeTile(const JobSpec& job, const ColourGrid& a, const ColourGrid& b, const MaskStack& masks,
                            int layer, int w, int h, int mirrorX, int mirrorY, Colour firstKey, Colour secondKey,
                            int shiftFlag);
+
+// The recipe of one composition: the mask layer, the mirrors, the two keys and the shift flag.
+struct TileComposition {
+    int layer, mirrorX, mirrorY;
+    Colour firstKey, secondKey;
+    int shiftFlag;
+};
+
+// Where tiles A and B have something (Sources::thereA, thereB), for rows with alpha.
+struct TileCoverage {
+    const std::vector<bool>& thereA;
+    const std::vector<bool>& thereB;
+};
+
+// Rows [first, first + count) of the tile composeTile makes, w + 1 pixels each, into `to`,
+// without making the whole tile. With coverage the top byte is 0xFF where the pixel came from a
+// base tile that has something there, else 0.
+void composeRows(const JobSpec& job, const ColourGrid& a, const ColourGrid& b, const MaskStack& masks, int w, int h,
+                 const TileComposition& c, int first, int count, std::uint32_t* to,
+                 const TileCoverage* coverage = nullptr);
 
 inline constexpr const char* kGetResFailed = "error in getRes():\r\nCreateSprite() failed!";

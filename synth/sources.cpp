@@ -1,5 +1,6 @@
 #include "synth/sources.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <optional>
@@ -13,12 +14,6 @@ Failure cannotLoad(const std::string& path)
     return {"can't load '" + path + "'!"};
 }
 
-// Reads the top-left grid-sized part of the sprite; a smaller image reads as invalid colour.
-void copyInto(ColourGrid& grid, const Sprite& sprite)
-{
-    for (int y = 0; y < grid.height; ++y) ReadPixelRow(sprite, y, grid.width, &grid.at(0, y));
-}
-
 // Which pixels of the grid's top-left part of the image hold something.
 std::vector<bool> pixelsThere(const ColourGrid& grid, const Sprite& sprite, const ImageFileFacts& facts)
 {
@@ -30,11 +25,6 @@ std::vector<bool> pixelsThere(const ColourGrid& grid, const Sprite& sprite, cons
                 facts.opaque.empty() ? sprite.pixels[at] != 0 : static_cast<bool>(facts.opaque[at]);
         }
     return there;
-}
-
-void copyInto(MaskStack& masks, int layer, const Sprite& sprite)
-{
-    for (int y = 0; y < masks.height; ++y) ReadPixelRow(sprite, y, masks.width, &masks.at(layer, 0, y));
 }
 
 }  // namespace
@@ -75,25 +65,31 @@ Result<Sources> loadSources(const JobSpec& job, int threads)
     }
     for (std::size_t layer = 0; layer + 2 < paths.size(); ++layer)
         if (!images[layer + 2]) return cannotLoad(paths[layer + 2]);
-    // Three independent fills: tile A's grid and where it has pixels, the same for tile B, the
-    // mask stack.
+    for (std::size_t layer = 0; layer + 2 < paths.size(); ++layer) s.maskSprite[layer] = std::move(*images[layer + 2]);
+    const int maskFiles = static_cast<int>(paths.size()) - 2;
+    // The five planes (tile A, tile B, the three mask layers; a layer without a file is cleared)
+    // are filled side by side in bands of rows. Where tiles A and B have something is one task
+    // each: their bits share words across the rows.
+    const int bands = std::max(1, threads / 4);
+    constexpr int kPlanes = 2 + MaskStack::kLayers;
     std::atomic<bool> outOfMemory{false};
-    runInParallel(3, threads, [&](std::size_t fill) {
-        try {
-            if (fill == 0) {
-                copyInto(s.gridA, s.tileA);
-                s.thereA = pixelsThere(s.gridA, s.tileA, facts[0]);
-            } else if (fill == 1) {
-                s.thereB = pixelsThere(s.gridB, s.tileB, facts[1]);
-                copyInto(s.gridB, s.tileB);
-            } else {
-                for (std::size_t layer = 0; layer + 2 < paths.size(); ++layer) {
-                    copyInto(s.maskStack, static_cast<int>(layer), *images[layer + 2]);
-                    s.maskSprite[layer] = std::move(*images[layer + 2]);
-                }
+    runInParallel(2 + static_cast<std::size_t>(kPlanes * bands), threads, [&](std::size_t task) {
+        if (task < 2) {
+            try {
+                if (task == 0) s.thereA = pixelsThere(s.gridA, s.tileA, facts[0]);
+                else s.thereB = pixelsThere(s.gridB, s.tileB, facts[1]);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
             }
-        } catch (const std::bad_alloc&) {
-            if (fill < 2) outOfMemory = true;  // only the two pixel maps allocate
+            return;
+        }
+        const int plane = static_cast<int>(task - 2) / bands, band = static_cast<int>(task - 2) % bands;
+        const int layer = plane - 2;
+        for (int y = s.H * band / bands; y < s.H * (band + 1) / bands; ++y) {
+            if (plane == 0) ReadPixelRow(s.tileA, y, s.W, &s.gridA.at(0, y));
+            else if (plane == 1) ReadPixelRow(s.tileB, y, s.W, &s.gridB.at(0, y));
+            else if (layer < maskFiles) ReadPixelRow(s.maskSprite[static_cast<std::size_t>(layer)], y, s.W, &s.maskStack.at(layer, 0, y));
+            else std::fill_n(&s.maskStack.at(layer, 0, y), s.W, Colour{0});
         }
     });
     if (outOfMemory) return cannotLoad(job.tileBPath);

@@ -12,14 +12,8 @@
 
 namespace {
 
-struct Composition {
-    int layer, mirrorX, mirrorY;
-    Colour firstKey, secondKey;
-    int shiftFlag;
-};
-
 // Tiles 0 to 11 of an isometric job, in index order.
-constexpr std::array<Composition, 12> kIsometricRecipe = {{
+constexpr std::array<TileComposition, 12> kIsometricRecipe = {{
     {0, 0, 0, redKey, greenKey, 0},
     {0, 1, 0, redKey, greenKey, 0},
     {0, 0, 1, redKey, greenKey, 1},
@@ -61,7 +55,7 @@ Result<TransitionSet> composeSet(const JobSpec& job, const Sources& s, const Col
     std::array<std::string, 12> errors{};
     if (job.isometric != 0) {
         runInParallel(tiles.size(), threads, [&](std::size_t i) {
-            const Composition& c = kIsometricRecipe[i];
+            const TileComposition& c = kIsometricRecipe[i];
             Result<Sprite> tile = composeTile(job, a, b, s.maskStack, c.layer, w, h, c.mirrorX, c.mirrorY,
                                               c.firstKey, c.secondKey, c.shiftFlag);
             if (tile) tiles[i] = std::move(*tile);
@@ -133,4 +127,84 @@ Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& s, in
 Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& s, int threads)
 {
     return composeFrom(job, s, true, threads);
+}
+
+namespace {
+
+// Square jobs: which chain tile `index` comes from, and how many quarter turns.
+struct TurnOf {
+    std::size_t chain;
+    int quarterTurns;
+};
+
+TurnOf turnOf(std::size_t index)
+{
+    for (std::size_t n = 0; n < kSquareRecipe.size(); ++n) {
+        const RotationChain& chain = kSquareRecipe[n];
+        if (static_cast<std::size_t>(chain.composed) == index) return {n, 0};
+        for (int k = 0; k < 3; ++k)
+            if (static_cast<std::size_t>(chain.turned[static_cast<std::size_t>(k)]) == index) return {n, k + 1};
+    }
+    return {0, 0};
+}
+
+// Rows [first, first + count) of the S x S composed tile turned a quarter clockwise
+// `quarterTurns` times, as repeated rotateSprite90 turns it: once, new (X, Y) is composed
+// (Y, S - 1 - X); twice, (S - 1 - X, S - 1 - Y); three times, (S - 1 - Y, X).
+void turnedRows(const std::uint32_t* composed, int S, int quarterTurns, int first, int count, std::uint32_t* to)
+{
+    const std::size_t n = static_cast<std::size_t>(S);
+    const auto at = [&](std::size_t x, std::size_t y) { return composed[y * n + x]; };
+    for (int j = 0; j < count; ++j) {
+        const std::size_t Y = static_cast<std::size_t>(first + j);
+        std::uint32_t* row = to + static_cast<std::size_t>(j) * n;
+        if (quarterTurns == 0) std::copy_n(composed + Y * n, n, row);
+        if (quarterTurns == 2) std::reverse_copy(composed + (n - 1 - Y) * n, composed + (n - Y) * n, row);
+    }
+    if (quarterTurns == 1)  // source row by row: each gives one column of the band
+        for (std::size_t y = 0; y < n; ++y)
+            for (int j = 0; j < count; ++j) to[static_cast<std::size_t>(j) * n + (n - 1 - y)] = at(first + j, y);
+    if (quarterTurns == 3)
+        for (std::size_t x = 0; x < n; ++x)
+            for (int j = 0; j < count; ++j) to[static_cast<std::size_t>(j) * n + x] = at(n - 1 - (first + j), x);
+}
+
+}  // namespace
+
+Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& s, bool withAlpha, int threads)
+{
+    if (job.isometric == 0 && s.W != s.H) return Failure{"width and heigh are different\r\nor 'isometric' is invalid."};
+    TileBands bands{job, &s, withAlpha, {}};
+    if (job.isometric != 0) return bands;
+    try {
+        for (PixelVector<std::uint32_t>& tile : bands.composed) tile.resize(static_cast<std::size_t>(s.W) * s.H);
+    } catch (const std::bad_alloc&) {
+        return Failure{kGetResFailed};
+    }
+    // The three compositions in bands of rows, side by side.
+    const int parts = std::max(1, threads / 3);
+    const TileCoverage coverage{s.thereA, s.thereB};
+    runInParallel(kSquareRecipe.size() * static_cast<std::size_t>(parts), threads, [&](std::size_t task) {
+        const RotationChain& chain = kSquareRecipe[task / static_cast<std::size_t>(parts)];
+        const int part = static_cast<int>(task % static_cast<std::size_t>(parts));
+        const int first = s.H * part / parts, last = s.H * (part + 1) / parts;
+        composeRows(job, s.gridA, s.gridB, s.maskStack, s.W - 1, s.H - 1,
+                    {chain.layer, 0, 0, chain.firstKey, chain.secondKey, 0}, first, last - first,
+                    bands.composed[task / static_cast<std::size_t>(parts)].data() + static_cast<std::size_t>(first) * s.W,
+                    withAlpha ? &coverage : nullptr);
+    });
+    return bands;
+}
+
+void tileBandRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to)
+{
+    const Sources& s = *bands.sources;
+    if (bands.job.isometric != 0) {
+        const TileCoverage coverage{s.thereA, s.thereB};
+        composeRows(bands.job, s.gridA, s.gridB, s.maskStack, s.W - 1, s.H - 1, kIsometricRecipe[index], first, count,
+                    to, bands.withAlpha ? &coverage : nullptr);
+        return;
+    }
+    const TurnOf turn = turnOf(index);
+    turnedRows(bands.composed[turn.chain].data(), s.W, turn.quarterTurns, first, count, to);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 
 #include "platform/result.h"
 #include "platform/sprites.h"
@@ -23,3 +24,21 @@ Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& sourc
 // The same, but black also where the base tile it came from has nothing there
 // (Sources::thereA, thereB): where an image with alpha is transparent.
 Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& sources, int threads = 1);
+
+// The twelve tiles made a band of rows at a time, for writing each as it is made without
+// holding the set: isometric jobs compose each band from the grids; square jobs compose their
+// three tiles first and read the quarter turns from them.
+struct TileBands {
+    JobSpec job;
+    const Sources* sources = nullptr;
+    bool withAlpha = false;
+    std::array<PixelVector<std::uint32_t>, 3> composed{};  // square jobs: the three compositions
+};
+
+// Fails as buildTransitionSet does. With alpha, each pixel's top byte is 0xFF where
+// transitionCoverage is not black, else 0. `sources` must outlive the result.
+Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& sources, bool withAlpha, int threads = 1);
+
+// Rows [first, first + count) of tile `index` as buildTransitionSet makes it (W pixels a row,
+// 0x00RRGGBB, with alpha as prepared), into `to`. Safe to call from several threads at once.
+void tileBandRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to);

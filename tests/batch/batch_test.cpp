@@ -314,6 +314,8 @@ TEST(Batch, ManyThreadsWriteTheSameFilesAsOne)
     const std::vector<std::vector<std::string>> optionSets = {
         {"--format", "bmp"}, {"--format", "png"}, {"--format", "bmp", "--tiled"}, {"--format", "png", "--tiled"}};
     for (const auto& c : jobs) {
+        // Without --tiled each tile goes to disk as it is made; with it, from the whole set.
+        std::map<std::string, std::map<std::string, std::string>> tilesByFormat;
         for (const std::vector<std::string>& options : optionSets) {
             const std::string shown = c.name + (" " + testing::PrintToString(options));
             fixtures::TempDir dir;
@@ -334,6 +336,10 @@ TEST(Batch, ManyThreadsWriteTheSameFilesAsOne)
             EXPECT_EQ(expected.size(), options.size() == 3 ? 15u : 12u) << shown;
             EXPECT_TRUE(folderFiles("grass-02") == expected) << shown << ": 13 threads";
             EXPECT_TRUE(folderFiles("grass-03") == expected) << shown << ": the machine's threads";
+            std::map<std::string, std::string> tiles = expected;
+            for (const char* name : {"atlas.bmp", "atlas.png", "tileset.tsx", "sample.tmx"}) tiles.erase(name);
+            const auto [earlier, first] = tilesByFormat.emplace(options[1], tiles);
+            EXPECT_TRUE(first || earlier->second == tiles) << shown << ": the tiles as without --tiled";
         }
     }
 }

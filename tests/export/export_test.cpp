@@ -168,7 +168,7 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
     // With many threads the other files are written at the same time, or after the failure.
     for (const ExportFile& bad : {fileWithBytes("no-folder/atlas.bmp", {}), ExportFile{"atlas.bmp", [] {
                                       return std::optional<std::vector<std::uint8_t>>();
-                                  }}}) {
+                                  }, {}}}) {
         for (const std::size_t at : {std::size_t{0}, std::size_t{5}, files.size()}) {
             for (const int threads : {1, 4, 16}) {
                 std::vector<ExportFile> withBad = files;

@@ -213,4 +213,68 @@ TEST(PngExport, ImageMagickReadsTheSameTile)
     }
 }
 
+// The batch command writes each tile a band of rows at a time; its files are those made from the
+// whole tiles. Sizes over one band (64 Ki pixels), a tile B smaller than tile A (its missing
+// pixels read as no colour), and a tile A with alpha 0 in places.
+TEST(PngExport, FilesMadeInBandsAreTheWholeTilesFiles)
+{
+    const struct {
+        const char* name;
+        int W, H;
+        bool isometric;
+        int rowShift;
+        bool smallerB, transparentA;
+    } cases[] = {{"square 6 x 6", 6, 6, false, 0, false, false},
+                 {"square 300 x 300, tile A with alpha", 300, 300, false, 0, false, true},
+                 {"isometric 7 x 4, rowShift 1, smaller tile B", 7, 4, true, 1, true, false},
+                 {"isometric 200 x 700, rowShift 1, tile A with alpha", 200, 700, true, 1, false, true},
+                 {"square 9 x 9, smaller tile B", 9, 9, false, 0, true, true}};
+    for (const auto& c : cases) {
+        fixtures::TempDir dir;
+        JobPictures p = pictures(c.W, c.H, c.isometric);
+        if (c.smallerB) p.tileB = makePicture(c.W - 2, c.H - 1, [](int x, int y) { return rgb(9, 200 - x, 100 + y); });
+        LoadedJob loaded = loadJobIn(p, c.isometric, ImageFormat::png, ImageFormat::bmp);
+        if (c.transparentA) {
+            // Tile A again as RGBA, with alpha 0 on every seventh pixel.
+            png_builder::Image png{static_cast<std::uint32_t>(c.W), static_cast<std::uint32_t>(c.H), png_builder::kRgba, 8};
+            for (std::size_t i = 0; i < p.tileA.pixels.size(); ++i) {
+                const Colour colour = p.tileA.pixels[i];
+                png.samples.insert(png.samples.end(), {static_cast<std::uint16_t>(colour & 0xFF),
+                                                       static_cast<std::uint16_t>(colour >> 8 & 0xFF),
+                                                       static_cast<std::uint16_t>(colour >> 16 & 0xFF),
+                                                       static_cast<std::uint16_t>(i % 7 == 3 ? 0 : 255)});
+            }
+            ASSERT_TRUE(writeFileBytes("a.png", png_builder::encode(png)));
+            Result<LoadedJob> again = loadJob(loaded.job);
+            ASSERT_TRUE(again) << again.error;
+            loaded = std::move(*again);
+        }
+        loaded.job.rowShift = c.rowShift;
+        const Result<TransitionSet> tiles = buildTransitionSet(loaded.job, loaded.sources);
+        ASSERT_TRUE(tiles);
+        loaded.tiles = *tiles;
+        for (const ImageFormat format : {ImageFormat::bmp, ImageFormat::png}) {
+            const Result<std::vector<ExportFile>> whole = tileFiles(loaded, format);
+            ASSERT_TRUE(whole);
+            for (const int threads : {1, 5}) {
+                const Result<TileBands> bands = prepareTileBands(loaded.job, loaded.sources, format == ImageFormat::png, threads);
+                ASSERT_TRUE(bands);
+                const std::vector<ExportFile> inBands = tileFilesInBands(*bands, format);
+                ASSERT_EQ(inBands.size(), 12u);
+                for (std::size_t n = 0; n < 12; ++n) {
+                    const std::string where = std::string(c.name) + (format == ImageFormat::png ? ", PNG" : ", BMP") +
+                                              ", " + std::to_string(threads) + " threads, tile " + std::to_string(n);
+                    std::vector<std::uint8_t> written;
+                    ASSERT_TRUE(inBands[n].pieces([&written](const std::uint8_t* bytes, std::size_t count) {
+                        written.insert(written.end(), bytes, bytes + count);
+                        return true;
+                    })) << where;
+                    EXPECT_EQ(inBands[n].name, (*whole)[n].name) << where;
+                    EXPECT_TRUE(written == *(*whole)[n].bytes()) << where;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
