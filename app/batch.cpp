@@ -114,7 +114,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         const Result<Sources> sources = loadSources(*job, threads);
         if (!sources) return fail(sources.error);
         const ImageFormat format = request.format.value_or(sources->tileAFormat);
-        const Result<TileBands> bands = prepareTileBands(*job, *sources, format == ImageFormat::png, threads);
+        const Result<TileBands> bands = prepareTileBands(*job, *sources, format == ImageFormat::png);
         if (!bands) return fail(bands.error);
         const Result<std::string> folder = exportFiles(job->outputName, tileFilesInBands(*bands, format), threads);
         if (!folder) return fail(folder.error);

@@ -33,7 +33,7 @@ std::string shownPath(const std::string& folder)
 
 // Pixels a band of rows holds, for files made a band at a time: small enough to stay in the
 // cache and to be reused for every band, large enough that the writes are few.
-constexpr std::size_t kBandPixels = std::size_t{64} << 10;
+constexpr std::size_t kBandPixels = std::size_t{16} << 10;
 
 int rowsPerBand(int width, int height)
 {
@@ -118,7 +118,7 @@ Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat f
 std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat format)
 {
     std::vector<ExportFile> files;
-    for (std::size_t n = 0; n < bands.composed.size() * 4; ++n)
+    for (std::size_t n = 0; n < std::tuple_size_v<TransitionSet>; ++n)
         files.push_back({tileFileName(n, format), {}, [&bands, format, n](const FilePieceSink& put) {
                              try {
                                  return format == ImageFormat::bmp ? writeBmpInBands(bands, n, put)

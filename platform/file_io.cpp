@@ -57,14 +57,24 @@ int OpenForReading(const std::string& path)
     return fd;
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit)
+PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    PixelVector<std::uint8_t> bytes;
     struct stat info {};
-    if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    if (info.st_size <= 0 || info.st_size > limit) return {};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= limit) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));  // left unwritten until read
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (done != bytes.size()) bytes.clear();
+    }
+    close(fd);
     return bytes;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_memory.h"
+
 // Whole files in and out, and the descriptor a text file is read through. Paths are UTF-8 and go
 // to the file system unchanged.
 
@@ -13,8 +15,8 @@
 int OpenForReading(const std::string& path);
 
 // The whole file in memory, or empty when it cannot be read, is not a plain file, is empty or
-// is longer than limit bytes.
-std::vector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit);
+// is longer than limit bytes. In pixel memory: image files are as big as their pixels.
+PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit);
 
 // Writes the bytes to path, replacing a file of that name; false when the open, any write or
 // the close fails, a write past the process's file-size limit included (it does not end the

@@ -69,11 +69,11 @@ int OpenForReading(const std::string& path)
     return fd;
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit)
+PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit)
 {
     const HANDLE handle = openExistingFile(path);
     if (handle == INVALID_HANDLE_VALUE) return {};
-    std::vector<std::uint8_t> bytes;
+    PixelVector<std::uint8_t> bytes;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(handle, &size) && size.QuadPart > 0 && size.QuadPart <= limit) {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));

@@ -12,7 +12,7 @@ std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* f
 {
     try {
         // A file longer than the largest image we accept could hold is refused unread.
-        const std::vector<std::uint8_t> bytes = readWholeFile(path, 64 + kMaxImagePixels * 4 + 1024 * 4);
+        const PixelVector<std::uint8_t> bytes = readWholeFile(path, 64 + kMaxImagePixels * 4 + 1024 * 4);
         const bool png = looksLikePng(bytes.data(), bytes.size());
         std::optional<DecodedImage> decoded = png ? decodePng(bytes.data(), bytes.size()) : decodeBmp(bytes.data(), bytes.size());
         if (!decoded) return std::nullopt;

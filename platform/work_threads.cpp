@@ -2,8 +2,80 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
+namespace {
+
+// The tasks of one call, shared by the calling thread and the helpers it took.
+struct Crew {
+    const std::function<void(std::size_t)>* task;
+    std::size_t count;
+    std::atomic<std::size_t> next{0};
+    std::size_t helpersAtWork = 0;  // guarded by the pool's lock
+    std::condition_variable allBack;
+};
+
+// A helper thread: parked until a call hands it a crew.
+struct Helper {
+    Crew* crew = nullptr;  // guarded by the pool's lock
+    std::condition_variable wake;
+};
+
+// Helper threads are started once and parked between calls: starting a dozen threads costs
+// about half a millisecond, as much as a whole small job. The pool holds no work between
+// calls; it is never destroyed, so parked helpers never see it go.
+struct Pool {
+    std::mutex lock;
+    std::vector<Helper*> idle;
+};
+
+Pool* currentPool = nullptr;
+
+Pool& pool()
+{
+    static const bool made = [] {
+        currentPool = new Pool;
+#if !defined(_WIN32)
+        // A forked child has none of the parent's threads: it starts with an empty pool.
+        pthread_atfork(nullptr, nullptr, [] { currentPool = new Pool; });
+#endif
+        return true;
+    }();
+    (void)made;
+    return *currentPool;
+}
+
+// Tasks are taken in index order from one counter, so the early ones start first.
+void work(Crew& crew)
+{
+    for (std::size_t i = crew.next++; i < crew.count; i = crew.next++) (*crew.task)(i);
+}
+
+void helperLoop(Pool* home, Helper* self)
+{
+    std::unique_lock<std::mutex> locked(home->lock);
+    for (;;) {
+        self->wake.wait(locked, [self] { return self->crew != nullptr; });
+        Crew* crew = self->crew;
+        locked.unlock();
+        work(*crew);
+        locked.lock();
+        self->crew = nullptr;
+        home->idle.push_back(self);
+        // The caller may return as soon as the last helper is back: crew is not touched after.
+        if (--crew->helpersAtWork == 0) crew->allBack.notify_one();
+    }
+}
+
+}  // namespace
 
 void runInParallel(std::size_t count, int threads, const std::function<void(std::size_t)>& task)
 {
@@ -12,15 +84,32 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
         for (std::size_t i = 0; i < count; ++i) task(i);
         return;
     }
-    // Tasks are taken in index order from one counter, so the early ones start first.
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < count; i = next++) task(i);
-    };
-    std::vector<std::jthread> started;
-    started.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t) started.emplace_back(work);
-    work();
+    Crew crew{&task, count, {}, 0, {}};
+    Pool& home = pool();
+    std::unique_lock<std::mutex> locked(home.lock);
+    for (std::size_t n = 0; n < helpers; ++n) {
+        Helper* helper = nullptr;
+        if (!home.idle.empty()) {
+            helper = home.idle.back();
+            home.idle.pop_back();
+        } else {
+            // A thread that cannot be started leaves more of the work to the others.
+            try {
+                helper = new Helper;
+                std::thread(helperLoop, &home, helper).detach();
+            } catch (const std::exception&) {
+                delete helper;
+                break;
+            }
+        }
+        helper->crew = &crew;
+        ++crew.helpersAtWork;
+        helper->wake.notify_one();
+    }
+    locked.unlock();
+    work(crew);
+    locked.lock();
+    crew.allBack.wait(locked, [&crew] { return crew.helpersAtWork == 0; });
 }
 
 int hardwareThreads()

@@ -33,6 +33,11 @@ struct TileCoverage {
     const std::vector<bool>& thereB;
 };
 
+// Pixels [left, left + count) of row y of the grids composed by c's layer and keys (no mirror,
+// no shift), into `to`; with coverage, alpha as composeRows gives it.
+void composeSpan(const ColourGrid& a, const ColourGrid& b, const MaskStack& masks, const TileComposition& c, int y,
+                 int left, int count, std::uint32_t* to, const TileCoverage* coverage = nullptr);
+
 // Rows [first, first + count) of the tile composeTile makes, w + 1 pixels each, into `to`,
 // without making the whole tile. With coverage the top byte is 0xFF where the pixel came from a
 // base tile that has something there, else 0.

@@ -148,63 +148,42 @@ TurnOf turnOf(std::size_t index)
     return {0, 0};
 }
 
-// Rows [first, first + count) of the S x S composed tile turned a quarter clockwise
-// `quarterTurns` times, as repeated rotateSprite90 turns it: once, new (X, Y) is composed
-// (Y, S - 1 - X); twice, (S - 1 - X, S - 1 - Y); three times, (S - 1 - Y, X).
-void turnedRows(const std::uint32_t* composed, int S, int quarterTurns, int first, int count, std::uint32_t* to)
-{
-    const std::size_t n = static_cast<std::size_t>(S);
-    const auto at = [&](std::size_t x, std::size_t y) { return composed[y * n + x]; };
-    for (int j = 0; j < count; ++j) {
-        const std::size_t Y = static_cast<std::size_t>(first + j);
-        std::uint32_t* row = to + static_cast<std::size_t>(j) * n;
-        if (quarterTurns == 0) std::copy_n(composed + Y * n, n, row);
-        if (quarterTurns == 2) std::reverse_copy(composed + (n - 1 - Y) * n, composed + (n - Y) * n, row);
-    }
-    if (quarterTurns == 1)  // source row by row: each gives one column of the band
-        for (std::size_t y = 0; y < n; ++y)
-            for (int j = 0; j < count; ++j) to[static_cast<std::size_t>(j) * n + (n - 1 - y)] = at(first + j, y);
-    if (quarterTurns == 3)
-        for (std::size_t x = 0; x < n; ++x)
-            for (int j = 0; j < count; ++j) to[static_cast<std::size_t>(j) * n + x] = at(n - 1 - (first + j), x);
-}
-
 }  // namespace
 
-Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& s, bool withAlpha, int threads)
+Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& s, bool withAlpha)
 {
     if (job.isometric == 0 && s.W != s.H) return Failure{"width and heigh are different\r\nor 'isometric' is invalid."};
-    TileBands bands{job, &s, withAlpha, {}};
-    if (job.isometric != 0) return bands;
-    try {
-        for (PixelVector<std::uint32_t>& tile : bands.composed) tile.resize(static_cast<std::size_t>(s.W) * s.H);
-    } catch (const std::bad_alloc&) {
-        return Failure{kGetResFailed};
-    }
-    // The three compositions in bands of rows, side by side.
-    const int parts = std::max(1, threads / 3);
-    const TileCoverage coverage{s.thereA, s.thereB};
-    runInParallel(kSquareRecipe.size() * static_cast<std::size_t>(parts), threads, [&](std::size_t task) {
-        const RotationChain& chain = kSquareRecipe[task / static_cast<std::size_t>(parts)];
-        const int part = static_cast<int>(task % static_cast<std::size_t>(parts));
-        const int first = s.H * part / parts, last = s.H * (part + 1) / parts;
-        composeRows(job, s.gridA, s.gridB, s.maskStack, s.W - 1, s.H - 1,
-                    {chain.layer, 0, 0, chain.firstKey, chain.secondKey, 0}, first, last - first,
-                    bands.composed[task / static_cast<std::size_t>(parts)].data() + static_cast<std::size_t>(first) * s.W,
-                    withAlpha ? &coverage : nullptr);
-    });
-    return bands;
+    return TileBands{job, &s, withAlpha};
 }
 
 void tileBandRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to)
 {
     const Sources& s = *bands.sources;
+    const TileCoverage coverage{s.thereA, s.thereB};
+    const TileCoverage* alpha = bands.withAlpha ? &coverage : nullptr;
     if (bands.job.isometric != 0) {
-        const TileCoverage coverage{s.thereA, s.thereB};
         composeRows(bands.job, s.gridA, s.gridB, s.maskStack, s.W - 1, s.H - 1, kIsometricRecipe[index], first, count,
-                    to, bands.withAlpha ? &coverage : nullptr);
+                    to, alpha);
         return;
     }
+    // Square: the composition turned, read straight from the grids. Half a turn is both mirrors.
     const TurnOf turn = turnOf(index);
-    turnedRows(bands.composed[turn.chain].data(), s.W, turn.quarterTurns, first, count, to);
+    const RotationChain& chain = kSquareRecipe[turn.chain];
+    const int S = s.W;
+    const int half = turn.quarterTurns == 2 ? 1 : 0;
+    const TileComposition c{chain.layer, half, half, chain.firstKey, chain.secondKey, 0};
+    if (turn.quarterTurns % 2 == 0) {
+        composeRows(bands.job, s.gridA, s.gridB, s.maskStack, S - 1, S - 1, c, first, count, to, alpha);
+        return;
+    }
+    // A quarter turn (new (X, Y) is composed (Y, S - 1 - X)) or three (composed (S - 1 - Y, X)):
+    // each grid row gives one column of the band.
+    std::vector<std::uint32_t> span(static_cast<std::size_t>(count));
+    const std::size_t n = static_cast<std::size_t>(S);
+    for (int y = 0; y < S; ++y) {
+        const bool once = turn.quarterTurns == 1;
+        composeSpan(s.gridA, s.gridB, s.maskStack, c, y, once ? first : S - first - count, count, span.data(), alpha);
+        const std::size_t column = once ? n - 1 - static_cast<std::size_t>(y) : static_cast<std::size_t>(y);
+        for (std::size_t j = 0; j < span.size(); ++j) to[j * n + column] = span[once ? j : span.size() - 1 - j];
+    }
 }

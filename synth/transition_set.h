@@ -26,18 +26,17 @@ Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& sourc
 Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& sources, int threads = 1);
 
 // The twelve tiles made a band of rows at a time, for writing each as it is made without
-// holding the set: isometric jobs compose each band from the grids; square jobs compose their
-// three tiles first and read the quarter turns from them.
+// holding the set: each band is composed from the grids, a quarter turn of a square job's tile
+// read from them column by column.
 struct TileBands {
     JobSpec job;
     const Sources* sources = nullptr;
     bool withAlpha = false;
-    std::array<PixelVector<std::uint32_t>, 3> composed{};  // square jobs: the three compositions
 };
 
 // Fails as buildTransitionSet does. With alpha, each pixel's top byte is 0xFF where
 // transitionCoverage is not black, else 0. `sources` must outlive the result.
-Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& sources, bool withAlpha, int threads = 1);
+Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& sources, bool withAlpha);
 
 // Rows [first, first + count) of tile `index` as buildTransitionSet makes it (W pixels a row,
 // 0x00RRGGBB, with alpha as prepared), into `to`. Safe to call from several threads at once.

@@ -256,22 +256,20 @@ TEST(PngExport, FilesMadeInBandsAreTheWholeTilesFiles)
         for (const ImageFormat format : {ImageFormat::bmp, ImageFormat::png}) {
             const Result<std::vector<ExportFile>> whole = tileFiles(loaded, format);
             ASSERT_TRUE(whole);
-            for (const int threads : {1, 5}) {
-                const Result<TileBands> bands = prepareTileBands(loaded.job, loaded.sources, format == ImageFormat::png, threads);
-                ASSERT_TRUE(bands);
-                const std::vector<ExportFile> inBands = tileFilesInBands(*bands, format);
-                ASSERT_EQ(inBands.size(), 12u);
-                for (std::size_t n = 0; n < 12; ++n) {
-                    const std::string where = std::string(c.name) + (format == ImageFormat::png ? ", PNG" : ", BMP") +
-                                              ", " + std::to_string(threads) + " threads, tile " + std::to_string(n);
-                    std::vector<std::uint8_t> written;
-                    ASSERT_TRUE(inBands[n].pieces([&written](const std::uint8_t* bytes, std::size_t count) {
-                        written.insert(written.end(), bytes, bytes + count);
-                        return true;
-                    })) << where;
-                    EXPECT_EQ(inBands[n].name, (*whole)[n].name) << where;
-                    EXPECT_TRUE(written == *(*whole)[n].bytes()) << where;
-                }
+            const Result<TileBands> bands = prepareTileBands(loaded.job, loaded.sources, format == ImageFormat::png);
+            ASSERT_TRUE(bands);
+            const std::vector<ExportFile> inBands = tileFilesInBands(*bands, format);
+            ASSERT_EQ(inBands.size(), 12u);
+            for (std::size_t n = 0; n < 12; ++n) {
+                const std::string where = std::string(c.name) + (format == ImageFormat::png ? ", PNG" : ", BMP") +
+                                          ", tile " + std::to_string(n);
+                std::vector<std::uint8_t> written;
+                ASSERT_TRUE(inBands[n].pieces([&written](const std::uint8_t* bytes, std::size_t count) {
+                    written.insert(written.end(), bytes, bytes + count);
+                    return true;
+                })) << where;
+                EXPECT_EQ(inBands[n].name, (*whole)[n].name) << where;
+                EXPECT_TRUE(written == *(*whole)[n].bytes()) << where;
             }
         }
     }
