@@ -67,6 +67,7 @@ fuzz: fuzz-build
 bench: deps build
 	$(BUILD)/bench/quiltforge_frame_bench
 	$(BUILD)/bench/quiltforge_synth_bench
+	$(BUILD)/bench/quiltforge_png_bench
 	$(BUILD)/bench/quiltforge_reload_memory
 	bash bench/idle_cpu.sh
 	bash bench/compare.sh

@@ -86,10 +86,23 @@ std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const S
     if (!SpriteExists(pixels)) return std::nullopt;
     try {
         if (format == ImageFormat::bmp) return encodeBmp24(pixels.width, pixels.height, pixels.pixels.data());
-        std::vector<bool> opaque(pixels.pixels.size());
-        for (std::size_t i = 0; i < opaque.size() && i < coverage.pixels.size(); ++i) opaque[i] = coverage.pixels[i] != 0;
-        std::vector<std::uint8_t> bytes = encodePng(pixels.width, pixels.height, pixels.pixels.data(), opaque);
-        if (bytes.empty()) return std::nullopt;
+        // The writer asks for bands of rows: colour and alpha 255 where coverage is not black,
+        // else transparent black; pixels past the coverage are transparent.
+        const std::size_t covered = std::min(pixels.pixels.size(), coverage.pixels.size());
+        const auto rows = [&](int first, int count, std::uint32_t* to) {
+            const std::size_t from = static_cast<std::size_t>(first) * static_cast<std::size_t>(pixels.width);
+            const std::size_t end = from + static_cast<std::size_t>(count) * static_cast<std::size_t>(pixels.width);
+            const std::size_t coveredEnd = std::clamp(covered, from, end);
+            for (std::size_t at = from; at < coveredEnd; ++at)
+                *to++ = coverage.pixels[at] != 0 ? 0xFF000000u | (pixels.pixels[at] & 0x00FFFFFF) : 0;
+            std::fill(to, to + (end - coveredEnd), 0u);
+        };
+        std::vector<std::uint8_t> bytes;
+        const auto append = [&bytes](const std::uint8_t* piece, std::size_t count) {
+            bytes.insert(bytes.end(), piece, piece + count);
+            return true;
+        };
+        if (!writePng(pixels.width, pixels.height, rows, append)) return std::nullopt;
         return bytes;
     } catch (const std::bad_alloc&) {
         return std::nullopt;

@@ -55,7 +55,7 @@ void copyInto(Sprite& atlas, int cell, const ColourGrid& grid)
         std::transform(grid.row(y), grid.row(y) + grid.width, cellRow(atlas, cell, grid.width, grid.height, y), pixelFromColour);
 }
 
-void copyInto(Sprite& atlas, int cell, int W, int H, const std::vector<bool>& there, Colour from)
+void copyInto(Sprite& atlas, int cell, int W, int H, const ThereMap& there, Colour from)
 {
     for (int y = 0; y < H; ++y) {
         std::uint32_t* row = cellRow(atlas, cell, W, H, y);

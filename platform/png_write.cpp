@@ -2,61 +2,109 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <memory>
-#include <optional>
+#include <new>
+
+#include "platform/decoded_image.h"
 
 namespace {
-
-struct ContextFree {
-    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
-};
 
 // zlib level and row filter: the fastest that keeps files near the size ImageMagick's default
 // writes for the same pixels (bench/README.md).
 constexpr int kCompressionLevel = 3;
 constexpr int kFilters = SPNG_FILTER_CHOICE_NONE;
 
-// 0xAARRGGBB of a pixel as written: transparent pixels are all transparent black.
-std::uint32_t rgbaOf(std::uint32_t pixel, bool opaque)
-{
-    return opaque ? 0xFF000000u | (pixel & 0x00FFFFFF) : 0;
-}
+// Rows are read and compressed in bands of about 64 KiB of pixels, whatever the height.
+constexpr int kBandPixels = 16384;
+constexpr int kMostBandRows = 64;
 
-// Up to 256 colours, each with its index, found by open addressing.
+// Up to 256 colours in order of first appearance, each with its index, by open addressing on
+// the high bits of a multiplicative hash: the low bits of the product depend only on the low
+// bits of the colour, so colours that differ in red or alpha alone would share a slot.
 struct Palette {
-    static constexpr std::size_t kSlots = 1024;  // a power of two, four times the most colours
+    static constexpr int kSlotBits = 10;  // four slots a colour keeps the probe runs short
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
     std::array<std::uint32_t, kSlots> colour{};
     std::array<std::int16_t, kSlots> index;
     std::array<std::uint32_t, 256> entries{};
     int count = 0;
 
     Palette() { index.fill(-1); }
-
-    // The colour's index, added when new; nothing once a 257th colour turns up.
-    std::optional<std::uint8_t> indexOf(std::uint32_t rgba)
-    {
-        std::size_t slot = (rgba * 2654435761u) & (kSlots - 1);
-        while (index[slot] >= 0 && colour[slot] != rgba) slot = (slot + 1) & (kSlots - 1);
-        if (index[slot] >= 0) return static_cast<std::uint8_t>(index[slot]);
-        if (count == 256) return std::nullopt;
-        colour[slot] = rgba;
-        index[slot] = static_cast<std::int16_t>(count);
-        entries[static_cast<std::size_t>(count)] = rgba;
-        return static_cast<std::uint8_t>(count++);
-    }
 };
 
-// Sets the palette and its alpha entries on the encoder.
-bool setPalette(spng_ctx* c, const Palette& palette)
+// The slot holding the colour, or the free slot where it would go.
+std::size_t slotOf(const Palette& palette, std::uint32_t rgba)
 {
+    std::size_t slot = (rgba * 2654435761u) >> (32 - Palette::kSlotBits);
+    while (palette.index[slot] >= 0 && palette.colour[slot] != rgba) slot = (slot + 1) & (Palette::kSlots - 1);
+    return slot;
+}
+
+// False when the colour would be the 257th.
+bool addColour(Palette& palette, std::uint32_t rgba)
+{
+    const std::size_t slot = slotOf(palette, rgba);
+    if (palette.index[slot] >= 0) return true;
+    if (palette.count == 256) return false;
+    palette.colour[slot] = rgba;
+    palette.index[slot] = static_cast<std::int16_t>(palette.count);
+    palette.entries[static_cast<std::size_t>(palette.count++)] = rgba;
+    return true;
+}
+
+struct Bands {
+    int width;
+    int height;
+    int rows;  // a band's rows; the last band may have fewer
+};
+
+// First pass: the image's palette, or false from its 257th colour on (the rest is not read).
+bool findPalette(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Palette& palette)
+{
+    // Neighbours mostly share a colour: comparing with the last one saves most of the lookups.
+    std::uint32_t last = 0;
+    for (int first = 0; first < bands.height; first += bands.rows) {
+        const int count = std::min(bands.rows, bands.height - first);
+        rows(first, count, pixels);
+        const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(bands.width);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (pixels[i] == last && palette.count > 0) continue;
+            if (!addColour(palette, pixels[i])) return false;
+            last = pixels[i];
+        }
+    }
+    return true;
+}
+
+struct ContextFree {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+
+// libspng hands each piece of the file to the sink; a failed sink stops the encoder.
+int toSink(spng_ctx*, void* user, void* bytes, std::size_t count)
+{
+    const PngSink& sink = *static_cast<const PngSink*>(user);
+    return sink(static_cast<const std::uint8_t*>(bytes), count) ? 0 : SPNG_IO_ERROR;
+}
+
+// The header, and for an indexed image PLTE and, when an entry is not opaque, tRNS.
+bool setHeader(spng_ctx* c, int width, int height, const Palette* palette)
+{
+    spng_ihdr header{};
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    header.bit_depth = 8;
+    header.color_type = palette ? SPNG_COLOR_TYPE_INDEXED : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    if (spng_set_ihdr(c, &header) != 0) return false;
+    if (!palette) return true;
     spng_plte plte{};
     spng_trns trns{};
-    plte.n_entries = static_cast<std::uint32_t>(palette.count);
+    plte.n_entries = static_cast<std::uint32_t>(palette->count);
     bool anyTransparent = false;
-    for (int i = 0; i < palette.count; ++i) {
-        const std::uint32_t e = palette.entries[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < plte.n_entries; ++i) {
+        const std::uint32_t e = palette->entries[i];
         plte.entries[i] = {static_cast<std::uint8_t>(e >> 16), static_cast<std::uint8_t>(e >> 8),
                            static_cast<std::uint8_t>(e), 0};
         trns.type3_alpha[i] = static_cast<std::uint8_t>(e >> 24);
@@ -66,70 +114,94 @@ bool setPalette(spng_ctx* c, const Palette& palette)
     return spng_set_plte(c, &plte) == 0 && (!anyTransparent || spng_set_trns(c, &trns) == 0);
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> encodePng(int width, int height, const std::uint32_t* rows, const std::vector<bool>& opaque)
+// Second pass: each band's rows as samples (an index, or red, green, blue and alpha), handed to
+// the encoder a row at a time; it ends the file after the last.
+bool writeImageData(spng_ctx* c, const Bands& bands, const PngRows& rows, std::uint32_t* pixels, const Palette* palette)
 {
-    const std::size_t count = static_cast<std::size_t>(width) * height;
+    if (spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
+        return false;
+    const auto width = static_cast<std::size_t>(bands.width);
+    const std::size_t rowBytes = (palette ? 1 : 4) * width;
+    const std::unique_ptr<std::uint8_t[]> samples(new std::uint8_t[rowBytes]);
+    std::uint32_t last = palette ? palette->entries[0] : 0;
+    std::uint8_t lastIndex = 0;
+    for (int first = 0; first < bands.height; first += bands.rows) {
+        const int count = std::min(bands.rows, bands.height - first);
+        rows(first, count, pixels);
+        const std::uint32_t* in = pixels;
+        for (int r = 0; r < count; ++r) {
+            std::uint8_t* out = samples.get();
+            if (palette) {
+                for (std::size_t x = 0; x < width; ++x, ++in) {
+                    if (*in != last) {
+                        last = *in;
+                        lastIndex = static_cast<std::uint8_t>(palette->index[slotOf(*palette, last)]);
+                    }
+                    *out++ = lastIndex;
+                }
+            } else {
+                for (std::size_t x = 0; x < width; ++x, ++in, out += 4) {
+                    out[0] = static_cast<std::uint8_t>(*in >> 16);
+                    out[1] = static_cast<std::uint8_t>(*in >> 8);
+                    out[2] = static_cast<std::uint8_t>(*in);
+                    out[3] = static_cast<std::uint8_t>(*in >> 24);
+                }
+            }
+            const int status = spng_encode_row(c, samples.get(), rowBytes);
+            if (status != 0 && !(status == SPNG_EOI && first + r + 1 == bands.height)) return false;
+        }
+    }
+    return true;
+}
+
+bool writeWholePng(int width, int height, const PngRows& rows, const PngSink& sink)
+{
+    const Bands bands{width, height, std::clamp(kBandPixels / width, 1, std::min(kMostBandRows, height))};
+    const std::unique_ptr<std::uint32_t[]> pixels(
+        new std::uint32_t[static_cast<std::size_t>(bands.rows) * static_cast<std::size_t>(width)]);
     // Tiles often have few colours: then one byte a pixel and a palette, as image editors write
     // them; otherwise four. Both decode to the same 8-bit RGBA.
-    auto palette = std::make_unique<Palette>();
-    std::vector<std::uint8_t> samples(count);
-    bool indexed = true;
-    // Neighbours mostly share a colour: the last one's index saves most of the lookups.
-    std::uint32_t lastRgba = 0;
-    std::optional<std::uint8_t> lastIndex;
-    for (std::size_t i = 0; i < count && indexed; ++i) {
-        const std::uint32_t rgba = rgbaOf(rows[i], opaque[i]);
-        if (!lastIndex || rgba != lastRgba) {
-            lastIndex = palette->indexOf(rgba);
-            lastRgba = rgba;
-        }
-        indexed = lastIndex.has_value();
-        if (indexed) samples[i] = *lastIndex;
-    }
-    if (!indexed) {
-        samples.assign(count * 4, 0);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t rgba = rgbaOf(rows[i], opaque[i]);
-            samples[4 * i] = static_cast<std::uint8_t>(rgba >> 16);
-            samples[4 * i + 1] = static_cast<std::uint8_t>(rgba >> 8);
-            samples[4 * i + 2] = static_cast<std::uint8_t>(rgba);
-            samples[4 * i + 3] = static_cast<std::uint8_t>(rgba >> 24);
-        }
-    }
+    const auto palette = std::make_unique<Palette>();
+    const bool indexed = findPalette(bands, rows, pixels.get(), *palette);
     const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_ctx* c = context.get();
-    if (!c) return {};
-    spng_ihdr header{};
-    header.width = static_cast<std::uint32_t>(width);
-    header.height = static_cast<std::uint32_t>(height);
-    header.bit_depth = 8;
-    header.color_type = indexed ? SPNG_COLOR_TYPE_INDEXED : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    if (spng_set_option(c, SPNG_ENCODE_TO_BUFFER, 1) != 0 || spng_set_ihdr(c, &header) != 0 ||
-        (indexed && !setPalette(c, *palette)) ||
-        spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel) != 0 ||
-        spng_set_option(c, SPNG_FILTER_CHOICE, kFilters) != 0 ||
-        spng_encode_image(c, samples.data(), samples.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0)
-        return {};
-    std::size_t length = 0;
-    int error = 0;
-    void* buffer = spng_get_png_buffer(c, &length, &error);
-    if (!buffer || error != 0) {
-        std::free(buffer);
-        return {};
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
-    std::free(buffer);
-    return bytes;
+    return c && spng_set_png_stream(c, toSink, const_cast<PngSink*>(&sink)) == 0 &&
+           setHeader(c, width, height, indexed ? palette.get() : nullptr) &&
+           spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel) == 0 &&
+           spng_set_option(c, SPNG_FILTER_CHOICE, kFilters) == 0 &&
+           writeImageData(c, bands, rows, pixels.get(), indexed ? palette.get() : nullptr);
 }
+
+// 0xAARRGGBB of a pixel as written: transparent pixels are all transparent black.
+std::uint32_t rgbaOf(std::uint32_t pixel, bool opaque)
+{
+    return opaque ? 0xFF000000u | (pixel & 0x00FFFFFF) : 0;
+}
+
+}  // namespace
 
 bool writePng(int width, int height, const PngRows& rows, const PngSink& sink)
 {
-    std::vector<std::uint32_t> all(static_cast<std::size_t>(width) * height);
-    rows(0, height, all.data());
-    std::vector<bool> opaque(all.size());
-    for (std::size_t i = 0; i < all.size(); ++i) opaque[i] = (all[i] >> 24) != 0;
-    const std::vector<std::uint8_t> bytes = encodePng(width, height, all.data(), opaque);
-    return !bytes.empty() && sink(bytes.data(), bytes.size());
+    if (width < 1 || height < 1 || std::int64_t{width} * height > kMaxImagePixels) return false;
+    try {
+        return writeWholePng(width, height, rows, sink);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+std::vector<std::uint8_t> encodePng(int width, int height, const std::uint32_t* rows, const std::vector<bool>& opaque)
+{
+    std::vector<std::uint8_t> bytes;
+    const auto band = [&](int first, int count, std::uint32_t* to) {
+        const std::size_t from = static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
+        const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
+        for (std::size_t i = 0; i < n; ++i) to[i] = rgbaOf(rows[from + i], opaque[from + i]);
+    };
+    const auto append = [&bytes](const std::uint8_t* piece, std::size_t count) {
+        bytes.insert(bytes.end(), piece, piece + count);
+        return true;
+    };
+    if (!writePng(width, height, band, append)) return {};
+    return bytes;
 }

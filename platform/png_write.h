@@ -4,16 +4,23 @@
 #include <functional>
 #include <vector>
 
+// Gives rows [first, first + count) of the image, each `width` pixels of 0xAARRGGBB, into `to`
+// (count * width pixels). Called for bands of rows in order from the top, twice over the image;
+// the first pass stops early once the image has more than 256 colours.
+using PngRows = std::function<void(int first, int count, std::uint32_t* to)>;
+// Takes the next piece of the file; false stops the writing.
+using PngSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
+
+// Writes a PNG of the width x height image through `sink`, in pieces, by libspng's row-by-row
+// encoder. The first pass over the rows finds whether 256 colours or fewer suffice (then an indexed PNG
+// with PLTE and, when any entry is not opaque, tRNS); the second encodes, 8-bit RGBA when more
+// colours are needed. Either way the file decodes to the pixels as given. zlib level 3, no row
+// filters. Memory does not grow with the height. False for a size of 0 or over kMaxImagePixels,
+// and when the sink fails, memory runs out or the encoder fails.
+bool writePng(int width, int height, const PngRows& rows, const PngSink& sink);
+
 // A PNG of width x height pixels that decodes to 8-bit RGBA: colours from rows of 0x00RRGGBB pixels, alpha 255
 // where opaque(i) for pixel i (row by row) is true, else 0 with the colour 0, 0, 0. Fast
 // compression. Empty when the encoder fails.
 std::vector<std::uint8_t> encodePng(int width, int height, const std::uint32_t* rows,
                                     const std::vector<bool>& opaque);
-
-// Gives rows [first, first + count) of the image, each `width` pixels of 0xAARRGGBB, into `to`
-// (count * width pixels). Called for bands of rows in order from the top, twice over the image.
-using PngRows = std::function<void(int first, int count, std::uint32_t* to)>;
-// Takes the next piece of the file; false stops the writing.
-using PngSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
-// Writes a PNG of the width x height image through `sink`, in pieces.
-bool writePng(int width, int height, const PngRows& rows, const PngSink& sink);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/pixel_memory.h"
@@ -17,6 +18,10 @@ struct ColourGrid {
     Colour at(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
     const Colour* row(int y) const { return cells.data() + static_cast<std::size_t>(y) * width; }
 };
+
+// Per pixel of a grid, 1 where something is there and 0 where not: a byte each, so that bands
+// of rows can be filled side by side and read by the compositor's vectorised loop.
+using ThereMap = PixelVector<std::uint8_t>;
 
 // Three mask layers of one tile size, left unwritten by allocate, addressed as (layer, x, y); each layer row by row.
 struct MaskStack {

@@ -16,15 +16,22 @@ void composeSpan(const ColourGrid& a, const ColourGrid& b, const MaskStack& mask
     const Colour* fromA = a.row(y) + left;
     const Colour* fromB = b.row(y) + left;
     const std::size_t n = static_cast<std::size_t>(count);
-    if (coverage) {
-        const std::size_t at = static_cast<std::size_t>(y) * a.width + left;
-        const auto thereIn = [](const std::vector<bool>& there, std::size_t i) { return i < there.size() && there[i]; };
+    const std::size_t cells = a.cells.size();
+    if (coverage && coverage->thereA.size() == cells && coverage->thereB.size() == cells) {
+        const std::uint8_t* thereA = coverage->thereA.data() + static_cast<std::size_t>(y) * a.width + left;
+        const std::uint8_t* thereB = coverage->thereB.data() + static_cast<std::size_t>(y) * a.width + left;
+        for (std::size_t x = 0; x < n; ++x) {
+            const Colour m = mask[x], colourA = fromA[x], colourB = fromB[x];
+            const std::uint32_t isA = m == c.firstKey, isB = !isA & (m == c.secondKey);
+            const std::uint32_t there = (isA & thereA[x]) | (isB & thereB[x]);
+            to[x] = pixelFromColour(isA ? colourA : isB ? colourB : 0u) | there * 0xFF000000u;
+        }
+        return;
+    }
+    if (coverage) {  // no maps of the grids' size: nothing is there
         for (std::size_t x = 0; x < n; ++x) {
             const Colour m = mask[x];
-            const bool there = m == c.firstKey ? thereIn(coverage->thereA, at + x)
-                                               : m == c.secondKey && thereIn(coverage->thereB, at + x);
-            to[x] = pixelFromColour(m == c.firstKey ? fromA[x] : m == c.secondKey ? fromB[x] : 0u) |
-                    (there ? 0xFF000000u : 0u);
+            to[x] = pixelFromColour(m == c.firstKey ? fromA[x] : m == c.secondKey ? fromB[x] : 0u);
         }
         return;
     }

@@ -29,8 +29,8 @@ struct TileComposition {
 
 // Where tiles A and B have something (Sources::thereA, thereB), for rows with alpha.
 struct TileCoverage {
-    const std::vector<bool>& thereA;
-    const std::vector<bool>& thereB;
+    const ThereMap& thereA;
+    const ThereMap& thereB;
 };
 
 // Pixels [left, left + count) of row y of the grids composed by c's layer and keys (no mirror,

@@ -1,7 +1,6 @@
 #include "synth/sources.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -16,17 +15,15 @@ Failure cannotLoad(const std::string& path)
     return {"can't load '" + path + "'!"};
 }
 
-// Which pixels of the grid's top-left part of the image hold something.
-std::vector<bool> pixelsThere(const ColourGrid& grid, const Sprite& sprite, const ImageFileFacts& facts)
+// Which pixels of row y of the grid's top-left part of the image hold something, into `to`
+// (width bytes).
+void rowThere(const Sprite& sprite, const ImageFileFacts& facts, int y, int width, std::uint8_t* to)
 {
-    std::vector<bool> there(grid.cells.size());
-    for (int y = 0; y < grid.height && y < sprite.height; ++y)
-        for (int x = 0; x < grid.width && x < sprite.width; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y) * sprite.width + x;
-            there[static_cast<std::size_t>(y) * grid.width + x] =
-                facts.opaque.empty() ? sprite.pixels[at] != 0 : static_cast<bool>(facts.opaque[at]);
-        }
-    return there;
+    const int inside = y < sprite.height ? std::min(width, sprite.width) : 0;
+    const std::size_t at = static_cast<std::size_t>(y) * sprite.width;
+    for (int x = 0; x < inside; ++x)
+        to[x] = facts.opaque.empty() ? sprite.pixels[at + x] != 0 : static_cast<bool>(facts.opaque[at + x]);
+    std::fill(to + inside, to + width, std::uint8_t{0});
 }
 
 }  // namespace
@@ -53,7 +50,6 @@ Result<Sources> loadSources(const JobSpec& job, int threads)
     std::condition_variable changed;
     std::vector<char> decoded(files, 0);
     bool settled = false, gridAFailed = false, gridsBFailed = false;
-    std::atomic<bool> outOfMemory{false};
     // Waits for the grids and for image k (none past the files); true when both are there.
     const auto waitFor = [&](std::size_t k) {
         std::unique_lock<std::mutex> locked(lock);
@@ -62,7 +58,7 @@ Result<Sources> loadSources(const JobSpec& job, int threads)
     };
     const int bands = std::max(1, threads / 4);
     constexpr std::size_t kPlanes = 2 + MaskStack::kLayers;  // tile A, tile B, the mask layers
-    runInParallel(files + 2 + kPlanes * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
+    runInParallel(files + kPlanes * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
         if (task < files) {
             images[task] = LoadSpriteImage(paths[task], &facts[task]);
             const std::lock_guard<std::mutex> locked(lock);
@@ -77,6 +73,8 @@ Result<Sources> loadSources(const JobSpec& job, int threads)
                 try {
                     s.gridB.allocate(s.W, s.H);
                     s.maskStack.allocate(s.W, s.H);
+                    s.thereA.resize(s.gridA.cells.size());
+                    s.thereB.resize(s.gridA.cells.size());
                 } catch (const std::bad_alloc&) {
                     gridsBFailed = true;
                 }
@@ -86,25 +84,21 @@ Result<Sources> loadSources(const JobSpec& job, int threads)
             changed.notify_all();
             return;
         }
-        // Where tiles A and B have something: one task each, as their bits share words across rows.
-        if (task < files + 2) {
-            const std::size_t k = task - files;
-            if (!waitFor(k)) return;
-            try {
-                (k == 0 ? s.thereA : s.thereB) = pixelsThere(k == 0 ? s.gridA : s.gridB, *images[k], facts[k]);
-            } catch (const std::bad_alloc&) {
-                outOfMemory = true;
-            }
-            return;
-        }
-        // A band of rows of one plane; a mask layer without a file is cleared.
-        const std::size_t plane = (task - files - 2) / static_cast<std::size_t>(bands);
-        const int band = static_cast<int>((task - files - 2) % static_cast<std::size_t>(bands));
+        // A band of rows of one plane; a mask layer without a file is cleared. Tiles A and B
+        // also say where they have something.
+        const std::size_t plane = (task - files) / static_cast<std::size_t>(bands);
+        const int band = static_cast<int>((task - files) % static_cast<std::size_t>(bands));
         if (!waitFor(plane)) return;
         const int layer = static_cast<int>(plane) - 2;
+        const auto rowAt = [&s](int y) { return static_cast<std::size_t>(y) * s.W; };
         for (int y = s.H * band / bands; y < s.H * (band + 1) / bands; ++y) {
-            if (plane == 0) ReadPixelRow(*images[0], y, s.W, &s.gridA.at(0, y));
-            else if (plane == 1) ReadPixelRow(*images[1], y, s.W, &s.gridB.at(0, y));
+            if (plane == 0) {
+                ReadPixelRow(*images[0], y, s.W, &s.gridA.at(0, y));
+                rowThere(*images[0], facts[0], y, s.W, s.thereA.data() + rowAt(y));
+            } else if (plane == 1) {
+                ReadPixelRow(*images[1], y, s.W, &s.gridB.at(0, y));
+                rowThere(*images[1], facts[1], y, s.W, s.thereB.data() + rowAt(y));
+            }
             else if (plane < files) ReadPixelRow(*images[plane], y, s.W, &s.maskStack.at(layer, 0, y));
             else std::fill_n(&s.maskStack.at(layer, 0, y), s.W, Colour{0});
         }
@@ -113,7 +107,6 @@ Result<Sources> loadSources(const JobSpec& job, int threads)
     if (!images[1] || gridsBFailed) return cannotLoad(job.tileBPath);
     for (std::size_t k = 2; k < files; ++k)
         if (!images[k]) return cannotLoad(paths[k]);
-    if (outOfMemory) return cannotLoad(job.tileBPath);
     s.tileAFormat = facts[0].format;
     s.tileA = std::move(*images[0]);
     s.tileB = std::move(*images[1]);

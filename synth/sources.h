@@ -18,10 +18,10 @@ struct Sources {
     int H = 0;
     ColourGrid gridA;
     ColourGrid gridB;
-    // Per pixel of the grids: is anything there? False where a PNG's alpha is below 128, where a
-    // BMP is black ("nothing here" in a file without alpha) and outside a smaller image.
-    std::vector<bool> thereA;
-    std::vector<bool> thereB;
+    // Per pixel of the grids: is anything there? 0 where a PNG's alpha is below 128, where a
+    // BMP is black ("nothing here" in a file without alpha) and outside a smaller image, else 1.
+    ThereMap thereA;
+    ThereMap thereB;
     MaskStack maskStack;
 };
 

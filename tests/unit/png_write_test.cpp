@@ -1,0 +1,206 @@
+// The streaming PNG writer: files that decode to exactly the pixels given, indexed up to 256
+// colours and RGBA past that, written band by band in pieces, and failures that give false.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/decoded_image.h"
+#include "platform/png_read.h"
+#include "platform/png_write.h"
+#include "tests/support/png_builder.h"
+
+namespace {
+
+using Pixels = std::function<std::uint32_t(int x, int y)>;
+
+// The biggest piece the sink may be handed: the writer never holds a whole file.
+constexpr std::size_t kMostPiece = (std::size_t{256} << 10) + 12;
+
+struct Written {
+    bool ok = false;
+    std::vector<std::uint8_t> file;
+    std::size_t pieces = 0;
+    std::size_t biggestPiece = 0;
+};
+
+// Writes the image, checking that each pass asks for bands in order from the top and the last
+// pass asks for every row.
+Written write(int width, int height, const Pixels& pixel)
+{
+    Written out;
+    int next = 0, passes = 0;
+    const PngRows rows = [&](int first, int count, std::uint32_t* to) {
+        if (first == 0) ++passes;
+        EXPECT_EQ(first, first == 0 ? 0 : next);
+        EXPECT_GE(count, 1);
+        EXPECT_LE(first + count, height);
+        for (int y = first; y < first + count; ++y)
+            for (int x = 0; x < width; ++x) *to++ = pixel(x, y);
+        next = first + count;
+    };
+    const PngSink sink = [&](const std::uint8_t* bytes, std::size_t count) {
+        out.file.insert(out.file.end(), bytes, bytes + count);
+        ++out.pieces;
+        out.biggestPiece = std::max(out.biggestPiece, count);
+        return true;
+    };
+    out.ok = writePng(width, height, rows, sink);
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(next, height);
+    return out;
+}
+
+// What IDAT inflates to.
+std::vector<std::uint8_t> inflated(const std::vector<png_builder::Chunk>& chunks)
+{
+    std::vector<std::uint8_t> z;
+    for (const png_builder::Chunk& c : chunks)
+        if (c.type == "IDAT") z.insert(z.end(), c.data.begin(), c.data.end());
+    std::vector<std::uint8_t> out;
+    z_stream s{};
+    inflateInit(&s);
+    s.next_in = z.data();
+    s.avail_in = static_cast<uInt>(z.size());
+    std::uint8_t buffer[1 << 16];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        s.next_out = buffer;
+        s.avail_out = sizeof buffer;
+        status = inflate(&s, Z_NO_FLUSH);
+        out.insert(out.end(), buffer, buffer + (sizeof buffer - s.avail_out));
+    }
+    inflateEnd(&s);
+    EXPECT_EQ(status, Z_STREAM_END);
+    return out;
+}
+
+std::uint32_t noise(int x, int y)
+{
+    std::minstd_rand random(static_cast<std::uint32_t>(y * 1000 + x + 1));
+    return static_cast<std::uint32_t>(random()) ^ static_cast<std::uint32_t>(random()) << 16;
+}
+
+TEST(PngWrite, FilesDecodeToThePixelsGiven)
+{
+    const struct {
+        const char* name;
+        int width, height;
+        Pixels pixel;
+        std::uint8_t colourType;
+        std::size_t leastIdats;
+    } cases[] = {
+        {"1 x 1", 1, 1, [](int, int) { return 0x80123456u; }, png_builder::kIndexed, 1},
+        // Transparent black before the first other colour, which the previous-pixel shortcut
+        // must not take for a colour already seen.
+        {"transparent first", 4, 3, [](int x, int y) { return x == 3 && y == 2 ? 0xFF00FF00u : 0u; },
+         png_builder::kIndexed, 1},
+        // An 'F' on transparent black: alpha only in tRNS.
+        {"opaque and transparent", 5, 6,
+         [](int x, int y) { return x == 1 || (y == 1 && x < 4) || (y == 3 && x < 3) ? 0xFFC01020u : 0u; },
+         png_builder::kIndexed, 1},
+        // 256 colours that differ only in alpha and red, the bytes a weak hash ignores.
+        {"256 colours", 16, 16, [](int x, int y) { return std::uint32_t(255 - (y * 16 + x)) << 24 | std::uint32_t(y * 16 + x) << 16; },
+         png_builder::kIndexed, 1},
+        // The 257th colour in the last pixel, bands after the first pass has filled the palette.
+        {"257 colours", 600, 100,
+         [](int x, int y) { return y == 99 && x == 599 ? 0xFFFFFFFFu : 0xFF000000u | std::uint32_t((x + y) % 256) << 8; },
+         png_builder::kRgba, 1},
+        {"tall, many bands, indexed", 3, 5000,
+         [](int x, int y) { return 0xFF000000u | std::uint32_t((x + y) % 250) << 16; },
+         png_builder::kIndexed, 1},
+        {"noise, several IDAT chunks", 300, 500, noise, png_builder::kRgba, 2},
+    };
+    for (const auto& c : cases) {
+        const Written w = write(c.width, c.height, c.pixel);
+        ASSERT_TRUE(w.ok) << c.name;
+        EXPECT_LE(w.biggestPiece, kMostPiece) << c.name;
+        const std::vector<png_builder::Chunk> chunks = png_builder::chunksOf(w.file);
+        ASSERT_GE(chunks.size(), 3u) << c.name;
+        ASSERT_EQ(chunks.front().type, "IHDR") << c.name;
+        EXPECT_EQ(chunks.back().type, "IEND") << c.name;
+        EXPECT_EQ(chunks.front().data[8], 8) << c.name;  // bit depth
+        EXPECT_EQ(chunks.front().data[9], c.colourType) << c.name;
+        std::size_t idats = 0;
+        bool trns = false;
+        for (const png_builder::Chunk& chunk : chunks) {
+            idats += chunk.type == "IDAT";
+            trns |= chunk.type == "tRNS";
+        }
+        EXPECT_GE(idats, c.leastIdats) << c.name;
+
+        std::vector<std::uint8_t> expected;
+        bool anyTranslucent = false;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint32_t p = c.pixel(x, y);
+                expected.insert(expected.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)});
+                anyTranslucent |= p >> 24 != 0xFF;
+            }
+        if (c.colourType == png_builder::kIndexed) {
+            EXPECT_EQ(trns, anyTranslucent) << c.name;
+        }
+        const std::optional<png_builder::Rgba8> rgba = png_builder::decodeRgba8(w.file);
+        ASSERT_TRUE(rgba) << c.name;
+        EXPECT_EQ(rgba->width, c.width);
+        EXPECT_EQ(rgba->height, c.height);
+        EXPECT_TRUE(rgba->rgba == expected) << c.name;
+        // Our strict decoder reads it: CRCs, Adler-32, nothing past the pixel data.
+        const std::optional<DecodedImage> strict = decodePng(w.file.data(), w.file.size());
+        EXPECT_TRUE(strict) << c.name;
+
+        // No row filter: every scanline starts with filter byte 0.
+        const std::vector<std::uint8_t> lines = inflated(chunks);
+        const std::size_t rowBytes = 1 + static_cast<std::size_t>(c.width) * (c.colourType == png_builder::kRgba ? 4 : 1);
+        ASSERT_EQ(lines.size(), rowBytes * static_cast<std::size_t>(c.height)) << c.name;
+        for (std::size_t at = 0; at < lines.size(); at += rowBytes) ASSERT_EQ(lines[at], 0) << c.name << ", row " << at / rowBytes;
+    }
+}
+
+TEST(PngWrite, FailuresGiveFalse)
+{
+    const auto noiseRows = [](int first, int count, std::uint32_t* to) {
+        for (int y = first; y < first + count; ++y)
+            for (int x = 0; x < 300; ++x) *to++ = noise(x, y);
+    };
+    const std::size_t pieces = write(300, 500, noise).pieces;
+    ASSERT_GE(pieces, 4u);  // head, two IDAT chunks, IEND
+    // The sink fails at its first call, at a later one and at the last: no call after that.
+    for (std::size_t failing : {std::size_t{1}, std::size_t{3}, pieces}) {
+        std::size_t calls = 0;
+        const PngSink sink = [&](const std::uint8_t*, std::size_t) { return ++calls < failing; };
+        EXPECT_FALSE(writePng(300, 500, noiseRows, sink)) << "sink fails at call " << failing;
+        EXPECT_EQ(calls, failing);
+    }
+    const PngSink anySink = [](const std::uint8_t*, std::size_t) { return true; };
+    EXPECT_FALSE(writePng(4, 4, [](int, int, std::uint32_t*) { throw std::bad_alloc(); }, anySink));
+
+    // Sizes refused before any row is asked for.
+    const struct {
+        int width, height;
+    } sizes[] = {{0, 5}, {5, 0}, {-1, 5}, {5, -3}, {8193, 8192}, {static_cast<int>(kMaxImagePixels) + 1, 1}};
+    for (const auto& s : sizes) {
+        bool asked = false;
+        EXPECT_FALSE(writePng(s.width, s.height, [&](int, int, std::uint32_t*) { asked = true; }, anySink))
+            << s.width << " x " << s.height;
+        EXPECT_FALSE(asked);
+    }
+}
+
+// The whole-file wrapper: colour where opaque, transparent black elsewhere whatever the colour.
+TEST(PngWrite, EncodePngTakesAlphaFromTheOpaqueFlags)
+{
+    const std::vector<std::uint32_t> pixels = {0x112233, 0xFF0000, 0x0000FF, 0x00FF00, 0x445566, 0x778899};
+    const std::vector<bool> opaque = {true, false, true, true, false, true};
+    const std::optional<png_builder::Rgba8> rgba = png_builder::decodeRgba8(encodePng(3, 2, pixels.data(), opaque));
+    ASSERT_TRUE(rgba);
+    EXPECT_EQ(rgba->rgba, (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 255, 0, 0, 0, 0, 0, 0, 0xFF, 255,  //
+                                                      0, 0xFF, 0, 255, 0, 0, 0, 0, 0x77, 0x88, 0x99, 255}));
+}
+
+}  // namespace
