@@ -13,6 +13,7 @@
 #include "export/tiled_files.h"
 #include "platform/bmp_write.h"
 #include "platform/desktop.h"
+#include "platform/file_stamp.h"
 #include "platform/work_threads.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
@@ -89,6 +90,18 @@ int batchThreads()
 
 namespace {
 
+// How much work pays for a thread: a job's source files are read on one thread for every
+// kSourceBytesPerThread of them, its tiles made on one for every kTilePixelsPerThread.
+constexpr std::size_t kSourceBytesPerThread = std::size_t{64} << 10;
+constexpr std::size_t kTilePixelsPerThread = std::size_t{32} << 10;
+
+std::size_t sourceBytes(const JobSpec& job)
+{
+    std::size_t bytes = 0;
+    for (const std::string& path : sourcePaths(job)) bytes += static_cast<std::size_t>(std::max<std::int64_t>(StampFile(path).size, 0));
+    return bytes;
+}
+
 // What one job of a batch run ended with: the folder it wrote (empty when none), and the
 // message of its failure (empty when none). A preview that cannot be written fails the job
 // after its folder is complete.
@@ -111,12 +124,14 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     }
     if (!area && !request.tiled && !request.godot) {
         // Only the tiles: each goes to disk a band of rows at a time as it is made.
-        const Result<Sources> sources = loadSources(*job, threads);
+        const Result<Sources> sources = loadSources(*job, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads));
         if (!sources) return fail(sources.error);
         const ImageFormat format = request.format.value_or(sources->tileAFormat);
         const Result<TileBands> bands = prepareTileBands(*job, *sources, format == ImageFormat::png);
         if (!bands) return fail(bands.error);
-        const Result<std::string> folder = exportFiles(job->outputName, tileFilesInBands(*bands, format), threads);
+        const std::size_t tilePixels = std::tuple_size_v<TransitionSet> * static_cast<std::size_t>(sources->W) * sources->H;
+        const Result<std::string> folder = exportFiles(job->outputName, tileFilesInBands(*bands, format),
+                                                       threadsForWork(tilePixels, kTilePixelsPerThread, threads));
         if (!folder) return fail(folder.error);
         return {*folder, ""};
     }

@@ -112,6 +112,12 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
     crew.allBack.wait(locked, [&crew] { return crew.helpersAtWork == 0; });
 }
 
+int threadsForWork(std::size_t units, std::size_t perThread, int most)
+{
+    const std::size_t wanted = units / std::max<std::size_t>(perThread, 1);
+    return static_cast<int>(std::clamp<std::size_t>(wanted, 1, static_cast<std::size_t>(std::max(most, 1))));
+}
+
 int hardwareThreads()
 {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
