@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/decoded_image.h"
+#include "platform/pixel_memory.h"
 
 namespace {
 
@@ -60,19 +61,25 @@ struct Bands {
     int rows;  // a band's rows; the last band may have fewer
 };
 
-// First pass: the image's palette, or false from its 257th colour on (the rest is not read).
-bool findPalette(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Palette& palette)
+// First pass: the image's palette and each pixel's index in it, or false from its 257th colour
+// on (the rest is not read).
+bool findPalette(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Palette& palette,
+                 std::uint8_t* indices)
 {
     // Neighbours mostly share a colour: comparing with the last one saves most of the lookups.
     std::uint32_t last = 0;
+    std::uint8_t lastIndex = 0;
     for (int first = 0; first < bands.height; first += bands.rows) {
         const int count = std::min(bands.rows, bands.height - first);
         rows(first, count, pixels);
         const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(bands.width);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (pixels[i] == last && palette.count > 0) continue;
-            if (!addColour(palette, pixels[i])) return false;
-            last = pixels[i];
+        for (std::size_t i = 0; i < n; ++i, ++indices) {
+            if (pixels[i] != last || palette.count == 0) {
+                if (!addColour(palette, pixels[i])) return false;
+                last = pixels[i];
+                lastIndex = static_cast<std::uint8_t>(palette.index[slotOf(palette, last)]);
+            }
+            *indices = lastIndex;
         }
     }
     return true;
@@ -114,41 +121,40 @@ bool setHeader(spng_ctx* c, int width, int height, const Palette* palette)
     return spng_set_plte(c, &plte) == 0 && (!anyTransparent || spng_set_trns(c, &trns) == 0);
 }
 
-// Second pass: each band's rows as samples (an index, or red, green, blue and alpha), handed to
-// the encoder a row at a time; it ends the file after the last.
-bool writeImageData(spng_ctx* c, const Bands& bands, const PngRows& rows, std::uint32_t* pixels, const Palette* palette)
+// Hands one row of samples to the encoder; it ends the file after the last.
+bool encodeRow(spng_ctx* c, const std::uint8_t* samples, std::size_t bytes, int row, int height)
+{
+    const int status = spng_encode_row(c, samples, bytes);
+    return status == 0 || (status == SPNG_EOI && row + 1 == height);
+}
+
+// The image data: an indexed image's rows straight from the first pass's indices; otherwise a
+// second pass over the rows for their red, green, blue and alpha.
+bool writeImageData(spng_ctx* c, const Bands& bands, const PngRows& rows, std::uint32_t* pixels, const Palette* palette,
+                    const std::uint8_t* indices)
 {
     if (spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
         return false;
     const auto width = static_cast<std::size_t>(bands.width);
-    const std::size_t rowBytes = (palette ? 1 : 4) * width;
-    const std::unique_ptr<std::uint8_t[]> samples(new std::uint8_t[rowBytes]);
-    std::uint32_t last = palette ? palette->entries[0] : 0;
-    std::uint8_t lastIndex = 0;
+    if (palette) {
+        for (int y = 0; y < bands.height; ++y)
+            if (!encodeRow(c, indices + static_cast<std::size_t>(y) * width, width, y, bands.height)) return false;
+        return true;
+    }
+    const std::unique_ptr<std::uint8_t[]> samples(new std::uint8_t[4 * width]);
     for (int first = 0; first < bands.height; first += bands.rows) {
         const int count = std::min(bands.rows, bands.height - first);
         rows(first, count, pixels);
         const std::uint32_t* in = pixels;
         for (int r = 0; r < count; ++r) {
             std::uint8_t* out = samples.get();
-            if (palette) {
-                for (std::size_t x = 0; x < width; ++x, ++in) {
-                    if (*in != last) {
-                        last = *in;
-                        lastIndex = static_cast<std::uint8_t>(palette->index[slotOf(*palette, last)]);
-                    }
-                    *out++ = lastIndex;
-                }
-            } else {
-                for (std::size_t x = 0; x < width; ++x, ++in, out += 4) {
-                    out[0] = static_cast<std::uint8_t>(*in >> 16);
-                    out[1] = static_cast<std::uint8_t>(*in >> 8);
-                    out[2] = static_cast<std::uint8_t>(*in);
-                    out[3] = static_cast<std::uint8_t>(*in >> 24);
-                }
+            for (std::size_t x = 0; x < width; ++x, ++in, out += 4) {
+                out[0] = static_cast<std::uint8_t>(*in >> 16);
+                out[1] = static_cast<std::uint8_t>(*in >> 8);
+                out[2] = static_cast<std::uint8_t>(*in);
+                out[3] = static_cast<std::uint8_t>(*in >> 24);
             }
-            const int status = spng_encode_row(c, samples.get(), rowBytes);
-            if (status != 0 && !(status == SPNG_EOI && first + r + 1 == bands.height)) return false;
+            if (!encodeRow(c, samples.get(), 4 * width, first + r, bands.height)) return false;
         }
     }
     return true;
@@ -162,14 +168,15 @@ bool writeWholePng(int width, int height, const PngRows& rows, const PngSink& si
     // Tiles often have few colours: then one byte a pixel and a palette, as image editors write
     // them; otherwise four. Both decode to the same 8-bit RGBA.
     const auto palette = std::make_unique<Palette>();
-    const bool indexed = findPalette(bands, rows, pixels.get(), *palette);
+    PixelVector<std::uint8_t> indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const bool indexed = findPalette(bands, rows, pixels.get(), *palette, indices.data());
     const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_ctx* c = context.get();
     return c && spng_set_png_stream(c, toSink, const_cast<PngSink*>(&sink)) == 0 &&
            setHeader(c, width, height, indexed ? palette.get() : nullptr) &&
            spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel) == 0 &&
            spng_set_option(c, SPNG_FILTER_CHOICE, kFilters) == 0 &&
-           writeImageData(c, bands, rows, pixels.get(), indexed ? palette.get() : nullptr);
+           writeImageData(c, bands, rows, pixels.get(), indexed ? palette.get() : nullptr, indices.data());
 }
 
 // 0xAARRGGBB of a pixel as written: transparent pixels are all transparent black.

@@ -5,17 +5,18 @@
 #include <vector>
 
 // Gives rows [first, first + count) of the image, each `width` pixels of 0xAARRGGBB, into `to`
-// (count * width pixels). Called for bands of rows in order from the top, twice over the image;
-// the first pass stops early once the image has more than 256 colours.
+// (count * width pixels). Called for bands of rows in order from the top: once for an image of
+// 256 colours or fewer, else a second time, the first pass stopping at the 257th colour.
 using PngRows = std::function<void(int first, int count, std::uint32_t* to)>;
 // Takes the next piece of the file; false stops the writing.
 using PngSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
 
 // Writes a PNG of the width x height image through `sink`, in pieces, by libspng's row-by-row
-// encoder. The first pass over the rows finds whether 256 colours or fewer suffice (then an indexed PNG
-// with PLTE and, when any entry is not opaque, tRNS); the second encodes, 8-bit RGBA when more
-// colours are needed. Either way the file decodes to the pixels as given. zlib level 3, no row
-// filters. Memory does not grow with the height. False for a size of 0 or over kMaxImagePixels,
+// encoder. The first pass over the rows finds whether 256 colours or fewer suffice, and then
+// keeps each pixel's index (one byte a pixel) for an indexed PNG with PLTE and, when any entry
+// is not opaque, tRNS; with more colours a second pass encodes 8-bit RGBA, in memory that does
+// not grow with the height. Either way the file decodes to the pixels as given. zlib level 3,
+// no row filters. False for a size of 0 or over kMaxImagePixels,
 // and when the sink fails, memory runs out or the encoder fails.
 bool writePng(int width, int height, const PngRows& rows, const PngSink& sink);
 

@@ -27,10 +27,11 @@ struct Written {
     std::vector<std::uint8_t> file;
     std::size_t pieces = 0;
     std::size_t biggestPiece = 0;
+    int passes = 0;  // over the rows
 };
 
 // Writes the image, checking that each pass asks for bands in order from the top and the last
-// pass asks for every row.
+// pass asks for every row, and counting the passes.
 Written write(int width, int height, const Pixels& pixel)
 {
     Written out;
@@ -51,7 +52,7 @@ Written write(int width, int height, const Pixels& pixel)
         return true;
     };
     out.ok = writePng(width, height, rows, sink);
-    EXPECT_EQ(passes, 2);
+    out.passes = passes;
     EXPECT_EQ(next, height);
     return out;
 }
@@ -126,6 +127,8 @@ TEST(PngWrite, FilesDecodeToThePixelsGiven)
         EXPECT_EQ(chunks.back().type, "IEND") << c.name;
         EXPECT_EQ(chunks.front().data[8], 8) << c.name;  // bit depth
         EXPECT_EQ(chunks.front().data[9], c.colourType) << c.name;
+        // An indexed image is encoded from the indices its one pass found.
+        EXPECT_EQ(w.passes, c.colourType == png_builder::kIndexed ? 1 : 2) << c.name;
         std::size_t idats = 0;
         bool trns = false;
         for (const png_builder::Chunk& chunk : chunks) {
