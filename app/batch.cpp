@@ -124,7 +124,8 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     }
     if (!area && !request.tiled && !request.godot) {
         // Only the tiles: each goes to disk a band of rows at a time as it is made.
-        const Result<Sources> sources = loadSources(*job, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads));
+        const Result<Sources> sources =
+            loadSources(*job, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads), SourceImages::intoGrids);
         if (!sources) return fail(sources.error);
         const ImageFormat format = request.format.value_or(sources->tileAFormat);
         const Result<TileBands> bands = prepareTileBands(*job, *sources, format == ImageFormat::png);

@@ -6,10 +6,3 @@ void ColourGrid::allocate(int w, int h)
     height = h;
     cells.resize(static_cast<std::size_t>(w) * h);
 }
-
-void MaskStack::allocate(int w, int h)
-{
-    width = w;
-    height = h;
-    cells.resize(static_cast<std::size_t>(kLayers) * w * h);
-}

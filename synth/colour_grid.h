@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,21 +24,12 @@ struct ColourGrid {
 // of rows can be filled side by side and read by the compositor's vectorised loop.
 using ThereMap = PixelVector<std::uint8_t>;
 
-// Three mask layers of one tile size, left unwritten by allocate, addressed as (layer, x, y); each layer row by row.
+// Three mask layers of one tile size, each a grid, addressed as (layer, x, y).
 struct MaskStack {
     static constexpr int kLayers = 3;
-    int width = 0;
-    int height = 0;
-    PixelVector<Colour> cells;
+    std::array<ColourGrid, kLayers> layers;
 
-    void allocate(int w, int h);
-    Colour& at(int layer, int x, int y) { return cells[index(layer, x, y)]; }
-    Colour at(int layer, int x, int y) const { return cells[index(layer, x, y)]; }
-    const Colour* row(int layer, int y) const { return cells.data() + index(layer, 0, y); }
-
-private:
-    std::size_t index(int layer, int x, int y) const
-    {
-        return (static_cast<std::size_t>(layer) * height + y) * width + x;
-    }
+    Colour& at(int layer, int x, int y) { return layers[static_cast<std::size_t>(layer)].at(x, y); }
+    Colour at(int layer, int x, int y) const { return layers[static_cast<std::size_t>(layer)].at(x, y); }
+    const Colour* row(int layer, int y) const { return layers[static_cast<std::size_t>(layer)].row(y); }
 };

@@ -1,6 +1,7 @@
 #include "synth/sources.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -35,72 +36,90 @@ std::vector<std::string> sourcePaths(const JobSpec& job)
     return paths;
 }
 
-Result<Sources> loadSources(const JobSpec& job, int threads)
+Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept)
 {
     // The files are decoded side by side, and each grid plane is filled as soon as its image is
-    // there: tile A's task makes the grids (tile A decides their size), the fills wait for it and
-    // for their own image. The failures are then taken in the order of the paths, as when the
-    // files are read one after the other.
+    // there. Tile A decides the grids' size: the task of each other image waits for tile A's
+    // before it makes its grid, and the fills wait for their plane's grid. The failures are
+    // then taken in the order of the paths, as when the files are read one after the other.
     const std::vector<std::string> paths = sourcePaths(job);
     const std::size_t files = paths.size();
+    constexpr std::size_t kPlanes = 2 + MaskStack::kLayers;  // tile A, tile B, the mask layers
     std::vector<std::optional<Sprite>> images(files);
     std::vector<ImageFileFacts> facts(files);
     Sources s;
+    const auto gridOf = [&s](std::size_t plane) -> ColourGrid& {
+        return plane == 0 ? s.gridA : plane == 1 ? s.gridB : s.maskStack.layers[plane - 2];
+    };
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<char> decoded(files, 0);
     bool settled = false, gridAFailed = false, gridsBFailed = false;
-    // Waits for the grids and for image k (none past the files); true when both are there.
-    const auto waitFor = [&](std::size_t k) {
-        std::unique_lock<std::mutex> locked(lock);
-        changed.wait(locked, [&] { return settled && (k >= files || decoded[k]); });
-        return images[0] && !gridAFailed && !gridsBFailed && (k >= files || images[k]);
+    std::array<bool, kPlanes> ready{}, inPlace{};
+    // Whether the image can become its grid: only when it has the grids' size exactly.
+    const auto turnsIntoGrid = [&](std::size_t k) {
+        return kept == SourceImages::intoGrids && images[k]->width == s.W && images[k]->height == s.H;
     };
-    const int bands = std::max(1, threads / 4);
-    constexpr std::size_t kPlanes = 2 + MaskStack::kLayers;  // tile A, tile B, the mask layers
-    runInParallel(files + kPlanes * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
+    const auto makeGrid = [&](std::size_t plane, bool& failed) {
+        try {
+            if (!inPlace[plane]) gridOf(plane).allocate(s.W, s.H);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    };
+    runInParallel(files + kPlanes * static_cast<std::size_t>(std::max(1, threads / 4)), threads, [&](std::size_t task) {
+        const int bands = std::max(1, threads / 4);
         if (task < files) {
             images[task] = LoadSpriteImage(paths[task], &facts[task]);
-            const std::lock_guard<std::mutex> locked(lock);
-            if (task == 0 && images[0]) {
-                s.W = images[0]->width;
-                s.H = images[0]->height;
-                try {
-                    s.gridA.allocate(s.W, s.H);
-                } catch (const std::bad_alloc&) {
-                    gridAFailed = true;
+            std::unique_lock<std::mutex> locked(lock);
+            if (task == 0) {
+                if (images[0]) {
+                    s.W = images[0]->width;
+                    s.H = images[0]->height;
+                    inPlace[0] = turnsIntoGrid(0);
+                    makeGrid(0, gridAFailed);
+                    try {
+                        s.thereA.resize(static_cast<std::size_t>(s.W) * s.H);
+                        s.thereB.resize(static_cast<std::size_t>(s.W) * s.H);
+                    } catch (const std::bad_alloc&) {
+                        gridsBFailed = true;
+                    }
+                    for (std::size_t plane = files; plane < kPlanes; ++plane) makeGrid(plane, gridsBFailed);
                 }
-                try {
-                    s.gridB.allocate(s.W, s.H);
-                    s.maskStack.allocate(s.W, s.H);
-                    s.thereA.resize(s.gridA.cells.size());
-                    s.thereB.resize(s.gridA.cells.size());
-                } catch (const std::bad_alloc&) {
-                    gridsBFailed = true;
+                settled = true;
+                std::fill(ready.begin() + static_cast<std::ptrdiff_t>(files), ready.end(), true);
+            } else {
+                changed.wait(locked, [&] { return settled; });
+                if (images[0] && images[task]) {
+                    inPlace[task] = turnsIntoGrid(task);
+                    makeGrid(task, gridsBFailed);
                 }
             }
-            settled |= task == 0;
-            decoded[task] = 1;
+            ready[task] = true;
             changed.notify_all();
             return;
         }
         // A band of rows of one plane; a mask layer without a file is cleared. Tiles A and B
-        // also say where they have something.
+        // also say where they have something, read before their pixels become colours.
         const std::size_t plane = (task - files) / static_cast<std::size_t>(bands);
         const int band = static_cast<int>((task - files) % static_cast<std::size_t>(bands));
-        if (!waitFor(plane)) return;
-        const int layer = static_cast<int>(plane) - 2;
-        const auto rowAt = [&s](int y) { return static_cast<std::size_t>(y) * s.W; };
+        {
+            std::unique_lock<std::mutex> locked(lock);
+            changed.wait(locked, [&] { return ready[plane]; });
+            if (!images[0] || gridAFailed || gridsBFailed || (plane < files && !images[plane])) return;
+        }
         for (int y = s.H * band / bands; y < s.H * (band + 1) / bands; ++y) {
-            if (plane == 0) {
-                ReadPixelRow(*images[0], y, s.W, &s.gridA.at(0, y));
-                rowThere(*images[0], facts[0], y, s.W, s.thereA.data() + rowAt(y));
-            } else if (plane == 1) {
-                ReadPixelRow(*images[1], y, s.W, &s.gridB.at(0, y));
-                rowThere(*images[1], facts[1], y, s.W, s.thereB.data() + rowAt(y));
+            if (plane < 2) {
+                ThereMap& there = plane == 0 ? s.thereA : s.thereB;
+                rowThere(*images[plane], facts[plane], y, s.W, there.data() + static_cast<std::size_t>(y) * s.W);
             }
-            else if (plane < files) ReadPixelRow(*images[plane], y, s.W, &s.maskStack.at(layer, 0, y));
-            else std::fill_n(&s.maskStack.at(layer, 0, y), s.W, Colour{0});
+            if (plane >= files) {
+                std::fill_n(&gridOf(plane).at(0, y), s.W, Colour{0});
+            } else if (inPlace[plane]) {
+                std::uint32_t* row = images[plane]->row(y);
+                std::transform(row, row + s.W, row, colourFromPixel);
+            } else {
+                ReadPixelRow(*images[plane], y, s.W, &gridOf(plane).at(0, y));
+            }
         }
     });
     if (!images[0] || gridAFailed) return cannotLoad(job.tileAPath);
@@ -108,8 +127,11 @@ Result<Sources> loadSources(const JobSpec& job, int threads)
     for (std::size_t k = 2; k < files; ++k)
         if (!images[k]) return cannotLoad(paths[k]);
     s.tileAFormat = facts[0].format;
-    s.tileA = std::move(*images[0]);
-    s.tileB = std::move(*images[1]);
-    for (std::size_t k = 2; k < files; ++k) s.maskSprite[k - 2] = std::move(*images[k]);
+    for (std::size_t plane = 0; plane < files; ++plane) {
+        Sprite& image = *images[plane];
+        if (inPlace[plane]) gridOf(plane) = ColourGrid{s.W, s.H, std::move(image.pixels)};
+        if (kept == SourceImages::intoGrids) continue;
+        (plane == 0 ? s.tileA : plane == 1 ? s.tileB : s.maskSprite[plane - 2]) = std::move(image);
+    }
     return s;
 }

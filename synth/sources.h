@@ -25,10 +25,15 @@ struct Sources {
     MaskStack maskStack;
 };
 
+// What becomes of the images once the grids are made from them: kept as sprites (the preview
+// shows them), or, where nothing else needs them, each of the grids' size turned into its grid
+// in place, which saves a copy of every image; the sprites then stay empty.
+enum class SourceImages { kept, intoGrids };
+
 // Loads tile A, tile B, mask 0, mask 1 and (isometric jobs only) mask 2 of the job, in that
 // order; the first that fails gives "can't load '<path>'!". The files are read on up to
 // `threads` threads.
-Result<Sources> loadSources(const JobSpec& job, int threads = 1);
+Result<Sources> loadSources(const JobSpec& job, int threads = 1, SourceImages images = SourceImages::kept);
 
 // The paths loadSources reads for the job, in its order.
 std::vector<std::string> sourcePaths(const JobSpec& job);

@@ -256,7 +256,10 @@ TEST(PngExport, FilesMadeInBandsAreTheWholeTilesFiles)
         for (const ImageFormat format : {ImageFormat::bmp, ImageFormat::png}) {
             const Result<std::vector<ExportFile>> whole = tileFiles(loaded, format);
             ASSERT_TRUE(whole);
-            const Result<TileBands> bands = prepareTileBands(loaded.job, loaded.sources, format == ImageFormat::png);
+            // As the batch command loads them: the images turned into the grids.
+            Result<Sources> turned = loadSources(loaded.job, 4, SourceImages::intoGrids);
+            ASSERT_TRUE(turned);
+            const Result<TileBands> bands = prepareTileBands(loaded.job, *turned, format == ImageFormat::png);
             ASSERT_TRUE(bands);
             const std::vector<ExportFile> inBands = tileFilesInBands(*bands, format);
             ASSERT_EQ(inBands.size(), 12u);

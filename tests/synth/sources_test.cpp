@@ -51,8 +51,47 @@ TEST(Sources, SmallerImagesReadAsNoColourAndOneByOneWorks)
     const Sources one = sourcesOf({.tileA = plain(1, 1, rgb(1, 2, 3)), .tileB = plain(1, 1, rgb(4, 5, 6)),
                                    .masks = {plain(1, 1, redKey), plain(1, 1, greenKey), plain(1, 1, greenKey)},
                                    .isometric = -3});
-    EXPECT_EQ(one.maskStack.cells.size(), 3u);
+    for (const ColourGrid& layer : one.maskStack.layers) EXPECT_EQ(layer.cells.size(), 1u);
     EXPECT_TRUE(SpriteExists(one.maskSprite[2]));  // any non-zero value is isometric
+}
+
+// The batch command lets the images become the grids in place: the same grids and the same
+// "something there" maps as from kept images, on any number of threads; the sprites stay empty.
+TEST(Sources, ImagesTurnedIntoGridsGiveTheSameGrids)
+{
+    const Picture dotted = makePicture(300, 200, [](int x, int y) { return (x * y) % 7 == 0 ? Colour{0} : rgb(x, y, 9); });
+    const Picture mask = makePicture(300, 200, [](int x, int y) { return (x + y) % 3 ? greenKey : redKey; });
+    const struct {
+        const char* name;
+        fixtures::TileJob job;
+    } cases[] = {
+        {"square, all one size", {.tileA = synth_pictures::tileA(5, 5), .tileB = synth_pictures::tileB(5, 5),
+                                  .masks = {plain(5, 5, redKey), plain(5, 5, greenKey), {}}}},
+        {"bigger tile B, smaller mask", {.tileA = synth_pictures::tileA(6, 4), .tileB = synth_pictures::tileB(9, 5),
+                                         .masks = {plain(6, 3, redKey), plain(6, 4, greenKey), plain(6, 4, redKey)},
+                                         .isometric = 1}},
+        {"isometric 300 x 200, black pixels", {.tileA = dotted, .tileB = dotted, .masks = {mask, mask, mask}, .isometric = 1}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const JobSpec job = fixtures::writeTileJob(c.job);
+        const Result<Sources> kept = loadSources(job);
+        ASSERT_TRUE(kept) << c.name << ": " << kept.error;
+        for (const int threads : {1, 8}) {
+            const Result<Sources> turned = loadSources(job, threads, SourceImages::intoGrids);
+            ASSERT_TRUE(turned) << c.name << ": " << turned.error;
+            const std::string where = std::string(c.name) + ", " + std::to_string(threads) + " threads";
+            EXPECT_EQ(turned->W, kept->W) << where;
+            EXPECT_EQ(turned->H, kept->H) << where;
+            EXPECT_TRUE(turned->gridA.cells == kept->gridA.cells) << where;
+            EXPECT_TRUE(turned->gridB.cells == kept->gridB.cells) << where;
+            for (int layer = 0; layer < MaskStack::kLayers; ++layer)
+                EXPECT_TRUE(turned->maskStack.layers[layer].cells == kept->maskStack.layers[layer].cells) << where << ", mask " << layer;
+            EXPECT_TRUE(turned->thereA == kept->thereA) << where;
+            EXPECT_TRUE(turned->thereB == kept->thereB) << where;
+            EXPECT_FALSE(SpriteExists(turned->tileA) || SpriteExists(turned->tileB) || SpriteExists(turned->maskSprite[0])) << where;
+        }
+    }
 }
 
 TEST(Sources, TheFirstImageThatFailsIsNamed)
