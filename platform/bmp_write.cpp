@@ -1,6 +1,8 @@
 #include "platform/bmp_write.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/pixel_format.h"
 
@@ -23,7 +25,16 @@ void put32(Bytes& out, std::size_t at, std::uint32_t v)
 template <typename RgbAt>
 void encodeRow(int width, std::size_t rowBytes, RgbAt rgbAt, std::uint8_t* row)
 {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // 0x00RRGGBB in memory is blue, green, red, 0: four bytes stored a pixel, the fourth
+        // overwritten by the next pixel's; the last pixel of the row byte by byte below.
+        for (; x + 1 < width; ++x) {
+            const std::uint32_t p = rgbAt(x);
+            std::memcpy(row + 3 * x, &p, 4);
+        }
+    }
+    for (; x < width; ++x) {
         const std::uint32_t p = rgbAt(x);
         row[3 * x] = p & 0xFF;  // blue
         row[3 * x + 1] = (p >> 8) & 0xFF;
