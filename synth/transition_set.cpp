@@ -40,6 +40,9 @@ constexpr std::array<RotationChain, 3> kSquareRecipe = {{
     {8, 1, greenKey, redKey, {10, 9, 11}},
 }};
 
+// A square job's tile A must be square.
+constexpr const char* kNotSquare = "width and heigh are different\r\nor 'isometric' is invalid.";
+
 }  // namespace
 
 namespace {
@@ -91,7 +94,7 @@ Result<TransitionSet> composeSet(const JobSpec& job, const Sources& s, const Col
 
 Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& s, int threads)
 {
-    if (job.isometric == 0 && s.W != s.H) return Failure{"width and heigh are different\r\nor 'isometric' is invalid."};
+    if (job.isometric == 0 && s.W != s.H) return Failure{kNotSquare};
     return composeSet(job, s, s.gridA, s.gridB, threads);
 }
 
@@ -152,7 +155,7 @@ TurnOf turnOf(std::size_t index)
 
 Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& s, bool withAlpha)
 {
-    if (job.isometric == 0 && s.W != s.H) return Failure{"width and heigh are different\r\nor 'isometric' is invalid."};
+    if (job.isometric == 0 && s.W != s.H) return Failure{kNotSquare};
     return TileBands{job, &s, withAlpha};
 }
 
