@@ -309,6 +309,27 @@ TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
                 "\\[error\\] file- or directory-error while saving.\r\nnothing saved.");
     EXPECT_EQ(contents("work"), before);
 }
+
+// The batch command's files made a band at a time: a write that fails in the middle of a file,
+// on one thread or several, takes the whole new folder with it.
+TEST(ExportDeathTest, BandFilesCutShortByAFileSizeLimit)
+{
+    TempDir dir;
+    writeEarlierWork("work");
+    const LoadedJob shown = buildJob(64, 64, 1, "work/grass");  // 12,342 bytes a tile
+    const auto before = contents("work");
+    for (const int threads : {1, 4}) {
+        const auto exportWithLimit = [&shown, threads] {
+            const rlimit limit{5000, 5000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const Result<TileBands> bands = prepareTileBands(shown.job, shown.sources, false);
+            const Result<std::string> folder = exportFiles("work/grass", tileFilesInBands(*bands, ImageFormat::bmp), threads);
+            std::exit(!folder && folder.error == kSaveErrorMessage ? 0 : 1);
+        };
+        EXPECT_EXIT(exportWithLimit(), testing::ExitedWithCode(0), "") << threads << " threads";
+        EXPECT_EQ(contents("work"), before) << threads << " threads";
+    }
+}
 #else
 TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
 {
