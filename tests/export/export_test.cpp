@@ -335,6 +335,11 @@ TEST(ExportDeathTest, AWriteFailureFromAFileSizeLimit)
 {
     GTEST_SKIP() << "file-size limits (setrlimit) are Linux only";
 }
+
+TEST(ExportDeathTest, BandFilesCutShortByAFileSizeLimit)
+{
+    GTEST_SKIP() << "file-size limits (setrlimit) are Linux only";
+}
 #endif
 
 }  // namespace
