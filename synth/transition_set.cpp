@@ -180,13 +180,24 @@ void tileBandRows(const TileBands& bands, std::size_t index, int first, int coun
         return;
     }
     // A quarter turn (new (X, Y) is composed (Y, S - 1 - X)) or three (composed (S - 1 - Y, X)):
-    // each grid row gives one column of the band.
-    std::vector<std::uint32_t> span(static_cast<std::size_t>(count));
-    const std::size_t n = static_cast<std::size_t>(S);
-    for (int y = 0; y < S; ++y) {
-        const bool once = turn.quarterTurns == 1;
-        composeSpan(s.gridA, s.gridB, s.maskStack, c, y, once ? first : S - first - count, count, span.data(), alpha);
-        const std::size_t column = once ? n - 1 - static_cast<std::size_t>(y) : static_cast<std::size_t>(y);
-        for (std::size_t j = 0; j < span.size(); ++j) to[j * n + column] = span[once ? j : span.size() - 1 - j];
+    // each grid row gives one column of the band. Sixteen grid rows at a time, so that each row
+    // of the band gets sixteen neighbouring pixels at once.
+    constexpr int kGroup = 16;
+    const bool once = turn.quarterTurns == 1;
+    const std::size_t n = static_cast<std::size_t>(S), rows = static_cast<std::size_t>(count);
+    std::vector<std::uint32_t> spans(kGroup * rows);
+    for (int top = 0; top < S; top += kGroup) {
+        const int group = std::min(kGroup, S - top);
+        for (int g = 0; g < group; ++g)
+            composeSpan(s.gridA, s.gridB, s.maskStack, c, top + g, once ? first : S - first - count, count,
+                        spans.data() + static_cast<std::size_t>(g) * rows, alpha);
+        for (std::size_t j = 0; j < rows; ++j) {
+            const std::size_t from = once ? j : rows - 1 - j;  // the span's pixel that row j takes
+            std::uint32_t* row = to + j * n;
+            for (int g = 0; g < group; ++g) {
+                const std::size_t y = static_cast<std::size_t>(top + g);
+                row[once ? n - 1 - y : y] = spans[static_cast<std::size_t>(g) * rows + from];
+            }
+        }
     }
 }
