@@ -85,6 +85,17 @@ bool findPalette(const Bands& bands, const PngRows& rows, std::uint32_t* pixels,
     return true;
 }
 
+// zlib's window and hash table sized to the image data, up to its defaults: a small tile
+// compresses the same with a window that holds all of it, and the default 256 KiB of state,
+// cleared for each of twelve 2 KiB files, was a quarter of a 64 x 32 job's time.
+bool setWindow(spng_ctx* c, std::size_t dataBytes)
+{
+    int bits = 9;  // zlib's smallest window
+    while (bits < 15 && (std::size_t{1} << bits) < dataBytes) ++bits;
+    return spng_set_option(c, SPNG_IMG_WINDOW_BITS, bits) == 0 &&
+           spng_set_option(c, SPNG_IMG_MEM_LEVEL, std::max(1, bits - 7)) == 0;
+}
+
 struct ContextFree {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
@@ -175,6 +186,7 @@ bool writeWholePng(int width, int height, const PngRows& rows, const PngSink& si
     return c && spng_set_png_stream(c, toSink, const_cast<PngSink*>(&sink)) == 0 &&
            setHeader(c, width, height, indexed ? palette.get() : nullptr) &&
            spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel) == 0 &&
+           setWindow(c, static_cast<std::size_t>(height) * (1 + (indexed ? 1 : 4) * static_cast<std::size_t>(width))) &&
            spng_set_option(c, SPNG_FILTER_CHOICE, kFilters) == 0 &&
            writeImageData(c, bands, rows, pixels.get(), indexed ? palette.get() : nullptr, indices.data());
 }
