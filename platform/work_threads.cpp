@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -19,15 +20,34 @@ struct Crew {
     const std::function<void(std::size_t)>* task;
     std::size_t count;
     std::atomic<std::size_t> next{0};
-    std::size_t helpersAtWork = 0;  // guarded by the pool's lock
+    std::atomic<std::size_t> helpersAtWork{0};  // changed under the pool's lock
     std::condition_variable allBack;
 };
 
 // A helper thread: parked until a call hands it a crew.
 struct Helper {
-    Crew* crew = nullptr;  // guarded by the pool's lock
+    std::atomic<Crew*> crew{nullptr};  // set under the pool's lock
     std::condition_variable wake;
 };
+
+// How long a thread watches for what it waits on before it parks: the steps of a run follow
+// each other within a fraction of a millisecond, and a parked thread took up to several
+// milliseconds to wake on a busy or virtual machine.
+constexpr auto kWatchBeforeParking = std::chrono::microseconds(500);
+
+// Spins until ready() or the watch is over; true when ready.
+template <typename Ready>
+bool watch(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kWatchBeforeParking;
+    for (unsigned spin = 1;; ++spin) {
+        if (ready()) return true;
+        if (spin % 64 == 0 && std::chrono::steady_clock::now() > until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
 
 // Helper threads are started once and parked between calls: starting a dozen threads costs
 // about half a millisecond, as much as a whole small job. The pool holds no work between
@@ -61,16 +81,19 @@ void work(Crew& crew)
 
 void helperLoop(Pool* home, Helper* self)
 {
-    std::unique_lock<std::mutex> locked(home->lock);
     for (;;) {
-        self->wake.wait(locked, [self] { return self->crew != nullptr; });
-        Crew* crew = self->crew;
-        locked.unlock();
+        const auto handed = [self] { return self->crew.load(std::memory_order_acquire) != nullptr; };
+        if (!watch(handed)) {
+            std::unique_lock<std::mutex> locked(home->lock);
+            self->wake.wait(locked, handed);
+        }
+        Crew* crew = self->crew.load(std::memory_order_acquire);
         work(*crew);
-        locked.lock();
-        self->crew = nullptr;
+        const std::lock_guard<std::mutex> locked(home->lock);
+        self->crew.store(nullptr, std::memory_order_relaxed);
         home->idle.push_back(self);
-        // The caller may return as soon as the last helper is back: crew is not touched after.
+        // The caller returns only after taking the lock once the last helper is back, so crew
+        // is still there for this notification and not touched after it.
         if (--crew->helpersAtWork == 0) crew->allBack.notify_one();
     }
 }
@@ -84,7 +107,7 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
         for (std::size_t i = 0; i < count; ++i) task(i);
         return;
     }
-    Crew crew{&task, count, {}, 0, {}};
+    Crew crew{&task, count, {}, {}, {}};
     Pool& home = pool();
     std::unique_lock<std::mutex> locked(home.lock);
     for (std::size_t n = 0; n < helpers; ++n) {
@@ -102,14 +125,16 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
                 break;
             }
         }
-        helper->crew = &crew;
         ++crew.helpersAtWork;
+        helper->crew.store(&crew, std::memory_order_release);
         helper->wake.notify_one();
     }
     locked.unlock();
     work(crew);
-    locked.lock();
-    crew.allBack.wait(locked, [&crew] { return crew.helpersAtWork == 0; });
+    const auto allBack = [&crew] { return crew.helpersAtWork.load() == 0; };
+    watch(allBack);
+    locked.lock();  // also waits for the last helper to let go of the lock after notifying
+    crew.allBack.wait(locked, allBack);
 }
 
 int threadsForWork(std::size_t units, std::size_t perThread, int most)
