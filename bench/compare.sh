@@ -96,18 +96,24 @@ own_inputs() {  # JOBFOLDER W H LAYER FIRSTKEY SECONDKEY
   compose "$2" "$3" "$1/a.bmp" "$1/b.bmp" "$(key_mask "$1/mask$4.bmp" "$5")" "$(key_mask "$1/mask$4.bmp" "$6")"
 }
 
+# The options of one isometric tile from the job folder's own files, by its iso_recipe entry,
+# into tile_args (set, not printed: no extra process before each convert is started).
+own_iso_tile() {  # JOBFOLDER W H ROWSHIFT ENTRY
+  local layer mx my first second flag
+  read -r layer mx my first second flag <<<"$5"
+  tile_args="$(own_inputs "$1" "$2" "$3" "$layer" "$first" "$second")$(iso_moves "$mx" "$my" "$flag" "$4")"
+}
+
 # One convert process per tile, each reading its own inputs.
 magick_per_tile() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
   local in=$1 out=$2 w=$3 h=$4 iso=$5 shift=$6
   mkdir "$out"
   if [ "$iso" != 0 ]; then
-    local n=0 entry
+    local n=0 entry tile_args
     for entry in "${iso_recipe[@]}"; do
-      read -r layer mx my first second flag <<<"$entry"
-      local args
-      args="$(own_inputs "$in" "$w" "$h" "$layer" "$first" "$second")$(iso_moves "$mx" "$my" "$flag" "$shift")"
-      # shellcheck disable=SC2086
-      convert $args $out_format $out_coder:"$out/$(name $n)"
+      own_iso_tile "$in" "$w" "$h" "$shift" "$entry"
+      # shellcheck disable=SC2086  # the options are split on purpose
+      convert $tile_args $out_format $out_coder:"$out/$(name $n)"
       n=$((n + 1))
     done
   else
@@ -131,13 +137,11 @@ magick_parallel() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
   local in=$1 out=$2 w=$3 h=$4 iso=$5 shift=$6
   mkdir "$out"
   if [ "$iso" != 0 ]; then
-    local n=0 entry
+    local n=0 entry tile_args
     for entry in "${iso_recipe[@]}"; do
-      read -r layer mx my first second flag <<<"$entry"
-      local args
-      args="$(own_inputs "$in" "$w" "$h" "$layer" "$first" "$second")$(iso_moves "$mx" "$my" "$flag" "$shift")"
-      # shellcheck disable=SC2086
-      convert $args $out_format $out_coder:"$out/$(name $n)" &
+      own_iso_tile "$in" "$w" "$h" "$shift" "$entry"
+      # shellcheck disable=SC2086  # the options are split on purpose
+      convert $tile_args $out_format $out_coder:"$out/$(name $n)" &
       n=$((n + 1))
     done
   else
@@ -185,7 +189,7 @@ measure() {
     times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", (e - s) * 1000 }')")
     rm -rf "$out" "$in/out"
   done
-  export -f "$fn" compose key_mask own_inputs iso_moves name run_batch run_io 2>/dev/null || true
+  export -f "$fn" compose key_mask own_inputs own_iso_tile iso_moves name run_batch run_io 2>/dev/null || true
   export batch io_baseline red green out_format out_coder ext
   kib=$(/usr/bin/time -f %M bash -c "$(declare -p iso_recipe square_recipe); $fn \"\$@\"" _ "$in" "$work/mem" "$@" 2>&1 >/dev/null | tail -1)
   rm -rf "$work/mem" "$in/out"

@@ -4,12 +4,14 @@
 #include <functional>
 #include <vector>
 
+#include "platform/file_io.h"
+
 // Gives rows [first, first + count) of the image, each `width` pixels of 0xAARRGGBB, into `to`
 // (count * width pixels). Called for bands of rows in order from the top: once for an image of
 // 256 colours or fewer, else a second time, the first pass stopping at the 257th colour.
 using PngRows = std::function<void(int first, int count, std::uint32_t* to)>;
 // Takes the next piece of the file; false stops the writing.
-using PngSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
+using PngSink = FilePieceSink;
 
 // Writes a PNG of the width x height image through `sink`, in pieces, by libspng's row-by-row
 // encoder. The first pass over the rows finds whether 256 colours or fewer suffice, and then

@@ -28,13 +28,7 @@ void composeSpan(const ColourGrid& a, const ColourGrid& b, const MaskStack& mask
         }
         return;
     }
-    if (coverage) {  // no maps of the grids' size: nothing is there
-        for (std::size_t x = 0; x < n; ++x) {
-            const Colour m = mask[x];
-            to[x] = pixelFromColour(m == c.firstKey ? fromA[x] : m == c.secondKey ? fromB[x] : 0u);
-        }
-        return;
-    }
+    // Without coverage, or without maps of the grids' size (nothing is there): alpha 0.
     // Both colours read every time: a choice without branches, which the compiler vectorises.
     for (std::size_t x = 0; x < n; ++x) {
         const Colour m = mask[x], colourA = fromA[x], colourB = fromB[x];

@@ -66,8 +66,8 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept)
             failed = true;
         }
     };
-    runInParallel(files + kPlanes * static_cast<std::size_t>(std::max(1, threads / 4)), threads, [&](std::size_t task) {
-        const int bands = std::max(1, threads / 4);
+    const int bands = std::max(1, threads / 4);
+    runInParallel(files + kPlanes * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
         if (task < files) {
             images[task] = LoadSpriteImage(paths[task], &facts[task]);
             std::unique_lock<std::mutex> locked(lock);
