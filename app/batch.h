@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sprites.h"
+#include "image/sprites.h"
 
 // The batch command: one job or many, no window. Its command line, read into a request.
 struct BatchRequest {

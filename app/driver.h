@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.h"
+#include "desktop/desktop.h"
 
 // The job dialog's settings: a save-style dialog starting in the current directory.
 FileDialogSettings jobDialogSettings();

@@ -1,6 +1,6 @@
 #include "app/ending.h"
 
-#include "platform/desktop.h"
+#include "desktop/desktop.h"
 
 void showMessage(const std::string& title, const std::string& text)
 {

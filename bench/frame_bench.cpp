@@ -9,8 +9,8 @@
 
 #include "app/job_file.h"
 #include "bench/memcpy_reference.h"
-#include "platform/drawing_area.h"
-#include "platform/sprites.h"
+#include "image/drawing_area.h"
+#include "image/sprites.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "preview/sample_map.h"

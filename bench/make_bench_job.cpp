@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 
 namespace {
 

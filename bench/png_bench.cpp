@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_write.h"
+#include "image/png_write.h"
 
 namespace {
 

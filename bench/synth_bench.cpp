@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/memcpy_reference.h"
-#include "platform/sprites.h"
+#include "image/sprites.h"
 #include "synth/colour_keys.h"
 #include "synth/loaded_job.h"
 #include "synth/transition_set.h"

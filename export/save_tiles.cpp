@@ -7,9 +7,9 @@
 #include <new>
 
 #include "export/output_folder.h"
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 #include "platform/folders.h"
-#include "platform/png_write.h"
+#include "image/png_write.h"
 #include "platform/work_threads.h"
 
 namespace {

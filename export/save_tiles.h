@@ -7,7 +7,7 @@
 
 #include "platform/file_io.h"
 #include "platform/result.h"
-#include "platform/sprites.h"
+#include "image/sprites.h"
 #include "synth/loaded_job.h"
 #include "synth/transition_set.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 #include "platform/folders.h"
-#include "platform/sprites.h"
+#include "image/sprites.h"
 #include "synth/sample_map_cells.h"
 
 // The quarters of tiles 0 to 11 as the tile set defines them, then tile A, tile B and the

@@ -7,7 +7,7 @@
 
 #include "export/save_tiles.h"
 #include "platform/result.h"
-#include "platform/types.h"
+#include "image/colour.h"
 #include "synth/loaded_job.h"
 
 // Which base tile fills each quarter of a cell, 'A' or 'B'.

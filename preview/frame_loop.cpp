@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/desktop.h"
+#include "desktop/desktop.h"
 #include "preview/preview_window.h"
 #include "preview/sample_map.h"
 

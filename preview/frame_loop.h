@@ -2,9 +2,9 @@
 #include <functional>
 #include <optional>
 
-#include "platform/drawing_area.h"
+#include "image/drawing_area.h"
 #include "platform/result.h"
-#include "platform/types.h"
+#include "image/colour.h"
 #include "synth/loaded_job.h"
 
 constexpr Colour kClearColour = rgb(68, 68, 68);

@@ -1,6 +1,6 @@
 #include "preview/preview_window.h"
 
-#include "platform/desktop.h"
+#include "desktop/desktop.h"
 
 std::string previewTitle(const std::string& problem)
 {
@@ -20,7 +20,7 @@ Result<DrawingArea> openPreview()
                                                  kPreviewTitle, kStyleOverlappedWindow);
     // Without them there would be a frame loop that no key could end.
     if (window == 0) return Failure{"can't open the preview window"};
-    std::optional<DrawingArea> area = OpenDrawingArea(window, 0, 0, kPreviewWidth, kPreviewHeight, true, 0, 0);
+    std::optional<DrawingArea> area = OpenDrawingArea(kPreviewWidth, kPreviewHeight);
     if (!area) return Failure{"can't open the preview window"};
     return std::move(*area);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/drawing_area.h"
+#include "image/drawing_area.h"
 #include "platform/result.h"
 
 inline constexpr const char* kPreviewTitle = "quiltforge      |  esc.quit  |  f2.save   |";

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/drawing_area.h"
+#include "image/drawing_area.h"
 #include "synth/loaded_job.h"
 
 // Draws all 256 cells of the sample map with black transparent: a grid for square jobs, a

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/pixel_memory.h"
-#include "platform/types.h"
+#include "image/colour.h"
 
 // Pixels of one tile, left unwritten by allocate, addressed as (x, y). Stored row by row, the order in which the
 // builds walk them.

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/types.h"
+#include "image/colour.h"
 
 // Mask colours: pure red selects tile A, pure green tile B (as the recipes pass them).
 constexpr Colour redKey = rgb(255, 0, 0);

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "platform/result.h"
-#include "platform/sprites.h"
-#include "platform/types.h"
+#include "image/sprites.h"
+#include "image/colour.h"
 #include "synth/colour_grid.h"
 #include "synth/job.h"
 #include "synth/sources.h"

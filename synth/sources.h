@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/result.h"
-#include "platform/sprites.h"
+#include "image/sprites.h"
 #include "synth/colour_grid.h"
 #include "synth/job.h"
 

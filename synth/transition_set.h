@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/result.h"
-#include "platform/sprites.h"
+#include "image/sprites.h"
 #include "synth/job.h"
 #include "synth/sources.h"
 

@@ -13,9 +13,9 @@
 
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
-#include "platform/bmp_read.h"
-#include "platform/bmp_write.h"
-#include "platform/png_read.h"
+#include "image/bmp_read.h"
+#include "image/bmp_write.h"
+#include "image/png_read.h"
 #include "synth/colour_keys.h"
 #include "synth/transition_set.h"
 #include "tests/support/fixtures.h"

@@ -10,7 +10,7 @@
 
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
-#include "platform/sprites.h"
+#include "image/sprites.h"
 #include "synth/sample_map_cells.h"
 #include "synth/transition_set.h"
 #include "tests/support/picture_compare.h"

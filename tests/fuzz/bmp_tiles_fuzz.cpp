@@ -17,9 +17,9 @@
 #include "app/job_file.h"
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
-#include "platform/bmp_write.h"
-#include "platform/drawing_area.h"
-#include "platform/png_read.h"
+#include "image/bmp_write.h"
+#include "image/drawing_area.h"
+#include "image/png_read.h"
 #include "preview/frame_loop.h"
 #include "preview/sample_map.h"
 #include "synth/loaded_job.h"
@@ -128,7 +128,7 @@ void runJob(const char* name)
     const Result<LoadedJob> loaded = loadJob(*job);
     if (!loaded) return;  // most inputs end here, with the message
     // Opened only for a set to draw.
-    std::optional<DrawingArea> area = OpenDrawingArea(1, 0, 0, kAreaWidth, kAreaHeight, true, 0, 0);
+    std::optional<DrawingArea> area = OpenDrawingArea(kAreaWidth, kAreaHeight);
     if (!area) return;
     drawPanel(*area, *loaded);
     drawSampleMap(*area, *loaded);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/job_file.h"
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

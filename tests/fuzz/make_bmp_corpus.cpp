@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 #include "tests/support/bmp_builder.h"
 
 using namespace bmp_builder;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 #include "tests/support/png_builder.h"
 
 using namespace png_builder;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 #include "platform/folders.h"
 
 namespace fixtures {

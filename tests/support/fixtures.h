@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/job_file.h"
-#include "platform/sprites.h"
-#include "platform/types.h"
+#include "image/sprites.h"
+#include "image/colour.h"
 #include "synth/loaded_job.h"
 
 namespace fixtures {

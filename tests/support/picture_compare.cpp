@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 
 testing::AssertionResult samePicture(const Picture& expected, const Picture& actual,
                                      const std::string& name)

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/types.h"
+#include "image/colour.h"
 
 // Equal size and pixels; otherwise reports the mismatch count and the first differing pixel,
 // and writes both pictures as <name>-expected.bmp and <name>-actual.bmp for a look.

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/drawing_area.h"
-#include "platform/key_latches.h"
+#include "image/drawing_area.h"
+#include "desktop/key_latches.h"
 
 namespace {
 

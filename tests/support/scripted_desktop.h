@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.h"
-#include "platform/types.h"
+#include "desktop/desktop.h"
+#include "image/colour.h"
 
 namespace scripted {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/sprites.h"
+#include "image/sprites.h"
 #include "synth/compositor.h"
 #include "synth/sources.h"
 #include "tests/support/picture_compare.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/sprites.h"
+#include "image/sprites.h"
 #include "synth/rotation.h"
 #include "tests/support/picture_compare.h"
 #include "tests/synth/synth_pictures.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/sprites.h"
+#include "image/sprites.h"
 #include "synth/transition_set.h"
 #include "tests/support/picture_compare.h"
 #include "tests/synth/synth_pictures.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/job_file.h"
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/loaded_job.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/desktop.h"
+#include "desktop/desktop.h"
 
 bool StartDesktop()
 {

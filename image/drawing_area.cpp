@@ -1,4 +1,4 @@
-#include "platform/drawing_area.h"
+#include "image/drawing_area.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -50,7 +50,7 @@ void blit(Sprite& target, const Sprite& source, int x, int y, bool keyed)
 
 }  // namespace
 
-std::optional<DrawingArea> OpenDrawingArea(WindowHandle, int, int, int width, int height, bool, int, int)
+std::optional<DrawingArea> OpenDrawingArea(int width, int height)
 {
     std::optional<Sprite> backBuffer = CreateSprite(width, height);
     if (!backBuffer) return std::nullopt;

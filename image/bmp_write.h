@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/file_io.h"  // writeFileBytes beside the encoder, as callers expect
-#include "platform/types.h"
+#include "image/colour.h"
 
 // A 24-bit BMP: 14-byte file header, 40-byte info header, no colour table, rows bottom-up
 // padded to four bytes, blue-green-red bytes, resolution fields 0.

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "app/job_file.h"
-#include "platform/bmp_read.h"
-#include "platform/bmp_write.h"
-#include "platform/sprites.h"
+#include "image/bmp_read.h"
+#include "image/bmp_write.h"
+#include "image/sprites.h"
 #include "synth/sources.h"
 #include "synth/transition_set.h"
 #include "tests/support/bmp_builder.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/decoded_image.h"
+#include "image/decoded_image.h"
 
 // Decodes a whole BMP file held in memory: core (12-byte) and 40- to 124-byte info headers;
 // 1, 4 and 8 bits with a palette, RLE8 and RLE4; 16 and 32 bits with default or given channel

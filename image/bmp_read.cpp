@@ -1,4 +1,4 @@
-#include "platform/bmp_read.h"
+#include "image/bmp_read.h"
 
 #include <algorithm>
 #include <bit>

@@ -10,8 +10,8 @@
 #include <deque>
 #include <string>
 
-#include "platform/desktop.h"
-#include "platform/key_latches.h"
+#include "desktop/desktop.h"
+#include "desktop/key_latches.h"
 #include "platform/utf16.h"
 
 namespace {

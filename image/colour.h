@@ -5,9 +5,6 @@
 // 0x00BBGGRR: red in the low byte, the top byte zero. Compared as whole values.
 using Colour = std::uint32_t;
 
-// Handle of the preview window; 0 names none.
-using WindowHandle = std::uint32_t;
-
 constexpr Colour rgb(int r, int g, int b)
 {
     return static_cast<Colour>(r & 0xFF) | static_cast<Colour>(g & 0xFF) << 8 |

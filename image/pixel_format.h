@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/types.h"
+#include "image/colour.h"
 
 // Every sprite and the back buffer store a pixel as 0x00RRGGBB in 32 bits, top byte zero;
 // a Colour is 0x00BBGGRR.

@@ -1,10 +1,10 @@
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "platform/pixel_format.h"
+#include "image/pixel_format.h"
 
 namespace {
 

@@ -1,19 +1,17 @@
 #pragma once
 #include <optional>
 
-#include "platform/sprites.h"
-#include "platform/types.h"
+#include "image/sprites.h"
+#include "image/colour.h"
 
 // The back buffer that everything is drawn into; the desktop backend presents it.
 struct DrawingArea {
     Sprite backBuffer;
 };
 
-// A width x height back buffer, black; nothing without memory. x, y, autoStretch and the
-// margins are the placement inside the window: here always (0, 0), stretched over the whole
-// client area.
-std::optional<DrawingArea> OpenDrawingArea(WindowHandle window, int x, int y, int width, int height,
-                                           bool autoStretch, int rightMargin, int bottomMargin);
+// A width x height back buffer, black; nothing without memory. The desktop backend shows it
+// from the client area's top-left corner.
+std::optional<DrawingArea> OpenDrawingArea(int width, int height);
 
 void ClearDrawingArea(DrawingArea& area, Colour colour);
 

@@ -1,4 +1,4 @@
-#include "platform/png_read.h"
+#include "image/png_read.h"
 
 #include <spng.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "platform/key_latches.h"
+#include "desktop/key_latches.h"
 
 bool keyWentUp(KeyLatches& keys, int scanCode)
 {

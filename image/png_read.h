@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/decoded_image.h"
+#include "image/decoded_image.h"
 
 // True when the bytes begin with the PNG signature.
 bool looksLikePng(const std::uint8_t* bytes, std::size_t size);

@@ -8,7 +8,7 @@
 #include "app/driver.h"
 #include "app/job_file.h"
 #include "app/live_reload.h"
-#include "platform/bmp_write.h"
+#include "image/bmp_write.h"
 #include "platform/folders.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
@@ -48,7 +48,7 @@ LoadedJob jobOnDisk()
 
 Picture steadyPicture(const LoadedJob& shown)
 {
-    DrawingArea area = *OpenDrawingArea(1, 0, 0, kPreviewWidth, kPreviewHeight, true, 0, 0);
+    DrawingArea area = *OpenDrawingArea(kPreviewWidth, kPreviewHeight);
     return steadyFramePicture(area, shown);
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/bmp_write.h"
-#include "platform/drawing_area.h"
-#include "platform/sprites.h"
+#include "image/bmp_write.h"
+#include "image/drawing_area.h"
+#include "image/sprites.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/picture_compare.h"
 
@@ -168,7 +168,7 @@ TEST(Sprites, TopDownFileLoadsTheRightWayUp)
 
 TEST(DrawingArea, OpaqueAndKeyedBlitsClipAtTheEdges)
 {
-    std::optional<DrawingArea> area = OpenDrawingArea(1, 0, 0, 6, 4, true, 0, 0);
+    std::optional<DrawingArea> area = OpenDrawingArea(6, 4);
     ASSERT_TRUE(area);
     EXPECT_TRUE(samePicture(makePicture(6, 4, [](int, int) { return 0u; }), CaptureDrawingArea(*area), "opened"));
     ClearDrawingArea(*area, rgb(68, 68, 68));

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.h"
-#include "platform/key_latches.h"
+#include "desktop/desktop.h"
+#include "desktop/key_latches.h"
 
 namespace {
 

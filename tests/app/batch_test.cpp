@@ -11,7 +11,7 @@
 #include "app/driver.h"
 #include "export/godot_files.h"
 #include "export/tiled_files.h"
-#include "platform/sprites.h"
+#include "image/sprites.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/transition_set.h"

@@ -1,4 +1,4 @@
-#include "platform/png_write.h"
+#include "image/png_write.h"
 
 #include <spng.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/decoded_image.h"
+#include "image/decoded_image.h"
 #include "platform/pixel_memory.h"
 
 namespace {

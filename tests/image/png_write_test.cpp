@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/decoded_image.h"
-#include "platform/png_read.h"
-#include "platform/png_write.h"
+#include "image/decoded_image.h"
+#include "image/png_read.h"
+#include "image/png_write.h"
 #include "tests/support/png_builder.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/drawing_area.h"
-#include "platform/types.h"
+#include "image/drawing_area.h"
+#include "image/colour.h"
 
 // The desktop part of the platform: dialogs, message box, window, keyboard, presentation and
 // waiting. Three implementations: SDL2 + GTK 3 for the program, a headless one for the batch
@@ -28,6 +28,9 @@ std::string ChooseJobFile(const FileDialogSettings& settings);
 
 // Modal box with one OK button and no icon; CR LF in text is a line break.
 void ShowMessageBox(const std::string& title, const std::string& text);
+
+// Handle of the preview window; 0 names none.
+using WindowHandle = std::uint32_t;
 
 // Window style bits; the preview uses all five (0xCF0000).
 constexpr std::uint32_t kStyleTitleBar = 0xC00000;

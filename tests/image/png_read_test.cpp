@@ -14,9 +14,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/bmp_write.h"
-#include "platform/png_read.h"
-#include "platform/sprites.h"
+#include "image/bmp_write.h"
+#include "image/png_read.h"
+#include "image/sprites.h"
 #include "synth/colour_keys.h"
 #include "synth/loaded_job.h"
 #include "synth/sources.h"

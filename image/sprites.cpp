@@ -1,12 +1,12 @@
-#include "platform/sprites.h"
+#include "image/sprites.h"
 
 #include <new>
 #include <vector>
 
-#include "platform/bmp_read.h"
-#include "platform/bmp_write.h"
+#include "image/bmp_read.h"
+#include "image/bmp_write.h"
 #include "platform/file_io.h"
-#include "platform/png_read.h"
+#include "image/png_read.h"
 
 std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* facts)
 {

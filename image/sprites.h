@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixel_format.h"
+#include "image/pixel_format.h"
 #include "platform/pixel_memory.h"
-#include "platform/types.h"
+#include "image/colour.h"
 
 // The sprite facility. A sprite is a value that owns its pixels (8 bits per channel, the drawing
 // area's format) and frees them when it goes; black is every sprite's colour key.
