@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,8 +10,10 @@ struct Failure {
     std::string message;
 };
 
+// Dropping a Result unread is a compile warning (an error under -Werror); reading the value of
+// a failure ends a debug build with one line, and costs nothing in a release build.
 template <typename T>
-struct Result {
+struct [[nodiscard]] Result {
     std::optional<T> value;
     std::string error;  // the message text; set exactly when there is no value
 
@@ -17,8 +21,34 @@ struct Result {
     Result(Failure failure) : error(std::move(failure.message)) {}
 
     explicit operator bool() const { return value.has_value(); }
-    T& operator*() { return *value; }
-    const T& operator*() const { return *value; }
-    T* operator->() { return &*value; }
-    const T* operator->() const { return &*value; }
+    T& operator*()
+    {
+        checked();
+        return *value;
+    }
+    const T& operator*() const
+    {
+        checked();
+        return *value;
+    }
+    T* operator->()
+    {
+        checked();
+        return &*value;
+    }
+    const T* operator->() const
+    {
+        checked();
+        return &*value;
+    }
+
+private:
+    void checked() const
+    {
+#ifndef NDEBUG
+        if (value) return;
+        std::fprintf(stderr, "Result: the value of a failure was read (the failure: %s)\n", error.c_str());
+        std::abort();
+#endif
+    }
 };

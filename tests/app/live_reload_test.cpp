@@ -117,7 +117,8 @@ TEST(JobWatch, AChangeIsDueOnceTheFilesHaveBeenStill)
         EXPECT_FALSE(reloadDue(watch, 150)) << c.name;  // seen now, not yet still
         EXPECT_FALSE(reloadDue(watch, 299)) << c.name;
         EXPECT_TRUE(reloadDue(watch, 300)) << c.name;
-        reloadJob(watch, 300);
+        // Only the watch matters here; a deleted image fails the reload itself.
+        static_cast<void>(reloadJob(watch, 300));
         EXPECT_FALSE(reloadDue(watch, 1000)) << c.name;  // nothing changed since the reload
     }
 }
