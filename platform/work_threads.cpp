@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -21,7 +22,12 @@ struct Crew {
     std::size_t count;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> helpersAtWork{0};  // changed under the pool's lock
-    std::condition_variable allBack;
+    std::condition_variable allBack{};
+    // The first exception by task index; once a task has thrown, no further task starts.
+    std::atomic<bool> stopped{false};
+    std::mutex failing{};
+    std::size_t failedAt = 0;  // under failing, with failure
+    std::exception_ptr failure{};
 };
 
 // A helper thread: parked until a call hands it a crew.
@@ -73,10 +79,25 @@ Pool& pool()
     return *currentPool;
 }
 
-// Tasks are taken in index order from one counter, so the early ones start first.
+// Tasks are taken in index order from one counter, so the early ones start first. The stop is
+// looked at before an index is taken, never after: every index below one that threw has been
+// taken before it and still runs.
 void work(Crew& crew)
 {
-    for (std::size_t i = crew.next++; i < crew.count; i = crew.next++) (*crew.task)(i);
+    while (!crew.stopped.load(std::memory_order_relaxed)) {
+        const std::size_t i = crew.next++;
+        if (i >= crew.count) return;
+        try {
+            (*crew.task)(i);
+        } catch (...) {
+            crew.stopped = true;
+            const std::lock_guard<std::mutex> locked(crew.failing);
+            if (!crew.failure || i < crew.failedAt) {
+                crew.failure = std::current_exception();
+                crew.failedAt = i;
+            }
+        }
+    }
 }
 
 void helperLoop(Pool* home, Helper* self)
@@ -107,7 +128,7 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
         for (std::size_t i = 0; i < count; ++i) task(i);
         return;
     }
-    Crew crew{&task, count, {}, {}, {}};
+    Crew crew{&task, count};
     Pool& home = pool();
     std::unique_lock<std::mutex> locked(home.lock);
     for (std::size_t n = 0; n < helpers; ++n) {
@@ -135,6 +156,8 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
     watch(allBack);
     locked.lock();  // also waits for the last helper to let go of the lock after notifying
     crew.allBack.wait(locked, allBack);
+    locked.unlock();
+    if (crew.failure) std::rethrow_exception(crew.failure);
 }
 
 int threadsForWork(std::size_t units, std::size_t perThread, int most)

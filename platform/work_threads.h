@@ -2,9 +2,19 @@
 #include <cstddef>
 #include <functional>
 
-// Runs task(0) to task(count - 1), each exactly once, on up to `threads` threads (the calling
-// one among them) and returns when all are done. With one thread, or one task, they run in
-// order on the caller's thread. A task must not throw.
+// Process-wide state: a pool of helper threads, started on first use and parked between calls,
+// because starting a dozen threads costs as much as a whole small job. It holds no work and no
+// run data between calls; a forked child starts with an empty pool.
+
+// Runs task(0) to task(count - 1), each at most once, on up to `threads` threads (the calling
+// one among them) and returns when every task started has ended. What callers may rely on:
+// - Tasks start in index order (a task starts only after every lower index has started); which
+//   thread runs which index is not fixed, and several run at once. With one thread, or one
+//   task, they all run in order on the caller's thread.
+// - When it returns, everything the tasks wrote is visible to the caller.
+// - A task that throws stops the start of further tasks; those already started run to their
+//   end, and then the exception of the lowest index that threw is rethrown on the caller. Every
+//   lower index has run by then, so it is the exception one thread would have met first.
 void runInParallel(std::size_t count, int threads, const std::function<void(std::size_t)>& task);
 
 // The threads worth using for work of `units`: one for every `perThread` of them, at least one

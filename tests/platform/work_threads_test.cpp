@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -29,6 +32,78 @@ TEST(WorkThreads, EveryTaskRunsOnceAlsoInNestedCalls)
                 ASSERT_EQ(runs[i], 1) << threads << " threads, " << count << " tasks, task " << i;
         }
     }
+}
+
+// A task that throws ends as an exception on the caller, after every started task has ended,
+// never as std::terminate on a helper. Whatever the threads, it is the exception of the lowest
+// index that throws, as with one thread; tasks after it may or may not have run, those before
+// it all have.
+TEST(WorkThreads, AThrowIsRethrownOnTheCallerLowestIndexFirst)
+{
+    const struct {
+        const char* name;
+        std::vector<std::size_t> throwing;  // the indices whose task throws
+        std::size_t expected;
+    } cases[] = {
+        {"the first task", {0}, 0},
+        {"one in the middle", {37}, 37},
+        {"the last task", {99}, 99},
+        {"several, the lowest wins", {80, 12, 13, 60}, 12},
+    };
+    for (const auto& c : cases) {
+        for (const int threads : {1, 4, 64}) {
+            const std::string shown = std::string(c.name) + ", " + std::to_string(threads) + " threads";
+            std::vector<std::atomic<int>> runs(100);
+            std::atomic<int> running{0};  // tasks started and not yet ended
+            const auto task = [&](std::size_t i) {
+                ++runs[i];
+                ++running;
+                for (const std::size_t bad : c.throwing) {
+                    if (i != bad) continue;
+                    --running;
+                    // bad_alloc for the first index, so both kinds travel to the caller.
+                    if (bad == c.throwing.front()) throw std::bad_alloc();
+                    throw std::runtime_error("task " + std::to_string(i));
+                }
+                --running;
+            };
+            std::size_t caught = 1000;
+            try {
+                runInParallel(runs.size(), threads, task);
+            } catch (const std::bad_alloc&) {
+                caught = c.throwing.front();
+            } catch (const std::runtime_error& e) {
+                caught = std::stoul(std::string(e.what()).substr(5));
+            }
+            EXPECT_EQ(caught, c.expected) << shown;
+            EXPECT_EQ(running, 0) << shown << ": tasks still running when the caller saw the throw";
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                ASSERT_LE(runs[i], 1) << shown << ", task " << i;
+                if (i <= c.expected) {
+                    ASSERT_EQ(runs[i], 1) << shown << ", task " << i;
+                }
+            }
+            if (threads == 1 && c.expected + 1 < runs.size()) {
+                EXPECT_EQ(runs[c.expected + 1], 0) << shown << ": ran past the throw";
+            }
+        }
+    }
+}
+
+// A throw in a nested call reaches the outer task, which may handle it like any other failure.
+TEST(WorkThreads, AThrowInANestedCallReachesTheOuterTask)
+{
+    std::vector<int> handled(8, 0);
+    runInParallel(handled.size(), 8, [&](std::size_t outer) {
+        try {
+            runInParallel(10, 8, [outer](std::size_t inner) {
+                if (inner == outer) throw std::runtime_error("inner");
+            });
+        } catch (const std::runtime_error&) {
+            handled[outer] = 1;
+        }
+    });
+    EXPECT_EQ(handled, std::vector<int>(8, 1));
 }
 
 #if !defined(_WIN32)
