@@ -93,8 +93,19 @@ bool writeFileInPieces(const std::string& path, const std::function<bool(const F
         }
         return true;
     };
-    const bool made = make(writeAll);
-    return close(fd) == 0 && made;
+    // A file cut short is never left under its name, also when make throws.
+    bool made = false;
+    try {
+        made = make(writeAll);
+    } catch (...) {
+        close(fd);
+        unlink(path.c_str());
+        throw;
+    }
+    const bool closed = close(fd) == 0;
+    if (made && closed) return true;
+    unlink(path.c_str());
+    return false;
 }
 
 bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)

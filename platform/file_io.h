@@ -10,6 +10,11 @@
 // Whole files in and out, and the descriptor a text file is read through. Paths are UTF-8 and go
 // to the file system unchanged.
 
+// Process-wide state (Linux): while any write is under way the file-size signal (SIGXFSZ) is
+// ignored, so that a write past the file-size limit fails instead of ending the process. The
+// signal's disposition belongs to the process: a count of the writes under way and the
+// disposition from before the first are all that is kept.
+
 // Opens an existing file that is not a folder for reading; a descriptor for read and close, or
 // -1 on failure.
 int OpenForReading(const std::string& path);
@@ -20,7 +25,7 @@ PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t li
 
 // Writes the bytes to path, replacing a file of that name; false when the open, any write or
 // the close fails, a write past the process's file-size limit included (it does not end the
-// process).
+// process). A failed write leaves no file of that name.
 bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Like writeFileBytes, but through a temporary file beside path that is renamed over it at the
@@ -32,5 +37,6 @@ using FilePieceSink = std::function<bool(const std::uint8_t* bytes, std::size_t 
 
 // Writes path, replacing a file of that name, from pieces: make is called once and hands the
 // pieces to its sink in order, or gives false to give up. False when the open, make, any write
-// or the close fails, a write past the file-size limit included.
+// or the close fails, a write past the file-size limit included; then, or when make throws (the
+// exception goes on to the caller), no file of that name is left.
 bool writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make);

@@ -41,10 +41,17 @@ bool writeAll(HANDLE handle, const std::uint8_t* bytes, std::size_t count)
 }
 
 // Fills a file that handle has just created from make's pieces, closes it, and removes it
-// again when anything failed.
+// again when anything failed or make threw.
 bool fillNewFile(HANDLE handle, const std::wstring& path, const std::function<bool(const FilePieceSink&)>& make)
 {
-    const bool written = make([handle](const std::uint8_t* bytes, std::size_t count) { return writeAll(handle, bytes, count); });
+    bool written = false;
+    try {
+        written = make([handle](const std::uint8_t* bytes, std::size_t count) { return writeAll(handle, bytes, count); });
+    } catch (...) {
+        CloseHandle(handle);
+        DeleteFileW(path.c_str());
+        throw;
+    }
     const bool closed = CloseHandle(handle) != 0;
     if (written && closed) return true;
     DeleteFileW(path.c_str());

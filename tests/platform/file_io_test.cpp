@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
+#include <filesystem>
+#include <new>
+
+#include "platform/file_io.h"
+#include "platform/work_threads.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::uint8_t> kPiece(4000, 'x');
+
+// A write that fails in the middle leaves no file of that name: not a part, and not the file
+// it replaced.
+TEST(FileIo, AFailedWriteLeavesNoFile)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const FilePieceSink&)> make;
+        bool throws;
+    } cases[] = {
+        {"make gives up after a piece", [](const FilePieceSink& put) { return put(kPiece.data(), kPiece.size()) && false; }, false},
+        {"make throws after a piece", [](const FilePieceSink& put) -> bool {
+             if (put(kPiece.data(), kPiece.size())) throw std::bad_alloc();
+             return true;
+         }, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool existing : {false, true}) {
+            fixtures::TempDir dir;
+            if (existing) fixtures::writeFile("tile.bmp", "earlier");
+            bool threw = false;
+            try {
+                EXPECT_FALSE(writeFileInPieces("tile.bmp", c.make)) << c.name;
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            EXPECT_EQ(threw, c.throws) << c.name;
+            EXPECT_FALSE(fs::exists("tile.bmp")) << c.name << (existing ? ", over a file" : "");
+            EXPECT_TRUE(fs::is_empty(".")) << c.name;
+        }
+    }
+}
+
+#ifndef _WIN32
+// Past the file-size limit, on one thread or several at once: each write fails instead of ending
+// the process, leaves no file, and afterwards the signal is back to what it was.
+TEST(FileIoDeathTest, AFileSizeLimitFailsTheWriteAndLeavesNoFile)
+{
+    fixtures::TempDir dir;
+    const auto writeWithLimit = [] {
+        const rlimit limit{6000, 6000};  // the second piece of each file goes past it
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bool allFailed = true;
+        runInParallel(8, 4, [&allFailed](std::size_t n) {
+            const bool written = writeFileInPieces("file" + std::to_string(n), [](const FilePieceSink& put) {
+                return put(kPiece.data(), kPiece.size()) && put(kPiece.data(), kPiece.size());
+            });
+            if (written) allFailed = false;
+        });
+        struct sigaction now {};
+        sigaction(SIGXFSZ, nullptr, &now);
+        std::exit(allFailed && fs::is_empty(".") && now.sa_handler == SIG_DFL ? 0 : 1);
+    };
+    EXPECT_EXIT(writeWithLimit(), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fs::is_empty("."));
+}
+#else
+TEST(FileIoDeathTest, AFileSizeLimitFailsTheWriteAndLeavesNoFile)
+{
+    GTEST_SKIP() << "file-size limits (setrlimit) are Linux only";
+}
+#endif
+
+}  // namespace
