@@ -55,10 +55,16 @@ int failWith(const std::string& text)
 
 // The job's path made absolute, and its folder made the current directory, so the job's
 // relative paths are taken against that folder; the reload re-reads the job by the absolute path.
-// A folder that cannot be entered is left to the job reader to report.
-std::string enterJobFolder(const std::string& path)
+// A folder that cannot be entered is left to the job reader to report; a relative path with no
+// current directory to take it against is a failure.
+Result<std::string> enterJobFolder(const std::string& path)
 {
-    const std::string absolute = IsAbsolutePath(path) ? path : CurrentDirectory() + path;
+    std::string absolute = path;
+    if (!IsAbsolutePath(path)) {
+        const Result<std::string> current = CurrentDirectory();
+        if (!current) return Failure{current.error};
+        absolute = *current + path;
+    }
     std::size_t end = absolute.size();
     while (end > 0 && !IsPathSeparator(absolute[end - 1])) --end;
     const std::string folder = absolute.substr(0, end);
@@ -86,7 +92,11 @@ int runProgram(const ProgramRequest& request)
     }
     std::string path = request.jobPath.empty() ? ChooseJobFile(jobDialogSettings()) : request.jobPath;
     if (path.empty()) return endProgram();          // the dialog was cancelled
-    if (request.relativeToJob) path = enterJobFolder(path);
+    if (request.relativeToJob) {
+        const Result<std::string> entered = enterJobFolder(path);
+        if (!entered) return failWith(entered.error);
+        path = *entered;
+    }
     const Result<JobSpec> job = readJobFile(path);
     if (!job) return failWith(job.error);
     Result<DrawingArea> area = openPreview();       // before any image, as the window shows the messages

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "export/job_files.h"
 #include "export/output_folder.h"
 #include "image/bmp_write.h"
 #include "platform/folders.h"
@@ -20,15 +21,35 @@ std::string tileFileName(std::size_t index, ImageFormat format)
            imageExtension(format);
 }
 
-// Where the folder is, for the user: relative names under the current directory, absolute
-// names as the folder's real path.
-std::string shownPath(const std::string& folder)
+// Where the folder is, for the user: relative names under the current directory (`current`),
+// absolute names as the folder's real path.
+std::string shownPath(const std::string& current, const std::string& folder)
 {
     if (IsAbsolutePath(folder)) {
         const std::string real = RealPath(folder);
         return (real.empty() ? folder : real) + kPathSeparator;
     }
-    return CurrentDirectory() + folder + kPathSeparator;
+    return current + folder + kPathSeparator;
+}
+
+// Writes one file of an export into folder; false when it could not be made or written.
+bool writeExportFile(const std::string& folder, const ExportFile& file)
+{
+    const std::string path = folder + file.name;
+    if (file.pieces) return writeFileInPieces(path, file.pieces);
+    const std::optional<std::vector<std::uint8_t>> bytes = file.bytes();
+    return bytes && writeFileBytes(path, *bytes);
+}
+
+// All or nothing: the folder is new, so every file in it is this export's. The message names
+// what could not be removed, and then no longer says that nothing was saved.
+std::string removeExport(const std::string& folder, const std::vector<ExportFile>& files)
+{
+    std::string stayed;
+    for (const ExportFile& file : files)
+        if (!RemoveFile(folder + file.name)) stayed += "\r\ncould not remove '" + folder + file.name + "'";
+    if (!RemoveFolder(folder)) stayed += "\r\ncould not remove '" + folder + "'";
+    return stayed.empty() ? kSaveErrorMessage : kSaveErrorLine + stayed;
 }
 
 // Pixels a band of rows holds, for files made a band at a time: small enough to stay in the
@@ -145,32 +166,33 @@ std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat for
 
 Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads)
 {
-    const Failure failed{kSaveErrorMessage};
+    std::string current;
+    if (!IsAbsolutePath(outputName)) {
+        const Result<std::string> found = CurrentDirectory();
+        if (!found) return Failure{found.error + ".\r\nnothing saved."};
+        current = *found;
+    }
     const std::optional<std::string> suffix = createFreeFolder(outputName);
-    if (!suffix) return failed;
+    if (!suffix) return Failure{kSaveErrorMessage};
     const std::string folder = outputName + *suffix + kPathSeparator;
-    // After the first failure no further file is started.
+    // After the first failure no further file is started. A file that throws (no memory for a
+    // band buffer, say) fails like one that cannot be written: the export is taken back.
     std::atomic<bool> broken{false};
     runInParallel(files.size(), threads, [&](std::size_t n) {
         if (broken) return;
-        const std::string path = folder + files[n].name;
-        if (files[n].pieces) {
-            if (!writeFileInPieces(path, files[n].pieces)) broken = true;
-            return;
+        try {
+            if (!writeExportFile(folder, files[n])) broken = true;
+        } catch (...) {
+            broken = true;
         }
-        const std::optional<std::vector<std::uint8_t>> bytes = files[n].bytes();
-        if (!bytes || !writeFileBytes(path, *bytes)) broken = true;
     });
-    if (!broken) return shownPath(outputName + *suffix);
-    // All or nothing: the folder is new, so every file in it is this export's.
-    for (const ExportFile& file : files) RemoveFile(folder + file.name);
-    RemoveFolder(folder);
-    return failed;
+    if (!broken) return shownPath(current, outputName + *suffix);
+    return Failure{removeExport(folder, files)};
 }
 
 Result<std::string> saveTiles(const LoadedJob& loaded)
 {
-    const Result<std::vector<ExportFile>> files = tileFiles(loaded, loaded.sources.tileAFormat);
+    const Result<std::vector<ExportFile>> files = jobExportFiles(&loaded, {});
     if (!files) return Failure{files.error};
     return exportFiles(loaded.job.outputName, *files);
 }

@@ -11,6 +11,7 @@
 #include "synth/loaded_job.h"
 #include "synth/transition_set.h"
 
+inline constexpr const char* kSaveErrorLine = "file- or directory-error while saving.";
 inline constexpr const char* kSaveErrorMessage = "file- or directory-error while saving.\r\nnothing saved.";
 
 // One file of an export: its name in the new folder and how to make its bytes, made only when
@@ -44,9 +45,13 @@ std::string imageExtension(ImageFormat format);
 
 // Creates the first free folder for outputName and writes the files into it: in order with one
 // thread, else each file's bytes made and written on one of up to `threads` threads. Gives the
-// folder's full path ending with the separator; on any failure removes what it wrote and gives
-// kSaveErrorMessage, so a folder it reports holds every file complete.
+// folder's full path ending with the separator. On any failure, a file that throws included, it
+// removes what it wrote and gives kSaveErrorMessage, so a folder it reports holds every file
+// complete; when something of it cannot be removed, kSaveErrorLine and a line "could not remove
+// 'PATH'" for each file or folder that stayed. A relative outputName needs the current
+// directory for the path shown: without it nothing is written.
 Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads = 1);
 
-// F2: the job's twelve tiles into the job's output folder, in the format of tile A's file.
+// F2: the job's export (jobExportFiles: the twelve tiles in the format of tile A's file) into
+// the job's output folder.
 Result<std::string> saveTiles(const LoadedJob& loaded);

@@ -43,7 +43,10 @@ NewFolder CreateNewFolder(const std::string& path)
 
 bool RemoveFile(const std::string& path)
 {
-    return unlink(path.c_str()) == 0;
+    if (unlink(path.c_str()) == 0) return true;
+    // A read-only file system refuses even names that are not there: look whether one is.
+    struct stat info {};
+    return lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool RemoveFolder(const std::string& path)
@@ -51,10 +54,10 @@ bool RemoveFolder(const std::string& path)
     return rmdir(path.c_str()) == 0;
 }
 
-std::string CurrentDirectory()
+Result<std::string> CurrentDirectory()
 {
     char buffer[PATH_MAX];
-    if (!getcwd(buffer, sizeof buffer)) return "/";
+    if (!getcwd(buffer, sizeof buffer)) return Failure{kNoCurrentDirectory};
     std::string path = buffer;
     if (path.back() != kPathSeparator) path.push_back(kPathSeparator);
     return path;

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/result.h"
+
 // A listing of a folder's entries, closed when the value goes or by CloseFolderListing.
 struct FolderListing {
     FolderListing() = default;
@@ -27,11 +29,14 @@ bool CreateFolder(const std::string& path);
 enum class NewFolder { created, nameTaken, failed };
 NewFolder CreateNewFolder(const std::string& path);
 
+// True when nothing of that name is left: removed, or there was none.
 bool RemoveFile(const std::string& path);
 bool RemoveFolder(const std::string& path);  // an empty folder only
 
-// The absolute path of the current directory, ending with the separator.
-std::string CurrentDirectory();
+// The absolute path of the current directory, ending with the separator; a failure when it
+// cannot be found (it was removed, say), never a guess.
+inline constexpr const char* kNoCurrentDirectory = "can't find the current directory";
+Result<std::string> CurrentDirectory();
 
 // The absolute path with links resolved, or empty when it cannot be found.
 std::string RealPath(const std::string& path);

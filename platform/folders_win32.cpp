@@ -62,7 +62,11 @@ NewFolder CreateNewFolder(const std::string& path)
 
 bool RemoveFile(const std::string& path)
 {
-    return DeleteFileW(widen(path).c_str()) != 0;
+    const std::wstring wide = widen(path);
+    if (DeleteFileW(wide.c_str()) != 0) return true;
+    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool RemoveFolder(const std::string& path)
@@ -70,12 +74,13 @@ bool RemoveFolder(const std::string& path)
     return RemoveDirectoryW(widen(withoutTrailingSeparators(path)).c_str()) != 0;
 }
 
-std::string CurrentDirectory()
+Result<std::string> CurrentDirectory()
 {
     const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    if (length == 0) return Failure{kNoCurrentDirectory};
     std::wstring buffer(length, L'\0');
     const DWORD written = GetCurrentDirectoryW(length, buffer.data());
-    if (written == 0 || written >= length) return "\\";
+    if (written == 0 || written >= length) return Failure{kNoCurrentDirectory};
     buffer.resize(written);
     std::string path = narrow(buffer);
     if (!IsPathSeparator(path.back())) path.push_back(kPathSeparator);

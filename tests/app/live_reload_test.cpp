@@ -273,7 +273,7 @@ TEST(LiveReload, RelativeToJobTakesPathsAgainstTheJobsFolder)
     ProgramRequest request = parseProgramArguments({"--relative-to-job", "jobs/job.txt"});
     EXPECT_EQ(runProgram(request), 0);
     const std::string jobs = fixtures::shownFolder(dir.path, "jobs");  // with the platform's separators
-    EXPECT_EQ(CurrentDirectory(), jobs);
+    EXPECT_EQ(CurrentDirectory().value, jobs);
     ASSERT_EQ(scripted::messages().size(), 1u);
     EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + jobs + "grass" + kPathSeparator);
     const auto& frames = scripted::presentedFrames();

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #include "app/driver.h"
 #include "export/output_folder.h"
@@ -166,9 +168,18 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
     std::vector<ExportFile> files = *tileFiles(shown, ImageFormat::bmp);
     files.push_back(fileWithBytes("notes.txt", {'o', 'k'}));
     // With many threads the other files are written at the same time, or after the failure.
-    for (const ExportFile& bad : {fileWithBytes("no-folder/atlas.bmp", {}), ExportFile{"atlas.bmp", [] {
-                                      return std::optional<std::vector<std::uint8_t>>();
-                                  }, {}}}) {
+    // A file that throws as its bytes or pieces are made fails the same way, and never ends
+    // the process from a helper thread.
+    const ExportFile badFiles[] = {
+        fileWithBytes("no-folder/atlas.bmp", {}),
+        {"atlas.bmp", [] { return std::optional<std::vector<std::uint8_t>>(); }, {}},
+        {"atlas.bmp", []() -> std::optional<std::vector<std::uint8_t>> { throw std::bad_alloc(); }, {}},
+        {"atlas.bmp", {}, [](const FilePieceSink& put) -> bool {
+             if (put(reinterpret_cast<const std::uint8_t*>("BM"), 2)) throw std::runtime_error("no band buffer");
+             return true;
+         }},
+    };
+    for (const ExportFile& bad : badFiles) {
         for (const std::size_t at : {std::size_t{0}, std::size_t{5}, files.size()}) {
             for (const int threads : {1, 4, 16}) {
                 std::vector<ExportFile> withBad = files;
@@ -258,6 +269,57 @@ TEST(ExportDiskFaults, NoSpaceLeftInTheMiddle)
     expectFailedExportChangesNothing("disk", "disk/grass");
 }
 
+// A rollback that cannot remove what it wrote names each file and folder that stayed, and no
+// longer says that nothing was saved. The folder turns read-only as file 05 is made: a remount
+// of a tmpfs as root (permissions do not bind root), else the folder's permissions.
+TEST(ExportDiskFaults, WhatTheRollbackCannotRemoveIsNamed)
+{
+    TempDir dir;
+    const Tmpfs shelf("shelf");
+    if (!shelf.mounted && geteuid() == 0) GTEST_SKIP() << "root writes past permissions and no tmpfs could be mounted";
+    const LoadedJob shown = buildJob(4, 4, 0);
+    std::vector<ExportFile> files = *tileFiles(shown, ImageFormat::bmp);
+    const auto freeze = [&shelf]() -> std::optional<std::vector<std::uint8_t>> {
+        if (shelf.mounted) {
+            EXPECT_TRUE(shelf.makeReadOnly());
+        } else {
+            fs::permissions("shelf/grass", fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        return std::nullopt;
+    };
+    files[5] = ExportFile{"05.bmp", freeze, {}};
+    const Result<std::string> folder = exportFiles("shelf/grass", files, 1);
+    std::string expected = kSaveErrorLine;
+    for (const char* name : {"00.bmp", "01.bmp", "02.bmp", "03.bmp", "04.bmp"})
+        expected += std::string("\r\ncould not remove 'shelf/grass/") + name + "'";
+    expected += "\r\ncould not remove 'shelf/grass/'";
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error, expected);
+    std::set<std::string> stayed{"grass/"};
+    for (int n = 0; n < 5; ++n) stayed.insert("grass/0" + std::to_string(n) + ".bmp");
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator("shelf"))
+        found.insert(entry.path().lexically_relative("shelf").generic_string() + (entry.is_directory() ? "/" : ""));
+    EXPECT_EQ(found, stayed);
+}
+
+// Without a current directory (it was removed) a relative output name has no path to show:
+// the export says so and writes nothing, instead of naming a folder under "/".
+TEST(ExportDiskFaults, NoCurrentDirectory)
+{
+    TempDir dir;
+    const LoadedJob shown = buildJob(3, 3, 0);
+    fs::create_directory("gone");
+    fs::current_path("gone");
+    fs::remove(dir.path + "/gone");
+    EXPECT_FALSE(CurrentDirectory());
+    scripted::reset();
+    saveShownTiles(shown);
+    EXPECT_EQ(lastMessage(), "error: can't find the current directory.\r\nnothing saved.");
+    fs::current_path(dir.path);
+    EXPECT_FALSE(fs::exists("gone"));
+}
+
 TEST(ExportDiskFaults, ReadOnlyOutputFolder)
 {
     TempDir dir;
@@ -281,6 +343,16 @@ TEST(ExportDiskFaults, NoSpaceLeftInTheMiddle)
 TEST(ExportDiskFaults, ReadOnlyOutputFolder)
 {
     GTEST_SKIP() << "Windows has no read-only folders but by access lists, which Wine does not enforce";
+}
+
+TEST(ExportDiskFaults, WhatTheRollbackCannotRemoveIsNamed)
+{
+    GTEST_SKIP() << "a folder that refuses removals needs read-only folders, which Wine does not enforce";
+}
+
+TEST(ExportDiskFaults, NoCurrentDirectory)
+{
+    GTEST_SKIP() << "Windows does not let the current directory be removed";
 }
 #endif
 

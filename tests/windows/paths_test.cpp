@@ -92,7 +92,7 @@ TEST(WindowsPaths, AJobInAFolderWithANameBeyondAscii)
     fixtures::TempDir dir;
     ASSERT_TRUE(CreateFolder(kZoe));
     fs::current_path(fs::path(widen(kZoe)));
-    EXPECT_EQ(CurrentDirectory(), fixtures::shownFolder(dir.path, kZoe).c_str());
+    EXPECT_EQ(CurrentDirectory().value, fixtures::shownFolder(dir.path, kZoe));
     const LoadedJob shown = fixtures::loadTileJob(smallJob(kZoe + "-grass"));
     scripted::reset();
     saveShownTiles(shown);
