@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "app/ending.h"
 #include "app/job_file.h"
-#include "export/godot_files.h"
-#include "export/save_tiles.h"
-#include "export/tiled_files.h"
+#include "export/job_files.h"
 #include "image/bmp_write.h"
 #include "desktop/desktop.h"
 #include "platform/file_stamp.h"
@@ -110,6 +109,16 @@ struct JobOutcome {
     std::string error;
 };
 
+// The preview picture as a BMP file at path; false when it cannot be made or written.
+bool writePreview(const std::string& path, DrawingArea& area, const LoadedJob& loaded)
+{
+    try {
+        return replaceFileBytes(path, encodeBmp24(steadyFramePicture(area, loaded)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int threads)
 {
     const auto fail = [](const std::string& text) { return JobOutcome{"", text}; };
@@ -122,52 +131,53 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         if (!opened) return fail(opened.error);
         area = std::move(*opened);
     }
+    const ExportChoice choice{.format = request.format, .tiled = request.tiled, .godot = request.godot};
     if (!area && !request.tiled && !request.godot) {
         // Only the tiles: each goes to disk a band of rows at a time as it is made.
         const Result<Sources> sources =
             loadSources(*job, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads), SourceImages::intoGrids);
         if (!sources) return fail(sources.error);
-        const ImageFormat format = request.format.value_or(sources->tileAFormat);
-        const Result<TileBands> bands = prepareTileBands(*job, *sources, format == ImageFormat::png);
+        const bool png = request.format.value_or(sources->tileAFormat) == ImageFormat::png;
+        const Result<TileBands> bands = prepareTileBands(*job, *sources, png);
         if (!bands) return fail(bands.error);
+        const Result<std::vector<ExportFile>> files = jobExportFiles(&*bands, choice);
+        if (!files) return fail(files.error);
         const std::size_t tilePixels = std::tuple_size_v<TransitionSet> * static_cast<std::size_t>(sources->W) * sources->H;
-        const Result<std::string> folder = exportFiles(job->outputName, tileFilesInBands(*bands, format),
-                                                       threadsForWork(tilePixels, kTilePixelsPerThread, threads));
+        const Result<std::string> folder =
+            exportFiles(job->outputName, *files, threadsForWork(tilePixels, kTilePixelsPerThread, threads));
         if (!folder) return fail(folder.error);
         return {*folder, ""};
     }
     const Result<LoadedJob> loaded = loadJob(*job, threads);
     if (!loaded) return fail(loaded.error);
-    const ImageFormat format = request.format.value_or(loaded->sources.tileAFormat);
-    Result<std::vector<ExportFile>> files = tileFiles(*loaded, format, threads);
+    const Result<std::vector<ExportFile>> files = jobExportFiles(&*loaded, choice, threads);
     if (!files) return fail(files.error);
-    if (request.tiled || request.godot) {
-        // Godot has no colour key: with --godot the one atlas is PNG, and tileset.tsx names it.
-        Result<std::vector<ExportFile>> tiled = tiledFiles(*loaded, request.godot ? ImageFormat::png : format);
-        if (!tiled) return fail(tiled.error);
-        if (!request.tiled) tiled->resize(1);  // the atlas, which tiledFiles gives first
-        files->insert(files->end(), tiled->begin(), tiled->end());
-    }
-    if (request.godot) {
-        Result<std::vector<ExportFile>> godot = godotFiles(*loaded);
-        if (!godot) return fail(godot.error);
-        files->insert(files->end(), godot->begin(), godot->end());
-    }
     const Result<std::string> folder = exportFiles(job->outputName, *files, threads);
     if (!folder) return fail(folder.error);
-    if (area) {
-        const std::vector<std::uint8_t> bytes = encodeBmp24(steadyFramePicture(*area, *loaded));
-        if (!replaceFileBytes(request.previewPath, bytes))
-            return {*folder, "can't write the preview '" + request.previewPath + "'!"};
-    }
+    if (area && !writePreview(request.previewPath, *area, *loaded))
+        return {*folder, "can't write the preview '" + request.previewPath + "'!"};
     return {*folder, ""};
+}
+
+// A job whose run throws (no memory for a buffer, say) fails with that message, in its place
+// among the others; the other jobs go on.
+JobOutcome runJobOrFail(const std::string& jobPath, const BatchRequest& request, int threads)
+{
+    try {
+        return runJob(jobPath, request, threads);
+    } catch (...) {
+        return {"", failureText(std::current_exception())};
+    }
 }
 
 }  // namespace
 
 int runBatch(const BatchRequest& request)
 {
-    StartDesktop();
+    if (!StartDesktop()) {
+        showMessage("error", "can't start");
+        return 1;
+    }
     const int threads = batchThreads();
     const std::vector<std::string>& jobs = request.jobPaths;
     // Jobs side by side, each on its share of the threads; results shown in the order given, each
@@ -179,7 +189,7 @@ int runBatch(const BatchRequest& request)
     bool anyFailed = false;
     std::mutex showing;
     runInParallel(jobs.size(), static_cast<int>(together), [&](std::size_t n) {
-        JobOutcome outcome = runJob(jobs[n], request, threadsEach);
+        JobOutcome outcome = runJobOrFail(jobs[n], request, threadsEach);
         const std::lock_guard<std::mutex> locked(showing);
         outcomes[n] = std::move(outcome);
         for (; shown < jobs.size() && outcomes[shown]; ++shown) {
@@ -191,5 +201,9 @@ int runBatch(const BatchRequest& request)
         }
         std::fflush(stdout);
     });
+    if (!standardOutputWritten()) {
+        showMessage("error", kCannotPrint);
+        anyFailed = true;
+    }
     return endProgram(anyFailed ? 1 : 0);
 }

@@ -3,23 +3,38 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "app/ending.h"
 #include "platform/command_line.h"
+
+namespace {
+
+// The status after printing the help or the version: 1 when it could not be written.
+int printed()
+{
+    if (standardOutputWritten()) return 0;
+    std::fprintf(stderr, "quiltforge-batch: %s\n", kCannotPrint);
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    const BatchRequest request = parseBatchArguments(ProgramArguments(argc, argv));
-    switch (request.kind) {
-    case BatchRequest::Kind::help:
-        std::fputs(kBatchUsage, stdout);
-        return 0;
-    case BatchRequest::Kind::version:
-        std::printf("quiltforge-batch %s\n", QF_VERSION);
-        return 0;
-    case BatchRequest::Kind::usageError:
-        std::fprintf(stderr, "quiltforge-batch: %s\n%s", request.problem.c_str(), kBatchUsage);
-        return 2;
-    case BatchRequest::Kind::run:
-        break;
-    }
-    return runBatch(request);
+    return runToTheEnd([argc, argv] {
+        const BatchRequest request = parseBatchArguments(ProgramArguments(argc, argv));
+        switch (request.kind) {
+        case BatchRequest::Kind::help:
+            std::fputs(kBatchUsage, stdout);
+            return printed();
+        case BatchRequest::Kind::version:
+            std::printf("quiltforge-batch %s\n", QF_VERSION);
+            return printed();
+        case BatchRequest::Kind::usageError:
+            std::fprintf(stderr, "quiltforge-batch: %s\n%s", request.problem.c_str(), kBatchUsage);
+            return 2;
+        case BatchRequest::Kind::run:
+            break;
+        }
+        return runBatch(request);
+    });
 }

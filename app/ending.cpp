@@ -1,5 +1,8 @@
 #include "app/ending.h"
 
+#include <cstdio>
+#include <new>
+
 #include "desktop/desktop.h"
 
 void showMessage(const std::string& title, const std::string& text)
@@ -13,4 +16,39 @@ int endProgram(int status)
     StopKeyboard();
     StopDesktop();
     return status;
+}
+
+std::string failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "not enough memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+int runToTheEnd(const std::function<int()>& run)
+{
+    std::string text;
+    try {
+        return run();
+    } catch (...) {
+        text = failureText(std::current_exception());
+    }
+    // The box itself may fail as the run did; the process still ends with its status.
+    try {
+        showMessage("error", text);
+        return endProgram(1);
+    } catch (...) {
+        return 1;
+    }
+}
+
+bool standardOutputWritten()
+{
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }

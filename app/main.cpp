@@ -3,23 +3,38 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/ending.h"
 #include "platform/command_line.h"
+
+namespace {
+
+// The status after printing the help or the version: 1 when it could not be written.
+int printed()
+{
+    if (standardOutputWritten()) return 0;
+    std::fprintf(stderr, "quiltforge: %s\n", kCannotPrint);
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    const ProgramRequest request = parseProgramArguments(ProgramArguments(argc, argv));
-    switch (request.kind) {
-    case ProgramRequest::Kind::help:
-        std::fputs(kProgramUsage, stdout);
-        return 0;
-    case ProgramRequest::Kind::version:
-        std::printf("quiltforge %s\n", QF_VERSION);
-        return 0;
-    case ProgramRequest::Kind::usageError:
-        std::fprintf(stderr, "quiltforge: %s\n%s", request.problem.c_str(), kProgramUsage);
-        return 2;
-    case ProgramRequest::Kind::run:
-        break;
-    }
-    return runProgram(request);
+    return runToTheEnd([argc, argv] {
+        const ProgramRequest request = parseProgramArguments(ProgramArguments(argc, argv));
+        switch (request.kind) {
+        case ProgramRequest::Kind::help:
+            std::fputs(kProgramUsage, stdout);
+            return printed();
+        case ProgramRequest::Kind::version:
+            std::printf("quiltforge %s\n", QF_VERSION);
+            return printed();
+        case ProgramRequest::Kind::usageError:
+            std::fprintf(stderr, "quiltforge: %s\n%s", request.problem.c_str(), kProgramUsage);
+            return 2;
+        case ProgramRequest::Kind::run:
+            break;
+        }
+        return runProgram(request);
+    });
 }

@@ -11,7 +11,7 @@
 
 // Set-up before anything else; false without a display, where the program cannot even ask for
 // its job.
-bool StartDesktop();
+[[nodiscard]] bool StartDesktop();
 // Closes what StartDesktop opened; the last step of a run.
 void StopDesktop();
 

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 #include <map>
 #include <set>
 
@@ -234,6 +237,36 @@ TEST(Batch, APreviewThatCannotBeWrittenFailsAfterTheTiles)
     EXPECT_EQ(run.out, fixtures::shownFolder(dir.path, "grass") + "\n");  // the tiles are complete and stay
     EXPECT_EQ(run.err, "quiltforge-batch: can't write the preview 'no-folder/preview.bmp'!\n");
     EXPECT_FALSE(fs::exists("no-folder"));
+}
+
+// What the batch command prints is its result: when standard output cannot take it (a full
+// disk, a closed descriptor), the command says so on standard error and ends with status 1.
+TEST(Batch, OutputThatCannotBeWrittenFails)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device like /dev/full that refuses every write";
+#else
+    const struct {
+        const char* program;
+        const char* arguments;
+        const char* err;
+    } cases[] = {
+        {QF_BATCH_PROGRAM, "job.txt", "quiltforge-batch: can't write to standard output!\n"},
+        {QF_BATCH_PROGRAM, "--help", "quiltforge-batch: can't write to standard output!\n"},
+        {QF_BATCH_PROGRAM, "--version", "quiltforge-batch: can't write to standard output!\n"},
+        {QF_DESKTOP_PROGRAM, "--help", "quiltforge: can't write to standard output!\n"},
+    };
+    for (const char* output : {">/dev/full", ">&-"}) {
+        for (const auto& c : cases) {
+            const std::string command = std::string("'") + c.program + "' " + c.arguments + " " + output + " 2>err.txt";
+            fixtures::TempDir dir;
+            fixtures::loadTileJob(tileJob(6, 6, 0, 0));
+            const int status = std::system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command << ": " << status;
+            EXPECT_EQ(fixtures::readFile("err.txt"), c.err) << command;
+        }
+    }
+#endif
 }
 
 TEST(Batch, CommandLine)

@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+
 #include "app/driver.h"
+#include "app/ending.h"
 #include "preview/preview_window.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_program.h"
@@ -77,6 +82,56 @@ TEST(Driver, AJobOnTheCommandLineSkipsTheDialog)
     EXPECT_EQ(scripted::jobDialogSettingsSeen().title, "");
     ASSERT_EQ(scripted::messages().size(), 1u);
     EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + fixtures::shownFolder(dir.path, "grass"));
+}
+
+// --relative-to-job with a relative job path needs the current directory to make it absolute;
+// without one (it was removed) the program says so, rather than read the job under "/".
+TEST(Driver, NoCurrentDirectoryForARelativeJob)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows does not let the current directory be removed";
+#else
+    TempDir dir;
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    std::filesystem::remove(dir.path + "/gone");
+    scripted::reset();
+    ProgramRequest request;
+    request.kind = ProgramRequest::Kind::run;
+    request.jobPath = "job.txt";
+    request.relativeToJob = true;
+    EXPECT_EQ(runProgram(request), 0);
+    std::filesystem::current_path(dir.path);
+    ASSERT_EQ(scripted::messages().size(), 1u);
+    EXPECT_EQ(scripted::messages()[0].title + ": " + scripted::messages()[0].text, "error: can't find the current directory");
+    EXPECT_FALSE(scripted::window().created);
+#endif
+}
+
+// The last resort of both programs' main: a failure thrown past everything else becomes one
+// message titled "error" and status 1.
+TEST(Driver, AThrowLeftToMainEndsWithOneMessage)
+{
+    const struct {
+        const char* name;
+        std::function<int()> run;
+        int status;
+        const char* message;  // nullptr: none
+    } cases[] = {
+        {"a normal end", [] { return 2; }, 2, nullptr},
+        {"no memory", []() -> int { throw std::bad_alloc(); }, 1, "not enough memory"},
+        {"a std::exception", []() -> int { throw std::runtime_error("the disk fell off"); }, 1, "the disk fell off"},
+        {"anything else", []() -> int { throw 42; }, 1, "unknown failure"},
+    };
+    for (const auto& c : cases) {
+        scripted::reset();
+        EXPECT_EQ(runToTheEnd(c.run), c.status) << c.name;
+        const auto& messages = scripted::messages();
+        ASSERT_EQ(messages.size(), c.message ? 1u : 0u) << c.name;
+        if (c.message) {
+            EXPECT_EQ(messages[0].title + ": " + messages[0].text, std::string("error: ") + c.message) << c.name;
+        }
+    }
 }
 
 TEST(Driver, CommandLine)
