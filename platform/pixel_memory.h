@@ -7,6 +7,11 @@
 // Memory for pixel buffers. Big ones come from mappings offered to the kernel for 2 MiB pages:
 // a fresh 4 KiB page costs a fault each, and a 1024 x 1024 job touches tens of thousands of
 // them. Small ones come from the ordinary heap. Safe to call from several threads at once.
+//
+// Process-wide state (Linux): the 32 MiB chunks big buffers are cut from, one list under one
+// lock, so that the buffers of a burst made on any thread share huge pages already faulted in.
+// It holds only each chunk's address, use and count of live buffers, never run data; a chunk is
+// unmapped with its last buffer, except the newest, which stays for the next burst.
 void* allocatePixelMemory(std::size_t bytes);  // throws std::bad_alloc
 void freePixelMemory(void* memory, std::size_t bytes);
 
