@@ -19,7 +19,7 @@ LoadedJob buildJob()
 std::vector<std::string> tiles(const char* extension)
 {
     std::vector<std::string> names;
-    for (int n = 0; n < 12; ++n) names.push_back((n < 10 ? "0" : "") + std::to_string(n) + extension);
+    for (int n = 0; n < 12; ++n) names.push_back(std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)} + extension);
     return names;
 }
 
