@@ -1,4 +1,6 @@
-# The whole set-up is `make run` and `make test`; both install what is missing first.
+# The whole set-up is `make run` and `make test`; both install what is missing first (each its
+# own set of packages, scripts/install-deps.sh). `make check` is the quick loop: unit and
+# integration tests only.
 BUILD := build
 SANITIZED := build-asan
 FUZZ := build-fuzz
@@ -6,18 +8,31 @@ WINDOWS := build-windows
 FUZZ_SECONDS ?= 300
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run test package package-test install windows windows-test fuzz fuzz-build bench clean
+.PHONY: deps deps-run deps-check build run check test package package-test install windows windows-test fuzz fuzz-build bench clean
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
 
+deps-run:
+	@bash scripts/install-deps.sh run
+
+deps-check:
+	@bash scripts/install-deps.sh check
+
+# OFF configures without the tests, and so without their libraries (make run).
+BUILD_TESTING ?= ON
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$(BUILD_TESTING)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The job dialog opens in examples/, on the bundled jobs.
-run: deps build
+run: deps-run
+	$(MAKE) build BUILD_TESTING=OFF
 	cd examples && ../$(BUILD)/quiltforge
+
+# The unit and integration tests: no end-to-end scripts, sanitizers, fuzzers, package or Windows.
+check: deps-check build
+	cd $(BUILD) && ctest -j $(JOBS) -LE e2e --output-on-failure
 
 # build/quiltforge_VERSION_amd64.deb, with CPack; install it with apt install ./build/quiltforge_*.deb.
 package: deps build

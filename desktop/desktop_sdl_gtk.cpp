@@ -20,9 +20,8 @@ struct Desktop {
     bool gtkReady = false;
     SDL_Window* window = nullptr;
     Uint32 windowId = 0;
+    // Key presses are noted as they come: a quick tap never shows in SDL's state array.
     KeyLatches keys;
-    // Keys pressed since the last snapshot: a quick tap never shows in SDL's state array.
-    std::array<bool, SDL_NUM_SCANCODES> pressedSinceSnapshot{};
     Uint64 lastPresent = 0;
 };
 
@@ -54,6 +53,15 @@ constexpr std::array<SDL_Scancode, 89> kSetOneToSdl = {
     SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_UNKNOWN,
     SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_NONUSBACKSLASH, SDL_SCANCODE_F11, SDL_SCANCODE_F12};
 
+// The set-1 code of an SDL scan code; -1 for one we do not map.
+int setOneCode(SDL_Scancode key)
+{
+    if (key == SDL_SCANCODE_UNKNOWN) return -1;
+    for (std::size_t code = 0; code < kSetOneToSdl.size(); ++code)
+        if (kSetOneToSdl[code] == key) return static_cast<int>(code);
+    return -1;
+}
+
 // Keeps input events out of the queue (one event is taken per frame, so a queue of mouse
 // motion would hold back a close request) and notes key presses for the preview window. The
 // preview's own key presses and releases stay in the queue, so that they end a wait at once.
@@ -62,7 +70,7 @@ int filterEvent(void*, SDL_Event* event)
     switch (event->type) {
     case SDL_KEYDOWN:
         if (event->key.windowID != desktop().windowId) return 0;
-        desktop().pressedSinceSnapshot[event->key.keysym.scancode] = true;
+        noteKeyPress(desktop().keys, setOneCode(event->key.keysym.scancode));
         return event->key.repeat == 0;
     case SDL_KEYUP:
         return event->key.windowID == desktop().windowId;
@@ -108,7 +116,7 @@ void returnToPreview()
 {
     if (!desktop().window) return;
     SDL_PumpEvents();
-    desktop().pressedSinceSnapshot.fill(false);
+    desktop().keys.pressed.fill(false);
     SDL_SetWindowInputFocus(desktop().window);
 }
 
@@ -342,12 +350,10 @@ void SnapshotKeys()
         return;
     }
     const Uint8* state = SDL_GetKeyboardState(nullptr);
-    for (std::size_t code = 0; code < d.keys.down.size(); ++code) {
-        const SDL_Scancode key = code < kSetOneToSdl.size() ? kSetOneToSdl[code] : SDL_SCANCODE_UNKNOWN;
-        d.keys.down[code] = key != SDL_SCANCODE_UNKNOWN && (state[key] || d.pressedSinceSnapshot[key]);
-    }
-    d.pressedSinceSnapshot.fill(false);
-    d.keys.haveSnapshot = true;
+    KeyStates downNow{};
+    for (std::size_t code = 0; code < kSetOneToSdl.size(); ++code)
+        downNow[code] = kSetOneToSdl[code] != SDL_SCANCODE_UNKNOWN && state[kSetOneToSdl[code]];
+    takeKeySnapshot(d.keys, downNow);
 }
 
 bool KeyWentUp(int scanCode)

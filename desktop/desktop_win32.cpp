@@ -24,12 +24,11 @@ struct Desktop {
     HINSTANCE instance = nullptr;
     HWND window = nullptr;
     std::deque<int> windowEvents;  // kWindowEventClose and kWindowEventRepaint, oldest first
+    // Presses are noted as they come: a quick tap may go down and up between two snapshots.
     KeyLatches keys;
     // By set-1 scan code, from the preview's own key messages: a key pressed while a dialog had
     // the keyboard is never down here, so its release over the preview does not count.
-    std::array<bool, 256> down{};
-    // Pressed since the last snapshot: a quick tap may go down and up between two of them.
-    std::array<bool, 256> pressedSinceSnapshot{};
+    KeyStates down{};
     LARGE_INTEGER frequency{};
     LARGE_INTEGER lastPresent{};
 };
@@ -59,7 +58,7 @@ void queueWindowEvent(int event)
 void forgetKeys()
 {
     desktop().down.fill(false);
-    desktop().pressedSinceSnapshot.fill(false);
+    desktop().keys.pressed.fill(false);
 }
 
 LRESULT CALLBACK previewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -85,7 +84,7 @@ LRESULT CALLBACK previewProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_SYSKEYDOWN:
         if (const int code = scanCodeOf(lParam); code >= 0) {
             d.down[static_cast<std::size_t>(code)] = true;
-            d.pressedSinceSnapshot[static_cast<std::size_t>(code)] = true;
+            noteKeyPress(d.keys, code);
         }
         return message == WM_SYSKEYDOWN ? DefWindowProcW(window, message, wParam, lParam) : 0;
     case WM_KEYUP:
@@ -369,10 +368,7 @@ void SnapshotKeys()
         d.keys.haveSnapshot = false;
         return;
     }
-    for (std::size_t code = 0; code < d.keys.down.size(); ++code)
-        d.keys.down[code] = d.down[code] || d.pressedSinceSnapshot[code];
-    d.pressedSinceSnapshot.fill(false);
-    d.keys.haveSnapshot = true;
+    takeKeySnapshot(d.keys, d.down);
 }
 
 bool KeyWentUp(int scanCode)

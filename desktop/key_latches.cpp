@@ -1,5 +1,17 @@
 #include "desktop/key_latches.h"
 
+void noteKeyPress(KeyLatches& keys, int scanCode)
+{
+    if (scanCode >= 0 && scanCode <= 255) keys.pressed[static_cast<std::size_t>(scanCode)] = true;
+}
+
+void takeKeySnapshot(KeyLatches& keys, const KeyStates& downNow)
+{
+    for (std::size_t code = 0; code < keys.down.size(); ++code) keys.down[code] = downNow[code] || keys.pressed[code];
+    keys.pressed.fill(false);
+    keys.haveSnapshot = true;
+}
+
 bool keyWentUp(KeyLatches& keys, int scanCode)
 {
     if (!keys.haveSnapshot || scanCode < 0 || scanCode > 255) return false;

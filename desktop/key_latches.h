@@ -1,12 +1,23 @@
 #pragma once
 #include <array>
 
+// By PC set-1 scan code.
+using KeyStates = std::array<bool, 256>;
+
 // Release detection shared by the keyboard backends: one latch per PC set-1 scan code.
 struct KeyLatches {
-    std::array<bool, 256> down{};     // the current snapshot
-    std::array<bool, 256> latched{};  // seen down since it was last seen up
-    bool haveSnapshot = false;        // false while the window is not active
+    KeyStates down{};     // the current snapshot
+    KeyStates latched{};  // seen down since it was last seen up
+    KeyStates pressed{};  // pressed since the last snapshot (noteKeyPress)
+    bool haveSnapshot = false;  // false while the window is not active
 };
+
+// A key press as it arrives, between two snapshots; codes outside 0..255 are ignored.
+void noteKeyPress(KeyLatches& keys, int scanCode);
+
+// A new snapshot: a key is down in it if it is down now or was pressed since the last snapshot,
+// so that a tap that went down and up between two snapshots still counts. Forgets the presses.
+void takeKeySnapshot(KeyLatches& keys, const KeyStates& downNow);
 
 // True once per press: in the first call that finds the key up after one that found it down.
 // Without a snapshot it answers false and leaves the latch alone.

@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
-# With arguments: those packages instead (the benchmarks ask for their own).
+# Installs the Debian packages that are missing, by set or by name:
+#   run    what the program needs to build and run (make run);
+#   check  that and the libraries the unit and integration tests link (make check);
+#   test   that and every other test's tools: Xvfb, Wine, mingw, clang, Tiled, lintian... (make test).
+# Without arguments the test set; other arguments are package names (the benchmarks ask for their own).
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libgtk-3-dev libspng-dev zlib1g-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libpugixml-dev xvfb xdotool imagemagick x11-utils clang libclang-rt-dev tiled openbox
-          g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-wine googletest zip unzip
-          lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db)
-[ $# -gt 0 ] && packages=("$@")
+run=(g++ cmake make pkg-config libsdl2-dev libgtk-3-dev libspng-dev zlib1g-dev)
+check=("${run[@]}" libgtest-dev libgmock-dev libpugixml-dev)
+test=("${check[@]}" libbenchmark-dev xvfb xdotool imagemagick x11-utils clang libclang-rt-dev tiled openbox
+      g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-wine googletest zip unzip
+      lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db)
+[ $# -gt 0 ] || set -- test
+packages=()
+for word in "$@"; do
+  case $word in
+    run) packages+=("${run[@]}") ;;
+    check) packages+=("${check[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    *) packages+=("$word") ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

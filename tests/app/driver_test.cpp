@@ -17,13 +17,39 @@ namespace {
 
 using fixtures::TempDir;
 
-TEST(Driver, JobDialogSettings)
+// Without a job on the command line the dialog asks for it: titled as the user (and the
+// end-to-end tests) look for it, in the current directory with no name filled in, offering the
+// job files; the path it answers is the job that runs, here a relative one taken from there.
+TEST(Driver, TheJobDialogsAnswerIsTheJobThatRuns)
 {
-    const FileDialogSettings settings = jobDialogSettings();
-    EXPECT_EQ(settings.title, "select job");
-    EXPECT_EQ(settings.defaultPath, "./");  // starts in the current directory, empty name
-    EXPECT_EQ(settings.fileTypes, "*.txt|*.txt");
-    EXPECT_EQ(settings.defaultExtension, "");
+    TempDir dir;
+    const Picture mask = fixtures::makePicture(4, 4, [](int x, int) { return x < 2 ? greenKey : redKey; });
+    fixtures::writeTileJob({.tileA = synth_pictures::tileA(4, 4), .tileB = synth_pictures::tileB(4, 4),
+                            .masks = {mask, mask, {}}, .outputName = "picked"});
+    std::filesystem::rename("job.txt", "picked.txt");
+    scripted::reset();
+    scripted::answerJobDialog("picked.txt");
+    scripted::queueFrames({{{kScanF2}}, {}});
+    EXPECT_EQ(runProgram(""), 0);
+
+    const FileDialogSettings& asked = scripted::jobDialogSettingsSeen();
+    EXPECT_EQ(asked.title, "select job");
+    // The start folder is what comes before the last "/"; the rest is the name filled in.
+    const std::size_t slash = asked.defaultPath.rfind('/');
+    ASSERT_NE(slash, std::string::npos) << asked.defaultPath;
+    EXPECT_TRUE(std::filesystem::equivalent(asked.defaultPath.substr(0, slash), dir.path)) << asked.defaultPath;
+    EXPECT_EQ(asked.defaultPath.substr(slash + 1), "");
+    // "description|pattern": the pattern takes the bundled jobs' names.
+    const std::size_t bar = asked.fileTypes.find('|');
+    ASSERT_NE(bar, std::string::npos) << asked.fileTypes;
+    const std::string pattern = asked.fileTypes.substr(bar + 1);
+    ASSERT_EQ(pattern.rfind("*", 0), 0u) << pattern;
+    EXPECT_TRUE(std::string("square-grass-sand.txt").ends_with(pattern.substr(1))) << pattern;
+    EXPECT_EQ(asked.defaultExtension, "") << "a typed name must come back as typed";
+
+    EXPECT_TRUE(scripted::window().created);
+    ASSERT_EQ(scripted::messages().size(), 1u);
+    EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + fixtures::shownFolder(dir.path, "picked"));
 }
 
 TEST(Driver, RejectedJobsEndWithoutOpeningTheWindow)

@@ -22,15 +22,15 @@ dismiss "saved"
 # Held past the auto-repeat delay, still one export.
 focus "$window"
 xdotool keydown F2
-sleep 1.5
+sleep 1.5  # well past the ~0.6 s after which Xvfb repeats the key
 xdotool keyup F2
 dismiss "saved"
-sleep 1
-window_exists "saved" && fail "holding F2 saved twice"
 [ -d "$examples/grass-03" ] || fail "holding F2 did not save"
-[ -d "$examples/grass-04" ] && fail "holding F2 saved twice"
 
+# Esc ends the run once every key before it is handled: a second save would be on disk by then
+# (or its box would take the Esc, and the program would not end).
 focus "$window"
 tap Escape
 expect_exit 10 "end"
+[ ! -d "$examples/grass-04" ] || fail "holding F2 saved twice"
 echo "export: ok"

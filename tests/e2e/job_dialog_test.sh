@@ -12,18 +12,17 @@ examples=$(copy_examples)
 
 # Cancelled: exit 0, no message, no preview.
 start_program "$examples"
-focus "$(window_id "select job")"
+dialog=$(window_id "select job")
+focus "$dialog"
 tap Escape
 expect_exit 10 "cancel"
 [ ! -s "$WORK/stderr" ] || fail "cancel: the program printed something"
 
 # The dialog starts in the current directory: a bare name is taken from there.
 start_program "$examples"
-dialog=$(window_id "select job")
-import -window "$dialog" "$WORK/dialog.png"
 pick_job "missing.txt"
-box=$(window_id "error")
-window_exists "$PREVIEW_TITLE" && fail "the preview opened for a missing job"
+window_id "error" >/dev/null
+! window_exists "$PREVIEW_TITLE" || fail "the preview opened for a missing job"
 dismiss "error"
 expect_exit 10 "missing job"
 echo "job dialog: ok"

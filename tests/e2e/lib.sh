@@ -25,14 +25,23 @@ fail() {
   exit 1
 }
 
+# wait_for SECONDS DESCRIPTION COMMAND...: runs COMMAND every 50 ms until it succeeds; fails
+# with DESCRIPTION once SECONDS have passed without that.
+wait_for() {
+  local seconds=$1 description=$2
+  shift 2
+  local deadline=$(( ${EPOCHREALTIME//[.,]/} + seconds * 1000000 ))
+  until "$@"; do
+    [ "${EPOCHREALTIME//[.,]/}" -lt "$deadline" ] || fail "$description (waited $seconds s)"
+    sleep 0.05
+  done
+}
+
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 2100x1500x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$WORK/display" ] || fail "Xvfb did not start"
+  # Xvfb writes its display number once it accepts clients.
+  wait_for 10 "Xvfb did not start" test -s "$WORK/display"
   export DISPLAY=":$(cat "$WORK/display")"
   # GTK otherwise floods standard error and records the chosen job among the user's recent files.
   export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$WORK/home"
@@ -54,18 +63,16 @@ start_program() {
   QF_PID=$!
 }
 
+program_ended() {
+  ! kill -0 "$QF_PID" 2>/dev/null
+}
+
 # wait_exit SECONDS: waits for the program to end and sets EXIT_STATUS.
 wait_exit() {
-  for _ in $(seq $(( $1 * 10 ))); do
-    if ! kill -0 "$QF_PID" 2>/dev/null; then
-      EXIT_STATUS=0
-      wait "$QF_PID" || EXIT_STATUS=$?
-      QF_PID=
-      return
-    fi
-    sleep 0.1
-  done
-  fail "the program did not end within $1 s"
+  wait_for "$1" "the program did not end" program_ended
+  EXIT_STATUS=0
+  wait "$QF_PID" || EXIT_STATUS=$?
+  QF_PID=
 }
 
 # expect_exit SECONDS WHAT: the program ends with status 0.
@@ -74,33 +81,49 @@ expect_exit() {
   [ "$EXIT_STATUS" = 0 ] || fail "$2: exit status $EXIT_STATUS"
 }
 
-# window_id TITLE [SECONDS]: the id of the mapped top-level window with exactly that title.
-window_id() {
-  local id
-  for _ in $(seq $(( ${2:-15} * 10 ))); do
-    id=$(xwininfo -root -tree | grep -F "\"$1\": (" | awk '{print $1}' | head -n 1 || true)
-    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
-      echo "$id"
-      return
-    fi
-    sleep 0.1
-  done
-  fail "no window titled '$1'"
+# mapped_window TITLE: prints the id of the viewable top-level window with exactly that title;
+# fails (quietly) if there is none.
+mapped_window() {
+  local tree id
+  tree=$(xwininfo -root -tree)
+  id=$(grep -F "\"$1\": (" <<<"$tree" | awk '{print $1; exit}')
+  [ -n "$id" ] && [[ "$(xwininfo -id "$id" 2>/dev/null)" == *"Map State: IsViewable"* ]] && echo "$id"
 }
 
+# window_id TITLE [SECONDS]: the id of the mapped top-level window with exactly that title.
+window_id() {
+  wait_for "${2:-15}" "no window titled '$1'" mapped_window "$1" >/dev/null
+  mapped_window "$1"
+}
+
+# Whole outputs in variables: grep -q ending a pipe early fails it under pipefail.
 window_exists() {
-  xwininfo -root -tree | grep -qF "\"$1\": ("
+  local tree
+  tree=$(xwininfo -root -tree)
+  grep -qF "\"$1\": (" <<<"$tree"
+}
+
+window_gone() {
+  ! window_exists "$1"
+}
+
+# has_focus WINDOW: the keyboard focus is on that window.
+has_focus() {
+  [ "$(xdotool getwindowfocus)" = "$(($1))" ]
 }
 
 # Focus a window and wait until typing into it is safe.
 focus() {
   xdotool windowfocus --sync "$1"
+  # Keys typed sooner after the focus change are lost; nothing on the display tells when.
   sleep 0.8
 }
 
 # A key pressed long enough for a frame to see it down.
 tap() {
   xdotool keydown "$1"
+  # A press and release 6 ms apart can fall between two keyboard snapshots; below the ~0.6 s
+  # after which Xvfb starts auto-repeat.
   sleep 0.1
   xdotool keyup "$1"
 }
@@ -111,6 +134,7 @@ pick_job() {
   dialog=$(window_id "select job")
   focus "$dialog"
   xdotool type --delay 30 "$1"
+  # A Return right after the last letter is lost while the name entry's completion runs; seen here.
   sleep 0.3
   tap Return
 }
@@ -121,11 +145,26 @@ dismiss() {
   box=$(window_id "$1")
   focus "$box"
   tap Return
-  for _ in $(seq 50); do
-    window_exists "$1" || return 0
-    sleep 0.1
+  wait_for 5 "the box '$1' did not close" window_gone "$1"
+}
+
+# shows_picture WINDOW PICTURE: a screenshot of the window equals the picture, pixel for pixel.
+# The screenshot is kept as $WORK/screen.png.
+shows_picture() {
+  import -window "$1" "$WORK/screen.png" 2>/dev/null || return 1
+  [ "$(compare -metric AE "$WORK/screen.png" "$2" null: 2>&1 || true)" = 0 ]
+}
+
+# expect_picture SECONDS WINDOW PICTURE WHAT: waits until the window shows the picture; on
+# failure says how many pixels differ in the last screenshot.
+expect_picture() {
+  local deadline=$(( ${EPOCHREALTIME//[.,]/} + $1 * 1000000 ))
+  until shows_picture "$2" "$3"; do
+    if [ "${EPOCHREALTIME//[.,]/}" -ge "$deadline" ]; then
+      fail "$4: $(compare -metric AE "$WORK/screen.png" "$3" null: 2>&1 || true) pixels differ (after $1 s)"
+    fi
+    sleep 0.05
   done
-  fail "the box '$1' did not close"
 }
 
 PREVIEW_TITLE="quiltforge      |  esc.quit  |  f2.save   |"

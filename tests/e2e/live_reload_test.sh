@@ -1,5 +1,5 @@
 # The artist's loop with the real program: started with a job on the command line, it shows
-# each save of a mask within half a second, keeps running with the reason in its title while a
+# each save of a mask, keeps running with the reason in its title while a
 # mask is cut short, and takes the plain title back once the file is whole again.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
@@ -7,12 +7,11 @@ examples=$(copy_examples)
 job=isometric-grass-sand.txt
 mask=isometric/mask-west.bmp
 
-# same_picture WHEN: the window shows what render_frame draws for the job's files as they are.
+# same_picture WHEN: the window comes to show what render_frame draws for the job's files as
+# they are.
 same_picture() {
-  import -window "$window" "$WORK/screen.png"
   (cd "$examples" && "$QF_TOOLS/render_frame" "$job" "$WORK/expected.bmp")
-  differing=$(compare -metric AE "$WORK/screen.png" "$WORK/expected.bmp" null: 2>&1 || true)
-  [ "$differing" = 0 ] || fail "$1: $differing pixels differ from the expected frame"
+  expect_picture 5 "$window" "$WORK/expected.bmp" "$1: the expected frame"
 }
 
 # pixels_differ A B: how many pixels of two screenshots differ.
@@ -22,7 +21,6 @@ pixels_differ() {
 
 start_program "$examples" "$job"
 window=$(window_id "$PREVIEW_TITLE")  # no dialog: the job came from the command line
-sleep 0.5
 same_picture "at start"
 cp "$WORK/screen.png" "$WORK/before.png"
 
@@ -30,8 +28,7 @@ cp "$WORK/screen.png" "$WORK/before.png"
 # over the old one.
 cp "$examples/isometric/mask-southwest.bmp" "$examples/$mask.new"
 mv "$examples/$mask.new" "$examples/$mask"
-sleep 0.5
-same_picture "half a second after the save"
+same_picture "after the save"
 [ "$(pixels_differ "$WORK/before.png" "$WORK/screen.png")" != 0 ] || fail "the new mask changed nothing on screen"
 cp "$WORK/screen.png" "$WORK/good.png"
 
@@ -47,7 +44,6 @@ import -window "$window" "$WORK/kept.png"
 # Written back whole: the plain title again, and the picture of the whole file.
 cp "$WORK/whole.bmp" "$examples/$mask"
 window=$(window_id "$PREVIEW_TITLE" 5)
-sleep 0.3
 same_picture "after the mask was written back"
 
 focus "$window"

@@ -11,18 +11,15 @@ window=$(window_id "$PREVIEW_TITLE")
 focus "$window"
 tap F2
 box=$(window_id "saved")
+wait_for 5 "the box did not take the keyboard" has_focus "$box"
 sleep 0.8  # as after focusing a window by hand: keys typed sooner may be lost
-[ "$(xdotool getwindowfocus)" != "$((window))" ] || fail "the preview kept the keyboard while the box is open"
 tap Return
-for _ in $(seq 50); do
-  window_exists "saved" || break
-  sleep 0.1
-done
-window_exists "saved" && fail "Return did not reach the box: it is still open"
+wait_for 5 "Return did not reach the box: it is still open" window_gone "saved"
 [ -s "$examples/grass-iso/11.bmp" ] || fail "F2 did not save grass-iso"
 
 # Focus goes back to the preview by itself.
-sleep 0.8
+wait_for 5 "the keyboard did not come back to the preview" has_focus "$window"
+sleep 0.8  # as after focusing by hand
 tap Escape
 expect_exit 10 "Esc after the box closed"
 echo "message focus: ok"

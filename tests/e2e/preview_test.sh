@@ -11,19 +11,14 @@ for job in square-grass-sand.txt isometric-grass-sand.txt; do
   grep -q "Width: 1000" <<<"$info" && grep -q "Height: 700" <<<"$info" || fail "$job: client size: $info"
   grep -q "Absolute upper-left X:  30" <<<"$info" && grep -q "Absolute upper-left Y:  30" <<<"$info" \
     || fail "$job: window position: $info"
-  focus "$window"
-  import -window "$window" "$WORK/screen.png"
   (cd "$examples" && "$QF_TOOLS/render_frame" "$job" "$WORK/expected.bmp")
-  differing=$(compare -metric AE "$WORK/screen.png" "$WORK/expected.bmp" null: 2>&1 || true)
-  [ "$differing" = 0 ] || fail "$job: $differing pixels differ from the expected frame"
+  expect_picture 5 "$window" "$WORK/expected.bmp" "$job: the expected frame"
   # Resized to twice the size, every pixel of the picture becomes a 2 x 2 block.
   xdotool windowsize --sync "$window" 2000 1400
-  sleep 0.5
-  import -window "$window" "$WORK/large.png"
   convert "$WORK/expected.bmp" -sample 200% "$WORK/expected-large.png"
-  differing=$(compare -metric AE "$WORK/large.png" "$WORK/expected-large.png" null: 2>&1 || true)
-  [ "$differing" = 0 ] || fail "$job: resized, $differing pixels differ from the stretched frame"
+  expect_picture 5 "$window" "$WORK/expected-large.png" "$job: resized, the stretched frame"
   if [ "$job" = square-grass-sand.txt ]; then
+    focus "$window"
     tap Escape
   else
     "$QF_TOOLS/send_close_request" "$window"

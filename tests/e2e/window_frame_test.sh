@@ -1,56 +1,65 @@
 #!/usr/bin/env bash
 # The preview under a real window manager that adds a frame: the frame's outer corner at
-# (30, 30) with the 1000 x 700 client inside it, minimise and maximise offered, the maximise
-# button stretching the picture, the close button ending the program with status 0.
+# (30, 30) with the 1000 x 700 client inside it, minimise and maximise offered, maximising
+# stretching the picture, the window manager's close ending the program with status 0.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 WM_PID=$!
 trap 'kill "$WM_PID" 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
+wm_running() {
+  [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id"* ]]
+}
+wait_for 10 "openbox did not start" wm_running
 examples=$(copy_examples)
+
+# frame_extents: "LEFT RIGHT TOP BOTTOM" of the frame the window manager put around the preview.
+frame_extents() {
+  xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,
+}
+# The frame is drawn around the client after it is mapped, and the client moved into it.
+framed_in_place() {
+  local left right top bottom info
+  read -r left right top bottom < <(frame_extents) || return 1
+  [ "${top:-0}" -gt 0 ] || return 1
+  info=$(xwininfo -id "$window")
+  grep -q "Absolute upper-left X:  $((30 + left))\$" <<<"$info" && grep -q "Absolute upper-left Y:  $((30 + top))\$" <<<"$info"
+}
+client_size() {
+  xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+maximised() {
+  [[ "$(xprop -id "$window" _NET_WM_STATE)" == *MAXIMIZED_VERT* ]] && [ "$(client_size)" != 1000x700 ]
+}
 
 start_program "$examples"
 pick_job square-grass-sand.txt
 window=$(window_id "$PREVIEW_TITLE")
-sleep 0.5  # the frame is drawn around the client after it is mapped
-read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-[ "$top" -gt 0 ] || fail "no frame around the preview (extents $left $right $top $bottom)"
-info=$(xwininfo -id "$window")
-grep -q "Width: 1000" <<<"$info" && grep -q "Height: 700" <<<"$info" || fail "client size: $info"
-grep -q "Absolute upper-left X:  $((30 + left))\$" <<<"$info" && grep -q "Absolute upper-left Y:  $((30 + top))\$" <<<"$info" \
-  || fail "with a frame of $left, $top the client belongs at ($((30 + left)), $((30 + top))): $info"
+wait_for 5 "no frame around the preview, or the client not at (30 + left, 30 + top) inside it" framed_in_place
+[ "$(client_size)" = 1000x700 ] || fail "client size: $(client_size)"
 actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
 for action in MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE CLOSE; do
   grep -q "_NET_WM_ACTION_$action" <<<"$actions" || fail "the window manager offers no $action: $actions"
 done
 
-# The title bar's buttons, from the right: close, maximise, minimise; clicked as a user would.
-frame_right=$((30 + left + 1000 + right))
-title_y=$((30 + top / 2))
-xdotool mousemove $((frame_right - 32)) "$title_y" click 1
-for _ in $(seq 50); do
-  xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_VERT && break
-  sleep 0.1
-done
-xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_VERT || fail "the maximise button did nothing"
-sleep 0.5
-size=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-[ "$size" != 1000x700 ] || fail "maximised, the client is still 1000 x 700"
-import -window "$window" "$WORK/maximised.png"
+# What the title bar's maximise and close buttons do, asked of the window manager by the
+# requests those buttons stand for: where the buttons are drawn depends on the theme.
+"$QF_TOOLS/window_manager_request" maximise "$window"
+wait_for 5 "the maximise request did nothing" maximised
+size=$(client_size)
 (cd "$examples" && "$QF_TOOLS/render_frame" square-grass-sand.txt "$WORK/expected.bmp")
 convert "$WORK/expected.bmp" -sample "$size!" "$WORK/expected-maximised.png"
 # Two nearest-neighbour scalers may round a sample position differently at the edges of the
 # picture's pixels, so a few in a hundred may differ; a frame that was not stretched differs
 # almost everywhere.
-differing=$(compare -metric AE "$WORK/maximised.png" "$WORK/expected-maximised.png" null: 2>&1 || true)
 pixels=$(( ${size%x*} * ${size#*x} ))
-[ "$differing" -lt $((pixels / 50)) ] || fail "maximised ($size): $differing of $pixels pixels differ from the stretched frame"
+stretched() {
+  import -window "$window" "$WORK/maximised.png" 2>/dev/null || return 1
+  differing=$(compare -metric AE "$WORK/maximised.png" "$WORK/expected-maximised.png" null: 2>&1 || true)
+  [ "$differing" -lt $((pixels / 50)) ] 2>/dev/null
+}
+wait_for 5 "maximised ($size): over 2 % of the pixels differ from the stretched frame" stretched
 
-read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-xdotool mousemove $((${size%x*} + left + right - 10)) $((top / 2)) click 1
-expect_exit 10 "the close button"
+"$QF_TOOLS/window_manager_request" close "$window"
+expect_exit 10 "the close request"
 echo "window frame: ok"

@@ -1,8 +1,8 @@
-// Image loading and the tile build on arbitrary BMP or PNG bytes, square and isometric, with the
-// panel, the sample map, the tile files and the Tiled files made from the result, in tile A's
-// format. The bytes are every image of the job, then tile A alone beside small valid images; a
-// PNG is tile A with its checksums made right, so that mutations get past the CRC and Adler-32
-// checks to the chunks and pixels behind them.
+// Image loading and the tile build on arbitrary BMP or PNG bytes, square and isometric; every
+// tile made is then encoded as BMP and PNG and blitted, plain and keyed, into a small drawing
+// area at offsets that clip it on every side. The bytes are every image of the job, then tile A
+// alone beside small valid images; a PNG is tile A with its checksums made right, so that
+// mutations get past the CRC and Adler-32 checks to the chunks and pixels behind them.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -14,14 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/job_file.h"
-#include "export/save_tiles.h"
-#include "export/tiled_files.h"
 #include "image/bmp_write.h"
 #include "image/drawing_area.h"
 #include "image/png_read.h"
-#include "preview/frame_loop.h"
-#include "preview/sample_map.h"
+#include "image/png_write.h"
+#include "synth/job.h"
 #include "synth/loaded_job.h"
 #include "tests/fuzz/fuzz_folder.h"
 
@@ -45,15 +42,11 @@ std::vector<std::uint8_t> standIn()
     return encodeBmp24(p);
 }
 
-void writeJob(const char* name, const std::string& images, int isometric)
+JobSpec jobOf(const std::string& images, int isometric)
 {
-    std::string text = "_33vt+\nfuzz\n";
-    const std::string f = folder() + "/";
-    const std::string values[] = {f + images + "a.bmp", f + images + "b.bmp", f + images + "m0.bmp",
-                                  f + images + "m1.bmp", f + images + "m2.bmp", f + "out",
-                                  std::to_string(isometric), "1"};
-    for (const std::string& v : values) text += "\n\n" + v + "\n";
-    write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::string f = folder() + "/" + images;
+    return {.tileAPath = f + "a.bmp", .tileBPath = f + "b.bmp", .maskPath = {f + "m0.bmp", f + "m1.bmp", f + "m2.bmp"},
+            .outputName = "", .isometric = isometric, .rowShift = 1};
 }
 
 std::uint32_t read32(const std::uint8_t* p)
@@ -118,37 +111,41 @@ std::vector<std::uint8_t> withChecksumsMadeRight(std::vector<std::uint8_t> png)
     return png;
 }
 
-// Smaller than the preview's, so that most of the sample map is clipped away.
-constexpr int kAreaWidth = 256, kAreaHeight = 192;
+// Smaller than most tiles, so that every blit is clipped.
+constexpr int kAreaWidth = 24, kAreaHeight = 16;
 
-void runJob(const char* name)
+// Each tile as both encoders write it, and drawn at offsets that put it past every edge.
+void useTiles(const LoadedJob& loaded)
 {
-    const Result<JobSpec> job = readJobFile(folder() + "/" + name);
-    if (!job) std::abort();  // the job files are written by LLVMFuzzerInitialize
-    const Result<LoadedJob> loaded = loadJob(*job);
-    if (!loaded) return;  // most inputs end here, with the message
-    // Opened only for a set to draw.
     std::optional<DrawingArea> area = OpenDrawingArea(kAreaWidth, kAreaHeight);
     if (!area) return;
-    drawPanel(*area, *loaded);
-    drawSampleMap(*area, *loaded);
-    const ImageFormat format = loaded->sources.tileAFormat;
-    if (const Result<std::vector<ExportFile>> tiles = tileFiles(*loaded, format))
-        for (const ExportFile& file : *tiles) file.bytes();
-    tiledFiles(*loaded, format);
+    const Result<TransitionSet> coverage = transitionCoverage(loaded.job, loaded.sources);
+    for (std::size_t n = 0; n < loaded.tiles.size(); ++n) {
+        const Sprite& tile = loaded.tiles[n];
+        encodeBmp24(tile.width, tile.height, tile.pixels.data());
+        if (coverage) {
+            const Sprite& there = (*coverage)[n];
+            std::vector<bool> opaque(tile.pixels.size());
+            for (std::size_t i = 0; i < opaque.size(); ++i) opaque[i] = there.pixels[i] != 0;
+            encodePng(tile.width, tile.height, tile.pixels.data(), opaque);
+        }
+        const int offsets[][2] = {{0, 0}, {-tile.width / 2, -tile.height / 2}, {-tile.width + 1, 3},
+                                  {kAreaWidth - 1, kAreaHeight - 1}, {5, -tile.height + 1}, {-7, kAreaHeight / 2}};
+        for (const auto& [x, y] : offsets) {
+            BlitSprite(*area, tile, x, y);
+            BlitSpriteKeyed(*area, tile, x, y);
+        }
+    }
+}
+
+void runJob(const JobSpec& job)
+{
+    const Result<LoadedJob> loaded = loadJob(job);
+    if (!loaded) return;  // most inputs end here, with the message
+    useTiles(*loaded);
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    for (const char* n : {"a.bmp", "b.bmp", "m0.bmp", "m1.bmp", "m2.bmp"}) write(std::string("valid-") + n, standIn());
-    writeJob("all-square.txt", "in-", 0);
-    writeJob("all-iso.txt", "in-", 1);
-    writeJob("a-square.txt", "mixed-", 0);
-    writeJob("a-iso.txt", "mixed-", 1);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -157,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write("mixed-a.bmp", looksLikePng(data, size) ? withChecksumsMadeRight(bytes) : bytes);
     for (const char* n : {"b.bmp", "m0.bmp", "m1.bmp", "m2.bmp"})
         if (access((folder() + "/mixed-" + n).c_str(), F_OK) != 0) write(std::string("mixed-") + n, standIn());
-    for (const char* job : {"all-square.txt", "all-iso.txt", "a-square.txt", "a-iso.txt"}) runJob(job);
+    for (const std::string images : {"in-", "mixed-"})
+        for (const int isometric : {0, 1}) runJob(jobOf(images, isometric));
     return 0;
 }

@@ -20,12 +20,11 @@ for word in "${words[@]:1}"; do
 done
 start_program "$HOME" "${command[@]:1}"
 window=$(window_id "$PREVIEW_TITLE")
+(cd "$WORK/elsewhere/my tiles" && "$QF_TOOLS/render_frame" isometric-grass-sand.txt "$WORK/expected.bmp")
+expect_picture 5 "$window" "$WORK/expected.bmp" "the job's frame"
+# Only a job whose images all loaded shows its frame, so a box would be open by now.
 ! window_exists error || fail "an error box opened"
 focus "$window"
-import -window "$window" "$WORK/screen.png"
-(cd "$WORK/elsewhere/my tiles" && "$QF_TOOLS/render_frame" isometric-grass-sand.txt "$WORK/expected.bmp")
-differing=$(compare -metric AE "$WORK/screen.png" "$WORK/expected.bmp" null: 2>&1 || true)
-[ "$differing" = 0 ] || fail "$differing pixels differ from the job's frame"
 tap Escape
 expect_exit 10 "the menu entry's run"
 # Without the option the same run finds no images: the option is what made it work.

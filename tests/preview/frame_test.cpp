@@ -111,8 +111,8 @@ TEST(Frames, OpenPreviewMakesTheWindowAndABlackArea)
     ASSERT_TRUE(area);
     const scripted::WindowRecord& window = scripted::window();
     EXPECT_TRUE(window.created);
+    // Every space counts: the end-to-end tests find the window by this exact title.
     EXPECT_EQ(window.title, "quiltforge      |  esc.quit  |  f2.save   |");
-    EXPECT_EQ(window.title.size(), 43u);
     EXPECT_EQ(window.x * 10000 + window.y, 30 * 10000 + 30);
     EXPECT_EQ(window.innerWidth * 10000 + window.innerHeight, 1000 * 10000 + 700);
     EXPECT_EQ(window.style, 0xCF0000u);
@@ -143,7 +143,10 @@ TEST(Frames, PanelAndMapPixelForPixel)
     }
 }
 
-TEST(Frames, SquareMapCornersLandWhereTheLayoutSays)
+// The corners as numbers, apart from the reference painter, and the one-pixel overlap of
+// neighbouring square cells: the cell to the right is drawn last, so its first column covers
+// the last column of the cell before it.
+TEST(Frames, SquareMapCornersAndOverlapLandWhereTheLayoutSays)
 {
     TempDir dir;
     const LoadedJob shown = runTwoFrames(squareJob(32));
@@ -152,6 +155,21 @@ TEST(Frames, SquareMapCornersLandWhereTheLayoutSays)
     EXPECT_EQ(frame.at(20, 149), shown.sources.gridA.at(0, 0));
     EXPECT_EQ(frame.at(20 + 15 * 31 + 31, 25 + 19 * 31 + 31), shown.sources.gridA.at(31, 31));
     EXPECT_EQ(frame.at(517, 400), kClearColour);
+
+    const auto cellSprite = [&](int code) -> const Sprite& {
+        return code == -1 ? shown.sources.tileA : code == -2 ? shown.sources.tileB : shown.tiles[code];
+    };
+    const Sprite& left = cellSprite(SampleMap[0]);
+    const Sprite& right = cellSprite(SampleMap[1]);
+    int rowsChecked = 0;
+    // The last row is covered in turn by the cell below.
+    for (int y = 0; y < 31; ++y) {
+        const Colour covering = ReadPixel(right, 0, y);
+        if (covering == 0 || covering == ReadPixel(left, 31, y)) continue;  // keyed out, or the same
+        EXPECT_EQ(frame.at(20 + 31, 149 + y), covering) << "row " << y;
+        ++rowsChecked;
+    }
+    EXPECT_GT(rowsChecked, 0) << "the fixture shows no overlap";
 }
 
 }  // namespace

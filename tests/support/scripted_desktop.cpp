@@ -125,18 +125,20 @@ void SnapshotKeys()
     Script& s = script();
     ++s.snapshots;
     if (s.nextFrame >= s.frames.size()) {
-        s.keys.down.fill(false);
-        s.keys.haveSnapshot = true;
+        takeKeySnapshot(s.keys, {});
         s.currentEvent = kWindowEventClose;
         return;
     }
     const scripted::FrameInput& frame = s.frames[s.nextFrame++];
     if (frame.beforeFrame) frame.beforeFrame();
     s.currentEvent = frame.windowEvent;
-    s.keys.haveSnapshot = frame.active;
-    if (!frame.active) return;
-    s.keys.down.fill(false);
-    for (int code : frame.keysDown) s.keys.down[static_cast<std::size_t>(code) & 0xFF] = true;
+    if (!frame.active) {
+        s.keys.haveSnapshot = false;
+        return;
+    }
+    KeyStates downNow{};
+    for (int code : frame.keysDown) downNow[static_cast<std::size_t>(code) & 0xFF] = true;
+    takeKeySnapshot(s.keys, downNow);
 }
 
 bool KeyWentUp(int scanCode)

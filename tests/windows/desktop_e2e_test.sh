@@ -41,16 +41,13 @@ check_window_place() {
     fail "$2: the client area is not at (30 + 4, 30 + 23): $info"
 }
 
-# expect_same_picture JOB WINDOW: the window's client area is the Linux batch command's preview.
+# expect_same_picture JOB WINDOW: the window's client area comes to show the Linux batch
+# command's preview.
 expect_same_picture() {
   (cd "$LINUX_JOBS" && "$LINUX_BUILD/quiltforge-batch" --preview "$WORK/expected.bmp" "$1" >/dev/null) ||
     fail "$1: the Linux batch command failed"
   rm -rf "$LINUX_JOBS"/grass*/
-  sleep 0.5
-  import -window "$2" "$WORK/screen.png"
-  local differing
-  differing=$(compare -metric AE "$WORK/screen.png" "$WORK/expected.bmp" null: 2>&1 || true)
-  [ "$differing" = 0 ] || fail "$1: $differing pixels differ from the Linux preview"
+  expect_picture 10 "$2" "$WORK/expected.bmp" "$1: the Linux preview"
 }
 
 export WINEPREFIX=$PREFIX
@@ -83,15 +80,12 @@ pick_job "$(windows_path "$examples/jobs/square.txt")"
 window=$(window_id "$PREVIEW_TITLE" 30)
 check_window_place "$window" "square job"
 xdotool windowactivate --sync "$window"
-sleep 0.8
+sleep 0.8  # keys typed sooner after a focus change are lost (F2 below)
 expect_same_picture square-grass-sand.txt "$window"
 # Resized to twice the size, every pixel of the picture becomes a 2 x 2 block.
 xdotool windowsize --sync "$window" 2000 1400
-sleep 0.8
-import -window "$window" "$WORK/large.png"
 convert "$WORK/expected.bmp" -sample 200% "$WORK/expected-large.png"
-differing=$(compare -metric AE "$WORK/large.png" "$WORK/expected-large.png" null: 2>&1 || true)
-[ "$differing" = 0 ] || fail "resized, $differing pixels differ from the stretched Linux preview"
+expect_picture 10 "$window" "$WORK/expected-large.png" "resized, the stretched Linux preview"
 
 # F2: the twelve files the Linux batch command writes, and where, with backslashes.
 tap F2
@@ -103,13 +97,16 @@ diff -r "$LINUX_JOBS/grass" "$examples/grass" >"$WORK/diff" || fail "F2's files 
 [ "$(ls "$examples/grass" | wc -l)" = 12 ] || fail "F2 wrote $(ls "$examples/grass" | wc -l) files"
 
 # The Esc that closes the box reaches the preview only as a release: it must not end the run.
+# The picture redrawn at a new size afterwards shows that frames ran after that release.
 focus "$box"
 tap Escape
-sleep 1.5
+wait_for 10 "the Esc did not close the box" window_gone "saved"
+xdotool windowsize --sync "$window" 1000 700
+expect_picture 10 "$window" "$WORK/expected.bmp" "after the box closed, the Linux preview at 1:1"
 kill -0 "$QF_PID" 2>/dev/null || fail "the Esc that closed the box ended the program"
 [ "$(box_texts | wc -l)" = 1 ] || fail "more boxes than one: $(box_texts)"
 xdotool windowactivate --sync "$window"
-sleep 0.5
+sleep 0.8  # keys typed sooner after a focus change are lost
 tap Escape
 expect_exit 15 "Esc"
 [ ! -e "$examples/grass-02" ] || fail "a second export happened"
@@ -119,8 +116,6 @@ start_program "$examples" isometric-png-grass-sand.txt
 window=$(window_id "$PREVIEW_TITLE" 30)
 window_exists "select job" && fail "a dialog opened for a job on the command line"
 check_window_place "$window" "isometric PNG job"
-xdotool windowactivate --sync "$window"
-sleep 0.8
 expect_same_picture isometric-png-grass-sand.txt "$window"
 "$QF_TOOLS/send_close_request" "$window"
 expect_exit 15 "close button"
