@@ -72,7 +72,12 @@ void* allocatePixelMemory(std::size_t bytes)
     const std::size_t size = roundUp(bytes, kAlignment);
     const bool fits = all.count > 0 && all.chunk[all.count - 1].used + size <= kChunk;
     if (bytes > kChunk / 2 || (!fits && all.count == Chunks::kMost)) return mapHuge(roundUp(bytes, kHugePage));
-    if (!fits) all.chunk[all.count++] = {reinterpret_cast<std::uintptr_t>(mapHuge(kChunk)), 0, 0};
+    if (!fits) {
+        // Mapped before the list grows: a mapping that fails must leave no entry behind, or the
+        // next buffer would be cut from address 0.
+        const auto base = reinterpret_cast<std::uintptr_t>(mapHuge(kChunk));
+        all.chunk[all.count++] = {base, 0, 0};
+    }
     Chunk& chunk = all.chunk[all.count - 1];
     void* memory = reinterpret_cast<void*>(chunk.base + chunk.used);
     chunk.used += size;
