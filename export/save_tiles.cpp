@@ -8,6 +8,7 @@
 
 #include "export/output_folder.h"
 #include "image/bmp_write.h"
+#include "image/pixel_format.h"
 #include "platform/folders.h"
 #include "image/png_write.h"
 #include "platform/work_threads.h"
@@ -30,10 +31,6 @@ std::string shownPath(const std::string& folder)
     }
     return CurrentDirectory() + folder + kPathSeparator;
 }
-
-// Pixels a band of rows holds, for files made a band at a time: small enough to stay in the
-// cache and to be reused for every band, large enough that the writes are few.
-constexpr std::size_t kBandPixels = std::size_t{16} << 10;
 
 int rowsPerBand(int width, int height)
 {
