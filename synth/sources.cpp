@@ -49,43 +49,43 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     std::vector<ImageFileFacts> facts(files);
     runInParallel(files, threads, [&](std::size_t k) { images[k] = LoadSpriteImage(paths[k], &facts[k]); });
 
-    // Size: tile A decides the grids'; then their memory, taken and checked in the order of the
-    // paths, so that the first failure is the one reported when the files are read one after
-    // the other. An image of the grids' size exactly can become its grid in place.
+    // Size: tile A decides the grids'; then their memory. An image of the grids' size exactly
+    // can become its grid in place. The checks go in the order of a load one step after the
+    // other (tile A and its grid, tile B and its grid, the coverage maps, the mask stack, the
+    // masks), so that the first failure there is the one reported.
     if (!images[0]) return cannotLoad(job.tileAPath);
     Sources s;
     s.W = images[0]->width;
     s.H = images[0]->height;
-    const std::size_t cells = static_cast<std::size_t>(s.W) * s.H;
     const auto gridOf = [&s](std::size_t plane) -> ColourGrid& {
         return plane == 0 ? s.gridA : plane == 1 ? s.gridB : s.maskStack.layers[plane - 2];
     };
     std::array<bool, kPlanes> inPlace{};
-    const auto take = [&](SourcePart part, auto allocate) {
-        try {
-            if (refused == part) throw std::bad_alloc();
-            allocate();
-            return true;
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    };
     const auto makeGrid = [&](std::size_t plane) {
         inPlace[plane] = plane < files && images[plane] && kept == SourceImages::intoGrids &&
                          images[plane]->width == s.W && images[plane]->height == s.H;
         if (!inPlace[plane]) gridOf(plane).allocate(s.W, s.H);
     };
-    if (!take(SourcePart::gridA, [&] { makeGrid(0); })) return cannotLoad(job.tileAPath);
-    if (!images[1] || !take(SourcePart::gridB, [&] { makeGrid(1); })) return cannotLoad(job.tileBPath);
     const auto makeCoverage = [&] {
-        s.thereA.resize(cells);
-        s.thereB.resize(cells);
+        s.thereA.resize(static_cast<std::size_t>(s.W) * s.H);
+        s.thereB.resize(static_cast<std::size_t>(s.W) * s.H);
     };
     const auto makeMasks = [&] {
         for (std::size_t plane = 2; plane < kPlanes; ++plane) makeGrid(plane);
     };
-    if (!take(SourcePart::coverage, makeCoverage)) return Failure{kCoverageMemoryMessage};
-    if (!take(SourcePart::masks, makeMasks)) return Failure{kMaskMemoryMessage};
+    const auto took = [&](SourcePart part, auto make) {
+        try {
+            if (refused == part) throw std::bad_alloc();
+            make();
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
+    if (!took(SourcePart::gridA, [&] { makeGrid(0); })) return cannotLoad(job.tileAPath);
+    if (!images[1] || !took(SourcePart::gridB, [&] { makeGrid(1); })) return cannotLoad(job.tileBPath);
+    if (!took(SourcePart::coverage, makeCoverage)) return Failure{kCoverageMemoryMessage};
+    if (!took(SourcePart::masks, makeMasks)) return Failure{kMaskMemoryMessage};
     for (std::size_t k = 2; k < files; ++k)
         if (!images[k]) return cannotLoad(paths[k]);
 
