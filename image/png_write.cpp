@@ -18,7 +18,8 @@ namespace {
 constexpr int kCompressionLevel = 3;
 constexpr int kFilters = SPNG_FILTER_CHOICE_NONE;
 
-// Rows are read and compressed in bands of kBandPixels, whatever the height, of at most:
+// Rows are read and compressed in bands of kBandPixels pixels, whatever the height, and of at
+// most this many rows.
 constexpr int kMostBandRows = 64;
 
 // Up to 256 colours in order of first appearance, each with its index, by open addressing on
