@@ -91,7 +91,8 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
 
     // Fill: bands of rows of every plane side by side; a mask layer without a file is cleared.
     // Tiles A and B also say where they have something, read before their pixels become colours.
-    const int bands = std::max(1, threads / 4);
+    // Ten or more tasks for the five planes, so that few threads share them evenly too.
+    const int bands = std::max(2, threads / 2);
     runInParallel(kPlanes * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
         const std::size_t plane = task / static_cast<std::size_t>(bands);
         const int band = static_cast<int>(task % static_cast<std::size_t>(bands));
