@@ -5,6 +5,7 @@
 #include <string>
 
 #include "desktop/desktop.h"
+#include "platform/line_breaks.h"
 
 bool StartDesktop()
 {
@@ -20,12 +21,7 @@ std::string ChooseJobFile(const FileDialogSettings&)
 
 void ShowMessageBox(const std::string&, const std::string& text)
 {
-    std::string line = "quiltforge-batch: ";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        line += text[i];
-    }
-    line += '\n';
+    const std::string line = "quiltforge-batch: " + withLineFeeds(text) + "\n";
     std::fflush(stdout);
     std::fputs(line.c_str(), stderr);
 }

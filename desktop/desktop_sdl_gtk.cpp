@@ -13,6 +13,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/key_latches.h"
+#include "platform/line_breaks.h"
 
 namespace {
 
@@ -86,16 +87,6 @@ int filterEvent(void*, SDL_Event* event)
 void pumpGtk()
 {
     while (gtk_events_pending()) gtk_main_iteration();
-}
-
-std::string withLineBreaks(const std::string& text)
-{
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        shown.push_back(text[i]);
-    }
-    return shown;
 }
 
 void makeTransientForPreview(GtkWidget* widget, gpointer)
@@ -236,12 +227,12 @@ std::string ChooseJobFile(const FileDialogSettings& settings)
 void ShowMessageBox(const std::string& title, const std::string& text)
 {
     if (!desktop().gtkReady) {
-        std::fprintf(stderr, "quiltforge: %s: %s\n", title.c_str(), withLineBreaks(text).c_str());
+        std::fprintf(stderr, "quiltforge: %s: %s\n", title.c_str(), withLineFeeds(text).c_str());
         return;
     }
     // User text is only ever an argument of "%s", never the format.
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
-                                            GTK_BUTTONS_OK, "%s", withLineBreaks(text).c_str());
+                                            GTK_BUTTONS_OK, "%s", withLineFeeds(text).c_str());
     gtk_window_set_title(GTK_WINDOW(box), title.c_str());
     if (desktop().window) SDL_PumpEvents();
     if (desktop().window && SDL_GetKeyboardFocus() == desktop().window)

@@ -12,6 +12,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/key_latches.h"
+#include "platform/line_breaks.h"
 #include "platform/utf16.h"
 
 namespace {
@@ -268,9 +269,7 @@ std::string ChooseJobFile(const FileDialogSettings& settings)
 void ShowMessageBox(const std::string& title, const std::string& text)
 {
     if (!desktop().started) {
-        std::string line = text;
-        for (std::size_t at; (at = line.find("\r\n")) != std::string::npos;) line.erase(at, 1);
-        std::fprintf(stderr, "quiltforge: %s: %s\n", title.c_str(), line.c_str());
+        std::fprintf(stderr, "quiltforge: %s: %s\n", title.c_str(), withLineFeeds(text).c_str());
         return;
     }
     // The box is the preview's while the preview is active; CR LF is a line break as it is.

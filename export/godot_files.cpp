@@ -114,8 +114,7 @@ std::vector<std::uint8_t> sampleMapData()
     std::vector<std::uint8_t> bytes;
     appendUint16(bytes, 0);
     for (std::size_t i = 0; i < SampleMap.size(); ++i) {
-        const std::int32_t code = SampleMap[i];
-        const int cell = code == -1 ? 12 : code == -2 ? 13 : code;
+        const int cell = atlasCellOf(SampleMap[i]);
         appendUint16(bytes, static_cast<int>(i % 16));
         appendUint16(bytes, static_cast<int>(i / 16));
         appendUint16(bytes, 0);

@@ -4,6 +4,7 @@
 
 namespace {
 
+// Past -99 the two digits would only repeat names.
 constexpr int kLastFolderCounter = 99;
 
 }  // namespace
@@ -14,15 +15,6 @@ std::string folderSuffix(int folderCounter)
     std::string digits = std::to_string(folderCounter);
     if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
     return "-" + digits;
-}
-
-std::optional<std::string> findFreeFolderSuffix(const std::string& outputName)
-{
-    for (int folderCounter = 1; folderCounter <= kLastFolderCounter; ++folderCounter) {
-        const std::string suffix = folderSuffix(folderCounter);
-        if (!OpenFolderListing(outputName + suffix)) return suffix;
-    }
-    return std::nullopt;  // past -99 the two digits would only repeat names
 }
 
 std::optional<std::string> createFreeFolder(const std::string& outputName)

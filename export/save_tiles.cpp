@@ -9,6 +9,7 @@
 #include "export/job_files.h"
 #include "export/output_folder.h"
 #include "image/bmp_write.h"
+#include "image/pixel_format.h"
 #include "platform/folders.h"
 #include "image/png_write.h"
 #include "platform/work_threads.h"
@@ -51,10 +52,6 @@ std::string removeExport(const std::string& folder, const std::vector<ExportFile
     if (!RemoveFolder(folder)) stayed += "\r\ncould not remove '" + folder + "'";
     return stayed.empty() ? kSaveErrorMessage : kSaveErrorLine + stayed;
 }
-
-// Pixels a band of rows holds, for files made a band at a time: small enough to stay in the
-// cache and to be reused for every band, large enough that the writes are few.
-constexpr std::size_t kBandPixels = std::size_t{16} << 10;
 
 int rowsPerBand(int width, int height)
 {

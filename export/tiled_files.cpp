@@ -139,8 +139,8 @@ Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded, bool withCoverage)
     std::optional<Sprite> colours = CreateSprite(width, height);
     if (!colours) return Failure{kTiledMemoryMessage};
     drawCells(*colours, loaded.tiles, *origins);
-    copyInto(*colours, 12, s.gridA);
-    copyInto(*colours, 13, s.gridB);
+    copyInto(*colours, kTileACell, s.gridA);
+    copyInto(*colours, kTileBCell, s.gridB);
     atlas.colours = std::move(*colours);
     if (!withCoverage) return atlas;
     const Result<TransitionSet> coverage = transitionCoverage(loaded.job, s);
@@ -149,8 +149,8 @@ Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded, bool withCoverage)
     // The diagonals pick their pixels by the recipe's origins here too, so each coverage
     // belongs to the colour beside it.
     drawCells(*covered, *coverage, *origins);
-    copyInto(*covered, 12, s.W, s.H, s.thereA, kFromTileA);
-    copyInto(*covered, 13, s.W, s.H, s.thereB, kFromTileB);
+    copyInto(*covered, kTileACell, s.W, s.H, s.thereA, kFromTileA);
+    copyInto(*covered, kTileBCell, s.W, s.H, s.thereB, kFromTileB);
     atlas.coverage = std::move(*covered);
     return atlas;
 }
@@ -182,8 +182,10 @@ std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, Im
            "\" height=\"" + std::to_string(kAtlasCells / kAtlasColumns * H) + "\"/>\n";
     xml += " <wangsets>\n";
     xml += "  <wangset name=\"" + xmlEscaped(names.tileset) + "\" type=\"corner\" tile=\"-1\">\n";
-    xml += "   <wangcolor name=\"" + xmlEscaped(names.terrainA) + "\" color=\"#ff0000\" tile=\"12\" probability=\"1\"/>\n";
-    xml += "   <wangcolor name=\"" + xmlEscaped(names.terrainB) + "\" color=\"#00ff00\" tile=\"13\" probability=\"1\"/>\n";
+    xml += "   <wangcolor name=\"" + xmlEscaped(names.terrainA) + "\" color=\"#ff0000\" tile=\"" +
+           std::to_string(kTileACell) + "\" probability=\"1\"/>\n";
+    xml += "   <wangcolor name=\"" + xmlEscaped(names.terrainB) + "\" color=\"#00ff00\" tile=\"" +
+           std::to_string(kTileBCell) + "\" probability=\"1\"/>\n";
     for (int cell = 0; cell < kAtlasCells; ++cell)
         xml += "   <wangtile tileid=\"" + std::to_string(cell) + "\" wangid=\"" + cellWangId(cell) + "\"/>\n";
     xml += "  </wangset>\n";
@@ -202,9 +204,7 @@ std::string sampleMapTmx(int W, int H, bool isometric)
     xml += " <layer id=\"1\" name=\"sample map\" width=\"16\" height=\"16\">\n";
     xml += "  <data encoding=\"csv\">\n";
     for (std::size_t i = 0; i < SampleMap.size(); ++i) {
-        const std::int32_t code = SampleMap[i];
-        const int tileId = code == -1 ? 12 : code == -2 ? 13 : code;
-        xml += std::to_string(tileId + 1);  // the tileset's first global id is 1
+        xml += std::to_string(atlasCellOf(SampleMap[i]) + 1);  // the tileset's first global id is 1
         if (i + 1 < SampleMap.size()) xml += i % 16 == 15 ? ",\n" : ",";
     }
     xml += "\n</data>\n";

@@ -2,6 +2,7 @@
 // The files that make a job's tiles a terrain set of the Tiled map editor: an atlas of sixteen
 // cells, a tileset with a corner terrain set over it, and the sample map painted with it.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ struct CellQuarters {
 // Cells 0 to 11 are tiles 0 to 11, 12 is tile A, 13 tile B, 14 and 15 the two diagonals.
 inline constexpr int kAtlasCells = 16;
 inline constexpr int kAtlasColumns = 4;
+inline constexpr int kTileACell = 12;
+inline constexpr int kTileBCell = 13;
+
+// The cell that shows a code of the sample map (SampleMap: -1 tile A, -2 tile B, else a tile).
+constexpr int atlasCellOf(std::int32_t sampleCode)
+{
+    return sampleCode == -1 ? kTileACell : sampleCode == -2 ? kTileBCell : sampleCode;
+}
 extern const std::array<CellQuarters, kAtlasCells> kCellQuarters;
 
 // The sixteen cells of W x H, row by row, and when asked where each of their pixels came from:

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "image/colour.h"
@@ -13,3 +14,8 @@ constexpr Colour colourFromPixel(std::uint32_t p)
 {
     return (p & 0x0000FF) << 16 | (p & 0x00FF00) | (p & 0xFF0000) >> 16;
 }
+
+// Pixels a band of rows holds (64 KiB), for images made or written a band at a time: small
+// enough to stay in the cache and to be reused for every band, large enough that the calls and
+// writes are few.
+inline constexpr std::size_t kBandPixels = std::size_t{16} << 10;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "image/decoded_image.h"
+#include "image/pixel_format.h"
 #include "platform/pixel_memory.h"
 
 namespace {
@@ -17,8 +18,8 @@ namespace {
 constexpr int kCompressionLevel = 3;
 constexpr int kFilters = SPNG_FILTER_CHOICE_NONE;
 
-// Rows are read and compressed in bands of about 64 KiB of pixels, whatever the height.
-constexpr int kBandPixels = 16384;
+// Rows are read and compressed in bands of kBandPixels pixels, whatever the height, and of at
+// most this many rows.
 constexpr int kMostBandRows = 64;
 
 // Up to 256 colours in order of first appearance, each with its index, by open addressing on
@@ -173,7 +174,8 @@ bool writeImageData(spng_ctx* c, const Bands& bands, const PngRows& rows, std::u
 
 bool writeWholePng(int width, int height, const PngRows& rows, const PngSink& sink)
 {
-    const Bands bands{width, height, std::clamp(kBandPixels / width, 1, std::min(kMostBandRows, height))};
+    const Bands bands{width, height,
+                      std::clamp(static_cast<int>(kBandPixels) / width, 1, std::min(kMostBandRows, height))};
     const std::unique_ptr<std::uint32_t[]> pixels(
         new std::uint32_t[static_cast<std::size_t>(bands.rows) * static_cast<std::size_t>(width)]);
     // Tiles often have few colours: then one byte a pixel and a palette, as image editors write

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kChunk = std::size_t{32} << 20;        // shared by the buffers inside it
-constexpr std::size_t kFromHeapBelow = std::size_t{256} << 10;
 constexpr std::size_t kAlignment = 64;
 
 std::size_t roundUp(std::size_t bytes, std::size_t step)

@@ -15,6 +15,9 @@
 void* allocatePixelMemory(std::size_t bytes);  // throws std::bad_alloc
 void freePixelMemory(void* memory, std::size_t bytes);
 
+// Buffers of fewer bytes come from the heap, on every system.
+inline constexpr std::size_t kFromHeapBelow = std::size_t{256} << 10;
+
 template <typename T>
 struct PixelAllocator {
     using value_type = T;

@@ -2,12 +2,6 @@
 
 #include <windows.h>
 
-namespace {
-
-constexpr std::size_t kFromHeapBelow = std::size_t{256} << 10;
-
-}  // namespace
-
 // Windows gives large pages only to accounts holding a privilege that artists' accounts lack:
 // big buffers are plain committed mappings of their own, small ones come from the heap.
 void* allocatePixelMemory(std::size_t bytes)

@@ -1,15 +1,16 @@
 #include "preview/preview_window.h"
 
+#include <algorithm>
+
 #include "desktop/desktop.h"
+#include "platform/line_breaks.h"
 
 std::string previewTitle(const std::string& problem)
 {
     if (problem.empty()) return kPreviewTitle;
-    std::string title = std::string(kPreviewTitle) + "  ";
-    for (std::size_t i = 0; i < problem.size(); ++i) {
-        if (problem[i] == '\r' && i + 1 < problem.size() && problem[i + 1] == '\n') continue;
-        title += problem[i] == '\n' || problem[i] == '\r' ? ' ' : problem[i];
-    }
+    // A title has one line: each line break is a space.
+    std::string title = std::string(kPreviewTitle) + "  " + withLineFeeds(problem);
+    std::replace_if(title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return title;
 }
 

@@ -2,27 +2,34 @@
 
 #include <algorithm>
 
-Result<Sprite> getRes(const JobSpec& job, const Sources& sources, int layer, int w, int h, int mirrorX,
-                      int mirrorY, Colour firstKey, Colour secondKey, int shiftFlag)
+#include "synth/colour_keys.h"
+
+TileInputs tileInputs(const JobSpec& job, const Sources& sources)
 {
-    return composeTile(job, sources.gridA, sources.gridB, sources.maskStack, layer, w, h, mirrorX, mirrorY,
-                       firstKey, secondKey, shiftFlag);
+    return {.a = sources.gridA, .b = sources.gridB, .masks = sources.maskStack, .rowShift = job.rowShift != 0};
 }
 
-void composeSpan(const ColourGrid& a, const ColourGrid& b, const MaskStack& masks, const TileComposition& c, int y,
-                 int left, int count, std::uint32_t* to, const TileCoverage* coverage)
+Result<Sprite> getRes(const JobSpec& job, const Sources& sources, const TileComposition& c)
 {
-    const Colour* mask = masks.row(c.layer, y) + left;
-    const Colour* fromA = a.row(y) + left;
-    const Colour* fromB = b.row(y) + left;
+    return composeTile(tileInputs(job, sources), c);
+}
+
+void composeSpan(const TileInputs& in, const TileComposition& c, int y, int left, int count, std::uint32_t* to,
+                 const TileCoverage* coverage)
+{
+    const Colour keyA = c.tileAKey == TileAKey::red ? redKey : greenKey;
+    const Colour keyB = c.tileAKey == TileAKey::red ? greenKey : redKey;
+    const Colour* mask = in.masks.row(c.layer, y) + left;
+    const Colour* fromA = in.a.row(y) + left;
+    const Colour* fromB = in.b.row(y) + left;
     const std::size_t n = static_cast<std::size_t>(count);
-    const std::size_t cells = a.cells.size();
+    const std::size_t cells = in.a.cells.size();
     if (coverage && coverage->thereA.size() == cells && coverage->thereB.size() == cells) {
-        const std::uint8_t* thereA = coverage->thereA.data() + static_cast<std::size_t>(y) * a.width + left;
-        const std::uint8_t* thereB = coverage->thereB.data() + static_cast<std::size_t>(y) * a.width + left;
+        const std::uint8_t* thereA = coverage->thereA.data() + static_cast<std::size_t>(y) * in.a.width + left;
+        const std::uint8_t* thereB = coverage->thereB.data() + static_cast<std::size_t>(y) * in.a.width + left;
         for (std::size_t x = 0; x < n; ++x) {
             const Colour m = mask[x], colourA = fromA[x], colourB = fromB[x];
-            const std::uint32_t isA = m == c.firstKey, isB = !isA & (m == c.secondKey);
+            const std::uint32_t isA = m == keyA, isB = !isA & (m == keyB);
             const std::uint32_t there = (isA & thereA[x]) | (isB & thereB[x]);
             to[x] = pixelFromColour(isA ? colourA : isB ? colourB : 0u) | there * 0xFF000000u;
         }
@@ -32,30 +39,27 @@ void composeSpan(const ColourGrid& a, const ColourGrid& b, const MaskStack& mask
     // Both colours read every time: a choice without branches, which the compiler vectorises.
     for (std::size_t x = 0; x < n; ++x) {
         const Colour m = mask[x], colourA = fromA[x], colourB = fromB[x];
-        to[x] = pixelFromColour(m == c.firstKey ? colourA : m == c.secondKey ? colourB : 0u);
+        to[x] = pixelFromColour(m == keyA ? colourA : m == keyB ? colourB : 0u);
     }
 }
 
-void composeRows(const JobSpec& job, const ColourGrid& a, const ColourGrid& b, const MaskStack& masks, int w, int h,
-                 const TileComposition& c, int first, int count, std::uint32_t* to, const TileCoverage* coverage)
+void composeRows(const TileInputs& in, const TileComposition& c, int first, int count, std::uint32_t* to,
+                 const TileCoverage* coverage)
 {
-    const std::size_t width = static_cast<std::size_t>(w) + 1;
-    const bool shifted = c.shiftFlag != 0 && job.rowShift != 0;
+    const int width = in.a.width, height = in.a.height;
+    const bool shifted = c.shift && in.rowShift;
     for (int r = first; r < first + count; ++r, to += width) {
         // The cyclic shift up by one row puts row 0 at the bottom; then the vertical mirror.
-        const int unshifted = shifted ? (r + 1) % (h + 1) : r;
-        composeSpan(a, b, masks, c, c.mirrorY ? h - unshifted : unshifted, 0, w + 1, to, coverage);
+        const int unshifted = shifted ? (r + 1) % height : r;
+        composeSpan(in, c, c.mirrorY ? height - 1 - unshifted : unshifted, 0, width, to, coverage);
         if (c.mirrorX) std::reverse(to, to + width);
     }
 }
 
-Result<Sprite> composeTile(const JobSpec& job, const ColourGrid& a, const ColourGrid& b, const MaskStack& masks,
-                           int layer, int w, int h, int mirrorX, int mirrorY, Colour firstKey, Colour secondKey,
-                           int shiftFlag)
+Result<Sprite> composeTile(const TileInputs& in, const TileComposition& c)
 {
-    std::optional<Sprite> made = CreateSprite(w + 1, h + 1);
+    std::optional<Sprite> made = CreateSprite(in.a.width, in.a.height);
     if (!made) return Failure{kGetResFailed};
-    composeRows(job, a, b, masks, w, h, {layer, mirrorX, mirrorY, firstKey, secondKey, shiftFlag}, 0, h + 1,
-                made->pixels.data());
+    composeRows(in, c, 0, in.a.height, made->pixels.data(), nullptr);
     return std::move(*made);
 }

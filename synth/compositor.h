@@ -8,23 +8,39 @@
 #include "synth/job.h"
 #include "synth/sources.h"
 
-// One transition tile of (w + 1) x (h + 1): where mask layer `layer` shows firstKey the pixel of
-// tile A, where it shows secondKey that of tile B, black elsewhere; then mirrored as the flags
-// say, and wrapped up by one row when shiftFlag and the job's rowShift are both non-zero.
-Result<Sprite> getRes(const JobSpec& job, const Sources& sources, int layer, int w, int h, int mirrorX,
-                      int mirrorY, Colour firstKey, Colour secondKey, int shiftFlag);
-
-// getRes with the pixels of tiles A and B taken from the two grids given instead.
-Result<Sprite> composeTile(const JobSpec& job, const ColourGrid& a, const ColourGrid& b, const MaskStack& masks,
-                           int layer, int w, int h, int mirrorX, int mirrorY, Colour firstKey, Colour secondKey,
-                           int shiftFlag);
-
-// The recipe of one composition: the mask layer, the mirrors, the two keys and the shift flag.
-struct TileComposition {
-    int layer, mirrorX, mirrorY;
-    Colour firstKey, secondKey;
-    int shiftFlag;
+// What a composition reads: the grids of tiles A and B (which give the tile size), the mask
+// stack of the same size, and whether the job's row shift is on.
+struct TileInputs {
+    const ColourGrid& a;
+    const ColourGrid& b;
+    const MaskStack& masks;
+    bool rowShift = false;
 };
+
+// The loaded job's own grids and masks, with its row shift.
+TileInputs tileInputs(const JobSpec& job, const Sources& sources);
+
+// Which mask colour takes tile A: the other of pure red and pure green takes tile B. One value
+// for the pair, so that the two keys cannot be given the wrong way round or both the same.
+enum class TileAKey { red, green };
+
+// The recipe of one composition: the mask layer, the keys, the mirrors, and whether the tile is
+// wrapped up by one row when the job's row shift is on.
+struct TileComposition {
+    int layer = 0;
+    TileAKey tileAKey = TileAKey::red;
+    bool mirrorX = false;
+    bool mirrorY = false;
+    bool shift = false;
+};
+
+// One transition tile of the grids' size: where mask layer c.layer shows the key of tile A the
+// pixel of tile A, where it shows the other key that of tile B, black elsewhere; then mirrored as
+// c says, and wrapped up by one row when c.shift and the inputs' row shift are both on.
+Result<Sprite> composeTile(const TileInputs& in, const TileComposition& c);
+
+// composeTile on the loaded job's own tiles A and B.
+Result<Sprite> getRes(const JobSpec& job, const Sources& sources, const TileComposition& c);
 
 // Where tiles A and B have something (Sources::thereA, thereB), for rows with alpha.
 struct TileCoverage {
@@ -34,14 +50,13 @@ struct TileCoverage {
 
 // Pixels [left, left + count) of row y of the grids composed by c's layer and keys (no mirror,
 // no shift), into `to`; with coverage, alpha as composeRows gives it.
-void composeSpan(const ColourGrid& a, const ColourGrid& b, const MaskStack& masks, const TileComposition& c, int y,
-                 int left, int count, std::uint32_t* to, const TileCoverage* coverage = nullptr);
+void composeSpan(const TileInputs& in, const TileComposition& c, int y, int left, int count, std::uint32_t* to,
+                 const TileCoverage* coverage = nullptr);
 
-// Rows [first, first + count) of the tile composeTile makes, w + 1 pixels each, into `to`,
-// without making the whole tile. With coverage the top byte is 0xFF where the pixel came from a
-// base tile that has something there, else 0.
-void composeRows(const JobSpec& job, const ColourGrid& a, const ColourGrid& b, const MaskStack& masks, int w, int h,
-                 const TileComposition& c, int first, int count, std::uint32_t* to,
+// Rows [first, first + count) of the tile composeTile makes, a grid row's width each, into
+// `to`, without making the whole tile. With coverage the top byte is 0xFF where the pixel came
+// from a base tile that has something there, else 0.
+void composeRows(const TileInputs& in, const TileComposition& c, int first, int count, std::uint32_t* to,
                  const TileCoverage* coverage = nullptr);
 
 inline constexpr const char* kGetResFailed = "error in getRes():\r\nCreateSprite() failed!";

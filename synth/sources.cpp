@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <mutex>
 #include <new>
 #include <optional>
 
@@ -36,77 +34,68 @@ std::vector<std::string> sourcePaths(const JobSpec& job)
     return paths;
 }
 
-Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept)
+namespace {
+
+// Tile A, tile B and the three mask layers: a grid each, of the tile size.
+constexpr std::size_t kPlanes = 2 + MaskStack::kLayers;
+
+Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, std::optional<SourcePart> refused)
 {
-    // The files are decoded side by side, and each grid plane is filled as soon as its image is
-    // there. Tile A decides the grids' size: the task of each other image waits for tile A's
-    // before it makes its grid, and the fills wait for their plane's grid. The failures are
-    // then taken in the order of the paths, as when the files are read one after the other.
     const std::vector<std::string> paths = sourcePaths(job);
     const std::size_t files = paths.size();
-    constexpr std::size_t kPlanes = 2 + MaskStack::kLayers;  // tile A, tile B, the mask layers
+
+    // Decode: the files side by side.
     std::vector<std::optional<Sprite>> images(files);
     std::vector<ImageFileFacts> facts(files);
+    runInParallel(files, threads, [&](std::size_t k) { images[k] = LoadSpriteImage(paths[k], &facts[k]); });
+
+    // Size: tile A decides the grids'; then their memory. An image of the grids' size exactly
+    // can become its grid in place. The checks go in the order of a load one step after the
+    // other (tile A and its grid, tile B and its grid, the coverage maps, the mask stack, the
+    // masks), so that the first failure there is the one reported.
+    if (!images[0]) return cannotLoad(job.tileAPath);
     Sources s;
+    s.W = images[0]->width;
+    s.H = images[0]->height;
     const auto gridOf = [&s](std::size_t plane) -> ColourGrid& {
         return plane == 0 ? s.gridA : plane == 1 ? s.gridB : s.maskStack.layers[plane - 2];
     };
-    std::mutex lock;
-    std::condition_variable changed;
-    bool settled = false, gridAFailed = false, gridsBFailed = false;
-    std::array<bool, kPlanes> ready{}, inPlace{};
-    // Whether the image can become its grid: only when it has the grids' size exactly.
-    const auto turnsIntoGrid = [&](std::size_t k) {
-        return kept == SourceImages::intoGrids && images[k]->width == s.W && images[k]->height == s.H;
+    std::array<bool, kPlanes> inPlace{};
+    const auto makeGrid = [&](std::size_t plane) {
+        inPlace[plane] = plane < files && images[plane] && kept == SourceImages::intoGrids &&
+                         images[plane]->width == s.W && images[plane]->height == s.H;
+        if (!inPlace[plane]) gridOf(plane).allocate(s.W, s.H);
     };
-    const auto makeGrid = [&](std::size_t plane, bool& failed) {
+    const auto makeCoverage = [&] {
+        s.thereA.resize(static_cast<std::size_t>(s.W) * s.H);
+        s.thereB.resize(static_cast<std::size_t>(s.W) * s.H);
+    };
+    const auto makeMasks = [&] {
+        for (std::size_t plane = 2; plane < kPlanes; ++plane) makeGrid(plane);
+    };
+    const auto took = [&](SourcePart part, auto make) {
         try {
-            if (!inPlace[plane]) gridOf(plane).allocate(s.W, s.H);
+            if (refused == part) throw std::bad_alloc();
+            make();
+            return true;
         } catch (const std::bad_alloc&) {
-            failed = true;
+            return false;
         }
     };
-    const int bands = std::max(1, threads / 4);
-    runInParallel(files + kPlanes * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
-        if (task < files) {
-            images[task] = LoadSpriteImage(paths[task], &facts[task]);
-            std::unique_lock<std::mutex> locked(lock);
-            if (task == 0) {
-                if (images[0]) {
-                    s.W = images[0]->width;
-                    s.H = images[0]->height;
-                    inPlace[0] = turnsIntoGrid(0);
-                    makeGrid(0, gridAFailed);
-                    try {
-                        s.thereA.resize(static_cast<std::size_t>(s.W) * s.H);
-                        s.thereB.resize(static_cast<std::size_t>(s.W) * s.H);
-                    } catch (const std::bad_alloc&) {
-                        gridsBFailed = true;
-                    }
-                    for (std::size_t plane = files; plane < kPlanes; ++plane) makeGrid(plane, gridsBFailed);
-                }
-                settled = true;
-                std::fill(ready.begin() + static_cast<std::ptrdiff_t>(files), ready.end(), true);
-            } else {
-                changed.wait(locked, [&] { return settled; });
-                if (images[0] && images[task]) {
-                    inPlace[task] = turnsIntoGrid(task);
-                    makeGrid(task, gridsBFailed);
-                }
-            }
-            ready[task] = true;
-            changed.notify_all();
-            return;
-        }
-        // A band of rows of one plane; a mask layer without a file is cleared. Tiles A and B
-        // also say where they have something, read before their pixels become colours.
-        const std::size_t plane = (task - files) / static_cast<std::size_t>(bands);
-        const int band = static_cast<int>((task - files) % static_cast<std::size_t>(bands));
-        {
-            std::unique_lock<std::mutex> locked(lock);
-            changed.wait(locked, [&] { return ready[plane]; });
-            if (!images[0] || gridAFailed || gridsBFailed || (plane < files && !images[plane])) return;
-        }
+    if (!took(SourcePart::gridA, [&] { makeGrid(0); })) return cannotLoad(job.tileAPath);
+    if (!images[1] || !took(SourcePart::gridB, [&] { makeGrid(1); })) return cannotLoad(job.tileBPath);
+    if (!took(SourcePart::coverage, makeCoverage)) return Failure{kCoverageMemoryMessage};
+    if (!took(SourcePart::masks, makeMasks)) return Failure{kMaskMemoryMessage};
+    for (std::size_t k = 2; k < files; ++k)
+        if (!images[k]) return cannotLoad(paths[k]);
+
+    // Fill: bands of rows of every plane side by side; a mask layer without a file is cleared.
+    // Tiles A and B also say where they have something, read before their pixels become colours.
+    // Ten or more tasks for the five planes, so that few threads share them evenly too.
+    const int bands = std::max(2, threads / 2);
+    runInParallel(kPlanes * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
+        const std::size_t plane = task / static_cast<std::size_t>(bands);
+        const int band = static_cast<int>(task % static_cast<std::size_t>(bands));
         for (int y = s.H * band / bands; y < s.H * (band + 1) / bands; ++y) {
             if (plane < 2) {
                 ThereMap& there = plane == 0 ? s.thereA : s.thereB;
@@ -122,10 +111,7 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept)
             }
         }
     });
-    if (!images[0] || gridAFailed) return cannotLoad(job.tileAPath);
-    if (!images[1] || gridsBFailed) return cannotLoad(job.tileBPath);
-    for (std::size_t k = 2; k < files; ++k)
-        if (!images[k]) return cannotLoad(paths[k]);
+
     s.tileAFormat = facts[0].format;
     for (std::size_t plane = 0; plane < files; ++plane) {
         Sprite& image = *images[plane];
@@ -134,4 +120,16 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept)
         (plane == 0 ? s.tileA : plane == 1 ? s.tileB : s.maskSprite[plane - 2]) = std::move(image);
     }
     return s;
+}
+
+}  // namespace
+
+Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images)
+{
+    return loadSourcesOf(job, threads, images, std::nullopt);
+}
+
+Result<Sources> loadSourcesRefusing(const JobSpec& job, SourcePart refused, int threads, SourceImages images)
+{
+    return loadSourcesOf(job, threads, images, refused);
 }

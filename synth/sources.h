@@ -31,9 +31,21 @@ struct Sources {
 enum class SourceImages { kept, intoGrids };
 
 // Loads tile A, tile B, mask 0, mask 1 and (isometric jobs only) mask 2 of the job, in that
-// order; the first that fails gives "can't load '<path>'!". The files are read on up to
-// `threads` threads.
+// order; the first that fails gives "can't load '<path>'!", as does memory for tile A's or
+// tile B's grid that cannot be had. Memory for the coverage maps (thereA, thereB) and for the
+// mask stack, taken after tile B's grid and before the masks are checked, fails with its own
+// message. The files are read on up to `threads` threads.
 Result<Sources> loadSources(const JobSpec& job, int threads = 1, SourceImages images = SourceImages::kept);
+
+inline constexpr const char* kCoverageMemoryMessage = "not enough memory for the coverage maps of tiles A and B.";
+inline constexpr const char* kMaskMemoryMessage = "not enough memory for the masks.";
+
+// The memory loadSources takes besides the images, in the order it takes it.
+enum class SourcePart { gridA, gridB, coverage, masks };
+
+// For tests: loadSources as if the memory of `refused` could not be had.
+Result<Sources> loadSourcesRefusing(const JobSpec& job, SourcePart refused, int threads = 1,
+                                    SourceImages images = SourceImages::kept);
 
 // The paths loadSources reads for the job, in its order.
 std::vector<std::string> sourcePaths(const JobSpec& job);

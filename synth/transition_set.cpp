@@ -5,39 +5,58 @@
 #include <string>
 
 #include "platform/work_threads.h"
-#include "synth/colour_keys.h"
 #include "synth/compositor.h"
 #include "synth/rotation.h"
 #include "synth/sources.h"
 
 namespace {
 
-// Tiles 0 to 11 of an isometric job, in index order.
+// The twelve tiles by index, the same in both kinds of job: 0 to 3 tile B along one side (west,
+// north, south, east), 4 to 7 tile B in one corner (south-west, north-east, north-west,
+// south-east), 8 to 11 tile A in one corner, in the same order. On a diamond the west side is
+// its upper-left edge, the north side the upper-right one, south lower-left, east lower-right;
+// the corners are its points: south-west the left, north-east the right, north-west the top,
+// south-east the bottom.
+//
+// Isometric jobs: each tile composed from the mask that has its side or corner, mirrored into
+// place. Mask 0 holds tile B along the upper-left edge, mask 1 at the left point, mask 2 at the
+// top point; mirroring left-right swaps the upper-left and upper-right edges and the left and
+// right points, top-bottom swaps upper-left with lower-left and the top with the bottom point.
+// The tiles mirrored top-bottom take the row shift: a diamond that leaves its last row empty
+// would come out with the empty row on top.
 constexpr std::array<TileComposition, 12> kIsometricRecipe = {{
-    {0, 0, 0, redKey, greenKey, 0},
-    {0, 1, 0, redKey, greenKey, 0},
-    {0, 0, 1, redKey, greenKey, 1},
-    {0, 1, 1, redKey, greenKey, 1},
-    {1, 0, 0, redKey, greenKey, 0},
-    {1, 1, 0, redKey, greenKey, 0},
-    {2, 0, 0, redKey, greenKey, 0},
-    {2, 0, 1, redKey, greenKey, 1},
-    {1, 0, 0, greenKey, redKey, 0},
-    {1, 1, 0, greenKey, redKey, 0},
-    {2, 0, 0, greenKey, redKey, 0},
-    {2, 0, 1, greenKey, redKey, 1},
+    {.layer = 0, .tileAKey = TileAKey::red},                                                   // 0 B west
+    {.layer = 0, .tileAKey = TileAKey::red, .mirrorX = true},                                  // 1 B north
+    {.layer = 0, .tileAKey = TileAKey::red, .mirrorY = true, .shift = true},                   // 2 B south
+    {.layer = 0, .tileAKey = TileAKey::red, .mirrorX = true, .mirrorY = true, .shift = true},  // 3 B east
+    {.layer = 1, .tileAKey = TileAKey::red},                                                   // 4 B south-west
+    {.layer = 1, .tileAKey = TileAKey::red, .mirrorX = true},                                  // 5 B north-east
+    {.layer = 2, .tileAKey = TileAKey::red},                                                   // 6 B north-west
+    {.layer = 2, .tileAKey = TileAKey::red, .mirrorY = true, .shift = true},                   // 7 B south-east
+    {.layer = 1, .tileAKey = TileAKey::green},                                                 // 8 A south-west
+    {.layer = 1, .tileAKey = TileAKey::green, .mirrorX = true},                                // 9 A north-east
+    {.layer = 2, .tileAKey = TileAKey::green},                                                 // 10 A north-west
+    {.layer = 2, .tileAKey = TileAKey::green, .mirrorY = true, .shift = true},                 // 11 A south-east
 }};
 
-// Square jobs: each composed tile, then the indices of its one, two and three quarter turns.
+// Square jobs: each composed tile, then the indices of its one, two and three quarter turns
+// (clockwise). They have masks 0 and 1 only: the other sides and corners are turns of theirs.
+// A quarter turn takes west to north, north to east, east to south; south-west to north-west,
+// north-west to north-east, north-east to south-east. Each turn goes to the index of the side
+// or corner it makes, in the order above, hence not in index order.
 struct RotationChain {
-    int composed, layer;
-    Colour firstKey, secondKey;
+    int composed;
+    TileComposition composition;  // no mirror, no shift
     std::array<int, 3> turned;
 };
 constexpr std::array<RotationChain, 3> kSquareRecipe = {{
-    {0, 0, redKey, greenKey, {1, 3, 2}},
-    {4, 1, redKey, greenKey, {6, 5, 7}},
-    {8, 1, greenKey, redKey, {10, 9, 11}},
+    // Mask 0, tile B west: turned north (1), east (3), south (2).
+    {.composed = 0, .composition = {.layer = 0, .tileAKey = TileAKey::red}, .turned = {1, 3, 2}},
+    // Mask 1, tile B south-west: turned north-west (6), north-east (5), south-east (7).
+    {.composed = 4, .composition = {.layer = 1, .tileAKey = TileAKey::red}, .turned = {6, 5, 7}},
+    // Mask 1 with the keys exchanged, tile A south-west: turned north-west (10), north-east (9),
+    // south-east (11).
+    {.composed = 8, .composition = {.layer = 1, .tileAKey = TileAKey::green}, .turned = {10, 9, 11}},
 }};
 
 // A square job's tile A must be square.
@@ -53,14 +72,12 @@ namespace {
 Result<TransitionSet> composeSet(const JobSpec& job, const Sources& s, const ColourGrid& a, const ColourGrid& b,
                                  int threads)
 {
-    const int w = s.W - 1, h = s.H - 1;
+    const TileInputs in{.a = a, .b = b, .masks = s.maskStack, .rowShift = job.rowShift != 0};
     TransitionSet tiles{};
     std::array<std::string, 12> errors{};
     if (job.isometric != 0) {
         runInParallel(tiles.size(), threads, [&](std::size_t i) {
-            const TileComposition& c = kIsometricRecipe[i];
-            Result<Sprite> tile = composeTile(job, a, b, s.maskStack, c.layer, w, h, c.mirrorX, c.mirrorY,
-                                              c.firstKey, c.secondKey, c.shiftFlag);
+            Result<Sprite> tile = composeTile(in, kIsometricRecipe[i]);
             if (tile) tiles[i] = std::move(*tile);
             else errors[i] = tile.error;
         });
@@ -68,8 +85,7 @@ Result<TransitionSet> composeSet(const JobSpec& job, const Sources& s, const Col
         runInParallel(kSquareRecipe.size(), threads, [&](std::size_t n) {
             const RotationChain& chain = kSquareRecipe[n];
             const auto at = [](int index) { return static_cast<std::size_t>(index); };
-            Result<Sprite> tile = composeTile(job, a, b, s.maskStack, chain.layer, w, h, 0, 0, chain.firstKey,
-                                              chain.secondKey, 0);
+            Result<Sprite> tile = composeTile(in, chain.composition);
             if (!tile) {
                 errors[at(chain.composed)] = tile.error;
                 return;
@@ -162,21 +178,22 @@ Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& s, bool wi
 void tileBandRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to)
 {
     const Sources& s = *bands.sources;
+    const TileInputs in = tileInputs(bands.job, s);
     const TileCoverage coverage{s.thereA, s.thereB};
     const TileCoverage* alpha = bands.withAlpha ? &coverage : nullptr;
     if (bands.job.isometric != 0) {
-        composeRows(bands.job, s.gridA, s.gridB, s.maskStack, s.W - 1, s.H - 1, kIsometricRecipe[index], first, count,
-                    to, alpha);
+        composeRows(in, kIsometricRecipe[index], first, count, to, alpha);
         return;
     }
     // Square: the composition turned, read straight from the grids. Half a turn is both mirrors.
     const TurnOf turn = turnOf(index);
     const RotationChain& chain = kSquareRecipe[turn.chain];
     const int S = s.W;
-    const int half = turn.quarterTurns == 2 ? 1 : 0;
-    const TileComposition c{chain.layer, half, half, chain.firstKey, chain.secondKey, 0};
+    const bool half = turn.quarterTurns == 2;
+    TileComposition c = chain.composition;
+    c.mirrorX = c.mirrorY = half;
     if (turn.quarterTurns % 2 == 0) {
-        composeRows(bands.job, s.gridA, s.gridB, s.maskStack, S - 1, S - 1, c, first, count, to, alpha);
+        composeRows(in, c, first, count, to, alpha);
         return;
     }
     // A quarter turn (new (X, Y) is composed (Y, S - 1 - X)) or three (composed (S - 1 - Y, X)):
@@ -189,7 +206,7 @@ void tileBandRows(const TileBands& bands, std::size_t index, int first, int coun
     for (int top = 0; top < S; top += kGroup) {
         const int group = std::min(kGroup, S - top);
         for (int g = 0; g < group; ++g)
-            composeSpan(s.gridA, s.gridB, s.maskStack, c, top + g, once ? first : S - first - count, count,
+            composeSpan(in, c, top + g, once ? first : S - first - count, count,
                         spans.data() + static_cast<std::size_t>(g) * rows, alpha);
         for (std::size_t j = 0; j < rows; ++j) {
             const std::size_t from = once ? j : rows - 1 - j;  // the span's pixel that row j takes

@@ -25,11 +25,11 @@ Picture mixedMask()
 
 // The plain reference: compose, then mirror, then wrap.
 Picture reference(const Picture& mask, const Picture& a, const Picture& b, bool mirrorX, bool mirrorY,
-                  Colour firstKey, Colour secondKey, bool wrap)
+                  Colour keyA, Colour keyB, bool wrap)
 {
     const Picture composed = makePicture(mask.width, mask.height, [&](int x, int y) {
         const Colour m = mask.at(x, y);
-        return m == firstKey ? a.at(x, y) : m == secondKey ? b.at(x, y) : 0u;
+        return m == keyA ? a.at(x, y) : m == keyB ? b.at(x, y) : 0u;
     });
     const Picture m = mirrored(composed, mirrorX, mirrorY);
     return wrap ? wrappedUp(m) : m;
@@ -54,12 +54,10 @@ Loaded loadOneMask(const Picture& mask, std::int32_t rowShift)
                       .masks = {mask, mask, {}}, .rowShift = rowShift});
 }
 
-// getRes on mask layer 0 of the loaded job.
-Picture res(const Loaded& loaded, int w, int h, int mirrorX, int mirrorY, Colour firstKey, Colour secondKey,
-            int shiftFlag)
+// getRes on the loaded job (mask layer 0 unless c says otherwise).
+Picture res(const Loaded& loaded, const TileComposition& c)
 {
-    const Result<Sprite> tile = getRes(loaded.job, loaded.sources, 0, w, h, mirrorX, mirrorY, firstKey, secondKey,
-                                       shiftFlag);
+    const Result<Sprite> tile = getRes(loaded.job, loaded.sources, c);
     EXPECT_TRUE(tile) << tile.error;
     return tile ? SpritePicture(*tile) : Picture{};
 }
@@ -72,9 +70,10 @@ TEST(Compositor, MatchesThePlainReferenceForEveryFlagAndKeyOrder)
         const Loaded loaded = loadOneMask(mask, rowShift);
         for (int flags = 0; flags < 16; ++flags) {
             const bool mirrorX = flags & 1, mirrorY = flags & 2, swapped = flags & 4, shift = flags & 8;
-            const Colour first = swapped ? greenKey : redKey, second = swapped ? redKey : greenKey;
-            const Picture tile = res(loaded, 4, 2, mirrorX, mirrorY, first, second, shift);
-            const Picture expected = reference(mask, tileA(5, 3), tileB(5, 3), mirrorX, mirrorY, first, second,
+            const Colour keyA = swapped ? greenKey : redKey, keyB = swapped ? redKey : greenKey;
+            const Picture tile = res(loaded, {.tileAKey = swapped ? TileAKey::green : TileAKey::red,
+                                              .mirrorX = mirrorX, .mirrorY = mirrorY, .shift = shift});
+            const Picture expected = reference(mask, tileA(5, 3), tileB(5, 3), mirrorX, mirrorY, keyA, keyB,
                                                shift && rowShift != 0);
             EXPECT_TRUE(samePicture(expected, tile, "getres-" + std::to_string(flags)))
                 << "rowShift " << rowShift << " flags " << flags;
@@ -92,7 +91,8 @@ TEST(Compositor, UniformMasks)
     for (const auto& c : cases) {
         const Loaded loaded = loadOneMask(makePicture(4, 3, [&](int, int) { return c.maskColour; }), 1);
         for (const bool swapped : {false, true}) {
-            const Picture tile = res(loaded, 3, 2, 1, 1, swapped ? greenKey : redKey, swapped ? redKey : greenKey, 1);
+            const Picture tile = res(loaded, {.tileAKey = swapped ? TileAKey::green : TileAKey::red, .mirrorX = true,
+                                              .mirrorY = true, .shift = true});
             const char want = c.expected == '.' ? '.' : (c.expected == 'A') != swapped ? 'A' : 'B';
             for (const Colour pixel : tile.pixels) EXPECT_EQ(origin(pixel), want);
         }
@@ -104,8 +104,8 @@ TEST(Compositor, BothMirrorsAreAHalfTurn)
     TempDir dir;
     const Picture mask = makePicture(5, 5, [](int x, int y) { return (x * 3 + y * y) % 4 ? redKey : greenKey; });
     const Loaded loaded = loadOneMask(mask, 0);
-    const Picture plain = res(loaded, 4, 4, 0, 0, redKey, greenKey, 0);
-    const Picture both = res(loaded, 4, 4, 1, 1, redKey, greenKey, 0);
+    const Picture plain = res(loaded, {});
+    const Picture both = res(loaded, {.mirrorX = true, .mirrorY = true});
     EXPECT_TRUE(samePicture(turned(plain, 2), both, "half-turn"));
 }
 
@@ -118,7 +118,7 @@ TEST(Compositor, WrapExampleFourByThree)
     const Loaded loaded = loadTiles({.tileA = makePicture(4, 3, [](int, int y) { return rgb(10 + y, 1, 1); }),
                                      .tileB = makePicture(4, 3, [](int, int y) { return rgb(10 + y, 2, 2); }),
                                      .masks = {mask, mask, {}}, .rowShift = 1});
-    const Picture tile = res(loaded, 3, 2, 0, 1, redKey, greenKey, 1);
+    const Picture tile = res(loaded, {.mirrorY = true, .shift = true});
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(tile.at(x, 1), rgb(10, 1, 1));  // source row 0
         EXPECT_EQ(tile.at(x, 0), rgb(11, 2, 2));  // source row 1
@@ -131,8 +131,8 @@ TEST(Compositor, WrapOfOneRowChangesNothing)
     TempDir dir;
     const Picture mask = makePicture(5, 1, [](int x, int) { return x % 2 ? redKey : greenKey; });
     const Loaded loaded = loadOneMask(mask, 1);
-    const Picture wrapped = res(loaded, 4, 0, 0, 1, redKey, greenKey, 1);
-    const Picture plain = res(loaded, 4, 0, 0, 0, redKey, greenKey, 0);
+    const Picture wrapped = res(loaded, {.mirrorY = true, .shift = true});
+    const Picture plain = res(loaded, {});
     EXPECT_TRUE(samePicture(plain, wrapped, "one-row"));
 }
 

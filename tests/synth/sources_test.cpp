@@ -120,4 +120,31 @@ TEST(Sources, TheFirstImageThatFailsIsNamed)
     EXPECT_FALSE(SpriteExists(square->maskSprite[2]));
 }
 
+// Memory that runs out while loading names what it was for: the grids of tiles A and B their
+// tile, as a failed load would, the coverage maps and the mask stack their own message.
+TEST(Sources, MemoryThatRunsOutIsNamed)
+{
+    TempDir dir;
+    fixtures::writeBmp("a.bmp", plain(3, 2, rgb(9, 9, 9)));
+    fixtures::writeBmp("b.bmp", plain(3, 2, rgb(7, 7, 7)));
+    fixtures::writeBmp("m.bmp", plain(3, 2, redKey));
+    const JobSpec job = fixtures::useJob({"a.bmp", "b.bmp", {"m.bmp", "m.bmp", "m.bmp"}, "out", 1, 0});
+    const struct {
+        SourcePart refused;
+        const char* message;
+    } cases[] = {
+        {SourcePart::gridA, "can't load 'a.bmp'!"},
+        {SourcePart::gridB, "can't load 'b.bmp'!"},
+        {SourcePart::coverage, "not enough memory for the coverage maps of tiles A and B."},
+        {SourcePart::masks, "not enough memory for the masks."},
+    };
+    for (const auto& c : cases)
+        for (const SourceImages images : {SourceImages::kept, SourceImages::intoGrids})
+            for (const int threads : {1, 8}) {
+                const Result<Sources> sources = loadSourcesRefusing(job, c.refused, threads, images);
+                EXPECT_FALSE(sources) << c.message;
+                EXPECT_EQ(sources.error, c.message) << threads << " threads";
+            }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "image/sprites.h"
 #include "synth/transition_set.h"
@@ -133,6 +135,73 @@ TEST(TransitionSet, SquareJobNeedsSquareTiles)
     job.isometric = 1;
     job.masks[2] = job.masks[1];
     EXPECT_EQ(GetSpriteHeight(fixtures::loadTileJob(job).tiles[11]), 6);
+}
+
+// Square sources of S x S drawn in code, no file between: tiles whose every pixel differs,
+// masks of red, green and neither without symmetry, coverage maps with holes.
+Sources squareSources(int S)
+{
+    Sources s;
+    s.W = s.H = S;
+    const auto fill = [S](ColourGrid& grid, auto colourAt) {
+        grid.allocate(S, S);
+        for (int y = 0; y < S; ++y)
+            for (int x = 0; x < S; ++x) grid.at(x, y) = colourAt(x, y);
+    };
+    fill(s.gridA, [](int x, int y) { return rgb(x, y, 1); });
+    fill(s.gridB, [](int x, int y) { return rgb(x, y, 2); });
+    for (int layer = 0; layer < MaskStack::kLayers; ++layer)
+        fill(s.maskStack.layers[layer], [layer](int x, int y) {
+            const int v = (x * 7 + y * 13 + x * y + layer) % 5;
+            return layer == 2 ? Colour{0} : v < 2 ? redKey : v < 4 ? greenKey : rgb(255, 0, 1);
+        });
+    s.thereA.resize(static_cast<std::size_t>(S) * S);
+    s.thereB.resize(static_cast<std::size_t>(S) * S);
+    for (std::size_t i = 0; i < s.thereA.size(); ++i) {
+        s.thereA[i] = i % 3 != 0;
+        s.thereB[i] = i % 4 != 1;
+    }
+    return s;
+}
+
+// The bands of a square job's tiles, quarter turns read from the grids column by column, put
+// together give the whole tiles: for odd sizes, sizes around the sixteen rows the turn reads at
+// a time, and bands that cut those groups anywhere; with alpha where the coverage is not black.
+TEST(TransitionSet, BandsOfSquareTilesAreTheWholeTiles)
+{
+    JobSpec job;
+    job.rowShift = 1;
+    for (const int S : {1, 2, 3, 5, 15, 16, 17, 31, 33, 64}) {
+        const Sources s = squareSources(S);
+        const Result<TransitionSet> tiles = buildTransitionSet(job, s);
+        const Result<TransitionSet> coverage = transitionCoverage(job, s);
+        ASSERT_TRUE(tiles && coverage);
+        for (const bool withAlpha : {false, true}) {
+            const Result<TileBands> bands = prepareTileBands(job, s, withAlpha);
+            ASSERT_TRUE(bands);
+            for (std::size_t n = 0; n < 12; ++n) {
+                Picture expected{S, S, {}};
+                for (std::size_t i = 0; i < static_cast<std::size_t>(S) * S; ++i) {
+                    const bool there = withAlpha && (*coverage)[n].pixels[i] != 0;
+                    expected.pixels.push_back((*tiles)[n].pixels[i] | (there ? 0xFF000000u : 0u));
+                }
+                for (const int rows : {1, 2, 7, 16, S}) {
+                    Picture banded{S, S, {}};
+                    for (int first = 0; first < S; first += rows) {
+                        const int count = std::min(rows, S - first);
+                        // Exactly the band's pixels, so that a write past them is caught.
+                        std::vector<std::uint32_t> band(static_cast<std::size_t>(count) * S);
+                        tileBandRows(*bands, n, first, count, band.data());
+                        banded.pixels.insert(banded.pixels.end(), band.begin(), band.end());
+                    }
+                    const std::string name = "band-" + std::to_string(S) + "-" + std::to_string(n) + "-" +
+                                             std::to_string(rows) + (withAlpha ? "-alpha" : "");
+                    EXPECT_TRUE(samePicture(expected, banded, name))
+                        << "size " << S << ", tile " << n << ", bands of " << rows << (withAlpha ? ", alpha" : "");
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
