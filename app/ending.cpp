@@ -52,3 +52,10 @@ bool standardOutputWritten()
 {
     return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
+
+int statusAfterPrinting(const char* program)
+{
+    if (standardOutputWritten()) return 0;
+    std::fprintf(stderr, "%s: %s\n", program, kCannotPrint);
+    return 1;
+}

@@ -23,3 +23,7 @@ int runToTheEnd(const std::function<int()>& run);
 // disk, a closed descriptor).
 bool standardOutputWritten();
 inline constexpr const char* kCannotPrint = "can't write to standard output!";
+
+// The status after printing the help or the version: 0, or 1 with "PROGRAM: can't write to
+// standard output!" on standard error when it could not be written.
+int statusAfterPrinting(const char* program);

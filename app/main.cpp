@@ -6,18 +6,6 @@
 #include "app/ending.h"
 #include "platform/command_line.h"
 
-namespace {
-
-// The status after printing the help or the version: 1 when it could not be written.
-int printed()
-{
-    if (standardOutputWritten()) return 0;
-    std::fprintf(stderr, "quiltforge: %s\n", kCannotPrint);
-    return 1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     return runToTheEnd([argc, argv] {
@@ -25,10 +13,10 @@ int main(int argc, char** argv)
         switch (request.kind) {
         case ProgramRequest::Kind::help:
             std::fputs(kProgramUsage, stdout);
-            return printed();
+            return statusAfterPrinting("quiltforge");
         case ProgramRequest::Kind::version:
             std::printf("quiltforge %s\n", QF_VERSION);
-            return printed();
+            return statusAfterPrinting("quiltforge");
         case ProgramRequest::Kind::usageError:
             std::fprintf(stderr, "quiltforge: %s\n%s", request.problem.c_str(), kProgramUsage);
             return 2;
