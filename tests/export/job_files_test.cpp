@@ -64,6 +64,7 @@ TEST(JobExportFiles, NamesInTheOrderWritten)
         {"tiled and godot", {.tiled = true, .godot = true},
          with(tiles(".bmp"), {"atlas.png", "tileset.tsx", "sample.tmx", "tileset.tres", "sample.tscn"})},
     };
+    fixtures::TempDir dir;
     const LoadedJob loaded = buildJob();
     for (const auto& c : cases) {
         const Result<std::vector<ExportFile>> files = jobExportFiles(&loaded, c.choice, 3);
@@ -76,6 +77,7 @@ TEST(JobExportFiles, NamesInTheOrderWritten)
 // cannot be made from bands.
 TEST(JobExportFiles, BandsGiveTheSameTiles)
 {
+    fixtures::TempDir dir;
     const LoadedJob loaded = buildJob();
     for (const ImageFormat format : {ImageFormat::bmp, ImageFormat::png}) {
         const Result<TileBands> bands = prepareTileBands(loaded.job, loaded.sources, format == ImageFormat::png);
