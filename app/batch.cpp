@@ -113,7 +113,7 @@ struct JobOutcome {
 JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int threads)
 {
     const auto fail = [](const std::string& text) { return JobOutcome{"", text}; };
-    const Result<JobSpec> job = readJobFile(jobPath);
+    const Result<JobSpec> job = readJob(jobPath);
     if (!job) return fail(job.error);
     // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
     std::optional<DrawingArea> area;
@@ -131,7 +131,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         const Result<TileBands> bands = prepareTileBands(*job, *sources, format == ImageFormat::png);
         if (!bands) return fail(bands.error);
         const std::size_t tilePixels = std::tuple_size_v<TransitionSet> * static_cast<std::size_t>(sources->W) * sources->H;
-        const Result<std::string> folder = exportFiles(job->outputName, tileFilesInBands(*bands, format),
+        const Result<std::string> folder = exportFiles(*job, tileFilesInBands(*bands, format),
                                                        threadsForWork(tilePixels, kTilePixelsPerThread, threads));
         if (!folder) return fail(folder.error);
         return {*folder, ""};
@@ -153,7 +153,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         if (!godot) return fail(godot.error);
         files->insert(files->end(), godot->begin(), godot->end());
     }
-    const Result<std::string> folder = exportFiles(job->outputName, *files, threads);
+    const Result<std::string> folder = exportFiles(*job, *files, threads);
     if (!folder) return fail(folder.error);
     if (area) {
         const std::vector<std::uint8_t> bytes = encodeBmp24(steadyFramePicture(*area, *loaded));

@@ -87,7 +87,7 @@ int runProgram(const ProgramRequest& request)
     std::string path = request.jobPath.empty() ? ChooseJobFile(jobDialogSettings()) : request.jobPath;
     if (path.empty()) return endProgram();          // the dialog was cancelled
     if (request.relativeToJob) path = enterJobFolder(path);
-    const Result<JobSpec> job = readJobFile(path);
+    const Result<JobSpec> job = readJob(path);
     if (!job) return failWith(job.error);
     Result<DrawingArea> area = openPreview();       // before any image, as the window shows the messages
     if (!area) return failWith(area.error);

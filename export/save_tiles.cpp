@@ -143,10 +143,11 @@ std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat for
     return files;
 }
 
-Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads)
+Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads,
+                                MissingParents parents)
 {
     const Failure failed{kSaveErrorMessage};
-    const std::optional<std::string> suffix = createFreeFolder(outputName);
+    const std::optional<std::string> suffix = createFreeFolder(outputName, parents);
     if (!suffix) return failed;
     const std::string folder = outputName + *suffix + kPathSeparator;
     // After the first failure no further file is started.
@@ -168,9 +169,14 @@ Result<std::string> exportFiles(const std::string& outputName, const std::vector
     return failed;
 }
 
+Result<std::string> exportFiles(const JobSpec& job, const std::vector<ExportFile>& files, int threads)
+{
+    return exportFiles(job.outputName, files, threads, job.createOutputParents ? MissingParents::create : MissingParents::fail);
+}
+
 Result<std::string> saveTiles(const LoadedJob& loaded)
 {
     const Result<std::vector<ExportFile>> files = tileFiles(loaded, loaded.sources.tileAFormat);
     if (!files) return Failure{files.error};
-    return exportFiles(loaded.job.outputName, *files);
+    return exportFiles(loaded.job, *files);
 }

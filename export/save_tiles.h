@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "export/output_folder.h"
 #include "platform/file_io.h"
 #include "platform/result.h"
 #include "image/sprites.h"
@@ -46,7 +47,11 @@ std::string imageExtension(ImageFormat format);
 // thread, else each file's bytes made and written on one of up to `threads` threads. Gives the
 // folder's full path ending with the separator; on any failure removes what it wrote and gives
 // kSaveErrorMessage, so a folder it reports holds every file complete.
-Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads = 1);
+Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads = 1,
+                                MissingParents parents = MissingParents::fail);
+
+// exportFiles into the job's output folder, by the job's rule for missing parent folders.
+Result<std::string> exportFiles(const JobSpec& job, const std::vector<ExportFile>& files, int threads = 1);
 
 // F2: the job's twelve tiles into the job's output folder, in the format of tile A's file.
 Result<std::string> saveTiles(const LoadedJob& loaded);

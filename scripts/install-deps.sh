@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libgtk-3-dev libspng-dev zlib1g-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpugixml-dev xvfb xdotool imagemagick x11-utils clang libclang-rt-dev tiled openbox
           g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-wine googletest zip unzip
-          lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db)
+          lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db libtomlplusplus-dev)
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()

@@ -1,0 +1,315 @@
+#include "app/toml_job.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include <toml++/toml.h>
+
+#include "platform/file_io.h"
+#include "platform/file_stamp.h"
+#include "platform/folders.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kJobEnding = ".quilt.toml";
+constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "terrain"sv};
+constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "masks"sv};
+constexpr std::array kMaskKeys = {"west"sv, "south_west"sv, "north_west"sv};
+// Values are shown in messages up to this many bytes.
+constexpr std::size_t kShownBytes = 40;
+
+// The file's last component: messages name the job as the user knows it, not by its full path.
+std::string fileName(const std::string& path)
+{
+    std::size_t start = path.size();
+    while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+    return path.substr(start);
+}
+
+// Control characters escaped, so that a message stays one line.
+std::string printable(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        shown += escaped;
+    }
+    return shown;
+}
+
+// A string as written in TOML, cut short (never inside a UTF-8 sequence) when it is long.
+std::string quoted(std::string_view text)
+{
+    if (text.size() <= kShownBytes) return "\"" + printable(text) + "\"";
+    std::size_t end = kShownBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return "\"" + printable(text.substr(0, end)) + "...\"";
+}
+
+// What a message says a value was: strings and numbers as written, anything else by its kind.
+std::string shown(const toml::node& node)
+{
+    if (const auto* text = node.as_string()) return quoted(text->get());
+    if (const auto* number = node.as_integer()) return std::to_string(number->get());
+    if (const auto* truth = node.as_boolean()) return truth->get() ? "true" : "false";
+    if (node.is_floating_point()) return "a floating-point number";
+    if (node.is_array()) return "an array";
+    if (node.is_table()) return "a table";
+    return "a date or time";
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The valid key nearest to a mistyped one, when it is at most two edits away.
+std::optional<std::string_view> nearestKey(std::string_view key, std::span<const std::string_view> known)
+{
+    // Longer keys are no typing slip of any of ours.
+    if (key.size() > 2 * kShownBytes) return std::nullopt;
+    std::optional<std::string_view> nearest;
+    std::size_t best = 3;
+    for (const std::string_view candidate : known) {
+        const std::size_t distance = editDistance(key, candidate);
+        if (distance < best && distance < std::max(key.size(), candidate.size())) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
+
+std::uint32_t lineOf(const toml::node& node)
+{
+    return std::max<std::uint32_t>(node.source().begin.line, 1);
+}
+
+// One read of a job: where its paths are taken from, and the first problem found in file order.
+struct Reader {
+    std::string name;    // the job file's name, for messages
+    std::string folder;  // the job file's folder with its separator; empty for the current one
+    std::optional<std::pair<std::uint32_t, std::string>> first;
+
+    void fail(std::uint32_t line, std::string text)
+    {
+        if (!first || line < first->first) first.emplace(line, std::move(text));
+    }
+    void fail(const toml::node& at, std::string text) { fail(lineOf(at), std::move(text)); }
+    std::string at(std::uint32_t line) const { return name + ":" + std::to_string(line) + ": "; }
+};
+
+// Reports each key of the table that is not known at that place; `where` is "" for the top level,
+// else "terrain 2 " and the like.
+void checkKeys(Reader& reader, const toml::table& table, std::span<const std::string_view> known, const std::string& where)
+{
+    for (auto&& [key, value] : table) {
+        if (std::find(known.begin(), known.end(), key.str()) != known.end()) continue;
+        std::string text = where.empty() ? "unknown key " : where + ": unknown key ";
+        text += printable(key.str().substr(0, 2 * kShownBytes));
+        if (const auto nearest = nearestKey(key.str(), known)) text += " (did you mean " + std::string(*nearest) + "?)";
+        const std::uint32_t keyLine = key.source().begin.line;
+        reader.fail(keyLine > 0 ? keyLine : lineOf(value), std::move(text));
+    }
+}
+
+// A non-empty string without zero characters, or nothing after a report.
+std::optional<std::string> textValue(Reader& reader, const toml::node& node, const std::string& key, const char* expected)
+{
+    const auto* text = node.as_string();
+    if (!text) {
+        reader.fail(node, key + " must be " + expected + ", not " + shown(node));
+        return std::nullopt;
+    }
+    if (text->get().empty()) {
+        reader.fail(node, key + " must not be empty");
+        return std::nullopt;
+    }
+    // A zero byte would end the name at the file system.
+    if (text->get().find('\0') != std::string::npos) {
+        reader.fail(node, key + " must not hold a zero character");
+        return std::nullopt;
+    }
+    return text->get();
+}
+
+// A path against the job file's folder unless absolute.
+std::string resolved(const Reader& reader, const std::string& path)
+{
+    return IsAbsolutePath(path) ? path : reader.folder + path;
+}
+
+// An image path: where it was written goes into origin. A folder is refused here, where its
+// line is known.
+void imagePath(Reader& reader, const toml::node& node, const std::string& key, std::string& path, std::string& origin)
+{
+    const std::optional<std::string> written = textValue(reader, node, key, "a file name in quotes");
+    if (!written) return;
+    path = resolved(reader, *written);
+    origin = reader.at(lineOf(node)) + key;
+    if (OpenFolderListing(path)) reader.fail(node, key + ": " + quoted(*written) + " is a folder, not an image file");
+}
+
+void readMasks(Reader& reader, const toml::node& node, const std::string& label, std::optional<bool> isometric, JobSpec& job)
+{
+    const auto* masks = node.as_table();
+    if (!masks) {
+        reader.fail(node, label + " masks must be a table of west, south_west and north_west, not " + shown(node));
+        return;
+    }
+    checkKeys(reader, *masks, kMaskKeys, label + " masks");
+    for (std::size_t n = 0; n < kMaskKeys.size(); ++n) {
+        const std::string key = label + " masks." + std::string(kMaskKeys[n]);
+        const toml::node* mask = masks->get(kMaskKeys[n]);
+        const bool square = isometric == false;
+        if (n == 2 && square) {
+            if (mask) reader.fail(*mask, key + " is for isometric jobs only");
+            continue;
+        }
+        if (mask)
+            imagePath(reader, *mask, key, job.maskPath[n], job.pathOrigin[2 + n]);
+        else if (n < 2 || isometric == true)
+            reader.fail(node, key + " is missing" + (n == 2 ? ": isometric jobs need it" : ""));
+    }
+}
+
+// Terrain n (from 1) of the two: the bottom one gives tile A, the one over it tile B and the masks.
+void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bool> isometric, JobSpec& job)
+{
+    const std::string label = "terrain " + std::to_string(n);
+    const auto* terrain = node.as_table();
+    if (!terrain) {
+        reader.fail(node, label + " must be a table, not " + shown(node));
+        return;
+    }
+    checkKeys(reader, *terrain, kTerrainKeys, label);
+    if (const toml::node* name = terrain->get("name")) {
+        if (std::optional<std::string> text = textValue(reader, *name, label + " name", "a name in quotes"))
+            (n == 1 ? job.terrainAName : job.terrainBName) = std::move(*text);
+    }
+    if (const toml::node* tile = terrain->get("tile"))
+        imagePath(reader, *tile, label + " tile", n == 1 ? job.tileAPath : job.tileBPath, job.pathOrigin[n - 1]);
+    else
+        reader.fail(node, label + " tile is missing");
+    const toml::node* masks = terrain->get("masks");
+    if (n == 2 && !masks) reader.fail(node, label + " masks is missing");
+    if (n == 1 && masks) reader.fail(*masks, label + " masks: the bottom terrain takes none; they belong to the terrain over it");
+    if (n == 2 && masks) readMasks(reader, *masks, label, isometric, job);
+}
+
+// The job file's name without ".quilt.toml" (or its last extension), beside it.
+std::optional<std::string> defaultOutput(const Reader& reader)
+{
+    std::string stem = reader.name;
+    if (stem.ends_with(kJobEnding))
+        stem.resize(stem.size() - kJobEnding.size());
+    else if (const std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+        stem.resize(dot);
+    else
+        return std::nullopt;
+    if (stem.empty()) return std::nullopt;
+    return reader.folder + stem;
+}
+
+void readTable(Reader& reader, const toml::table& root, JobSpec& job)
+{
+    checkKeys(reader, root, kJobKeys, "");
+    std::optional<bool> isometric;
+    if (const toml::node* shape = root.get("shape")) {
+        const auto* text = shape->as_string();
+        if (text && (text->get() == "square" || text->get() == "isometric"))
+            isometric = text->get() == "isometric";
+        else
+            reader.fail(*shape, "shape must be \"square\" or \"isometric\", not " + shown(*shape));
+    } else {
+        reader.fail(1, "shape is missing: \"square\" or \"isometric\"");
+    }
+    job.isometric = isometric == true ? 1 : 0;
+
+    if (const toml::node* rowShift = root.get("row_shift")) {
+        const auto* number = rowShift->as_integer();
+        if (!number || (number->get() != 0 && number->get() != 1))
+            reader.fail(*rowShift, "row_shift must be 0 or 1, not " + shown(*rowShift));
+        else if (number->get() == 1 && isometric == false)
+            reader.fail(*rowShift, "row_shift = 1 is for isometric jobs only");
+        else
+            job.rowShift = static_cast<std::int32_t>(number->get());
+    }
+
+    if (const toml::node* output = root.get("output")) {
+        if (const std::optional<std::string> name = textValue(reader, *output, "output", "a folder name in quotes"))
+            job.outputName = resolved(reader, *name);
+    } else if (const std::optional<std::string> name = defaultOutput(reader)) {
+        job.outputName = *name;
+    } else {
+        reader.fail(1, "output is missing, and the job file's name has no .quilt.toml to take it from");
+    }
+    job.createOutputParents = true;
+
+    const toml::node* terrains = root.get("terrain");
+    if (!terrains) {
+        reader.fail(1, "terrain is missing: a job takes exactly two [[terrain]] tables");
+        return;
+    }
+    const auto* list = terrains->as_array();
+    if (!list) {
+        reader.fail(*terrains, "terrain must be an array of tables ([[terrain]]), not " + shown(*terrains));
+        return;
+    }
+    if (list->size() > 2)
+        reader.fail((*list)[2], "a job takes exactly two [[terrain]] tables, not " + std::to_string(list->size()));
+    else if (list->size() < 2)
+        reader.fail(*terrains, "a job takes exactly two [[terrain]] tables, not " + std::to_string(list->size()));
+    for (std::size_t n = 0; n < std::min<std::size_t>(list->size(), 2); ++n)
+        readTerrain(reader, (*list)[n], static_cast<int>(n) + 1, isometric, job);
+}
+
+}  // namespace
+
+Result<JobSpec> readTomlJob(const std::string& path)
+{
+    Reader reader{.name = fileName(path), .folder = path.substr(0, path.size() - fileName(path).size()), .first = {}};
+    const FileStamp stamp = StampFile(path);
+    if (!stamp.exists) return Failure{"can't open job-file"};
+    if (stamp.size > kTomlJobLimit)
+        return Failure{reader.name + ": " + std::to_string(stamp.size) + " bytes, more than a job file's 1 MiB"};
+    const PixelVector<std::uint8_t> bytes = stamp.size > 0 ? readWholeFile(path, kTomlJobLimit) : PixelVector<std::uint8_t>{};
+    if (bytes.empty() && stamp.size > 0) return Failure{"can't open job-file"};
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    toml::table root;
+    try {
+        root = toml::parse(text);
+    } catch (const toml::parse_error& error) {
+        const toml::source_position where = error.source().begin;
+        return Failure{reader.name + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ": " +
+                       printable(error.description())};
+    }
+    JobSpec job;
+    readTable(reader, root, job);
+    if (reader.first) return Failure{reader.at(reader.first->first) + reader.first->second};
+    return job;
+}
