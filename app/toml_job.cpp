@@ -53,10 +53,12 @@ std::string printable(std::string_view text)
 // A string as written in TOML, cut short (never inside a UTF-8 sequence) when it is long.
 std::string quoted(std::string_view text)
 {
-    if (text.size() <= kShownBytes) return "\"" + printable(text) + "\"";
-    std::size_t end = kShownBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return "\"" + printable(text.substr(0, end)) + "...\"";
+    std::size_t end = std::min(text.size(), kShownBytes);
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string shown(1, '"');
+    shown += printable(text.substr(0, end));
+    shown += end < text.size() ? "...\"" : "\"";
+    return shown;
 }
 
 // What a message says a value was: strings and numbers as written, anything else by its kind.
@@ -102,6 +104,89 @@ std::optional<std::string_view> nearestKey(std::string_view key, std::span<const
         }
     }
     return nearest;
+}
+
+// Where a character that TOML allows only in strings and comments stands outside them, or right
+// after a string's line-ending backslash. toml++ 3.3 asks of such a character whether it is
+// whitespace through a lookup that reaches an unreachable branch for many code points (U+00A1 to
+// U+0499 among them): undefined behaviour, so the reader refuses it before the parser sees it.
+struct Position {
+    std::uint32_t line = 1;
+    std::uint32_t column = 1;
+};
+std::optional<std::pair<Position, const char*>> unreadableCharacter(std::string_view text)
+{
+    enum class In { toml, comment, basic, literal, multiLineBasic, multiLineLiteral } in = In::toml;
+    Position at;
+    std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const auto next = [&] {
+        if (i == text.size()) return;  // a backslash or quote at the very end
+        if (text[i] == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++at.column;
+        }
+        ++i;
+    };
+    const auto opens = [&](std::string_view quotes) { return text.substr(i).starts_with(quotes); };
+    const auto close = [&](char quote) {
+        // A closing triple may be followed by up to two quotes that belong to the string.
+        for (int n = 0; n < 5 && i < text.size() && text[i] == quote; ++n) next();
+        in = In::toml;
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        const bool nonAscii = static_cast<unsigned char>(c) >= 0x80;
+        switch (in) {
+        case In::toml:
+            if (nonAscii) return std::pair{at, "a character outside quotes and comments that TOML does not allow"};
+            if (c == '#') in = In::comment;
+            if (c == '"') in = opens("\"\"\"") ? In::multiLineBasic : In::basic;
+            if (c == '\'') in = opens("'''") ? In::multiLineLiteral : In::literal;
+            if (in == In::multiLineBasic || in == In::multiLineLiteral) {
+                next();
+                next();
+            }
+            break;
+        case In::comment:
+            if (c == '\n') in = In::toml;
+            break;
+        case In::basic:
+            if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') next();
+            if (c == '"' || c == '\n') in = In::toml;
+            break;
+        case In::literal:
+            if (c == '\'' || c == '\n') in = In::toml;
+            break;
+        case In::multiLineBasic:
+            if (c == '\\') {
+                std::size_t end = i + 1;
+                while (end < text.size() && (text[end] == ' ' || text[end] == '\t' || text[end] == '\r')) ++end;
+                if (end < text.size() && text[end] == '\n') {
+                    // A line-ending backslash: the whitespace up to the next character is dropped.
+                    while (i + 1 < text.size() && std::string_view(" \t\r\n").find(text[i + 1]) != std::string_view::npos) next();
+                    next();
+                    if (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80)
+                        return std::pair{at, "a line-ending backslash must be followed by an ASCII character; write this one as \\u and its code"};
+                    continue;
+                }
+                next();
+            } else if (opens("\"\"\"")) {
+                close('"');
+                continue;
+            }
+            break;
+        case In::multiLineLiteral:
+            if (opens("'''")) {
+                close('\'');
+                continue;
+            }
+            break;
+        }
+        next();
+    }
+    return std::nullopt;
 }
 
 std::uint32_t lineOf(const toml::node& node)
@@ -300,6 +385,10 @@ Result<JobSpec> readTomlJob(const std::string& path)
     const PixelVector<std::uint8_t> bytes = stamp.size > 0 ? readWholeFile(path, kTomlJobLimit) : PixelVector<std::uint8_t>{};
     if (bytes.empty() && stamp.size > 0) return Failure{"can't open job-file"};
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (const auto unreadable = unreadableCharacter(text)) {
+        const auto& [where, what] = *unreadable;
+        return Failure{reader.name + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ": " + what};
+    }
     toml::table root;
     try {
         root = toml::parse(text);

@@ -123,6 +123,23 @@ std::string twoTerrains(const std::string& first, const std::string& second)
     return "[[terrain]]\n" + first + "[[terrain]]\n" + second;
 }
 
+// Beyond ASCII in comments and in every kind of string, closing quotes that belong to the string
+// and a line-ending backslash included.
+TEST(TomlJob, NamesAndPathsBeyondAscii)
+{
+    TempDir dir;
+    const Result<JobSpec> job = readText(
+        "# gr\xC3\xBCne Wiese \xC2\xA7\nshape = \"square\" # \xCC\xAA\n"
+        "[[terrain]]\nname = \"\"\"Wiese \\\n   gr\xC3\xBCn \xC2\xA7\"\"\"\"\"\ntile = 'gr\xC3\xBCn.png'\n"
+        "[[terrain]]\nname = '''W\xC3\xBCste\n\xC2\xA7'''''\ntile = \"s\\u00E4nd \xCC\xAA.png\"\n"
+        "masks = { west = \"w.png\", south_west = \"sw.png\" }\n");
+    ASSERT_TRUE(job) << job.error;
+    EXPECT_EQ(job->terrainAName, "Wiese gr\xC3\xBCn \xC2\xA7\"\"");
+    EXPECT_EQ(job->terrainBName, "W\xC3\xBCste\n\xC2\xA7''");
+    EXPECT_EQ(job->tileAPath, "jobs" + std::string(1, kPathSeparator) + "gr\xC3\xBCn.png");
+    EXPECT_EQ(job->tileBPath, "jobs" + std::string(1, kPathSeparator) + "s\xC3\xA4nd \xCC\xAA.png");
+}
+
 // Hostile and mistaken input: each a one-line message that names the file (without its folder)
 // and the line, or the line and column for a TOML syntax error; the size cap alone names no line.
 TEST(TomlJob, MistakesAreOneLineWithTheirLine)
@@ -134,8 +151,9 @@ TEST(TomlJob, MistakesAreOneLineWithTheirLine)
     std::string nestedHeader = "[a", nestedInline = "x = ", nestedArrays = "x = ";
     for (int n = 1; n < 1000; ++n) nestedHeader += ".a";
     for (int n = 0; n < 1000; ++n) nestedInline += "{ a = ";
-    nestedInline += "1" + std::string(1000, '}');
-    nestedArrays += std::string(1000, '[') + "1" + std::string(1000, ']');
+    nestedInline += '1';
+    nestedInline.append(1000, '}');
+    nestedArrays.append(1000, '[').append(1, '1').append(1000, ']');
     const std::string big = square + "# " + std::string(10'000'000, 'x') + "\n" + kSquareTerrains;
     const struct {
         const char* name;
@@ -186,6 +204,12 @@ TEST(TomlJob, MistakesAreOneLineWithTheirLine)
          ":1: shape must be \"square\" or \"isometric\", not \"" + std::string(40, 'x') + "...\""},
         {"a key repeated", square + "shape = \"square\"\n", ":2:9: Error while parsing key-value pair: cannot redefine existing string 'shape'"},
         {"invalid UTF-8", "shape = \"\xFF\"\n", ":1:9: Encountered invalid utf-8 sequence"},
+        {"a non-ASCII character outside quotes", square + "\xCC\xAA", ":2:1: a character outside quotes and comments that TOML does not allow"},
+        {"a non-ASCII key", "\xEF\xBB\xBF" + square + "output = 'x' # \xC2\xA7\n\xC2\xA7 = 1\n",
+         ":3:1: a character outside quotes and comments that TOML does not allow"},
+        {"a non-ASCII value", "shape = \xC2\xA7\n", ":1:9: a character outside quotes and comments that TOML does not allow"},
+        {"a non-ASCII character after a line-ending backslash", "shape = \"\"\"\\  \r\n  \xC2\xA7\"\"\"\n",
+         ":2:3: a line-ending backslash must be followed by an ASCII character; write this one as \\u and its code"},
         {"a syntax error after a CR LF", "shape = \"square\"\r\noutput = \r\n", ":2:10: Error while parsing key-value pair: expected value, saw '\\r'"},
         {"tables nested a thousand deep", square + kSquareTerrains + nestedHeader + "]\n", ":8: unknown key a"},
         {"inline tables nested a thousand deep", nestedInline,
@@ -278,6 +302,28 @@ TEST(TomlJob, TheOutputIsNamedAfterTheJobFile)
     }
 }
 
+// The batch command, which links its C++ runtime statically, reports the parser's errors like any
+// other: an exception thrown by the parser once aborted it while unwinding.
+TEST(TomlJob, TheBatchCommandReportsSyntaxErrors)
+{
+    TempDir dir;
+    const struct {
+        const char* text;
+        const char* err;
+    } cases[] = {
+        {"shape = \"", "grass.quilt.toml:1:10: Error while parsing string: encountered end-of-file"},
+        {"shape = \"\"\"\\", "grass.quilt.toml:1:13: Error while parsing string: encountered end-of-file"},
+        {"shape = 'square'\nshape = 1\n", "grass.quilt.toml:2:9: Error while parsing key-value pair: cannot redefine existing string 'shape'"},
+    };
+    for (const auto& c : cases) {
+        writeFile("grass.quilt.toml", c.text);
+        const ProgramRun run = runProgram(QF_BATCH_PROGRAM, {"grass.quilt.toml"});
+        EXPECT_EQ(run.status, 1) << c.text;
+        EXPECT_EQ(run.err, std::string("quiltforge-batch: ") + c.err + "\n") << c.text;
+        EXPECT_EQ(run.out, "") << c.text;
+    }
+}
+
 // The images of one job, as BMP or as RGB PNG files, in art/.
 void writeImage(const std::string& path, const Picture& picture, bool png)
 {
@@ -356,7 +402,7 @@ TEST(TomlJob, MakesWhatTheClassicJobMakes)
         const ProgramRun second = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "--preview", "toml.bmp", "jobs/grass.quilt.toml"});
         ASSERT_EQ(second.status, 0) << c.name << ": " << second.err;
         const std::string sep(1, kPathSeparator);
-        EXPECT_EQ(second.out, fixtures::shownFolder(dir.path, "jobs" + sep + "../grass-02") + "\n") << c.name;
+        EXPECT_EQ(second.out, fixtures::shownFolder(dir.path, "jobs/../grass-02") + "\n") << c.name;  // the job's folder as given
         fs::current_path("elsewhere");
         const ProgramRun third = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "../jobs/grass.quilt.toml"});
         fs::current_path(dir.path);
