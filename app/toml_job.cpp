@@ -10,6 +10,7 @@
 
 #include <toml++/toml.h>
 
+#include "app/job_file.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
@@ -112,7 +113,7 @@ std::optional<std::string_view> nearestKey(std::string_view key, std::span<const
 // string's line-ending backslash. So a job is parsed first with each such character replaced by
 // '@', which TOML allows only where the character itself is safe; then a valid text is searched
 // for the backslash case; only then is the text itself parsed.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kByteOrderMark = kUtf8ByteOrderMark;
 constexpr char kStandIn = '@';
 
 // The length of the well-formed UTF-8 sequence of a non-ASCII character at `at`, else 0.
