@@ -73,7 +73,7 @@ windows-test: build windows
 # The libFuzzer targets, built with clang in their own folder.
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQF_FUZZ=ON
-	cmake --build $(FUZZ) -j $(JOBS) --target job_file_fuzz bmp_tiles_fuzz
+	cmake --build $(FUZZ) -j $(JOBS) --target job_file_fuzz toml_job_fuzz bmp_tiles_fuzz
 
 # Each fuzz target for FUZZ_SECONDS on its seed corpus.
 fuzz: fuzz-build

@@ -122,7 +122,7 @@ bool writePreview(const std::string& path, DrawingArea& area, const LoadedJob& l
 JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int threads)
 {
     const auto fail = [](const std::string& text) { return JobOutcome{"", text}; };
-    const Result<JobSpec> job = readJobFile(jobPath);
+    const Result<JobSpec> job = readJob(jobPath);
     if (!job) return fail(job.error);
     // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
     std::optional<DrawingArea> area;
@@ -144,7 +144,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         if (!files) return fail(files.error);
         const std::size_t tilePixels = std::tuple_size_v<TransitionSet> * static_cast<std::size_t>(sources->W) * sources->H;
         const Result<std::string> folder =
-            exportFiles(job->outputName, *files, threadsForWork(tilePixels, kTilePixelsPerThread, threads));
+            exportFiles(*job, *files, threadsForWork(tilePixels, kTilePixelsPerThread, threads));
         if (!folder) return fail(folder.error);
         return {*folder, ""};
     }
@@ -152,7 +152,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     if (!loaded) return fail(loaded.error);
     const Result<std::vector<ExportFile>> files = jobExportFiles(&*loaded, choice, threads);
     if (!files) return fail(files.error);
-    const Result<std::string> folder = exportFiles(job->outputName, *files, threads);
+    const Result<std::string> folder = exportFiles(*job, *files, threads);
     if (!folder) return fail(folder.error);
     if (area && !writePreview(request.previewPath, *area, *loaded))
         return {*folder, "can't write the preview '" + request.previewPath + "'!"};

@@ -97,7 +97,7 @@ int runProgram(const ProgramRequest& request)
         if (!entered) return failWith(entered.error);
         path = *entered;
     }
-    const Result<JobSpec> job = readJobFile(path);
+    const Result<JobSpec> job = readJob(path);
     if (!job) return failWith(job.error);
     Result<DrawingArea> area = openPreview();       // before any image, as the window shows the messages
     if (!area) return failWith(area.error);

@@ -1,5 +1,8 @@
 #include "app/job_file.h"
 
+#include <string_view>
+
+#include "app/toml_job.h"
 #include "platform/text_file.h"
 
 std::int32_t parseJobNumber(const std::string& line)
@@ -15,11 +18,23 @@ std::int32_t parseJobNumber(const std::string& line)
     return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+// The first line without the byte-order mark that editors on Windows put before it.
+std::string firstLine(TextFile& file)
+{
+    std::string line = ReadTextLine(file);
+    if (line.starts_with(kUtf8ByteOrderMark)) line.erase(0, std::string_view(kUtf8ByteOrderMark).size());
+    return line;
+}
+
+}  // namespace
+
 Result<JobSpec> readJobFile(const std::string& path)
 {
     TextFile file = OpenTextFile(path);
     if (!file) return Failure{"can't open job-file"};
-    if (ReadTextLine(file) != kJobMagic) return Failure{"invalid job-file"};
+    if (firstLine(file) != kJobMagic) return Failure{"invalid job-file"};
     // Line 2 is free; lines 3 to 26 are two free lines and then one value, eight times over.
     ReadTextLine(file);
     JobSpec job;
@@ -37,4 +52,13 @@ Result<JobSpec> readJobFile(const std::string& path)
     }
     CloseTextFile(file);
     return job;
+}
+
+Result<JobSpec> readJob(const std::string& path)
+{
+    TextFile file = OpenTextFile(path);
+    if (!file) return Failure{"can't open job-file"};
+    const bool classic = firstLine(file) == kJobMagic;
+    CloseTextFile(file);
+    return classic ? readJobFile(path) : readTomlJob(path);
 }

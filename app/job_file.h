@@ -5,11 +5,18 @@
 #include "platform/result.h"
 #include "synth/job.h"
 
-// Reads the job file at path: "can't open job-file" when it cannot be opened, "invalid job-file"
-// when its first line is not the magic. Nothing else is checked; the file is closed after.
+// Reads the classic job file at path: "can't open job-file" when it cannot be opened, "invalid
+// job-file" when its first line, after an optional UTF-8 byte-order mark, is not the magic.
+// Nothing else is checked; the file is closed after.
 Result<JobSpec> readJobFile(const std::string& path);
+
+// Reads a job file of either format: a classic job when its first line, after an optional UTF-8
+// byte-order mark, is the magic, else a TOML job (readTomlJob); "can't open job-file" when it
+// cannot be opened.
+Result<JobSpec> readJob(const std::string& path);
 
 // Blanks and tabs, one sign, decimal digits in 32-bit arithmetic that wraps; 0 without digits.
 std::int32_t parseJobNumber(const std::string& line);
 
 inline constexpr const char* kJobMagic = "_33vt+";
+inline constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";

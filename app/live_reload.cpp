@@ -47,7 +47,7 @@ bool reloadDue(JobWatch& watch, std::int64_t now)
 Result<LoadedJob> reloadJob(JobWatch& watch, std::int64_t now)
 {
     watch.changedAt = -1;
-    const Result<JobSpec> job = readJobFile(watch.jobPath);
+    const Result<JobSpec> job = readJob(watch.jobPath);
     if (!job) return Failure{job.error};
     // Every stamp is from before its file was read (the job file's from the last look), so a
     // save in between shows as a change at the next look.

@@ -7,6 +7,29 @@ namespace {
 // Past -99 the two digits would only repeat names.
 constexpr int kLastFolderCounter = 99;
 
+// Makes every missing folder above the last component of path, outermost first; false when one
+// cannot be made, a plain file of its name included. A root or a drive is never made.
+bool createParentFolders(const std::string& path)
+{
+    std::size_t end = path.size();
+    while (end > 0 && IsPathSeparator(path[end - 1])) --end;
+    while (end > 0 && !IsPathSeparator(path[end - 1])) --end;
+    while (end > 0 && IsPathSeparator(path[end - 1])) --end;
+    if (end == 0) return true;  // no parent named, or the root
+    const std::string parent = path.substr(0, end);
+    if (OpenFolderListing(parent)) return true;
+    if (!createParentFolders(parent)) return false;
+    switch (CreateNewFolder(parent)) {
+    case NewFolder::created:
+        return true;
+    case NewFolder::nameTaken:
+        return static_cast<bool>(OpenFolderListing(parent));  // made by another export meanwhile, or a file
+    case NewFolder::failed:
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string folderSuffix(int folderCounter)
@@ -17,8 +40,9 @@ std::string folderSuffix(int folderCounter)
     return "-" + digits;
 }
 
-std::optional<std::string> createFreeFolder(const std::string& outputName)
+std::optional<std::string> createFreeFolder(const std::string& outputName, MissingParents parents)
 {
+    if (parents == MissingParents::create && !createParentFolders(outputName)) return std::nullopt;
     for (int folderCounter = 1; folderCounter <= kLastFolderCounter; ++folderCounter) {
         const std::string suffix = folderSuffix(folderCounter);
         switch (CreateNewFolder(outputName + suffix)) {

@@ -161,7 +161,8 @@ std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat for
     return files;
 }
 
-Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads)
+Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads,
+                                MissingParents parents)
 {
     std::string current;
     if (!IsAbsolutePath(outputName)) {
@@ -169,7 +170,7 @@ Result<std::string> exportFiles(const std::string& outputName, const std::vector
         if (!found) return Failure{found.error + ".\r\nnothing saved."};
         current = *found;
     }
-    const std::optional<std::string> suffix = createFreeFolder(outputName);
+    const std::optional<std::string> suffix = createFreeFolder(outputName, parents);
     if (!suffix) return Failure{kSaveErrorMessage};
     const std::string folder = outputName + *suffix + kPathSeparator;
     // After the first failure no further file is started. A file that throws (no memory for a
@@ -187,9 +188,14 @@ Result<std::string> exportFiles(const std::string& outputName, const std::vector
     return Failure{removeExport(folder, files)};
 }
 
+Result<std::string> exportFiles(const JobSpec& job, const std::vector<ExportFile>& files, int threads)
+{
+    return exportFiles(job.outputName, files, threads, job.createOutputParents ? MissingParents::create : MissingParents::fail);
+}
+
 Result<std::string> saveTiles(const LoadedJob& loaded)
 {
     const Result<std::vector<ExportFile>> files = jobExportFiles(&loaded, {});
     if (!files) return Failure{files.error};
-    return exportFiles(loaded.job.outputName, *files);
+    return exportFiles(loaded.job, *files);
 }

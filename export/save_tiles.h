@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "export/output_folder.h"
 #include "platform/file_io.h"
 #include "platform/result.h"
 #include "image/sprites.h"
@@ -50,7 +51,11 @@ std::string imageExtension(ImageFormat format);
 // complete; when something of it cannot be removed, kSaveErrorLine and a line "could not remove
 // 'PATH'" for each file or folder that stayed. A relative outputName needs the current
 // directory for the path shown: without it nothing is written.
-Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads = 1);
+Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads = 1,
+                                MissingParents parents = MissingParents::fail);
+
+// exportFiles into the job's output folder, by the job's rule for missing parent folders.
+Result<std::string> exportFiles(const JobSpec& job, const std::vector<ExportFile>& files, int threads = 1);
 
 // F2: the job's export (jobExportFiles: the twelve tiles in the format of tile A's file) into
 // the job's output folder.

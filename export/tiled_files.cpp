@@ -157,8 +157,9 @@ Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded, bool withCoverage)
 
 TiledNames tiledNames(const JobSpec& job)
 {
-    return {orDefault(baseName(job.outputName), "terrain"), orDefault(baseName(job.tileAPath), "tile A"),
-            orDefault(baseName(job.tileBPath), "tile B")};
+    const auto terrain = [](const std::string& name, const std::string& tilePath) { return name.empty() ? baseName(tilePath) : name; };
+    return {orDefault(baseName(job.outputName), "terrain"), orDefault(terrain(job.terrainAName, job.tileAPath), "tile A"),
+            orDefault(terrain(job.terrainBName, job.tileBPath), "tile B")};
 }
 
 std::string cellWangId(int cell)

@@ -37,9 +37,9 @@ struct TerrainAtlas {
 };
 Result<TerrainAtlas> terrainAtlas(const LoadedJob& loaded, bool withCoverage);
 
-// What the tileset and its terrains are called: the output name's last part, and tile A's and
-// tile B's file names without folder and extension; "terrain", "tile A" and "tile B" where a
-// name would be empty.
+// What the tileset and its terrains are called: the output name's last part, and the job's
+// terrain names, or where it names none tile A's and tile B's file names without folder and
+// extension; "terrain", "tile A" and "tile B" where a name would be empty.
 struct TiledNames {
     std::string tileset;
     std::string terrainA;

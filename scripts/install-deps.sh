@@ -6,7 +6,7 @@
 # Without arguments the test set; other arguments are package names (the benchmarks ask for their own).
 set -euo pipefail
 
-run=(g++ cmake make pkg-config libsdl2-dev libgtk-3-dev libspng-dev zlib1g-dev)
+run=(g++ cmake make pkg-config libsdl2-dev libgtk-3-dev libspng-dev zlib1g-dev libtomlplusplus-dev)
 check=("${run[@]}" libgtest-dev libgmock-dev libpugixml-dev)
 test=("${check[@]}" libbenchmark-dev xvfb xdotool imagemagick x11-utils clang libclang-rt-dev tiled openbox
       g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-wine googletest zip unzip

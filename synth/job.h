@@ -11,4 +11,11 @@ struct JobSpec {
     std::string outputName;
     std::int32_t isometric = 0;  // non-zero: diamond tiles
     std::int32_t rowShift = 0;   // non-zero: the compositor's one-row wrap is on
+    // The TOML job's terrain names; empty: the exports name a terrain after its tile's file.
+    std::string terrainAName{};
+    std::string terrainBName{};
+    bool createOutputParents = false;  // a missing parent folder of the output is made (TOML jobs)
+    // Where each image path was written, in the order tile A, tile B, masks 0 to 2, as
+    // "grass.quilt.toml:12: terrain 2 masks.west"; empty for a classic job.
+    std::array<std::string, 5> pathOrigin{};
 };

@@ -55,7 +55,7 @@ TEST(Driver, TheJobDialogsAnswerIsTheJobThatRuns)
 TEST(Driver, RejectedJobsEndWithoutOpeningTheWindow)
 {
     TempDir dir;
-    fixtures::writeFile("bad.txt", "_33vt+ \n");
+    fixtures::writeFile("bad.quilt.toml", "shape = \"iso\"\n");
     const struct {
         const char* dialogAnswer;
         const char* commandLineJob;
@@ -63,9 +63,9 @@ TEST(Driver, RejectedJobsEndWithoutOpeningTheWindow)
     } cases[] = {
         {"", "", nullptr},
         {"missing.txt", "", "can't open job-file"},
-        {"bad.txt", "", "invalid job-file"},
+        {"bad.quilt.toml", "", "bad.quilt.toml:1: shape must be \"square\" or \"isometric\", not \"iso\""},
         {"", "missing.txt", "can't open job-file"},
-        {"", "bad.txt", "invalid job-file"},
+        {"", "bad.quilt.toml", "bad.quilt.toml:1: shape must be \"square\" or \"isometric\", not \"iso\""},
     };
     for (const auto& c : cases) {
         scripted::reset();

@@ -120,13 +120,62 @@ TEST(JobFile, WrongFirstLineIsAnInvalidJobFile)
 {
     TempDir dir;
     const std::string rest = jobText("\n").substr(std::string(kJobMagic).size());
-    for (const std::string& bytes : {std::string(), "_33vt+ " + rest, "_33VT+" + rest,
-                                     "\xEF\xBB\xBF" + jobText("\n"), "\n" + jobText("\n")}) {
+    for (const std::string& bytes : {std::string(), "_33vt+ " + rest, "_33VT+" + rest, "\xEF\xBB" + jobText("\n"),
+                                     "\xEF\xBB\xBF\xEF\xBB\xBF" + jobText("\n"), "\n" + jobText("\n"), " \xEF\xBB\xBF" + jobText("\n")}) {
         writeFile("job.txt", bytes);
         const Result<JobSpec> job = readJobFile("job.txt");
         EXPECT_FALSE(job);
         EXPECT_EQ(job.error, "invalid job-file");
     }
+}
+
+// Editors on Windows may save the classic job with a byte-order mark before the magic.
+TEST(JobFile, AByteOrderMarkBeforeTheMagicIsSkipped)
+{
+    TempDir dir;
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        const JobSpec job = read("\xEF\xBB\xBF" + jobText(lineEnd));
+        EXPECT_EQ(job.tileAPath, "a.bmp");
+        EXPECT_EQ(job.maskPath[2], "m2.bmp");
+        EXPECT_EQ(job.isometric, 1);
+    }
+}
+
+// readJob: the magic line, after an optional byte-order mark, makes a classic job; anything else
+// is TOML.
+TEST(JobFile, EitherFormatIsReadByItsFirstLine)
+{
+    TempDir dir;
+    const std::string toml = "shape = \"square\"\noutput = \"out\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\ntile = \"b.bmp\"\n"
+                             "masks = { west = \"m0.bmp\", south_west = \"m1.bmp\" }\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* error;  // nullptr: read, as a TOML job when `toml`
+        bool toml;
+    } cases[] = {
+        {"classic", jobText("\n"), nullptr, false},
+        {"classic after a byte-order mark", "\xEF\xBB\xBF" + jobText("\r\n"), nullptr, false},
+        {"TOML", toml, nullptr, true},
+        {"TOML after a byte-order mark", "\xEF\xBB\xBF" + toml, nullptr, true},
+        {"a magic line with a blank after it: TOML", "_33vt+ \n", "job.txt:1:6: Error while parsing key-value pair: expected '=', saw '+'", true},
+        {"an empty file: TOML", "", "job.txt:1: shape is missing: \"square\" or \"isometric\"", true},
+    };
+    for (const auto& c : cases) {
+        writeFile("job.txt", c.bytes);
+        const Result<JobSpec> job = readJob("job.txt");
+        if (c.error) {
+            EXPECT_EQ(job.error, c.error) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(job) << c.name << ": " << job.error;
+        EXPECT_EQ(job->tileAPath, "a.bmp") << c.name;
+        EXPECT_EQ(job->maskPath[1], "m1.bmp") << c.name;
+        EXPECT_EQ(job->outputName, "out") << c.name;
+        EXPECT_EQ(job->createOutputParents, c.toml) << c.name;  // the TOML job's rule only
+    }
+    for (const std::string& path : {std::string("missing.txt"), dir.path})
+        EXPECT_EQ(readJob(path).error, "can't open job-file") << path;
 }
 
 TEST(JobFile, FileThatCannotBeOpened)

@@ -70,6 +70,7 @@ TEST(Export, FolderSearch)
         std::vector<std::string> before;  // folders end with "/", others are plain files
         std::string outputName;
         const char* created;  // nullptr: the error message and nothing new on disk
+        bool createParents = false;  // a TOML job's rule
     } cases[] = {
         {"no folder", {}, "grass", "grass"},
         {"grass and grass-02", {"grass/", "grass-02/"}, "grass", "grass-03"},
@@ -81,6 +82,12 @@ TEST(Export, FolderSearch)
         {"an empty name is the current directory", {}, "", "-02"},
         {"a name ending in a separator", {"out/"}, "out/", "out/-02"},
         {"a folder inside a folder", {"out/", "out/grass/"}, "out/grass", "out/grass-02"},
+        {"missing parents made", {}, "out/deep/grass", "out/deep/grass", true},
+        {"missing parents made below an existing one", {"out/"}, "out/deep/grass", "out/deep/grass", true},
+        {"the next folder beside made ones", {"out/deep/grass/"}, "out/deep/grass", "out/deep/grass-02", true},
+        {"separators doubled", {}, "out//deep//grass", "out//deep//grass", true},
+        {"a parent taken by a file", {"out"}, "out/deep/grass", nullptr, true},
+        {"no parent to make", {"grass/"}, "grass", "grass-02", true},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -90,13 +97,17 @@ TEST(Export, FolderSearch)
             else
                 fixtures::writeFile(entry, "not a folder");
         }
-        const LoadedJob shown = buildJob(3, 3, 0, c.outputName);
+        LoadedJob shown = buildJob(3, 3, 0, c.outputName);
+        shown.job.createOutputParents = c.createParents;
         const std::set<std::string> before = tree();
         scripted::reset();
         saveShownTiles(shown);
         std::set<std::string> expected = before;
         if (c.created) {
-            expected.merge(twelveFilesIn(c.created));
+            const std::string created = fs::path(c.created).lexically_normal().generic_string();
+            for (fs::path parent = fs::path(created).parent_path(); !parent.empty(); parent = parent.parent_path())
+                expected.insert(parent.generic_string() + "/");
+            expected.merge(twelveFilesIn(created));
             EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + fixtures::shownFolder(dir.path, c.created)) << c.name;
         } else {
             EXPECT_EQ(lastMessage(), "error: file- or directory-error while saving.\r\nnothing saved.") << c.name;

@@ -227,4 +227,27 @@ TEST(TiledFiles, SampleMapIsTheBuiltInMap)
     }
 }
 
+// A TOML job names its terrains; without names, or in a classic job, the tiles' file names do.
+TEST(TiledFiles, TerrainNames)
+{
+    const struct {
+        JobSpec job;
+        const char* tileset;
+        const char* terrainA;
+        const char* terrainB;
+    } cases[] = {
+        {{.tileAPath = "art/grass.v2.bmp", .tileBPath = "sand", .maskPath = {}, .outputName = "out/grass-sand"}, "grass-sand", "grass.v2", "sand"},
+        {{.tileAPath = "art/grass.bmp", .tileBPath = "art/sand.bmp", .maskPath = {}, .outputName = "out", .terrainAName = "meadow",
+          .terrainBName = "beach"}, "out", "meadow", "beach"},
+        {{.tileAPath = "art/grass.bmp", .tileBPath = "", .maskPath = {}, .outputName = "", .terrainBName = "beach"}, "terrain", "grass", "beach"},
+        {{.tileAPath = "", .tileBPath = "", .maskPath = {}, .outputName = "/"}, "terrain", "tile A", "tile B"},
+    };
+    for (const auto& c : cases) {
+        const TiledNames names = tiledNames(c.job);
+        EXPECT_EQ(names.tileset, c.tileset) << c.tileset;
+        EXPECT_EQ(names.terrainA, c.terrainA) << c.tileset;
+        EXPECT_EQ(names.terrainB, c.terrainB) << c.tileset;
+    }
+}
+
 }  // namespace

@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work  # the targets' own files go here too
 
 status=0
-for pair in "job_file_fuzz job" "bmp_tiles_fuzz bmp"; do
+for pair in "job_file_fuzz job" "toml_job_fuzz toml" "bmp_tiles_fuzz bmp"; do
   read -r target corpus <<<"$pair"
   mkdir "$work/$corpus"
   cp tests/fuzz/corpus/"$corpus"/* "$work/$corpus/"

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
         std::fputs("usage: render_frame JOB OUT.bmp\n", stderr);
         return 2;
     }
-    const Result<JobSpec> job = readJobFile(argv[1]);
+    const Result<JobSpec> job = readJob(argv[1]);
     Result<DrawingArea> area = openPreview();
     Result<LoadedJob> loaded = job ? loadJob(*job) : Result<LoadedJob>(Failure{job.error});
     if (!area || !loaded) {

@@ -1,0 +1,470 @@
+#include "app/toml_job.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include <toml++/toml.h>
+
+#include "app/job_file.h"
+#include "platform/file_io.h"
+#include "platform/file_stamp.h"
+#include "platform/folders.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kJobEnding = ".quilt.toml";
+constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "terrain"sv};
+constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "masks"sv};
+constexpr std::array kMaskKeys = {"west"sv, "south_west"sv, "north_west"sv};
+// Values are shown in messages up to this many bytes.
+constexpr std::size_t kShownBytes = 40;
+
+// The file's last component: messages name the job as the user knows it, not by its full path.
+std::string fileName(const std::string& path)
+{
+    std::size_t start = path.size();
+    while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+    return path.substr(start);
+}
+
+// Control characters escaped, so that a message stays one line.
+std::string printable(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        shown += escaped;
+    }
+    return shown;
+}
+
+// A string as written in TOML, cut short (never inside a UTF-8 sequence) when it is long.
+std::string quoted(std::string_view text)
+{
+    std::size_t end = std::min(text.size(), kShownBytes);
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string shown(1, '"');
+    shown += printable(text.substr(0, end));
+    shown += end < text.size() ? "...\"" : "\"";
+    return shown;
+}
+
+// What a message says a value was: strings and numbers as written, anything else by its kind.
+std::string shown(const toml::node& node)
+{
+    if (const auto* text = node.as_string()) return quoted(text->get());
+    if (const auto* number = node.as_integer()) return std::to_string(number->get());
+    if (const auto* truth = node.as_boolean()) return truth->get() ? "true" : "false";
+    if (node.is_floating_point()) return "a floating-point number";
+    if (node.is_array()) return "an array";
+    if (node.is_table()) return "a table";
+    return "a date or time";
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The valid key nearest to a mistyped one, when it is at most two edits away.
+std::optional<std::string_view> nearestKey(std::string_view key, std::span<const std::string_view> known)
+{
+    // Longer keys are no typing slip of any of ours.
+    if (key.size() > 2 * kShownBytes) return std::nullopt;
+    std::optional<std::string_view> nearest;
+    std::size_t best = 3;
+    for (const std::string_view candidate : known) {
+        const std::size_t distance = editDistance(key, candidate);
+        if (distance < best && distance < std::max(key.size(), candidate.size())) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
+
+// toml++ 3.3 asks of some characters whether they are whitespace through a lookup that reaches an
+// unreachable branch for many code points (U+00A1 to U+0499 among them): undefined behaviour. It
+// asks that of a character outside strings and comments, and of the first one after a multi-line
+// string's line-ending backslash. So a job is parsed first with each such character replaced by
+// '@', which TOML allows only where the character itself is safe; then a valid text is searched
+// for the backslash case; only then is the text itself parsed.
+constexpr std::string_view kByteOrderMark = kUtf8ByteOrderMark;
+constexpr char kStandIn = '@';
+
+// The length of the well-formed UTF-8 sequence of a non-ASCII character at `at`, else 0.
+std::size_t characterLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t n) { return at + n < text.size() ? static_cast<unsigned char>(text[at + n]) : 0u; };
+    const auto follows = [&](std::size_t n, unsigned low, unsigned high) { return byte(n) >= low && byte(n) <= high; };
+    const unsigned lead = byte(0);
+    if (lead >= 0xC2 && lead <= 0xDF) return follows(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        // No overlong forms, no surrogates.
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The text with every well-formed non-ASCII character, but a leading byte-order mark, as one
+// stand-in; toml++ counts columns in characters, so every position stays. Malformed bytes stay
+// for the parser to report.
+std::string withStandIns(std::string_view text)
+{
+    std::string standIns(text.substr(0, text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0));
+    for (std::size_t i = standIns.size(); i < text.size();) {
+        const std::size_t length = characterLength(text, i);
+        standIns += length > 0 ? kStandIn : text[i];
+        i += std::max<std::size_t>(length, 1);
+    }
+    return standIns;
+}
+
+struct Position {
+    std::uint32_t line = 1;
+    std::uint32_t column = 1;
+};
+
+// Whether the character at the position, counted as toml++ counts, is a non-ASCII one.
+bool nonAsciiAt(std::string_view text, Position at)
+{
+    Position here;
+    for (std::size_t i = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) == 0x80) continue;
+        if (here.line == at.line && here.column == at.column) return byte >= 0x80;
+        if (byte == '\n') {
+            ++here.line;
+            here.column = 1;
+        } else {
+            ++here.column;
+        }
+    }
+    return false;
+}
+
+// In a valid TOML text: the position of a non-ASCII character that follows a line-ending
+// backslash of a multi-line basic string, past the whitespace that the backslash drops.
+std::optional<Position> nonAsciiAfterLineEndingBackslash(std::string_view text)
+{
+    enum class In { toml, comment, basic, literal, multiLineBasic, multiLineLiteral } in = In::toml;
+    Position at;
+    std::size_t i = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    const auto next = [&] {
+        if (i == text.size()) return;
+        if (text[i] == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++at.column;
+        }
+        ++i;
+    };
+    const auto opens = [&](std::string_view quotes) { return text.substr(i).starts_with(quotes); };
+    const auto close = [&](char quote) {
+        // A closing triple may be followed by up to two quotes that belong to the string.
+        for (int n = 0; n < 5 && i < text.size() && text[i] == quote; ++n) next();
+        in = In::toml;
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        switch (in) {
+        case In::toml:
+            if (c == '#') in = In::comment;
+            if (c == '"') in = opens("\"\"\"") ? In::multiLineBasic : In::basic;
+            if (c == '\'') in = opens("'''") ? In::multiLineLiteral : In::literal;
+            if (in == In::multiLineBasic || in == In::multiLineLiteral) {
+                next();
+                next();
+            }
+            break;
+        case In::comment:
+            if (c == '\n') in = In::toml;
+            break;
+        case In::basic:
+            if (c == '\\') next();
+            if (c == '"') in = In::toml;
+            break;
+        case In::literal:
+            if (c == '\'') in = In::toml;
+            break;
+        case In::multiLineBasic:
+            if (c == '\\') {
+                std::size_t end = i + 1;
+                while (end < text.size() && (text[end] == ' ' || text[end] == '\t' || text[end] == '\r')) ++end;
+                if (end < text.size() && text[end] == '\n') {
+                    while (i + 1 < text.size() && std::string_view(" \t\r\n").find(text[i + 1]) != std::string_view::npos) next();
+                    next();
+                    if (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) return at;
+                    continue;
+                }
+                next();
+            } else if (opens("\"\"\"")) {
+                close('"');
+                continue;
+            }
+            break;
+        case In::multiLineLiteral:
+            if (opens("'''")) {
+                close('\'');
+                continue;
+            }
+            break;
+        }
+        next();
+    }
+    return std::nullopt;
+}
+
+// The parsed text, or the message of its first syntax error with the line and column.
+Result<toml::table> parsed(const std::string& name, std::string_view text)
+{
+    const auto at = [&name](Position where) { return name + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ": "; };
+    try {
+        [[maybe_unused]] const toml::table structure = toml::parse(withStandIns(text));
+    } catch (const toml::parse_error& error) {
+        const Position where{error.source().begin.line, error.source().begin.column};
+        if (nonAsciiAt(text, where)) return Failure{at(where) + "a character that TOML allows only in quotes and comments"};
+        return Failure{at(where) + printable(error.description())};
+    }
+    if (const std::optional<Position> where = nonAsciiAfterLineEndingBackslash(text))
+        return Failure{at(*where) + "a line-ending backslash must be followed by an ASCII character; write this one as \\u and its code"};
+    try {
+        return toml::parse(text);
+    } catch (const toml::parse_error& error) {
+        return Failure{at({error.source().begin.line, error.source().begin.column}) + printable(error.description())};
+    }
+}
+
+std::uint32_t lineOf(const toml::node& node)
+{
+    return std::max<std::uint32_t>(node.source().begin.line, 1);
+}
+
+// One read of a job: where its paths are taken from, and the first problem found in file order.
+struct Reader {
+    std::string name;    // the job file's name, for messages
+    std::string folder;  // the job file's folder with its separator; empty for the current one
+    std::optional<std::pair<std::uint32_t, std::string>> first;
+
+    void fail(std::uint32_t line, std::string text)
+    {
+        if (!first || line < first->first) first.emplace(line, std::move(text));
+    }
+    void fail(const toml::node& at, std::string text) { fail(lineOf(at), std::move(text)); }
+    std::string at(std::uint32_t line) const { return name + ":" + std::to_string(line) + ": "; }
+};
+
+// Reports each key of the table that is not known at that place; `where` is "" for the top level,
+// else "terrain 2 " and the like.
+void checkKeys(Reader& reader, const toml::table& table, std::span<const std::string_view> known, const std::string& where)
+{
+    for (auto&& [key, value] : table) {
+        if (std::find(known.begin(), known.end(), key.str()) != known.end()) continue;
+        std::string text = where.empty() ? "unknown key " : where + ": unknown key ";
+        text += printable(key.str().substr(0, 2 * kShownBytes));
+        if (const auto nearest = nearestKey(key.str(), known)) text += " (did you mean " + std::string(*nearest) + "?)";
+        const std::uint32_t keyLine = key.source().begin.line;
+        reader.fail(keyLine > 0 ? keyLine : lineOf(value), std::move(text));
+    }
+}
+
+// A non-empty string without zero characters, or nothing after a report.
+std::optional<std::string> textValue(Reader& reader, const toml::node& node, const std::string& key, const char* expected)
+{
+    const auto* text = node.as_string();
+    if (!text) {
+        reader.fail(node, key + " must be " + expected + ", not " + shown(node));
+        return std::nullopt;
+    }
+    if (text->get().empty()) {
+        reader.fail(node, key + " must not be empty");
+        return std::nullopt;
+    }
+    // A zero byte would end the name at the file system.
+    if (text->get().find('\0') != std::string::npos) {
+        reader.fail(node, key + " must not hold a zero character");
+        return std::nullopt;
+    }
+    return text->get();
+}
+
+// A path against the job file's folder unless absolute.
+std::string resolved(const Reader& reader, const std::string& path)
+{
+    return IsAbsolutePath(path) ? path : reader.folder + path;
+}
+
+// An image path: where it was written goes into origin. A folder is refused here, where its
+// line is known.
+void imagePath(Reader& reader, const toml::node& node, const std::string& key, std::string& path, std::string& origin)
+{
+    const std::optional<std::string> written = textValue(reader, node, key, "a file name in quotes");
+    if (!written) return;
+    path = resolved(reader, *written);
+    origin = reader.at(lineOf(node)) + key;
+    if (OpenFolderListing(path)) reader.fail(node, key + ": " + quoted(*written) + " is a folder, not an image file");
+}
+
+void readMasks(Reader& reader, const toml::node& node, const std::string& label, std::optional<bool> isometric, JobSpec& job)
+{
+    const auto* masks = node.as_table();
+    if (!masks) {
+        reader.fail(node, label + " masks must be a table of west, south_west and north_west, not " + shown(node));
+        return;
+    }
+    checkKeys(reader, *masks, kMaskKeys, label + " masks");
+    for (std::size_t n = 0; n < kMaskKeys.size(); ++n) {
+        const std::string key = label + " masks." + std::string(kMaskKeys[n]);
+        const toml::node* mask = masks->get(kMaskKeys[n]);
+        const bool square = isometric == false;
+        if (n == 2 && square) {
+            if (mask) reader.fail(*mask, key + " is for isometric jobs only");
+            continue;
+        }
+        if (mask)
+            imagePath(reader, *mask, key, job.maskPath[n], job.pathOrigin[2 + n]);
+        else if (n < 2 || isometric == true)
+            reader.fail(node, key + " is missing" + (n == 2 ? ": isometric jobs need it" : ""));
+    }
+}
+
+// Terrain n (from 1) of the two: the bottom one gives tile A, the one over it tile B and the masks.
+void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bool> isometric, JobSpec& job)
+{
+    const std::string label = "terrain " + std::to_string(n);
+    const auto* terrain = node.as_table();
+    if (!terrain) {
+        reader.fail(node, label + " must be a table, not " + shown(node));
+        return;
+    }
+    checkKeys(reader, *terrain, kTerrainKeys, label);
+    if (const toml::node* name = terrain->get("name")) {
+        if (std::optional<std::string> text = textValue(reader, *name, label + " name", "a name in quotes"))
+            (n == 1 ? job.terrainAName : job.terrainBName) = std::move(*text);
+    }
+    if (const toml::node* tile = terrain->get("tile"))
+        imagePath(reader, *tile, label + " tile", n == 1 ? job.tileAPath : job.tileBPath, job.pathOrigin[n - 1]);
+    else
+        reader.fail(node, label + " tile is missing");
+    const toml::node* masks = terrain->get("masks");
+    if (n == 2 && !masks) reader.fail(node, label + " masks is missing");
+    if (n == 1 && masks) reader.fail(*masks, label + " masks: the bottom terrain takes none; they belong to the terrain over it");
+    if (n == 2 && masks) readMasks(reader, *masks, label, isometric, job);
+}
+
+// The job file's name without ".quilt.toml" (or its last extension), beside it.
+std::optional<std::string> defaultOutput(const Reader& reader)
+{
+    std::string stem = reader.name;
+    if (stem.ends_with(kJobEnding))
+        stem.resize(stem.size() - kJobEnding.size());
+    else if (const std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+        stem.resize(dot);
+    else
+        return std::nullopt;
+    if (stem.empty()) return std::nullopt;
+    return reader.folder + stem;
+}
+
+void readTable(Reader& reader, const toml::table& root, JobSpec& job)
+{
+    checkKeys(reader, root, kJobKeys, "");
+    std::optional<bool> isometric;
+    if (const toml::node* shape = root.get("shape")) {
+        const auto* text = shape->as_string();
+        if (text && (text->get() == "square" || text->get() == "isometric"))
+            isometric = text->get() == "isometric";
+        else
+            reader.fail(*shape, "shape must be \"square\" or \"isometric\", not " + shown(*shape));
+    } else {
+        reader.fail(1, "shape is missing: \"square\" or \"isometric\"");
+    }
+    job.isometric = isometric == true ? 1 : 0;
+
+    if (const toml::node* rowShift = root.get("row_shift")) {
+        const auto* number = rowShift->as_integer();
+        if (!number || (number->get() != 0 && number->get() != 1))
+            reader.fail(*rowShift, "row_shift must be 0 or 1, not " + shown(*rowShift));
+        else if (number->get() == 1 && isometric == false)
+            reader.fail(*rowShift, "row_shift = 1 is for isometric jobs only");
+        else
+            job.rowShift = static_cast<std::int32_t>(number->get());
+    }
+
+    if (const toml::node* output = root.get("output")) {
+        if (const std::optional<std::string> name = textValue(reader, *output, "output", "a folder name in quotes"))
+            job.outputName = resolved(reader, *name);
+    } else if (const std::optional<std::string> name = defaultOutput(reader)) {
+        job.outputName = *name;
+    } else {
+        reader.fail(1, "output is missing, and the job file's name has no .quilt.toml to take it from");
+    }
+    job.createOutputParents = true;
+
+    const toml::node* terrains = root.get("terrain");
+    if (!terrains) {
+        reader.fail(1, "terrain is missing: a job takes exactly two [[terrain]] tables");
+        return;
+    }
+    const auto* list = terrains->as_array();
+    if (!list) {
+        reader.fail(*terrains, "terrain must be an array of tables ([[terrain]]), not " + shown(*terrains));
+        return;
+    }
+    if (list->size() > 2)
+        reader.fail((*list)[2], "a job takes exactly two [[terrain]] tables, not " + std::to_string(list->size()));
+    else if (list->size() < 2)
+        reader.fail(*terrains, "a job takes exactly two [[terrain]] tables, not " + std::to_string(list->size()));
+    for (std::size_t n = 0; n < std::min<std::size_t>(list->size(), 2); ++n)
+        readTerrain(reader, (*list)[n], static_cast<int>(n) + 1, isometric, job);
+}
+
+}  // namespace
+
+Result<JobSpec> readTomlJob(const std::string& path)
+{
+    Reader reader{.name = fileName(path), .folder = path.substr(0, path.size() - fileName(path).size()), .first = {}};
+    const FileStamp stamp = StampFile(path);
+    if (!stamp.exists) return Failure{"can't open job-file"};
+    if (stamp.size > kTomlJobLimit)
+        return Failure{reader.name + ": " + std::to_string(stamp.size) + " bytes, more than a job file's 1 MiB"};
+    const PixelVector<std::uint8_t> bytes = stamp.size > 0 ? readWholeFile(path, kTomlJobLimit) : PixelVector<std::uint8_t>{};
+    if (bytes.empty() && stamp.size > 0) return Failure{"can't open job-file"};
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const Result<toml::table> root = parsed(reader.name, text);
+    if (!root) return Failure{root.error};
+    JobSpec job;
+    readTable(reader, *root, job);
+    if (reader.first) return Failure{reader.at(reader.first->first) + reader.first->second};
+    return job;
+}

@@ -1,0 +1,422 @@
+// The TOML job: what it reads into the job, its one-line errors, and that it makes the very files
+// a classic job naming the same images makes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "app/job_file.h"
+#include "app/toml_job.h"
+#include "image/bmp_write.h"
+#include "platform/folders.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/run_program.h"
+#include "tests/synth/synth_pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::TempDir;
+using fixtures::writeFile;
+
+// Every field of the job on one line each, so that a difference shows as text.
+std::string described(const JobSpec& job)
+{
+    std::string text = "tiles " + job.tileAPath + " | " + job.tileBPath + "\nmasks " + job.maskPath[0] + " | " +
+                       job.maskPath[1] + " | " + job.maskPath[2] + "\noutput " + job.outputName +
+                       (job.createOutputParents ? " (parents made)" : "") + "\nisometric " + std::to_string(job.isometric) +
+                       " row shift " + std::to_string(job.rowShift) + "\nnames " + job.terrainAName + " | " + job.terrainBName + "\n";
+    for (const std::string& origin : job.pathOrigin) text += "from " + origin + "\n";
+    return text;
+}
+
+// Jobs are read from a folder below the current one, so that every message must drop the folder.
+const std::string kJobPath = std::string("jobs") + kPathSeparator + "grass.quilt.toml";
+
+Result<JobSpec> readText(const std::string& text, const std::string& path = kJobPath)
+{
+    fs::create_directories("jobs");
+    writeFile(path, text);
+    return readJob(path);
+}
+
+// Two terrains of a square job, from line 2 on: [[terrain]] on lines 2 and 5, the masks on line 7.
+const std::string kSquareTerrains =
+    "[[terrain]]\ntile = \"a.png\"\n\n[[terrain]]\ntile = \"b.png\"\nmasks = { west = \"w.png\", south_west = \"sw.png\" }\n";
+
+TEST(TomlJob, EveryKeyOfTheFormat)
+{
+    TempDir dir;
+    const Result<JobSpec> job = readText(R"(shape = "isometric"          # "square" or "isometric"; required
+row_shift = 1                # 0 or 1, isometric only; default 0
+output = "out/grass-sand"    # output folder name
+
+[[terrain]]                  # the bottom one
+name = "grass"
+tile = "grass.png"
+
+[[terrain]]
+name = "sand"
+tile = "sand.png"
+masks = { west = "mask-west.png", south_west = "mask-southwest.png", north_west = "mask-northwest.png" }
+)");
+    ASSERT_TRUE(job) << job.error;
+    const std::string in = std::string("jobs") + kPathSeparator;
+    EXPECT_EQ(described(*job), "tiles " + in + "grass.png | " + in + "sand.png\nmasks " + in + "mask-west.png | " + in +
+                                   "mask-southwest.png | " + in + "mask-northwest.png\noutput " + in +
+                                   "out/grass-sand (parents made)\nisometric 1 row shift 1\nnames grass | sand\n"
+                                   "from grass.quilt.toml:7: terrain 1 tile\nfrom grass.quilt.toml:11: terrain 2 tile\n"
+                                   "from grass.quilt.toml:12: terrain 2 masks.west\nfrom grass.quilt.toml:12: terrain 2 masks.south_west\n"
+                                   "from grass.quilt.toml:12: terrain 2 masks.north_west\n");
+}
+
+// Defaults: no row shift, no names (the exports then name the terrains after their tiles), the
+// output beside the job and named after it, and a square job never names mask 2.
+TEST(TomlJob, DefaultsOfASquareJob)
+{
+    TempDir dir;
+    const Result<JobSpec> job = readText("shape = \"square\"\n" + kSquareTerrains);
+    ASSERT_TRUE(job) << job.error;
+    const std::string in = std::string("jobs") + kPathSeparator;
+    EXPECT_EQ(described(*job), "tiles " + in + "a.png | " + in + "b.png\nmasks " + in + "w.png | " + in + "sw.png | \noutput " + in +
+                                   "grass (parents made)\nisometric 0 row shift 0\nnames  | \nfrom grass.quilt.toml:3: terrain 1 tile\n"
+                                   "from grass.quilt.toml:6: terrain 2 tile\nfrom grass.quilt.toml:7: terrain 2 masks.west\n"
+                                   "from grass.quilt.toml:7: terrain 2 masks.south_west\nfrom \n");
+}
+
+// A byte-order mark, CR LF line ends, tabs and comments are TOML like any other, and so is the
+// same job written with inline tables or in another order.
+TEST(TomlJob, LayoutsOfOneJobReadAlike)
+{
+    TempDir dir;
+    const std::string plain = "shape = \"square\"\n" + kSquareTerrains;
+    const Result<JobSpec> expected = readText(plain);
+    ASSERT_TRUE(expected) << expected.error;
+    std::string crlf;
+    for (const char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + plain},
+        {"CR LF", crlf},
+        {"byte-order mark and CR LF", "\xEF\xBB\xBF" + crlf},
+        {"tabs and comments", "\tshape\t=\t\"square\"\t# square tiles\n# the terrains\n" + kSquareTerrains},
+        {"inline terrains, masks as a table",
+         "terrain = [ { tile = \"a.png\" }, { tile = \"b.png\", masks.west = \"w.png\", masks.south_west = \"sw.png\" } ]\n"
+         "shape = 'square'\n"},
+    };
+    for (const auto& c : cases) {
+        const Result<JobSpec> job = readText(c.text);
+        ASSERT_TRUE(job) << c.name << ": " << job.error;
+        // The lines differ in the last case; the paths and the rest must not.
+        JobSpec same = *job;
+        same.pathOrigin = expected->pathOrigin;
+        EXPECT_EQ(described(same), described(*expected)) << c.name;
+    }
+}
+
+// Two terrains whose keys are given: terrain 1's header on line 2 when a shape line comes first.
+std::string twoTerrains(const std::string& first, const std::string& second)
+{
+    return "[[terrain]]\n" + first + "[[terrain]]\n" + second;
+}
+
+// Beyond ASCII in comments and in every kind of string, closing quotes that belong to the string
+// and a line-ending backslash included.
+TEST(TomlJob, NamesAndPathsBeyondAscii)
+{
+    TempDir dir;
+    const Result<JobSpec> job = readText(
+        "# gr\xC3\xBCne Wiese \xC2\xA7\nshape = \"square\" # \xCC\xAA\n"
+        "[[terrain]]\nname = \"\"\"Wiese \\\n   gr\xC3\xBCn \xC2\xA7\"\"\"\"\"\ntile = 'gr\xC3\xBCn.png'\n"
+        "[[terrain]]\nname = '''W\xC3\xBCste\n\xC2\xA7'''''\ntile = \"s\\u00E4nd \xCC\xAA.png\"\n"
+        "masks = { west = \"w.png\", south_west = \"sw.png\" }\n");
+    ASSERT_TRUE(job) << job.error;
+    EXPECT_EQ(job->terrainAName, "Wiese gr\xC3\xBCn \xC2\xA7\"\"");
+    EXPECT_EQ(job->terrainBName, "W\xC3\xBCste\n\xC2\xA7''");
+    EXPECT_EQ(job->tileAPath, "jobs" + std::string(1, kPathSeparator) + "gr\xC3\xBCn.png");
+    EXPECT_EQ(job->tileBPath, "jobs" + std::string(1, kPathSeparator) + "s\xC3\xA4nd \xCC\xAA.png");
+}
+
+// Hostile and mistaken input: each a one-line message that names the file (without its folder)
+// and the line, or the line and column for a TOML syntax error; the size cap alone names no line.
+TEST(TomlJob, MistakesAreOneLineWithTheirLine)
+{
+    TempDir dir;
+    fs::create_directories("jobs/tiles");
+    const std::string square = "shape = \"square\"\n", tileA = "tile = \"a.png\"\n", tileB = "tile = \"b.png\"\n";
+    const std::string terrainB = tileB + "masks = { west = \"w.png\", south_west = \"sw.png\" }\n";
+    std::string nestedHeader = "[a", nestedInline = "x = ", nestedArrays = "x = ";
+    for (int n = 1; n < 1000; ++n) nestedHeader += ".a";
+    for (int n = 0; n < 1000; ++n) nestedInline += "{ a = ";
+    nestedInline += '1';
+    nestedInline.append(1000, '}');
+    nestedArrays.append(1000, '[').append(1, '1').append(1000, ']');
+    const std::string big = square + "# " + std::string(10'000'000, 'x') + "\n" + kSquareTerrains;
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message;  // after "grass.quilt.toml"
+    } cases[] = {
+        {"shape not one of the two", "shape = \"iso\"\n" + kSquareTerrains, ":1: shape must be \"square\" or \"isometric\", not \"iso\""},
+        {"shape = 1", "shape = 1\n" + kSquareTerrains, ":1: shape must be \"square\" or \"isometric\", not 1"},
+        {"shape missing", kSquareTerrains, ":1: shape is missing: \"square\" or \"isometric\""},
+        {"row_shift of the wrong type", square + "row_shift = \"1\"\n" + kSquareTerrains, ":2: row_shift must be 0 or 1, not \"1\""},
+        {"row_shift out of range", square + "row_shift = 2\n" + kSquareTerrains, ":2: row_shift must be 0 or 1, not 2"},
+        {"row_shift in a square job", square + "row_shift = 1\n" + kSquareTerrains, ":2: row_shift = 1 is for isometric jobs only"},
+        {"output of the wrong type", square + "output = 7\n" + kSquareTerrains, ":2: output must be a folder name in quotes, not 7"},
+        {"output empty", square + "output = \"\"\n" + kSquareTerrains, ":2: output must not be empty"},
+        {"a tile that is a number", square + twoTerrains("tile = 3.5\n", terrainB),
+         ":3: terrain 1 tile must be a file name in quotes, not a floating-point number"},
+        {"a path with a zero character", square + twoTerrains("tile = \"a\\u0000.png\"\n", terrainB),
+         ":3: terrain 1 tile must not hold a zero character"},
+        {"an empty name", square + twoTerrains("name = ''\n" + tileA, terrainB), ":3: terrain 1 name must not be empty"},
+        {"no terrain", square, ":1: terrain is missing: a job takes exactly two [[terrain]] tables"},
+        {"one terrain", square + "[[terrain]]\n" + tileA, ":2: a job takes exactly two [[terrain]] tables, not 1"},
+        {"three terrains", square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\n", ":8: a job takes exactly two [[terrain]] tables, not 3"},
+        {"an empty array of terrains", square + "terrain = []\n", ":2: a job takes exactly two [[terrain]] tables, not 0"},
+        {"an inline table where the array belongs", square + "terrain = { tile = \"a.png\" }\n",
+         ":2: terrain must be an array of tables ([[terrain]]), not a table"},
+        {"a terrain that is a string", square + "terrain = [\"a.png\", \"b.png\"]\n", ":2: terrain 1 must be a table, not \"a.png\""},
+        {"a tile missing", square + twoTerrains("name = \"grass\"\n", terrainB), ":2: terrain 1 tile is missing"},
+        {"masks missing", square + twoTerrains(tileA, tileB), ":4: terrain 2 masks is missing"},
+        {"masks on the bottom terrain", square + twoTerrains(tileA + "masks = {}\n", terrainB),
+         ":4: terrain 1 masks: the bottom terrain takes none; they belong to the terrain over it"},
+        {"masks as an array", square + twoTerrains(tileA, tileB + "masks = [\"w.png\"]\n"),
+         ":6: terrain 2 masks must be a table of west, south_west and north_west, not an array"},
+        {"a mask missing", square + twoTerrains(tileA, tileB + "masks = { west = \"w.png\" }\n"), ":6: terrain 2 masks.south_west is missing"},
+        {"north_west missing in an isometric job", "shape = \"isometric\"\n" + twoTerrains(tileA, terrainB),
+         ":6: terrain 2 masks.north_west is missing: isometric jobs need it"},
+        {"north_west in a square job",
+         square + twoTerrains(tileA, tileB + "masks = { west = \"w\", south_west = \"s\", north_west = \"n\" }\n"),
+         ":6: terrain 2 masks.north_west is for isometric jobs only"},
+        {"a path that is a folder", square + twoTerrains("tile = \"tiles\"\n", terrainB), ":3: terrain 1 tile: \"tiles\" is a folder, not an image file"},
+        {"an unknown key near a known one", square + "\n\nrowshift = 1\n" + kSquareTerrains, ":4: unknown key rowshift (did you mean row_shift?)"},
+        {"an unknown key near none", "colour = 1\n" + square + kSquareTerrains, ":1: unknown key colour"},
+        {"a terrain's unknown key", square + twoTerrains(tileA + "nmae = \"grass\"\n", terrainB),
+         ":4: terrain 1: unknown key nmae (did you mean name?)"},
+        {"a mask's unknown key", square + twoTerrains(tileA, tileB + "masks = { wets = \"w.png\", west = \"w.png\", south_west = \"s.png\" }\n"),
+         ":6: terrain 2 masks: unknown key wets (did you mean west?)"},
+        {"a key with a line break in its name", square + "\"a\\nb\" = 1\n" + kSquareTerrains, ":2: unknown key a\\x0Ab"},
+        {"a long value is cut short", "shape = \"" + std::string(100, 'x') + "\"\n" + kSquareTerrains,
+         ":1: shape must be \"square\" or \"isometric\", not \"" + std::string(40, 'x') + "...\""},
+        {"a key repeated", square + "shape = \"square\"\n", ":2:9: Error while parsing key-value pair: cannot redefine existing string 'shape'"},
+        {"invalid UTF-8", "shape = \"\xFF\"\n", ":1:9: Encountered invalid utf-8 sequence"},
+        {"a non-ASCII character outside quotes", square + "\xCC\xAA", ":2:1: a character that TOML allows only in quotes and comments"},
+        {"a non-ASCII key", "\xEF\xBB\xBF" + square + "output = 'x' # \xC2\xA7\n\xC2\xA7 = 1\n",
+         ":3:1: a character that TOML allows only in quotes and comments"},
+        {"a non-ASCII value", "shape = \xC2\xA7\n", ":1:9: a character that TOML allows only in quotes and comments"},
+        {"a non-ASCII character in a number", "shape = 1\xCC\xAA\n", ":1:10: a character that TOML allows only in quotes and comments"},
+        {"a quote that opens no string", "shape = 1\"s\xEF\xBB\xAF\"\n", ":1:10: Error while parsing decimal integer: expected digit, saw '\"'"},
+        {"a non-ASCII character after a line-ending backslash", "shape = \"\"\"\\  \r\n  \xC2\xA7\"\"\"\n",
+         ":2:3: a line-ending backslash must be followed by an ASCII character; write this one as \\u and its code"},
+        {"a syntax error after a CR LF", "shape = \"square\"\r\noutput = \r\n", ":2:10: Error while parsing key-value pair: expected value, saw '\\r'"},
+        {"tables nested a thousand deep", square + kSquareTerrains + nestedHeader + "]\n", ":8: unknown key a"},
+        {"inline tables nested a thousand deep", nestedInline,
+         ":1:1541: Error while parsing value: exceeded maximum nested value depth of 256 (TOML_MAX_NESTED_VALUES)"},
+        {"arrays nested a thousand deep", nestedArrays,
+         ":1:261: Error while parsing value: exceeded maximum nested value depth of 256 (TOML_MAX_NESTED_VALUES)"},
+        {"a 10 MB file", big, ": " + std::to_string(big.size()) + " bytes, more than a job file's 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        const Result<JobSpec> job = readText(c.text);
+        EXPECT_FALSE(job) << c.name;
+        EXPECT_EQ(job.error, "grass.quilt.toml" + c.message) << c.name;
+        EXPECT_EQ(job.error.find_first_of("\r\n"), std::string::npos) << c.name;
+    }
+}
+
+// The first mistake in the file is the one reported, though keys are checked in another order.
+TEST(TomlJob, TheFirstMistakeInTheFileIsReported)
+{
+    TempDir dir;
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"output = 1\nshape = \"iso\"\n" + kSquareTerrains, "grass.quilt.toml:1: output must be a folder name in quotes, not 1"},
+        {"shape = \"square\"\nzebra = 1\napple = 2\n" + kSquareTerrains, "grass.quilt.toml:2: unknown key zebra"},
+        {"shape = \"square\"\n[[terrain]]\ntile = 1\n[[terrain]]\nzzz = 2\n", "grass.quilt.toml:3: terrain 1 tile must be a file name in quotes, not 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readText(c.text).error, c.message);
+}
+
+TEST(TomlJob, PathsAreTakenAgainstTheJobFilesFolder)
+{
+    TempDir dir;
+    const std::string sep(1, kPathSeparator);
+    const struct {
+        const char* written;
+        std::string read;
+    } cases[] = {
+        {"a.png", "jobs" + sep + "a.png"},
+        {"tiles/a b.png", "jobs" + sep + "tiles/a b.png"},
+        {"../a.png", "jobs" + sep + "../a.png"},
+#ifdef _WIN32
+        {"C:\\\\tiles\\\\a.png", "C:\\tiles\\a.png"},
+        {"c:/tiles/a.png", "c:/tiles/a.png"},
+        {"\\\\tiles\\\\a.png", "\\tiles\\a.png"},
+        {"/tiles/a.png", "/tiles/a.png"},
+        {"tiles\\\\a.png", "jobs\\tiles\\a.png"},
+#else
+        {"/tiles/a.png", "/tiles/a.png"},
+        {"C:\\\\tiles\\\\a.png", "jobs/C:\\tiles\\a.png"},
+#endif
+    };
+    for (const auto& c : cases) {
+        const Result<JobSpec> job = readText("shape = \"square\"\noutput = \"" + std::string(c.written) + "\"\n[[terrain]]\ntile = \"" +
+                                             c.written + "\"\n[[terrain]]\ntile = \"b\"\nmasks = { west = \"w\", south_west = \"s\" }\n");
+        ASSERT_TRUE(job) << c.written << ": " << job.error;
+        EXPECT_EQ(job->tileAPath, c.read) << c.written;
+        EXPECT_EQ(job->outputName, c.read) << c.written;
+    }
+    // A job in the current folder keeps its paths as written.
+    const Result<JobSpec> here = readText("shape = \"square\"\n" + kSquareTerrains, "grass.quilt.toml");
+    ASSERT_TRUE(here) << here.error;
+    EXPECT_EQ(here->tileAPath, "a.png");
+    EXPECT_EQ(here->outputName, "grass");
+}
+
+TEST(TomlJob, TheOutputIsNamedAfterTheJobFile)
+{
+    TempDir dir;
+    const std::string in = std::string("jobs") + kPathSeparator;
+    const struct {
+        const char* file;
+        const char* output;  // nullptr: the message below
+    } cases[] = {
+        {"grass.quilt.toml", "grass"},
+        {"grass-sand.v2.quilt.toml", "grass-sand.v2"},
+        {"grass.toml", "grass"},
+        {"grass", nullptr},
+        {".quilt.toml", nullptr},
+    };
+    for (const auto& c : cases) {
+        const Result<JobSpec> job = readText("shape = \"square\"\n" + kSquareTerrains, in + c.file);
+        if (c.output) {
+            ASSERT_TRUE(job) << c.file << ": " << job.error;
+            EXPECT_EQ(job->outputName, in + c.output) << c.file;
+        } else {
+            EXPECT_EQ(job.error, std::string(c.file) + ":1: output is missing, and the job file's name has no .quilt.toml to take it from");
+        }
+    }
+}
+
+// The batch command, which links its C++ runtime statically, reports the parser's errors like any
+// other: an exception thrown by the parser once aborted it while unwinding.
+TEST(TomlJob, TheBatchCommandReportsSyntaxErrors)
+{
+    TempDir dir;
+    const struct {
+        const char* text;
+        const char* err;
+    } cases[] = {
+        {"shape = \"", "grass.quilt.toml:1:10: Error while parsing string: encountered end-of-file"},
+        {"shape = \"\"\"\\", "grass.quilt.toml:1:13: Error while parsing string: encountered end-of-file"},
+        {"shape = 'square'\nshape = 1\n", "grass.quilt.toml:2:9: Error while parsing key-value pair: cannot redefine existing string 'shape'"},
+    };
+    for (const auto& c : cases) {
+        writeFile("grass.quilt.toml", c.text);
+        const ProgramRun run = runProgram(QF_BATCH_PROGRAM, {"grass.quilt.toml"});
+        EXPECT_EQ(run.status, 1) << c.text;
+        EXPECT_EQ(run.err, std::string("quiltforge-batch: ") + c.err + "\n") << c.text;
+        EXPECT_EQ(run.out, "") << c.text;
+    }
+}
+
+// The images of one job, as BMP or as RGB PNG files, in art/.
+void writeImage(const std::string& path, const Picture& picture, bool png)
+{
+    if (!png) return fixtures::writeBmp(path, picture);
+    png_builder::Image image{static_cast<std::uint32_t>(picture.width), static_cast<std::uint32_t>(picture.height), png_builder::kRgb, 8};
+    for (const Colour c : picture.pixels)
+        image.samples.insert(image.samples.end(), {static_cast<std::uint16_t>(c & 0xFF), static_cast<std::uint16_t>(c >> 8 & 0xFF),
+                                                   static_cast<std::uint16_t>(c >> 16 & 0xFF)});
+    const std::vector<std::uint8_t> bytes = png_builder::encode(image);
+    writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> folderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = fixtures::readFile(entry.path().string());
+    return files;
+}
+
+// The same job as a classic job in the current folder and as a TOML job in another: the same
+// paths once taken against the job's folder, and byte for byte the same tiles, atlas, Tiled and
+// Godot files and preview picture from the batch command, also started from a third folder.
+TEST(TomlJob, MakesWhatTheClassicJobMakes)
+{
+    const struct {
+        const char* name;
+        int W, H;
+        std::int32_t isometric, rowShift;
+        bool png;
+    } cases[] = {
+        {"square BMP", 6, 6, 0, 0, false},
+        {"square PNG", 7, 7, 0, 0, true},
+        {"isometric BMP", 10, 5, 1, 0, false},
+        {"isometric PNG with row shift", 8, 4, 1, 1, true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::create_directories("art");
+        fs::create_directories("jobs");
+        fs::create_directories("elsewhere");
+        const std::string ext = c.png ? ".png" : ".bmp";
+        const Picture mask = fixtures::makePicture(c.W + 1, c.H + 1, [](int x, int y) { return (x + 2 * y) % 5 ? greenKey : redKey; });
+        const Picture otherMask = fixtures::makePicture(c.W + 1, c.H + 1, [](int x, int y) { return (3 * x + y) % 4 ? redKey : greenKey; });
+        writeImage("art/grass" + ext, synth_pictures::tileA(c.W, c.H), c.png);
+        writeImage("art/sand" + ext, synth_pictures::tileB(c.W, c.H), c.png);
+        writeImage("art/west" + ext, mask, c.png);
+        writeImage("art/south-west" + ext, otherMask, c.png);
+        writeImage("art/north-west" + ext, mask, c.png);
+
+        JobSpec classic{.tileAPath = "art/grass" + ext, .tileBPath = "art/sand" + ext,
+                        .maskPath = {"art/west" + ext, "art/south-west" + ext, c.isometric ? "art/north-west" + ext : ""},
+                        .outputName = "grass", .isometric = c.isometric, .rowShift = c.rowShift};
+        writeFile("classic.txt", fixtures::jobFileText(classic));
+        std::string toml = std::string("shape = \"") + (c.isometric ? "isometric" : "square") + "\"\nrow_shift = " + std::to_string(c.rowShift) +
+                           "\noutput = \"../grass\"\n[[terrain]]\ntile = \"../art/grass" + ext + "\"\n[[terrain]]\ntile = \"../art/sand" + ext +
+                           "\"\nmasks = { west = \"../art/west" + ext + "\", south_west = \"../art/south-west" + ext + "\"" +
+                           (c.isometric ? ", north_west = \"../art/north-west" + ext + "\"" : "") + " }\n";
+        writeFile("jobs/grass.quilt.toml", toml);
+
+        const Result<JobSpec> fromClassic = readJob("classic.txt");
+        const Result<JobSpec> fromToml = readJob("jobs/grass.quilt.toml");
+        ASSERT_TRUE(fromClassic && fromToml) << c.name << ": " << fromClassic.error << fromToml.error;
+        const auto file = [](const std::string& path) { return fs::weakly_canonical(fs::absolute(path)).string(); };
+        for (std::size_t n = 0; n < 3; ++n)
+            EXPECT_EQ(fromClassic->maskPath[n].empty() ? "" : file(fromClassic->maskPath[n]),
+                      fromToml->maskPath[n].empty() ? "" : file(fromToml->maskPath[n])) << c.name << ", mask " << n;
+        EXPECT_EQ(file(fromClassic->tileAPath), file(fromToml->tileAPath)) << c.name;
+        EXPECT_EQ(file(fromClassic->tileBPath), file(fromToml->tileBPath)) << c.name;
+        EXPECT_EQ(file(fromClassic->outputName), file(fromToml->outputName)) << c.name;
+
+        const ProgramRun first = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "--preview", "classic.bmp", "classic.txt"});
+        ASSERT_EQ(first.status, 0) << c.name << ": " << first.err;
+        EXPECT_EQ(first.out, fixtures::shownFolder(dir.path, "grass") + "\n") << c.name;
+        const ProgramRun second = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "--preview", "toml.bmp", "jobs/grass.quilt.toml"});
+        ASSERT_EQ(second.status, 0) << c.name << ": " << second.err;
+        const std::string sep(1, kPathSeparator);
+        EXPECT_EQ(second.out, fixtures::shownFolder(dir.path, "jobs/../grass-02") + "\n") << c.name;  // the job's folder as given
+        fs::current_path("elsewhere");
+        const ProgramRun third = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "../jobs/grass.quilt.toml"});
+        fs::current_path(dir.path);
+        ASSERT_EQ(third.status, 0) << c.name << ": " << third.err;
+        EXPECT_EQ(third.out, fixtures::shownFolder(dir.path, "elsewhere" + sep + "../jobs/../grass-03") + "\n") << c.name;
+
+        const std::map<std::string, std::string> made = folderFiles("grass");
+        EXPECT_EQ(made.size(), 12u + 5u) << c.name;  // the tiles, the atlas, Tiled's two files and Godot's two
+        EXPECT_TRUE(folderFiles("grass-02") == made) << c.name;
+        EXPECT_TRUE(folderFiles("grass-03") == made) << c.name;
+        EXPECT_EQ(fixtures::readFile("toml.bmp"), fixtures::readFile("classic.bmp")) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The job reader on arbitrary bytes, which it mostly takes as a TOML job: a job is read, or one
+// line of message comes back that names the job file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/job_file.h"
+#include "platform/file_io.h"
+#include "platform/folders.h"
+#include "tests/fuzz/fuzz_folder.h"
+
+namespace {
+
+const std::string& jobPath()
+{
+    static const std::string path = fuzzFolder() + "/grass.quilt.toml";
+    return path;
+}
+
+// What every TOML job read must hold: paths taken against the job's folder or kept absolute,
+// numbers that are flags, mask 2 exactly for isometric jobs.
+bool wellFormed(const JobSpec& job)
+{
+    const std::string folder = fuzzFolder() + "/";
+    for (const std::string* path : {&job.tileAPath, &job.tileBPath, &job.maskPath[0], &job.maskPath[1], &job.outputName})
+        if (path->empty() || (!path->starts_with(folder) && !IsAbsolutePath(*path))) return false;
+    if (job.maskPath[2].empty() == (job.isometric == 1)) return false;
+    return (job.isometric == 0 || job.isometric == 1) && (job.rowShift == 0 || job.rowShift == 1) &&
+           (job.rowShift == 0 || job.isometric == 1) && job.createOutputParents;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!writeFileBytes(jobPath(), std::vector<std::uint8_t>(data, data + size))) std::abort();
+    const Result<JobSpec> job = readJob(jobPath());
+    // Exactly one of the two: a job, or the message the user would be shown.
+    if (job.value.has_value() == !job.error.empty()) std::abort();
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const bool classic = bytes.starts_with(kJobMagic) || bytes.starts_with(std::string(kUtf8ByteOrderMark) + kJobMagic);
+    if (classic) return 0;
+    if (job && !wellFormed(*job)) std::abort();
+    if (!job && (!job.error.starts_with("grass.quilt.toml:") || job.error.find_first_of("\r\n") != std::string::npos)) std::abort();
+    return 0;
+}
