@@ -326,12 +326,12 @@ std::string resolved(const Reader& reader, const std::string& path)
 
 // An image path: where it was written goes into origin. A folder is refused here, where its
 // line is known.
-void imagePath(Reader& reader, const toml::node& node, const std::string& key, std::string& path, std::string& origin)
+void imagePath(Reader& reader, const toml::node& node, const std::string& key, std::string& path, ImageOrigin& origin)
 {
     const std::optional<std::string> written = textValue(reader, node, key, "a file name in quotes");
     if (!written) return;
     path = resolved(reader, *written);
-    origin = reader.at(lineOf(node)) + key;
+    origin = {reader.at(lineOf(node)) + key, *written};
     if (OpenFolderListing(path)) reader.fail(node, key + ": " + quoted(*written) + " is a folder, not an image file");
 }
 
@@ -352,7 +352,7 @@ void readMasks(Reader& reader, const toml::node& node, const std::string& label,
             continue;
         }
         if (mask)
-            imagePath(reader, *mask, key, job.maskPath[n], job.pathOrigin[2 + n]);
+            imagePath(reader, *mask, key, job.maskPath[n], job.imageOrigins[2 + n]);
         else if (n < 2 || isometric == true)
             reader.fail(node, key + " is missing" + (n == 2 ? ": isometric jobs need it" : ""));
     }
@@ -373,7 +373,7 @@ void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bo
             (n == 1 ? job.terrainAName : job.terrainBName) = std::move(*text);
     }
     if (const toml::node* tile = terrain->get("tile"))
-        imagePath(reader, *tile, label + " tile", n == 1 ? job.tileAPath : job.tileBPath, job.pathOrigin[n - 1]);
+        imagePath(reader, *tile, label + " tile", n == 1 ? job.tileAPath : job.tileBPath, job.imageOrigins[n - 1]);
     else
         reader.fail(node, label + " tile is missing");
     const toml::node* masks = terrain->get("masks");

@@ -23,6 +23,9 @@ int OpenForReading(const std::string& path);
 // is longer than limit bytes. In pixel memory: image files are as big as their pixels.
 PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit);
 
+// Up to count bytes from the start of the file; empty when it cannot be read or is empty.
+std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count);
+
 // Writes the bytes to path, replacing a file of that name; false when the open, any write or
 // the close fails, a write past the process's file-size limit included (it does not end the
 // process). A failed write leaves no file of that name.

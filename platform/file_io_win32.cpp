@@ -97,6 +97,18 @@ PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t li
     return bytes;
 }
 
+std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count)
+{
+    const HANDLE handle = openExistingFile(path);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::vector<std::uint8_t> bytes(count);
+    DWORD read = 0;
+    if (!ReadFile(handle, bytes.data(), static_cast<DWORD>(count), &read, nullptr)) read = 0;
+    CloseHandle(handle);
+    bytes.resize(read);
+    return bytes;
+}
+
 bool writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make)
 {
     const std::wstring wide = widen(path);

@@ -3,6 +3,13 @@
 #include <cstdint>
 #include <string>
 
+// Where a TOML job names an image: the file, line and key ("grass.quilt.toml:12: terrain 2
+// masks.west") and the path as it is written there.
+struct ImageOrigin {
+    std::string at;
+    std::string written;
+};
+
 // What one job does, as its job file says it.
 struct JobSpec {
     std::string tileAPath;
@@ -15,7 +22,7 @@ struct JobSpec {
     std::string terrainAName{};
     std::string terrainBName{};
     bool createOutputParents = false;  // a missing parent folder of the output is made (TOML jobs)
-    // Where each image path was written, in the order tile A, tile B, masks 0 to 2, as
-    // "grass.quilt.toml:12: terrain 2 masks.west"; empty for a classic job.
-    std::array<std::string, 5> pathOrigin{};
+    // Where each image was named, in the order tile A, tile B, masks 0 to 2; empty for a classic
+    // job, whose failed loads keep their plain message.
+    std::array<ImageOrigin, 5> imageOrigins{};
 };

@@ -5,13 +5,27 @@
 #include <new>
 #include <optional>
 
+#include "image/unreadable_image.h"
 #include "platform/work_threads.h"
 
 namespace {
 
-Failure cannotLoad(const std::string& path)
+// Image k of the job (tile A, tile B, masks 0 to 2) gave no picture. A classic job says only
+// which file; a TOML job names the line and key it came from and what is wrong with the file.
+Failure cannotLoad(const JobSpec& job, std::size_t k)
 {
-    return {"can't load '" + path + "'!"};
+    const ImageOrigin& origin = job.imageOrigins[k];
+    const std::string path = sourcePaths(job)[k];
+    if (origin.at.empty()) return {"can't load '" + path + "'!"};
+    return {origin.at + ": " + unreadableImageReason(path, origin.written)};
+}
+
+// No memory for the grid of image k.
+Failure noMemoryFor(const JobSpec& job, std::size_t k)
+{
+    const ImageOrigin& origin = job.imageOrigins[k];
+    if (origin.at.empty()) return cannotLoad(job, k);
+    return {origin.at + ": not enough memory for '" + origin.written + "'"};
 }
 
 // Which pixels of row y of the grid's top-left part of the image hold something, into `to`
@@ -53,7 +67,7 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     // can become its grid in place. The checks go in the order of a load one step after the
     // other (tile A and its grid, tile B and its grid, the coverage maps, the mask stack, the
     // masks), so that the first failure there is the one reported.
-    if (!images[0]) return cannotLoad(job.tileAPath);
+    if (!images[0]) return cannotLoad(job, 0);
     Sources s;
     s.W = images[0]->width;
     s.H = images[0]->height;
@@ -82,12 +96,13 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
             return false;
         }
     };
-    if (!took(SourcePart::gridA, [&] { makeGrid(0); })) return cannotLoad(job.tileAPath);
-    if (!images[1] || !took(SourcePart::gridB, [&] { makeGrid(1); })) return cannotLoad(job.tileBPath);
+    if (!took(SourcePart::gridA, [&] { makeGrid(0); })) return noMemoryFor(job, 0);
+    if (!images[1]) return cannotLoad(job, 1);
+    if (!took(SourcePart::gridB, [&] { makeGrid(1); })) return noMemoryFor(job, 1);
     if (!took(SourcePart::coverage, makeCoverage)) return Failure{kCoverageMemoryMessage};
     if (!took(SourcePart::masks, makeMasks)) return Failure{kMaskMemoryMessage};
     for (std::size_t k = 2; k < files; ++k)
-        if (!images[k]) return cannotLoad(paths[k]);
+        if (!images[k]) return cannotLoad(job, k);
 
     // Fill: bands of rows of every plane side by side; a mask layer without a file is cleared.
     // Tiles A and B also say where they have something, read before their pixels become colours.

@@ -27,7 +27,7 @@ std::string described(const JobSpec& job)
                        job.maskPath[1] + " | " + job.maskPath[2] + "\noutput " + job.outputName +
                        (job.createOutputParents ? " (parents made)" : "") + "\nisometric " + std::to_string(job.isometric) +
                        " row shift " + std::to_string(job.rowShift) + "\nnames " + job.terrainAName + " | " + job.terrainBName + "\n";
-    for (const std::string& origin : job.pathOrigin) text += "from " + origin + "\n";
+    for (const ImageOrigin& origin : job.imageOrigins) text += "from " + origin.at + (origin.written.empty() ? "" : " = " + origin.written) + "\n";
     return text;
 }
 
@@ -66,9 +66,9 @@ masks = { west = "mask-west.png", south_west = "mask-southwest.png", north_west 
     EXPECT_EQ(described(*job), "tiles " + in + "grass.png | " + in + "sand.png\nmasks " + in + "mask-west.png | " + in +
                                    "mask-southwest.png | " + in + "mask-northwest.png\noutput " + in +
                                    "out/grass-sand (parents made)\nisometric 1 row shift 1\nnames grass | sand\n"
-                                   "from grass.quilt.toml:7: terrain 1 tile\nfrom grass.quilt.toml:11: terrain 2 tile\n"
-                                   "from grass.quilt.toml:12: terrain 2 masks.west\nfrom grass.quilt.toml:12: terrain 2 masks.south_west\n"
-                                   "from grass.quilt.toml:12: terrain 2 masks.north_west\n");
+                                   "from grass.quilt.toml:7: terrain 1 tile = grass.png\nfrom grass.quilt.toml:11: terrain 2 tile = sand.png\n"
+                                   "from grass.quilt.toml:12: terrain 2 masks.west = mask-west.png\nfrom grass.quilt.toml:12: terrain 2 masks.south_west = mask-southwest.png\n"
+                                   "from grass.quilt.toml:12: terrain 2 masks.north_west = mask-northwest.png\n");
 }
 
 // Defaults: no row shift, no names (the exports then name the terrains after their tiles), the
@@ -80,9 +80,9 @@ TEST(TomlJob, DefaultsOfASquareJob)
     ASSERT_TRUE(job) << job.error;
     const std::string in = std::string("jobs") + kPathSeparator;
     EXPECT_EQ(described(*job), "tiles " + in + "a.png | " + in + "b.png\nmasks " + in + "w.png | " + in + "sw.png | \noutput " + in +
-                                   "grass (parents made)\nisometric 0 row shift 0\nnames  | \nfrom grass.quilt.toml:3: terrain 1 tile\n"
-                                   "from grass.quilt.toml:6: terrain 2 tile\nfrom grass.quilt.toml:7: terrain 2 masks.west\n"
-                                   "from grass.quilt.toml:7: terrain 2 masks.south_west\nfrom \n");
+                                   "grass (parents made)\nisometric 0 row shift 0\nnames  | \nfrom grass.quilt.toml:3: terrain 1 tile = a.png\n"
+                                   "from grass.quilt.toml:6: terrain 2 tile = b.png\nfrom grass.quilt.toml:7: terrain 2 masks.west = w.png\n"
+                                   "from grass.quilt.toml:7: terrain 2 masks.south_west = sw.png\nfrom \n");
 }
 
 // A byte-order mark, CR LF line ends, tabs and comments are TOML like any other, and so is the
@@ -112,7 +112,7 @@ TEST(TomlJob, LayoutsOfOneJobReadAlike)
         ASSERT_TRUE(job) << c.name << ": " << job.error;
         // The lines differ in the last case; the paths and the rest must not.
         JobSpec same = *job;
-        same.pathOrigin = expected->pathOrigin;
+        same.imageOrigins = expected->imageOrigins;
         EXPECT_EQ(described(same), described(*expected)) << c.name;
     }
 }
@@ -324,6 +324,63 @@ TEST(TomlJob, TheBatchCommandReportsSyntaxErrors)
         EXPECT_EQ(run.err, std::string("quiltforge-batch: ") + c.err + "\n") << c.text;
         EXPECT_EQ(run.out, "") << c.text;
     }
+}
+
+// An image that gives no picture: the message names the job's line and key, the file as written
+// there, and what is wrong with it. A classic job keeps its plain message.
+TEST(TomlJob, AnImageThatCannotBeLoadedIsNamedByItsKey)
+{
+    TempDir dir;
+    fs::create_directories("art");
+    const std::string bmp = [] {
+        fixtures::writeBmp("art/tile.bmp", synth_pictures::tileA(6, 6));
+        return fixtures::readFile("art/tile.bmp");
+    }();
+    const std::string mask = [] {
+        fixtures::writeBmp("art/mask.bmp", fixtures::makePicture(7, 7, [](int x, int) { return x < 3 ? redKey : greenKey; }));
+        return fixtures::readFile("art/mask.bmp");
+    }();
+    const std::string png = [] {
+        png_builder::Image image{6, 6, png_builder::kRgb, 8};
+        image.samples.assign(6 * 6 * 3, 200);
+        const std::vector<std::uint8_t> bytes = png_builder::encode(image);
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    const struct {
+        const char* name;
+        const char* file;     // the file that is broken, written in the job as art/<file>
+        std::string bytes;    // its content; "" with noFile: no such file
+        bool noFile;
+        std::string message;  // after "job.quilt.toml:"
+    } cases[] = {
+        {"no such file", "b.bmp", "", true, "6: terrain 2 tile: no such file 'art/b.bmp'"},
+        {"empty", "w.bmp", "", false, "7: terrain 2 masks.west: 'art/w.bmp' is empty"},
+        {"JPEG", "a.bmp", "\xFF\xD8\xFF\xE0\0\x10JFIF", false, "3: terrain 1 tile: not a PNG or BMP file (it looks like JPEG)"},
+        {"GIF", "sw.bmp", "GIF89a\1\0\1\0", false, "7: terrain 2 masks.south_west: not a PNG or BMP file (it looks like GIF)"},
+        {"text", "a.bmp", "hello", false, "3: terrain 1 tile: not a PNG or BMP file"},
+        {"a PNG cut short", "b.bmp", png.substr(0, png.size() / 2), false,
+         "6: terrain 2 tile: 'art/b.bmp' is a PNG file that cannot be read: damaged, cut short, or more pixels than memory allows"},
+        {"a BMP cut short", "w.bmp", bmp.substr(0, 40), false,
+         "7: terrain 2 masks.west: 'art/w.bmp' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows"},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : {"a.bmp", "b.bmp"}) writeFile(std::string("art/") + name, bmp);
+        for (const char* name : {"w.bmp", "sw.bmp"}) writeFile(std::string("art/") + name, mask);
+        const std::string broken = std::string("art/") + c.file;
+        if (c.noFile)
+            fs::remove(broken);
+        else
+            writeFile(broken, c.bytes);
+        writeFile("job.quilt.toml", "shape = \"square\"\n[[terrain]]\ntile = \"art/a.bmp\"\n\n[[terrain]]\ntile = \"art/b.bmp\"\n"
+                                    "masks = { west = \"art/w.bmp\", south_west = \"art/sw.bmp\" }\n");
+        const ProgramRun run = runProgram(QF_BATCH_PROGRAM, {"job.quilt.toml"});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, "quiltforge-batch: job.quilt.toml:" + c.message + "\n") << c.name;
+        EXPECT_FALSE(fs::exists("job")) << c.name;
+    }
+    JobSpec classic{.tileAPath = "art/a.bmp", .tileBPath = "art/missing.bmp", .maskPath = {"art/w.bmp", "art/sw.bmp", ""}, .outputName = "out"};
+    writeFile("classic.txt", fixtures::jobFileText(classic));
+    EXPECT_EQ(runProgram(QF_BATCH_PROGRAM, {"classic.txt"}).err, "quiltforge-batch: can't load 'art/missing.bmp'!\n");
 }
 
 // The images of one job, as BMP or as RGB PNG files, in art/.
