@@ -60,5 +60,10 @@ Result<JobSpec> readJob(const std::string& path)
     if (!file) return Failure{"can't open job-file"};
     const bool classic = firstLine(file) == kJobMagic;
     CloseTextFile(file);
-    return classic ? readJobFile(path) : readTomlJob(path);
+    if (classic) return readJobFile(path);
+    Result<JobSpec> job = readTomlJob(path);
+    // A file not named as a TOML job is most likely a classic job with a mistake in its first
+    // line: it keeps the classic job's message, with what the TOML reader found after it.
+    if (!job && !path.ends_with(".toml")) return Failure{"invalid job-file (" + job.error + ")"};
+    return job;
 }

@@ -12,7 +12,8 @@ Result<JobSpec> readJobFile(const std::string& path);
 
 // Reads a job file of either format: a classic job when its first line, after an optional UTF-8
 // byte-order mark, is the magic, else a TOML job (readTomlJob); "can't open job-file" when it
-// cannot be opened.
+// cannot be opened. A TOML job that fails in a file whose name does not end in ".toml" gives
+// "invalid job-file (" and the TOML reader's message ")".
 Result<JobSpec> readJob(const std::string& path);
 
 // Blanks and tabs, one sign, decimal digits in 32-bit arithmetic that wraps; 0 without digits.

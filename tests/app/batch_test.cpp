@@ -206,7 +206,7 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
     } cases[] = {
         {"missing job file", [] {}, {"none.txt"}, "quiltforge-batch: can't open job-file\n"},
         {"no magic line: read as TOML", [] { fixtures::writeFile("job.txt", "job\n"); }, {"job.txt"},
-         "quiltforge-batch: job.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n'\n"},
+         "quiltforge-batch: invalid job-file (job.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')\n"},
         {"missing tile A", [] { fs::remove("a.bmp"); }, {"job.txt"}, "quiltforge-batch: can't load 'a.bmp'!\n"},
         {"a PNG named .bmp", [] { fixtures::writeFile("b.bmp", "\x89PNG\r\n\x1a\n"); }, {"job.txt"},
          "quiltforge-batch: can't load 'b.bmp'!\n"},

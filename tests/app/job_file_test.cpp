@@ -158,8 +158,8 @@ TEST(JobFile, EitherFormatIsReadByItsFirstLine)
         {"classic after a byte-order mark", "\xEF\xBB\xBF" + jobText("\r\n"), nullptr, false},
         {"TOML", toml, nullptr, true},
         {"TOML after a byte-order mark", "\xEF\xBB\xBF" + toml, nullptr, true},
-        {"a magic line with a blank after it: TOML", "_33vt+ \n", "job.txt:1:6: Error while parsing key-value pair: expected '=', saw '+'", true},
-        {"an empty file: TOML", "", "job.txt:1: shape is missing: \"square\" or \"isometric\"", true},
+        {"a magic line with a blank after it: TOML", "_33vt+ \n", "invalid job-file (job.txt:1:6: Error while parsing key-value pair: expected '=', saw '+')", true},
+        {"an empty file: TOML", "", "invalid job-file (job.txt:1: shape is missing: \"square\" or \"isometric\")", true},
     };
     for (const auto& c : cases) {
         writeFile("job.txt", c.bytes);
@@ -174,6 +174,9 @@ TEST(JobFile, EitherFormatIsReadByItsFirstLine)
         EXPECT_EQ(job->outputName, "out") << c.name;
         EXPECT_EQ(job->createOutputParents, c.toml) << c.name;  // the TOML job's rule only
     }
+    // Named as a TOML job, it gets the TOML reader's message alone.
+    writeFile("job.quilt.toml", "_33vt+ \n");
+    EXPECT_EQ(readJob("job.quilt.toml").error, "job.quilt.toml:1:6: Error while parsing key-value pair: expected '=', saw '+'");
     for (const std::string& path : {std::string("missing.txt"), dir.path})
         EXPECT_EQ(readJob(path).error, "can't open job-file") << path;
 }

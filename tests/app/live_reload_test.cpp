@@ -187,7 +187,7 @@ TEST(LiveReload, AFailedReloadKeepsTheTilesAndSaysWhyInTheTitle)
          "can't load 'mask0.bmp'!"},
         {"a mask deleted", [] { fs::remove("mask1.bmp"); }, "can't load 'mask1.bmp'!"},
         {"a job file without its magic line, read as TOML", [] { fixtures::writeFile("job.txt", "job\n"); },
-         "job.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n'"},
+         "invalid job-file (job.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')"},
         {"the job file gone", [] { fs::remove("job.txt"); }, "can't open job-file"},
         {"tile A no longer square", [] { fixtures::writeBmp("a.bmp", synth_pictures::tileA(8, 6)); },
          "width and heigh are different or 'isometric' is invalid."},

@@ -299,7 +299,9 @@ TEST(TomlJob, TheOutputIsNamedAfterTheJobFile)
             ASSERT_TRUE(job) << c.file << ": " << job.error;
             EXPECT_EQ(job->outputName, in + c.output) << c.file;
         } else {
-            EXPECT_EQ(job.error, std::string(c.file) + ":1: output is missing, and the job file's name has no .quilt.toml to take it from");
+            std::string expected = std::string(c.file) + ":1: output is missing, and the job file's name has no .quilt.toml to take it from";
+            if (!expected.starts_with(".quilt.toml")) expected = "invalid job-file (" + expected + ")";  // not named as TOML
+            EXPECT_EQ(job.error, expected);
         }
     }
 }
