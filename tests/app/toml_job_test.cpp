@@ -2,6 +2,7 @@
 // a classic job naming the same images makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -470,10 +471,16 @@ TEST(TomlJob, MakesWhatTheClassicJobMakes)
         ASSERT_EQ(third.status, 0) << c.name << ": " << third.err;
         EXPECT_EQ(third.out, fixtures::shownFolder(dir.path, "elsewhere" + sep + "../jobs/../grass-03") + "\n") << c.name;
 
+        // Both formats in one call.
+        const ProgramRun mixed = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "jobs/grass.quilt.toml", "classic.txt"});
+        ASSERT_EQ(mixed.status, 0) << c.name << ": " << mixed.err;
+        // The jobs run side by side: which one takes -04 is not fixed.
+        EXPECT_EQ(std::count(mixed.out.begin(), mixed.out.end(), '\n'), 2) << c.name << ": " << mixed.out;
+
         const std::map<std::string, std::string> made = folderFiles("grass");
         EXPECT_EQ(made.size(), 12u + 5u) << c.name;  // the tiles, the atlas, Tiled's two files and Godot's two
-        EXPECT_TRUE(folderFiles("grass-02") == made) << c.name;
-        EXPECT_TRUE(folderFiles("grass-03") == made) << c.name;
+        for (const char* folder : {"grass-02", "grass-03", "grass-04", "grass-05"})
+            EXPECT_TRUE(folderFiles(folder) == made) << c.name << ", " << folder;
         EXPECT_EQ(fixtures::readFile("toml.bmp"), fixtures::readFile("classic.bmp")) << c.name;
     }
 }
