@@ -4,7 +4,8 @@
 
 #include "desktop/desktop.h"
 
-// The job dialog's settings: a save-style dialog starting in the current directory.
+// The job dialog's settings: a save-style dialog starting in the current directory, showing the
+// job files of both formats.
 FileDialogSettings jobDialogSettings();
 
 // The program's command line, read into a request.
