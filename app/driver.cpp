@@ -14,7 +14,8 @@
 
 FileDialogSettings jobDialogSettings()
 {
-    return {.title = "select job", .defaultPath = "./", .fileTypes = "*.txt|*.txt", .defaultExtension = ""};
+    return {.title = "select job", .defaultPath = "./", .fileTypes = "job files (*.txt, *.quilt.toml)|*.txt;*.quilt.toml",
+            .defaultExtension = ""};
 }
 
 ProgramRequest parseProgramArguments(const std::vector<std::string>& arguments)

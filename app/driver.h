@@ -4,7 +4,8 @@
 
 #include "desktop/desktop.h"
 
-// The job dialog's settings: a save-style dialog starting in the current directory.
+// The job dialog's settings: a save-style dialog starting in the current directory, showing the
+// job files of both formats.
 FileDialogSettings jobDialogSettings();
 
 // The program's command line, read into a request.
@@ -25,8 +26,9 @@ inline constexpr const char* kProgramUsage =
     "Shows the job's sources, masks, twelve transition tiles and a sample map in one window, and\n"
     "follows every save of the job file and its images. Without JOB a file dialog asks for the\n"
     "job file. F2 saves the twelve tiles into the first free output folder; Esc ends the program.\n"
-    "Paths in the job file are taken relative to the current directory; with --relative-to-job,\n"
-    "relative to the folder of the job file (the menu entry passes it).\n";
+    "Paths in a TOML job are taken relative to the job file's folder. Paths in a classic job are\n"
+    "taken relative to the current directory; with --relative-to-job, relative to the folder of the\n"
+    "job file (the menu entry passes it).\n";
 
 struct LoadedJob;
 

@@ -35,7 +35,7 @@ install(FILES ${QF_STAGED}/quiltforge.1.gz ${QF_STAGED}/quiltforge-batch.1.gz DE
 install(FILES ${QF_PACKAGING}/copyright ${QF_STAGED}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quiltforge)
 # The bundled jobs and their images, without the script that draws them.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quiltforge/examples
-        FILES_MATCHING PATTERN "*.txt" PATTERN "*.bmp" PATTERN "*.png")
+        FILES_MATCHING PATTERN "*.txt" PATTERN "*.quilt.toml" PATTERN "*.bmp" PATTERN "*.png")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quiltforge)

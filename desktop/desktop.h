@@ -18,7 +18,7 @@ void StopDesktop();
 struct FileDialogSettings {
     std::string title;
     std::string defaultPath;       // starting folder and file name, split at the last "/"
-    std::string fileTypes;         // "description|pattern|description|pattern..."
+    std::string fileTypes;         // "description|pattern|description|pattern...", a pattern "*.a;*.b"
     std::string defaultExtension;  // empty: a name comes back as typed
 };
 

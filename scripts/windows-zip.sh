@@ -10,7 +10,7 @@ mkdir -p "$stage/quiltforge/examples"
 for program in quiltforge quiltforge-batch; do
   x86_64-w64-mingw32-strip -o "$stage/quiltforge/$program.exe" "$build/$program.exe"
 done
-(cd "$root/examples" && cp -r ./*.txt square isometric isometric-png "$stage/quiltforge/examples/")
+(cd "$root/examples" && cp -r ./*.txt ./*.quilt.toml square isometric isometric-png "$stage/quiltforge/examples/")
 # Notepad wants CR LF.
 sed 's/$/\r/' "$root/docs/windows-readme.txt" >"$stage/quiltforge/README.txt"
 (cd "$stage" && zip -q -r -X "$build/quiltforge-windows.zip" quiltforge)

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -39,12 +40,24 @@ TEST(Driver, TheJobDialogsAnswerIsTheJobThatRuns)
     ASSERT_NE(slash, std::string::npos) << asked.defaultPath;
     EXPECT_TRUE(std::filesystem::equivalent(asked.defaultPath.substr(0, slash), dir.path)) << asked.defaultPath;
     EXPECT_EQ(asked.defaultPath.substr(slash + 1), "");
-    // "description|pattern": the pattern takes the bundled jobs' names.
+    // "description|pattern;pattern": one filter whose patterns take the job files of both
+    // formats and leave their images and other TOML files out.
     const std::size_t bar = asked.fileTypes.find('|');
     ASSERT_NE(bar, std::string::npos) << asked.fileTypes;
-    const std::string pattern = asked.fileTypes.substr(bar + 1);
-    ASSERT_EQ(pattern.rfind("*", 0), 0u) << pattern;
-    EXPECT_TRUE(std::string("square-grass-sand.txt").ends_with(pattern.substr(1))) << pattern;
+    ASSERT_EQ(asked.fileTypes.find('|', bar + 1), std::string::npos) << asked.fileTypes;
+    std::vector<std::string> endings;
+    for (std::size_t start = bar + 1; start <= asked.fileTypes.size();) {
+        const std::size_t end = std::min(asked.fileTypes.find(';', start), asked.fileTypes.size());
+        const std::string pattern = asked.fileTypes.substr(start, end - start);
+        ASSERT_TRUE(pattern.starts_with("*") && pattern.find_first_of("*?[", 1) == std::string::npos) << pattern;
+        endings.push_back(pattern.substr(1));
+        start = end + 1;
+    }
+    const auto offered = [&endings](const std::string& name) {
+        return std::any_of(endings.begin(), endings.end(), [&name](const std::string& ending) { return name.ends_with(ending); });
+    };
+    for (const char* job : {"square-grass-sand.txt", "isometric-grass-sand.quilt.toml"}) EXPECT_TRUE(offered(job)) << job;
+    for (const char* other : {"grass.png", "grass.bmp", "settings.toml"}) EXPECT_FALSE(offered(other)) << other;
     EXPECT_EQ(asked.defaultExtension, "") << "a typed name must come back as typed";
 
     EXPECT_TRUE(scripted::window().created);

@@ -18,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::folderFiles;
 using fixtures::TempDir;
 using fixtures::writeFile;
 
@@ -396,15 +397,6 @@ void writeImage(const std::string& path, const Picture& picture, bool png)
                                                    static_cast<std::uint16_t>(c >> 16 & 0xFF)});
     const std::vector<std::uint8_t> bytes = png_builder::encode(image);
     writeFile(path, std::string(bytes.begin(), bytes.end()));
-}
-
-// Every file of a folder by name, with its bytes.
-std::map<std::string, std::string> folderFiles(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = fixtures::readFile(entry.path().string());
-    return files;
 }
 
 // The same job as a classic job in the current folder and as a TOML job in another: the same

@@ -1,4 +1,5 @@
-# The job dialog: its title, its starting folder, cancelling it, and a job file that is missing.
+# The job dialog: its title, its starting folder, cancelling it, a job file that is missing, and a
+# TOML job.
 source "$(dirname "$0")/lib.sh"
 
 # No display at all: one line on standard error and status 1.
@@ -25,4 +26,14 @@ window_id "error" >/dev/null
 ! window_exists "$PREVIEW_TITLE" || fail "the preview opened for a missing job"
 dismiss "error"
 expect_exit 10 "missing job"
+
+# A TOML job picked there shows the frame of its classic twin.
+start_program "$examples"
+pick_job "isometric-grass-sand.quilt.toml"
+window=$(window_id "$PREVIEW_TITLE")
+(cd "$examples" && "$QF_TOOLS/render_frame" isometric-grass-sand.txt "$WORK/expected.bmp")
+expect_picture 5 "$window" "$WORK/expected.bmp" "the TOML job's frame"
+focus "$window"
+tap Escape
+expect_exit 10 "the TOML job"
 echo "job dialog: ok"

@@ -28,14 +28,17 @@ for file in usr/bin/quiltforge usr/bin/quiltforge-batch usr/share/applications/q
             usr/share/icons/hicolor/scalable/apps/quiltforge.svg usr/share/doc/quiltforge/copyright \
             usr/share/doc/quiltforge/examples/square-grass-sand.txt \
             usr/share/doc/quiltforge/examples/isometric-grass-sand.txt \
-            usr/share/doc/quiltforge/examples/isometric-png-grass-sand.txt; do
+            usr/share/doc/quiltforge/examples/isometric-png-grass-sand.txt \
+            usr/share/doc/quiltforge/examples/square-grass-sand.quilt.toml \
+            usr/share/doc/quiltforge/examples/isometric-grass-sand.quilt.toml \
+            usr/share/doc/quiltforge/examples/isometric-png-grass-sand.quilt.toml; do
   [ -s "$root/$file" ] || fail "the package lacks $file"
 done
 for size in 32 48 64 128 256; do
   icon="$share/icons/hicolor/${size}x${size}/apps/quiltforge.png"
   [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"
 done
-(cd examples && find . -name '*.txt' -o -name '*.bmp' -o -name '*.png' | sort) >"$WORK/examples.source"
+(cd examples && find . -name '*.txt' -o -name '*.quilt.toml' -o -name '*.bmp' -o -name '*.png' | sort) >"$WORK/examples.source"
 (cd "$share/doc/quiltforge/examples" && find . -type f | sort) >"$WORK/examples.package"
 diff "$WORK/examples.source" "$WORK/examples.package" || fail "the packaged examples differ from examples/"
 [ -x "$root/usr/bin/quiltforge" ] && [ -x "$root/usr/bin/quiltforge-batch" ] || fail "programs not executable"
@@ -44,7 +47,7 @@ diff "$WORK/examples.source" "$WORK/examples.package" || fail "the packaged exam
 # The extracted batch command on the extracted examples writes what the build folder's writes.
 cp -r "$share/doc/quiltforge/examples" "$WORK/packaged"
 cp -r "$share/doc/quiltforge/examples" "$WORK/built"
-for job in square-grass-sand.txt isometric-grass-sand.txt isometric-png-grass-sand.txt; do
+for job in {square,isometric,isometric-png}-grass-sand.{txt,quilt.toml}; do
   packaged=$(cd "$WORK/packaged" && "$root/usr/bin/quiltforge-batch" --tiled --preview "$job.bmp" "$job")
   built=$(cd "$WORK/built" && "$BUILD/quiltforge-batch" --tiled --preview "$job.bmp" "$job")
   [ "${packaged#"$WORK/packaged"}" = "${built#"$WORK/built"}" ] || fail "$job: folders $packaged and $built"
@@ -58,17 +61,24 @@ appstreamcli validate --no-net "$share/metainfo/org.quiltforge.quiltforge.metain
 lintian --fail-on error --pedantic --display-info "$deb" 2>&1 | tee "$WORK/lintian" | grep -v '^N:' || true
 ! grep -q '^E:' "$WORK/lintian" || fail "lintian reports errors"
 grep -qx 'Exec=quiltforge --relative-to-job %f' "$share/applications/quiltforge.desktop" || fail "Exec line"
-grep -qx 'MimeType=application/x-quiltforge-job;text/plain;' "$share/applications/quiltforge.desktop" || fail "MimeType"
+grep -qx 'MimeType=application/x-quiltforge-job;application/x-quiltforge-job+toml;text/plain;' \
+  "$share/applications/quiltforge.desktop" || fail "MimeType"
 
-# The job file type: by its first line, also without an extension; other text stays text/plain.
+# The job file types: the classic job by its first line, also without an extension, the TOML
+# job by its name; other text stays text/plain, other TOML application/toml.
 update-mime-database "$share/mime" >"$WORK/mime.log" 2>&1 || { cat "$WORK/mime.log" >&2; fail "update-mime-database"; }
 mkdir "$WORK/files"
 cp examples/square-grass-sand.txt "$WORK/files/grass-job"
 cp examples/square-grass-sand.txt "$WORK/files/grass-job.txt"
+cp examples/square-grass-sand.quilt.toml "$WORK/files/grass.quilt.toml"
 printf 'notes\nabout tiles\n' >"$WORK/files/notes"
+printf '[tool]\nname = "tiles"\n' >"$WORK/files/settings.toml"
 type_of() { XDG_DATA_DIRS="$share:/usr/share" gio info -a standard::content-type "$1" | awk '/content-type/ {print $2}'; }
-[ "$(type_of "$WORK/files/grass-job")" = application/x-quiltforge-job ] || fail "job: $(type_of "$WORK/files/grass-job")"
-[ "$(type_of "$WORK/files/notes")" = text/plain ] || fail "notes: $(type_of "$WORK/files/notes")"
+for expected in grass-job:application/x-quiltforge-job grass.quilt.toml:application/x-quiltforge-job+toml \
+                notes:text/plain settings.toml:application/toml; do
+  file=${expected%%:*}
+  [ "$(type_of "$WORK/files/$file")" = "${expected#*:}" ] || fail "$file: $(type_of "$WORK/files/$file")"
+done
 # A job named .txt is text/plain by its name to GIO: the menu entry offers itself for that too,
 # without becoming its default, and is the job type's default. As after an install: the
 # desktop database built (dpkg's trigger does it), the program on PATH, the system's own
@@ -78,10 +88,12 @@ apps() { PATH="$root/usr/bin:$PATH" XDG_DATA_DIRS="/usr/share:$share" gio mime "
 # Whole outputs in variables: grep -q ending a pipe early fails it under pipefail.
 text_apps=$(apps text/plain)
 job_apps=$(apps application/x-quiltforge-job)
+toml_job_apps=$(apps application/x-quiltforge-job+toml)
 registered=$(sed -n '/Registered/,$p' <<<"$text_apps")
 grep -q quiltforge.desktop <<<"$registered" || fail "not among the text/plain handlers: $text_apps"
 ! grep -q 'Default application.*quiltforge' <<<"$text_apps" || fail "the default for text/plain: $text_apps"
 grep -q 'Default application.*quiltforge.desktop' <<<"$job_apps" || fail "not the job files' default: $job_apps"
+grep -q 'Default application.*quiltforge.desktop' <<<"$toml_job_apps" || fail "not the TOML jobs' default: $toml_job_apps"
 
 # The manual pages render without a warning, and name the options --help names.
 for page in quiltforge quiltforge-batch; do

@@ -78,6 +78,14 @@ void writeFile(const std::string& path, const std::string& bytes)
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+std::map<std::string, std::string> folderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = readFile(entry.path().string());
+    return files;
+}
+
 std::string shownFolder(const std::string& base, const std::string& relative)
 {
     return base + kPathSeparator + relative + kPathSeparator;

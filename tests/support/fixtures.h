@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 
 #include "app/job_file.h"
@@ -24,6 +25,8 @@ void writeBmp(const std::string& path, const Picture& picture);
 Sprite spriteFrom(const Picture& picture);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+// Every file of a folder (not its subfolders) by name, with its bytes.
+std::map<std::string, std::string> folderFiles(const std::string& folder);
 
 // A folder as the program shows it: base, the separator, relative as given, the separator.
 std::string shownFolder(const std::string& base, const std::string& relative);

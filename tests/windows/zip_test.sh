@@ -30,7 +30,7 @@ for program in quiltforge quiltforge-batch; do
 done
 
 cd "$WORK/quiltforge/examples"
-for job in *.txt; do
+for job in *.txt *.quilt.toml; do
   folder=$(bash "$WINE_RUN" "$PREFIX" ../quiltforge-batch.exe "$job" 2>"$WORK/err" | tr -d '\r') ||
     fail "$job: $(cat "$WORK/err")"
   name=${folder%\\}

@@ -1,0 +1,102 @@
+// The bundled jobs in examples/: every classic job has a TOML twin beside it that names the same
+// images and makes the same files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "app/job_file.h"
+#include "platform/folders.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kClassicEnding = ".txt";
+constexpr std::string_view kTomlEnding = ".quilt.toml";
+
+// The job names in examples/ without their ending, one set per format.
+std::set<std::string> bundledJobs(std::string_view ending)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(QF_EXAMPLES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.ends_with(ending)) names.insert(name.substr(0, name.size() - ending.size()));
+    }
+    return names;
+}
+
+// The folder the batch command printed, without its line end and trailing separator.
+std::string printedFolder(const ProgramRun& run)
+{
+    std::string folder = run.out;
+    while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r' || IsPathSeparator(folder.back()))) folder.pop_back();
+    return folder;
+}
+
+// The names of the files that only one of the two folders holds, or that differ.
+std::string differences(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b)
+{
+    std::string names;
+    for (const auto& [name, bytes] : a)
+        if (!b.contains(name) || b.at(name) != bytes) names += name + " ";
+    for (const auto& [name, bytes] : b)
+        if (!a.contains(name)) names += name + " ";
+    return names;
+}
+
+// Read in examples/, where the classic job's paths are meant, the twins name the same images
+// and the same output folder; the batch command makes the same tiles, atlas, Tiled and Godot
+// files from both, and from the TOML job also when started elsewhere. The TOML jobs name their
+// terrains after the tiles' files, as the exports name a classic job's, so even the Tiled and
+// Godot files are the same.
+TEST(BundledJobs, EachClassicJobsTomlTwinMakesTheSameFiles)
+{
+    const std::set<std::string> jobs = bundledJobs(kClassicEnding);
+    ASSERT_FALSE(jobs.empty());
+    EXPECT_EQ(bundledJobs(kTomlEnding), jobs);
+    fixtures::TempDir dir;
+    fs::copy(QF_EXAMPLES_DIR, "examples", fs::copy_options::recursive);
+    // Output folders of earlier runs in the source tree would shift the names chosen here.
+    for (const auto& entry : fs::directory_iterator("examples"))
+        if (entry.is_directory() && entry.path().filename().string().starts_with("grass")) fs::remove_all(entry.path());
+    fs::current_path("examples");
+    for (const std::string& job : jobs) {
+        const std::string classicJob = job + std::string(kClassicEnding), tomlJob = job + std::string(kTomlEnding);
+        const Result<JobSpec> classic = readJob(classicJob), toml = readJob(tomlJob);
+        ASSERT_TRUE(classic && toml) << job << ": " << classic.error << toml.error;
+        EXPECT_EQ(toml->tileAPath, classic->tileAPath) << job;
+        EXPECT_EQ(toml->tileBPath, classic->tileBPath) << job;
+        EXPECT_EQ(toml->maskPath[0], classic->maskPath[0]) << job;
+        EXPECT_EQ(toml->maskPath[1], classic->maskPath[1]) << job;
+        // A square job's classic file names a third mask that is never loaded; the TOML job names none.
+        EXPECT_EQ(toml->maskPath[2], classic->isometric ? classic->maskPath[2] : "") << job;
+        EXPECT_EQ(toml->outputName, classic->outputName) << job;
+        EXPECT_EQ(toml->isometric, classic->isometric) << job;
+        EXPECT_EQ(toml->rowShift, classic->rowShift) << job;
+        EXPECT_EQ(toml->terrainAName, "grass") << job;
+        EXPECT_EQ(toml->terrainBName, "sand") << job;
+
+        const ProgramRun fromClassic = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", classicJob});
+        ASSERT_EQ(fromClassic.status, 0) << job << ": " << fromClassic.err;
+        const ProgramRun fromToml = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", tomlJob});
+        ASSERT_EQ(fromToml.status, 0) << job << ": " << fromToml.err;
+        fs::current_path(dir.path);
+        const ProgramRun fromAbove = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "examples/" + tomlJob});
+        fs::current_path("examples");
+        ASSERT_EQ(fromAbove.status, 0) << job << ": " << fromAbove.err;
+
+        const std::map<std::string, std::string> made = fixtures::folderFiles(printedFolder(fromClassic));
+        EXPECT_EQ(made.size(), 12u + 5u) << job;  // the tiles, the atlas, Tiled's two files and Godot's two
+        EXPECT_EQ(differences(fixtures::folderFiles(printedFolder(fromToml)), made), "") << job;
+        EXPECT_EQ(differences(fixtures::folderFiles(printedFolder(fromAbove)), made), "") << job;
+        // The TOML job's output is taken against its own folder, wherever the command started.
+        EXPECT_TRUE(fs::equivalent(fs::path(printedFolder(fromAbove)).parent_path(), fs::current_path()))
+            << printedFolder(fromAbove);
+    }
+}
+
+}  // namespace
