@@ -13,6 +13,7 @@
 #include "image/bmp_write.h"
 #include "desktop/desktop.h"
 #include "platform/file_stamp.h"
+#include "platform/folders.h"
 #include "platform/work_threads.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
@@ -27,6 +28,9 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
         return request;
     };
     bool optionsEnded = false;
+    std::optional<std::string> newJob, classicJob;
+    std::optional<JobShape> shape;
+    std::vector<std::string> given;  // the arguments that are no option, in order
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (!optionsEnded && argument == "--help") {
@@ -62,14 +66,58 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             request.godot = true;
             continue;
         }
+        if (!optionsEnded && argument == "--new") {
+            if (newJob) return fail("--new given twice");
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--new needs a job file name");
+            newJob = arguments[++i];
+            continue;
+        }
+        if (!optionsEnded && argument == "--shape") {
+            if (shape) return fail("--shape given twice");
+            const std::string name = i + 1 < arguments.size() ? arguments[++i] : "";
+            if (name != "square" && name != "isometric") return fail("--shape needs square or isometric");
+            shape = name == "square" ? JobShape::square : JobShape::isometric;
+            continue;
+        }
+        if (!optionsEnded && argument == "--to-toml") {
+            if (classicJob) return fail("--to-toml given twice");
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--to-toml needs a job file");
+            classicJob = arguments[++i];
+            continue;
+        }
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
             continue;
         }
         if (!optionsEnded && argument.size() > 1 && argument[0] == '-') return fail("unknown option " + argument);
-        if (argument.empty()) return fail("the job file's name is empty");
-        request.jobPaths.push_back(argument);
+        given.push_back(argument);
     }
+    const bool exportOptions = !request.previewPath.empty() || request.tiled || request.godot || request.format;
+    if (newJob && classicJob) return fail("--new and --to-toml go one at a time");
+    if (shape && !newJob) return fail("--shape goes with --new only");
+    if (newJob) {
+        if (exportOptions) return fail("--new takes no --preview, --tiled, --godot or --format");
+        std::size_t start = newJob->size();
+        while (start > 0 && !IsPathSeparator((*newJob)[start - 1])) --start;
+        const std::string name = newJob->substr(start);
+        if (!name.ends_with(kTomlJobEnding) || name.size() == std::string_view(kTomlJobEnding).size())
+            return fail("--new needs a job file name that ends with .quilt.toml");
+        if (!shape) return fail("--new needs --shape square or --shape isometric");
+        if (given.size() != 2) return fail("--new needs two tiles, TILE_A and TILE_B");
+        if (given[0].empty() || given[1].empty()) return fail("a tile's name is empty");
+        request.kind = BatchRequest::Kind::newJob;
+        request.newJob = {.jobPath = *newJob, .shape = *shape, .tileAPath = given[0], .tileBPath = given[1]};
+        return request;
+    }
+    if (classicJob) {
+        if (exportOptions || !given.empty()) return fail("--to-toml takes one job file and nothing else");
+        request.kind = BatchRequest::Kind::toToml;
+        request.jobPaths = {*classicJob};
+        return request;
+    }
+    for (const std::string& job : given)
+        if (job.empty()) return fail("the job file's name is empty");
+    request.jobPaths = given;
     if (request.jobPaths.empty()) return fail("no job file given");
     if (!request.previewPath.empty() && request.jobPaths.size() > 1) return fail("--preview takes one job only");
     request.kind = BatchRequest::Kind::run;
@@ -171,6 +219,32 @@ JobOutcome runJobOrFail(const std::string& jobPath, const BatchRequest& request,
 }
 
 }  // namespace
+
+int runJobWriter(const BatchRequest& request)
+{
+    if (!StartDesktop()) {
+        showMessage("error", "can't start");
+        return 1;
+    }
+    const Result<std::vector<std::string>> written =
+        request.kind == BatchRequest::Kind::newJob ? writeNewJob(request.newJob) : [&]() -> Result<std::vector<std::string>> {
+            const Result<std::string> converted = convertClassicJob(request.jobPaths.front());
+            if (!converted) return Failure{converted.error};
+            return std::vector<std::string>{*converted};
+        }();
+    int status = 0;
+    if (written) {
+        for (const std::string& path : *written) std::printf("%s\n", path.c_str());
+    } else {
+        showMessage("error", written.error);
+        status = 1;
+    }
+    if (!standardOutputWritten()) {
+        showMessage("error", kCannotPrint);
+        status = 1;
+    }
+    return endProgram(status);
+}
 
 int runBatch(const BatchRequest& request)
 {

@@ -3,17 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "app/job_writer.h"
 #include "image/sprites.h"
 
 // The batch command: one job or many, no window. Its command line, read into a request.
 struct BatchRequest {
-    enum class Kind { run, help, version, usageError };
+    enum class Kind { run, newJob, toToml, help, version, usageError };
     Kind kind = Kind::usageError;
-    std::vector<std::string> jobPaths;  // in the order given
+    std::vector<std::string> jobPaths;  // in the order given; for toToml the one classic job
     std::string previewPath;  // empty: no preview picture; only with one job
     bool tiled = false;       // also the tileset and sample map for the Tiled map editor
     bool godot = false;       // also the TileSet and sample scene for Godot 4
     std::optional<ImageFormat> format;  // nothing: the format of tile A's file
+    NewJob newJob;            // for newJob: the job file, its shape and its two tiles
     std::string problem;      // for usageError: what was wrong
 };
 
@@ -21,6 +23,8 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kBatchUsage =
     "usage: quiltforge-batch [--preview FILE] [--tiled] [--godot] [--format png|bmp] JOB...\n"
+    "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
+    "       quiltforge-batch --to-toml JOB\n"
     "       quiltforge-batch --help | --version\n"
     "\n"
     "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
@@ -38,11 +42,23 @@ inline constexpr const char* kBatchUsage =
     "go on. The exit status is 1 if any job failed. --preview takes one job only.\n"
     "\n"
     "The work runs on as many threads as the machine has cores; the environment variable\n"
-    "QUILTFORGE_THREADS=N sets another number (1 for one thread). The files are the same.\n";
+    "QUILTFORGE_THREADS=N sets another number (1 for one thread). The files are the same.\n"
+    "\n"
+    "--new NAME.quilt.toml --shape square|isometric TILE_A TILE_B writes a new TOML job for the two\n"
+    "tiles and starter masks beside it, PNG files of tile A's size with straight borders along\n"
+    "which the tiles join: NAME-mask-west.png, NAME-mask-southwest.png and, isometric only,\n"
+    "NAME-mask-northwest.png. The job names the tiles relative to its own folder. --to-toml JOB\n"
+    "writes the classic job JOB as a TOML job beside it (JOB with .txt replaced by .quilt.toml),\n"
+    "its paths made relative to that folder. Both print the path of each file they wrote and\n"
+    "never replace a file: when a name is taken they write nothing.\n";
 
 // The threads a batch run uses: QUILTFORGE_THREADS when it is a number from 1 to 1024, else the
 // machine's.
 int batchThreads();
+
+// --new and --to-toml: writes the files, prints their paths; an error goes to standard error.
+// The status for the process to end with, 1 after an error.
+int runJobWriter(const BatchRequest& request);
 
 // Loads, builds and exports each job; prints each new folder's path on standard output, in the
 // order of the jobs. Errors go to standard error; the status for the process to end with, 1

@@ -20,6 +20,9 @@ int main(int argc, char** argv)
         case BatchRequest::Kind::usageError:
             std::fprintf(stderr, "quiltforge-batch: %s\n%s", request.problem.c_str(), kBatchUsage);
             return 2;
+        case BatchRequest::Kind::newJob:
+        case BatchRequest::Kind::toToml:
+            return runJobWriter(request);
         case BatchRequest::Kind::run:
             break;
         }

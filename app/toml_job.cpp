@@ -468,3 +468,93 @@ Result<JobSpec> readTomlJob(const std::string& path)
     if (reader.first) return Failure{reader.at(reader.first->first) + reader.first->second};
     return job;
 }
+
+std::optional<std::string> tomlBasicString(std::string_view text)
+{
+    std::string written(1, '"');
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            const std::size_t length = characterLength(text, i);
+            if (length == 0) return std::nullopt;
+            written.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        ++i;
+        switch (byte) {
+        case '"': written += "\\\""; break;
+        case '\\': written += "\\\\"; break;
+        case '\b': written += "\\b"; break;
+        case '\t': written += "\\t"; break;
+        case '\n': written += "\\n"; break;
+        case '\f': written += "\\f"; break;
+        case '\r': written += "\\r"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
+                written += escaped;
+            } else {
+                written += static_cast<char>(byte);
+            }
+        }
+    }
+    return written + '"';
+}
+
+namespace {
+
+// A value as a message shows it: the bytes that are not UTF-8 as \\x and their code too.
+std::string shownBytes(std::string_view text)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = characterLength(text, i);
+        if (length > 0) {
+            shown.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[i++]);
+        if (byte < 0x80) {
+            shown += printable(std::string_view(text).substr(i - 1, 1));
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        shown += escaped;
+    }
+    return shown;
+}
+
+}  // namespace
+
+Result<std::string> tomlJobText(const JobSpec& job, const std::vector<std::string>& comments)
+{
+    std::optional<std::string> problem;
+    const auto string = [&problem](const std::string& value, const char* what) {
+        std::optional<std::string> written = tomlBasicString(value);
+        if (!problem && value.empty()) problem = std::string(what) + " is empty";
+        if (!problem && !written) problem = std::string(what) + " '" + shownBytes(value) + "' is not UTF-8, which a TOML job cannot hold";
+        return written.value_or("\"\"");
+    };
+    const bool isometric = job.isometric != 0;
+    std::string text;
+    for (const std::string& comment : comments) text += "# " + comment + "\n";
+    text += std::string("shape = \"") + (isometric ? "isometric" : "square") + "\"\n";
+    if (isometric) text += std::string("row_shift = ") + (job.rowShift != 0 ? "1" : "0") + "\n";
+    text += "output = " + string(job.outputName, "the output") + "\n";
+    const auto terrain = [&](const std::string& name, const std::string& tile, const char* what) {
+        text += "\n[[terrain]]\n";
+        if (!name.empty()) text += "name = " + string(name, "a terrain's name") + "\n";
+        text += "tile = " + string(tile, what) + "\n";
+    };
+    terrain(job.terrainAName, job.tileAPath, "tile A");
+    terrain(job.terrainBName, job.tileBPath, "tile B");
+    text += "masks = { west = " + string(job.maskPath[0], "mask 0") + ", south_west = " + string(job.maskPath[1], "mask 1");
+    if (isometric) text += ", north_west = " + string(job.maskPath[2], "mask 2");
+    text += " }\n";
+    if (problem) return Failure{*problem};
+    return text;
+}

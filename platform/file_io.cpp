@@ -130,17 +130,50 @@ bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
     return writeFileInPieces(path, [&bytes](const FilePieceSink& put) { return put(bytes.data(), bytes.size()); });
 }
 
-bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+namespace {
+
+// A new file of a free name beside path, with the bytes and the mode a newly created file would
+// have; empty when it cannot be made (nothing is left then).
+std::string temporaryWith(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    // mkstemp makes the file private; give it the mode a newly created file would have.
+    if (fd < 0) return "";
+    // mkstemp makes the file private.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     close(fd);
-    if (writeFileBytes(temporary, bytes) && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (writeFileBytes(temporary, bytes)) return temporary;
+    unlink(temporary.c_str());
+    return "";
+}
+
+}  // namespace
+
+bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string temporary = temporaryWith(path, bytes);
+    if (temporary.empty()) return false;
+    if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     unlink(temporary.c_str());
     return false;
+}
+
+NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string temporary = temporaryWith(path, bytes);
+    if (temporary.empty()) return NewFile::failed;
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return NewFile::written;
+    int error = errno;
+    // A file system without the no-replace rename: a second link, which never replaces either.
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        if (link(temporary.c_str(), path.c_str()) == 0) {
+            unlink(temporary.c_str());
+            return NewFile::written;
+        }
+        error = errno;
+    }
+    unlink(temporary.c_str());
+    return error == EEXIST ? NewFile::nameTaken : NewFile::failed;
 }

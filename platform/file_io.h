@@ -35,6 +35,14 @@ bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 // end: a failure leaves a file of that name as it was, and no temporary behind.
 bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// Writes the bytes to a new file at path, never replacing anything there: through a temporary
+// file beside it that is moved to the name only if the name is free, in one step of the file
+// system, so that the name holds the whole file or nothing. nameTaken when something of that
+// name exists (also one made meanwhile); failed when anything else fails. Either way nothing
+// of the write is left behind.
+enum class NewFile { written, nameTaken, failed };
+NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
 // Takes the next piece of a file being written; false when it could not be written.
 using FilePieceSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
 

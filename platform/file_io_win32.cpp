@@ -122,10 +122,12 @@ bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
     return writeFileInPieces(path, onePiece(bytes));
 }
 
-bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+namespace {
+
+// A new file of a free name beside path, with the bytes, as mkstemp would choose one; empty when
+// it cannot be made (nothing is left then).
+std::wstring temporaryWith(const std::wstring& target, const std::vector<std::uint8_t>& bytes)
 {
-    // A name beside path that nothing has yet, as mkstemp would choose.
-    const std::wstring target = widen(path);
     const unsigned seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         wchar_t suffix[16];
@@ -134,12 +136,32 @@ bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& 
         const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS) continue;
-            return false;
+            return L"";
         }
-        if (!fillNewFile(handle, temporary, onePiece(bytes))) return false;
-        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-        DeleteFileW(temporary.c_str());
-        return false;
+        return fillNewFile(handle, temporary, onePiece(bytes)) ? temporary : L"";
     }
+    return L"";
+}
+
+}  // namespace
+
+bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const std::wstring target = widen(path);
+    const std::wstring temporary = temporaryWith(target, bytes);
+    if (temporary.empty()) return false;
+    if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileW(temporary.c_str());
     return false;
+}
+
+NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const std::wstring target = widen(path);
+    const std::wstring temporary = temporaryWith(target, bytes);
+    if (temporary.empty()) return NewFile::failed;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when anything has the name.
+    if (MoveFileExW(temporary.c_str(), target.c_str(), 0)) return NewFile::written;
+    DeleteFileW(temporary.c_str());
+    return GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES ? NewFile::nameTaken : NewFile::failed;
 }

@@ -81,3 +81,13 @@ bool IsAbsolutePath(const std::string& path)
 {
     return !path.empty() && path.front() == kPathSeparator;
 }
+
+std::size_t FileSystemRootLength(const std::string& path)
+{
+    return IsAbsolutePath(path) ? 1 : 0;
+}
+
+bool SameFileName(const std::string& a, const std::string& b)
+{
+    return a == b;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "platform/result.h"
@@ -51,3 +52,13 @@ bool IsPathSeparator(char c);
 
 // Names its own root rather than a place under the current directory.
 bool IsAbsolutePath(const std::string& path);
+
+// The length of the root that begins the path when that root names a whole file system: "/" on
+// Linux; "C:\" and "\\server\share\" (either separator, the last one optional) on Windows.
+// 0 for a relative path and for Windows' "C:tiles" and "\tiles", which depend on a current
+// folder or drive.
+std::size_t FileSystemRootLength(const std::string& path);
+
+// Whether two names of one folder's entries (or two roots) name the same entry: byte for byte
+// on Linux, ASCII letters in either case on Windows.
+bool SameFileName(const std::string& a, const std::string& b);

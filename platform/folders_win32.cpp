@@ -118,3 +118,34 @@ bool IsAbsolutePath(const std::string& path)
                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
     return drive || (!path.empty() && IsPathSeparator(path[0]));
 }
+
+std::size_t FileSystemRootLength(const std::string& path)
+{
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (drive) return path.size() >= 3 && IsPathSeparator(path[2]) ? 3 : 0;
+    // "\\server\share": both names present.
+    if (path.size() < 2 || !IsPathSeparator(path[0]) || !IsPathSeparator(path[1])) return 0;
+    std::size_t end = 2;
+    for (int part = 0; part < 2; ++part) {
+        const std::size_t start = end;
+        while (end < path.size() && !IsPathSeparator(path[end])) ++end;
+        if (end == start) return 0;
+        if (part == 0) {
+            if (end == path.size()) return 0;
+            ++end;
+        }
+    }
+    return end < path.size() ? end + 1 : end;
+}
+
+bool SameFileName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const bool separators = IsPathSeparator(a[i]) && IsPathSeparator(b[i]);
+        if (!separators && folded(a[i]) != folded(b[i])) return false;
+    }
+    return true;
+}

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <new>
+#include <set>
 
 #include "platform/file_io.h"
 #include "platform/work_threads.h"
@@ -78,5 +79,26 @@ TEST(FileIoDeathTest, AFileSizeLimitFailsTheWriteAndLeavesNoFile)
     GTEST_SKIP() << "file-size limits (setrlimit) are Linux only";
 }
 #endif
+
+// A new file is written whole under a free name; a name taken by a file or a folder is left as
+// it was, a missing folder fails; no temporary file stays behind in any case.
+TEST(FileIo, ANewFileNeverReplacesAnything)
+{
+    fixtures::TempDir dir;
+    const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
+    EXPECT_EQ(writeNewFileBytes("new.txt", bytes), NewFile::written);
+    EXPECT_EQ(fixtures::readFile("new.txt"), "new");
+    EXPECT_EQ(writeNewFileBytes("new.txt", {'x'}), NewFile::nameTaken);
+    EXPECT_EQ(fixtures::readFile("new.txt"), "new");
+    fs::create_directory("folder");
+    EXPECT_EQ(writeNewFileBytes("folder", bytes), NewFile::nameTaken);
+    EXPECT_TRUE(fs::is_empty("folder"));
+    EXPECT_EQ(writeNewFileBytes("missing/new.txt", bytes), NewFile::failed);
+    EXPECT_EQ(writeNewFileBytes("empty.txt", {}), NewFile::written);
+    EXPECT_EQ(fs::file_size("empty.txt"), 0u);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"new.txt", "folder", "empty.txt"}));
+}
 
 }  // namespace

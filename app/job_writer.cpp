@@ -1,0 +1,271 @@
+#include "app/job_writer.h"
+
+#include <array>
+#include <optional>
+
+#include "app/job_file.h"
+#include "app/toml_job.h"
+#include "image/png_write.h"
+#include "image/sprites.h"
+#include "platform/file_io.h"
+#include "platform/file_stamp.h"
+#include "platform/folders.h"
+#include "synth/starter_masks.h"
+
+namespace {
+
+constexpr std::array<const char*, 3> kMaskEndings = {"-mask-west.png", "-mask-southwest.png", "-mask-northwest.png"};
+
+// The path up to and with its last separator ("" for a name in the current folder), and the rest.
+std::size_t nameStart(const std::string& path)
+{
+    std::size_t start = path.size();
+    while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+    return start;
+}
+std::string folderOf(const std::string& path)
+{
+    return path.substr(0, nameStart(path));
+}
+
+std::string alreadyExists(const std::string& path)
+{
+    return "'" + path + "' already exists; nothing written.";
+}
+
+// The first of the paths that names anything.
+std::optional<std::string> firstExisting(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        if (StampFile(path).exists) return path;
+    return std::nullopt;
+}
+
+// Writes each file under its name, in order, never over anything; on a failure removes those it
+// wrote and gives the message.
+std::optional<std::string> writeAllNew(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files)
+{
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        const NewFile written = writeNewFileBytes(files[n].first, files[n].second);
+        if (written == NewFile::written) continue;
+        std::string text = written == NewFile::nameTaken ? alreadyExists(files[n].first) : "can't write '" + files[n].first + "'!";
+        for (std::size_t k = 0; k < n; ++k)
+            if (!RemoveFile(files[k].first)) text += "\r\ncould not remove '" + files[k].first + "'";
+        return text;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t> textBytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+// A starter mask as a PNG file: red, green, transparent outside.
+std::vector<std::uint8_t> maskPng(const std::vector<MaskPixel>& mask, int W, int H)
+{
+    std::vector<std::uint32_t> rows(mask.size());
+    std::vector<bool> opaque(mask.size());
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        rows[i] = mask[i] == MaskPixel::tileA ? 0xFF0000u : mask[i] == MaskPixel::tileB ? 0x00FF00u : 0u;
+        opaque[i] = mask[i] != MaskPixel::outside;
+    }
+    return encodePng(W, H, rows.data(), opaque);
+}
+
+// Whether the image's last row holds nothing (black in a BMP, below half alpha in a PNG, as the
+// loader counts it) while some other row holds something.
+bool lastRowEmpty(const Sprite& tile, const ImageFileFacts& facts)
+{
+    const auto there = [&](int x, int y) {
+        const std::size_t i = static_cast<std::size_t>(y) * tile.width + x;
+        return facts.opaque.empty() ? tile.pixels[i] != 0 : static_cast<bool>(facts.opaque[i]);
+    };
+    bool something = false;
+    for (int y = 0; y < tile.height; ++y)
+        for (int x = 0; x < tile.width; ++x) {
+            if (!there(x, y)) continue;
+            if (y == tile.height - 1) return false;
+            something = true;
+        }
+    return something;
+}
+
+// The path in absolute form, or empty when it depends on a current folder of another drive
+// ("D:tiles" on Windows).
+std::string absoluteForm(const std::string& path, const std::string& current)
+{
+    if (!IsAbsolutePath(path)) return current + path;
+    if (FileSystemRootLength(path) > 0) return path;
+    // "\tiles" on Windows: on the current folder's drive.
+    if (IsPathSeparator(path[0]) && FileSystemRootLength(current) > 0 && current[1] == ':') return current.substr(0, 2) + path;
+    return "";
+}
+
+// An absolute path as the folder it is in, as far as it exists (links resolved), and the rest of
+// it as written.
+struct Anchored {
+    std::string base;
+    std::string rest;
+};
+Anchored anchored(const std::string& absolute)
+{
+    const std::size_t root = FileSystemRootLength(absolute);
+    for (std::size_t cut = absolute.size();;) {
+        std::size_t start = cut;
+        while (start > root && !IsPathSeparator(absolute[start - 1])) --start;
+        if (start <= root) return {absolute.substr(0, root), absolute.substr(root)};
+        const std::string real = RealPath(absolute.substr(0, start - 1));
+        if (!real.empty() && FileSystemRootLength(real) > 0) return {real, absolute.substr(start)};
+        cut = start - 1;
+    }
+}
+
+// A root and the names after it; "." left out.
+struct Parts {
+    std::string root;
+    std::vector<std::string> names;
+};
+Parts parts(const std::string& path)
+{
+    const std::size_t root = FileSystemRootLength(path);
+    Parts split{path.substr(0, root), {}};
+    for (std::size_t at = root; at < path.size();) {
+        std::size_t end = at;
+        while (end < path.size() && !IsPathSeparator(path[end])) ++end;
+        const std::string name = path.substr(at, end - at);
+        if (!name.empty() && name != ".") split.names.push_back(name);
+        at = end + 1;
+    }
+    return split;
+}
+
+std::string withSlashes(std::string path)
+{
+    for (char& c : path)
+        if (IsPathSeparator(c)) c = '/';
+    return path;
+}
+
+}  // namespace
+
+Result<std::string> pathFromFolder(const std::string& folder, const std::string& path, bool keepAbsolute)
+{
+    if (keepAbsolute && IsAbsolutePath(path)) return path;
+    const Result<std::string> current = CurrentDirectory();
+    if (!current) return Failure{current.error};
+    const std::string realFolder = RealPath(folder.empty() ? "." : folder);
+    if (realFolder.empty() || FileSystemRootLength(realFolder) == 0) return Failure{"can't find the folder '" + folder + "'"};
+    const std::string absolute = absoluteForm(path, *current);
+    if (absolute.empty()) return path;
+    const Anchored target = anchored(absolute);
+    const Parts from = parts(realFolder), to = parts(target.base);
+    if (!SameFileName(from.root, to.root)) {
+        const bool joined = target.base.empty() || IsPathSeparator(target.base.back());
+        return target.base + (joined ? "" : std::string(1, kPathSeparator)) + target.rest;
+    }
+    std::size_t common = 0;
+    while (common < from.names.size() && common < to.names.size() && SameFileName(from.names[common], to.names[common])) ++common;
+    std::string relative;
+    for (std::size_t n = common; n < from.names.size(); ++n) relative += "../";
+    for (std::size_t n = common; n < to.names.size(); ++n) relative += to.names[n] + "/";
+    relative += withSlashes(target.rest);
+    return relative.empty() ? "." : relative;
+}
+
+std::vector<std::string> newJobFiles(const NewJob& job)
+{
+    std::string stem = job.jobPath;
+    if (stem.ends_with(kTomlJobEnding)) stem.resize(stem.size() - std::string_view(kTomlJobEnding).size());
+    std::vector<std::string> files = {job.jobPath};
+    for (std::size_t n = 0; n < (job.shape == JobShape::isometric ? 3u : 2u); ++n) files.push_back(stem + kMaskEndings[n]);
+    return files;
+}
+
+Result<std::vector<std::string>> writeNewJob(const NewJob& request)
+{
+    ImageFileFacts facts;
+    const std::optional<Sprite> tileA = LoadSpriteImage(request.tileAPath, &facts);
+    if (!tileA) return Failure{"can't load '" + request.tileAPath + "'!"};
+    const bool isometric = request.shape == JobShape::isometric;
+    const int W = tileA->width, H = tileA->height;
+    if (!isometric && W != H)
+        return Failure{"'" + request.tileAPath + "' is " + std::to_string(W) + " x " + std::to_string(H) +
+                       ": a square job needs square tiles (--shape isometric takes any size)."};
+    const std::vector<std::string> files = newJobFiles(request);
+    if (const std::optional<std::string> taken = firstExisting(files)) return Failure{alreadyExists(*taken)};
+
+    const std::string folder = folderOf(request.jobPath);
+    const std::string cannotWrite = "can't write '" + request.jobPath + "'";
+    const DiamondRows rows = isometric && lastRowEmpty(*tileA, facts) ? DiamondRows::lastEmpty : DiamondRows::whole;
+    JobSpec job;
+    for (const auto& [from, to] : {std::pair{&request.tileAPath, &job.tileAPath}, std::pair{&request.tileBPath, &job.tileBPath}}) {
+        const Result<std::string> path = pathFromFolder(folder, *from, false);
+        if (!path) return Failure{cannotWrite + ": " + path.error + "."};
+        *to = *path;
+    }
+    for (std::size_t n = 1; n < files.size(); ++n) job.maskPath[n - 1] = files[n].substr(nameStart(files[n]));
+    const std::string name = request.jobPath.substr(nameStart(request.jobPath));
+    job.outputName = name.substr(0, name.size() - std::string_view(kTomlJobEnding).size());
+    job.isometric = isometric ? 1 : 0;
+    job.rowShift = rows == DiamondRows::lastEmpty ? 1 : 0;
+    std::vector<std::string> comments = {
+        "A quiltforge job, made by quiltforge-batch --new. Paths are taken from this file's folder.",
+        "Tile A (the first terrain) shows where the masks are red, tile B where they are green.",
+        "The masks are starters with straight borders; paint over them."};
+    if (isometric)
+        comments.push_back(job.rowShift ? "row_shift = 1: the diamonds leave their last row empty, as tile A does."
+                                        : "row_shift = 0: the diamonds fill the tile's whole height, as tile A does.");
+    const Result<std::string> text = tomlJobText(job, comments);
+    if (!text) return Failure{cannotWrite + ": " + text.error + "."};
+
+    // The masks first, the job last: a job file that exists names masks that do.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> written;
+    for (std::size_t n = 1; n < files.size(); ++n) {
+        std::vector<std::uint8_t> png = maskPng(starterMask(static_cast<int>(n - 1), W, H, isometric, rows), W, H);
+        if (png.empty()) return Failure{"can't write '" + files[n] + "'!"};
+        written.emplace_back(files[n], std::move(png));
+    }
+    written.emplace_back(files[0], textBytes(*text));
+    if (const std::optional<std::string> failed = writeAllNew(written)) return Failure{*failed};
+    return files;
+}
+
+std::string tomlJobPath(const std::string& classicPath)
+{
+    std::string path = classicPath;
+    const std::size_t start = nameStart(path);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    bool txt = path.size() >= start + 4;
+    for (std::size_t i = 0; txt && i < 4; ++i) txt = lower(path[path.size() - 4 + i]) == ".txt"[i];
+    if (txt) path.resize(path.size() - 4);
+    return path + kTomlJobEnding;
+}
+
+Result<std::string> convertClassicJob(const std::string& classicPath)
+{
+    const Result<JobSpec> classic = readJobFile(classicPath);
+    if (!classic) return Failure{classic.error};
+    const std::string target = tomlJobPath(classicPath);
+    if (StampFile(target).exists) return Failure{alreadyExists(target)};
+    const std::string folder = folderOf(classicPath);
+    const std::string cannotWrite = "can't write '" + target + "'";
+    JobSpec job;
+    job.isometric = classic->isometric != 0 ? 1 : 0;
+    job.rowShift = job.isometric && classic->rowShift != 0 ? 1 : 0;
+    const std::pair<const std::string*, std::string*> paths[] = {
+        {&classic->tileAPath, &job.tileAPath}, {&classic->tileBPath, &job.tileBPath}, {&classic->maskPath[0], &job.maskPath[0]},
+        {&classic->maskPath[1], &job.maskPath[1]}, {&classic->maskPath[2], &job.maskPath[2]}, {&classic->outputName, &job.outputName}};
+    for (const auto& [from, to] : paths) {
+        if (from->empty() || (from == &classic->maskPath[2] && !job.isometric)) continue;
+        const Result<std::string> path = pathFromFolder(folder, *from, true);
+        if (!path) return Failure{cannotWrite + ": " + path.error + "."};
+        *to = *path;
+    }
+    const Result<std::string> text = tomlJobText(
+        job, {"A quiltforge job, converted from a classic job file by quiltforge-batch --to-toml.",
+              "Paths are taken from this file's folder."});
+    if (!text) return Failure{cannotWrite + ": " + text.error + "."};
+    if (const std::optional<std::string> failed = writeAllNew({{target, textBytes(*text)}})) return Failure{*failed};
+    return target;
+}

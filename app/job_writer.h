@@ -1,0 +1,52 @@
+#pragma once
+// The batch command's helpers that write job files: a new TOML job with starter masks beside it
+// (--new), and a classic job written again as a TOML job (--to-toml). Neither ever replaces a
+// file, and a failure leaves nothing behind.
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+enum class JobShape { square, isometric };
+
+struct NewJob {
+    std::string jobPath;  // NAME.quilt.toml
+    JobShape shape = JobShape::square;
+    std::string tileAPath;  // relative to the current folder, or absolute
+    std::string tileBPath;
+};
+
+inline constexpr const char* kTomlJobEnding = ".quilt.toml";
+
+// The files --new writes, in the order it prints them: the job, then beside it NAME-mask-west.png,
+// NAME-mask-southwest.png and, isometric only, NAME-mask-northwest.png (NAME: the job's file
+// name without ".quilt.toml").
+std::vector<std::string> newJobFiles(const NewJob& job);
+
+// Reads tile A for the tile size (a square job needs a square tile), writes the starter masks
+// (synth/starter_masks.h) as PNG files of that size and the TOML job naming the tiles relative to
+// its own folder, and gives the paths written in newJobFiles' order. An isometric tile A whose last
+// row holds nothing gets diamonds that leave it empty too, and row_shift = 1. Nothing is written
+// when any of the names exists ("'NAME' already exists; nothing written.", the first of them), tile
+// A cannot be loaded ("can't load 'TILE'!") or a file cannot be written; what was written is then
+// removed again.
+Result<std::vector<std::string>> writeNewJob(const NewJob& job);
+
+// The TOML job beside a classic job file: its name with a final ".txt" replaced by ".quilt.toml",
+// else with ".quilt.toml" appended.
+std::string tomlJobPath(const std::string& classicPath);
+
+// Reads the classic job file and writes the same job as a TOML job at tomlJobPath: every relative
+// path (tiles, masks, output), relative to the current folder in the classic job, made relative to
+// the new file's folder; absolute ones as they are. The shape, the row shift (isometric jobs only:
+// square tiles ignore it) and the output's name stay; no terrain names, so that the exports name
+// the terrains after the tile files, as for the classic job. Gives the new file's path.
+Result<std::string> convertClassicJob(const std::string& classicPath);
+
+// The path (relative to the current folder, or absolute) as a job file in `folder` (relative to
+// the current folder, or absolute; empty: the current one) names it: relative to that folder, the
+// folders that exist resolved to what they are (links included) and the rest kept as written; an
+// absolute path when no relative one can reach it (another drive on Windows), and then, or with
+// keepAbsolute, an absolute path as given. Relative paths are written with "/", which Windows
+// takes too. A failure when the folder or the current folder cannot be found.
+Result<std::string> pathFromFolder(const std::string& folder, const std::string& path, bool keepAbsolute);
