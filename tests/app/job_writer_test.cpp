@@ -1,0 +1,332 @@
+// The batch command's job writers: --new (a TOML job and starter masks whose tiles join) and
+// --to-toml (a classic job written again as TOML, making the same files).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "app/batch.h"
+#include "app/job_file.h"
+#include "app/job_writer.h"
+#include "export/tiled_files.h"
+#include "platform/folders.h"
+#include "synth/loaded_job.h"
+#include "synth/transition_set.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_program.h"
+#include "tests/synth/synth_pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::TempDir;
+
+ProgramRun batch(const std::vector<std::string>& arguments)
+{
+    return runProgram(QF_BATCH_PROGRAM, arguments);
+}
+
+std::string native(std::string path)
+{
+    for (char& c : path)
+        if (c == '/') c = kPathSeparator;
+    return path;
+}
+
+// How far from its tile B corner the border crosses each mixed edge of every atlas cell, as a
+// fraction of the edge; nothing for an edge that is not one tile all along between two corners of
+// that tile, or that shows more than one crossing. The edges join the corners north-west and
+// north-east, north-east and south-east, south-west and south-east, north-west and south-west;
+// on a diamond those corners are its top, right, bottom and left points. `step`: the largest
+// fraction one pixel of an edge spans.
+std::vector<std::optional<double>> crossings(const Sprite& coverage, int W, int H, bool isometric, double& step)
+{
+    const std::int64_t w = W, h = H;
+    const auto inside = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= W || y >= H) return false;
+        return !isometric || std::llabs((2 * x + 1 - w) * h) + std::llabs((2 * y + 1 - h) * w) < w * h;
+    };
+    const double Wd = W, Hd = H;
+    struct Point {
+        double x, y;
+    };
+    const std::array<Point, 4> corners = isometric ? std::array<Point, 4>{{{Wd / 2, 0}, {Wd, Hd / 2}, {Wd / 2, Hd}, {0, Hd / 2}}}
+                                                   : std::array<Point, 4>{{{0, 0}, {Wd, 0}, {Wd, Hd}, {0, Hd}}};
+    // nw, ne, se, sw as above; each edge from its first corner to its second.
+    constexpr int kEdges[4][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}};
+    std::vector<std::optional<double>> found;
+    step = 0;
+    for (int cell = 0; cell < kAtlasCells; ++cell) {
+        const CellQuarters q = kCellQuarters[cell];
+        const char corner[4] = {q.nw, q.ne, q.se, q.sw};
+        for (const auto& [from, to] : kEdges) {
+            const double ex = corners[to].x - corners[from].x, ey = corners[to].y - corners[from].y;
+            // The side of the tile the edge lies on: its middle, from the tile's centre.
+            const double sx = (corners[from].x + corners[to].x) / 2 - Wd / 2, sy = (corners[from].y + corners[to].y) / 2 - Hd / 2;
+            std::vector<std::pair<double, bool>> along;  // place from the first corner, 0 to 1; tile B
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    if (!inside(x, y)) continue;
+                    const double px = x + 0.5 - Wd / 2, py = y + 0.5 - Hd / 2;
+                    const bool onEdge = isometric ? (!inside(x + 1, y) || !inside(x - 1, y) || !inside(x, y + 1) || !inside(x, y - 1)) &&
+                                                        px * sx > 0 && py * sy > 0
+                                                  : (sx != 0 && !inside(x + (sx > 0 ? 1 : -1), y)) || (sy != 0 && !inside(x, y + (sy > 0 ? 1 : -1)));
+                    if (!onEdge) continue;
+                    const double t = ((x + 0.5 - corners[from].x) * ex + (y + 0.5 - corners[from].y) * ey) / (ex * ex + ey * ey);
+                    along.emplace_back(t, coverage.row(cell / kAtlasColumns * H + y)[cell % kAtlasColumns * W + x] == pixelFromColour(kFromTileB));
+                }
+            std::sort(along.begin(), along.end());
+            step = std::max(step, 1.0 / static_cast<double>(along.size()));
+            const bool bFirst = corner[from] == 'B', bLast = corner[to] == 'B';
+            if (bFirst == bLast) {
+                const bool same = std::all_of(along.begin(), along.end(), [&](const auto& p) { return p.second == bFirst; });
+                if (!same) found.push_back(std::nullopt);
+                continue;
+            }
+            // Tile B from the B corner to one crossing, tile A after it.
+            std::size_t k = 0;
+            const auto isB = [&](std::size_t n) { return along[bFirst ? n : along.size() - 1 - n].second; };
+            while (k < along.size() && isB(k)) ++k;
+            std::size_t rest = k;
+            while (rest < along.size() && !isB(rest)) ++rest;
+            if (k == 0 || k == along.size() || rest != along.size()) {
+                found.push_back(std::nullopt);
+                continue;
+            }
+            const double lastB = along[bFirst ? k - 1 : along.size() - k].first, firstA = along[bFirst ? k : along.size() - 1 - k].first;
+            const double middle = (lastB + firstA) / 2;
+            found.push_back(bFirst ? middle : 1 - middle);
+        }
+    }
+    return found;
+}
+
+// The edges that break the rule that makes tiles join: 0 when every edge is well formed and every
+// crossing lies at the same place, so that a border leaves each tile where its neighbour's
+// border enters. Exactly so on square edges; within two pixel steps on a diamond's, whose
+// staircase of pixels lies off the line by up to one on either side.
+int seams(const Sprite& coverage, int W, int H, bool isometric)
+{
+    double step = 0;
+    const std::vector<std::optional<double>> found = crossings(coverage, W, H, isometric, step);
+    int count = 0;
+    std::optional<double> first;
+    for (const std::optional<double>& at : found) {
+        if (!at) {
+            ++count;
+            continue;
+        }
+        if (!first) first = at;
+        if (std::abs(*at - *first) > (isometric ? 2 * step : step / 2)) ++count;
+    }
+    return count;
+}
+
+// --new on two tiles, then the batch command on the job it wrote: the files it names, the job
+// read back, and tiles that join wherever the tile size lets a border cross an edge at its middle.
+TEST(JobWriter, ANewJobMakesTilesThatJoin)
+{
+    const struct {
+        const char* shape;
+        int W, H;
+        bool lastRowEmpty;
+    } cases[] = {
+        {"square", 8, 8, false},
+        {"square", 64, 64, false},
+        {"isometric", 16, 8, false},
+        {"isometric", 64, 32, false},
+        {"isometric", 64, 32, true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.shape) + " " + std::to_string(c.W) + " x " + std::to_string(c.H);
+        TempDir dir;
+        fs::create_directories("art");
+        fs::create_directories("jobs");
+        const auto withLastRow = [&](Picture picture) {
+            if (c.lastRowEmpty)
+                for (int x = 0; x < c.W; ++x) picture.pixels[static_cast<std::size_t>(c.H - 1) * c.W + x] = 0;
+            return picture;
+        };
+        fixtures::writeBmp("art/grass.bmp", withLastRow(synth_pictures::tileA(c.W, c.H)));
+        fixtures::writeBmp("art/sand.bmp", withLastRow(synth_pictures::tileB(c.W, c.H)));
+
+        const ProgramRun made = batch({"--new", "jobs/grass-sand.quilt.toml", "--shape", c.shape, "art/grass.bmp", "art/sand.bmp"});
+        ASSERT_EQ(made.status, 0) << name << ": " << made.err;
+        const bool isometric = std::string(c.shape) == "isometric";
+        std::string printed = "jobs/grass-sand.quilt.toml\njobs/grass-sand-mask-west.png\njobs/grass-sand-mask-southwest.png\n";
+        if (isometric) printed += "jobs/grass-sand-mask-northwest.png\n";
+        EXPECT_EQ(made.out, printed) << name;
+        EXPECT_EQ(made.err, "") << name;
+
+        const Result<JobSpec> job = readJob("jobs/grass-sand.quilt.toml");
+        ASSERT_TRUE(job) << name << ": " << job.error;
+        EXPECT_EQ(job->isometric, isometric ? 1 : 0) << name;
+        EXPECT_EQ(job->rowShift, c.lastRowEmpty ? 1 : 0) << name;
+        EXPECT_EQ(fs::weakly_canonical(job->tileAPath), fs::weakly_canonical("art/grass.bmp")) << name;
+        EXPECT_NE(fixtures::readFile("jobs/grass-sand.quilt.toml").find("tile = \"../art/grass.bmp\""), std::string::npos) << name;
+
+        const Result<LoadedJob> loaded = loadJob(*job);
+        ASSERT_TRUE(loaded) << name << ": " << loaded.error;
+        EXPECT_EQ(loaded->sources.W, c.W) << name;
+        if (!c.lastRowEmpty) {
+            const Result<TerrainAtlas> atlas = terrainAtlas(*loaded, true);
+            ASSERT_TRUE(atlas) << name;
+            EXPECT_EQ(seams(atlas->coverage, c.W, c.H, isometric), 0) << name;
+        }
+
+        // The batch command on it, from another folder: the output folder beside the job.
+        fs::current_path("art");
+        const ProgramRun built = batch({"--tiled", "../jobs/grass-sand.quilt.toml"});
+        fs::current_path(dir.path);
+        ASSERT_EQ(built.status, 0) << name << ": " << built.err;
+        EXPECT_EQ(fixtures::folderFiles("jobs/grass-sand").size(), 12u + 3u) << name;
+    }
+}
+
+// --new writes nothing when any of its names is taken or tile A gives no tile size, and names why.
+TEST(JobWriter, ANewJobNeverReplacesAFile)
+{
+    TempDir dir;
+    fixtures::writeBmp("a.bmp", synth_pictures::tileA(8, 8));
+    fixtures::writeBmp("b.bmp", synth_pictures::tileB(8, 8));
+    fixtures::writeBmp("wide.bmp", synth_pictures::tileA(8, 4));
+    const auto files = [] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = files();
+    const struct {
+        std::vector<std::string> arguments;
+        const char* taken;  // made before the run, "" for none
+        std::string err;
+    } cases[] = {
+        {{"--new", "j.quilt.toml", "--shape", "square", "a.bmp", "b.bmp"}, "j.quilt.toml", "'j.quilt.toml' already exists; nothing written."},
+        {{"--new", "j.quilt.toml", "--shape", "square", "a.bmp", "b.bmp"}, "j-mask-southwest.png", "'j-mask-southwest.png' already exists; nothing written."},
+        {{"--new", "j.quilt.toml", "--shape", "isometric", "a.bmp", "b.bmp"}, "j-mask-northwest.png", "'j-mask-northwest.png' already exists; nothing written."},
+        {{"--new", "j.quilt.toml", "--shape", "square", "missing.bmp", "b.bmp"}, "", "can't load 'missing.bmp'!"},
+        {{"--new", "j.quilt.toml", "--shape", "square", "wide.bmp", "b.bmp"}, "",
+         "'wide.bmp' is 8 x 4: a square job needs square tiles (--shape isometric takes any size)."},
+        {{"--new", native("no-folder/j.quilt.toml"), "--shape", "square", "a.bmp", "b.bmp"}, "", "can't write '" + native("no-folder/j.quilt.toml") + "': can't find the folder '" + native("no-folder/") + "'."},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = testing::PrintToString(c.arguments) + " with " + c.taken;
+        if (*c.taken) fixtures::writeFile(c.taken, "mine");
+        const ProgramRun run = batch(c.arguments);
+        EXPECT_EQ(run.status, 1) << shown;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_EQ(run.err, "quiltforge-batch: " + c.err + "\n") << shown;
+        std::set<std::string> expected = before;
+        if (*c.taken) {
+            EXPECT_EQ(fixtures::readFile(c.taken), "mine") << shown;
+            expected.insert(c.taken);
+        }
+        EXPECT_EQ(files(), expected) << shown;
+        if (*c.taken) fs::remove(c.taken);
+    }
+}
+
+TEST(JobWriter, CommandLine)
+{
+    using Kind = BatchRequest::Kind;
+    const struct {
+        std::vector<std::string> arguments;
+        Kind kind;
+        const char* problem;
+    } cases[] = {
+        {{"--new", "j.quilt.toml", "--shape", "square", "a.png", "b.png"}, Kind::newJob, ""},
+        {{"a.png", "--shape", "isometric", "b.png", "--new", "j.quilt.toml"}, Kind::newJob, ""},
+        {{"--new", "j.quilt.toml", "--shape", "isometric", "--", "-a.png", "b.png"}, Kind::newJob, ""},
+        {{"--to-toml", "job.txt"}, Kind::toToml, ""},
+        {{"--new", "j.toml", "--shape", "square", "a.png", "b.png"}, Kind::usageError, "--new needs a job file name that ends with .quilt.toml"},
+        {{"--new", native("jobs/.quilt.toml"), "--shape", "square", "a.png", "b.png"}, Kind::usageError, "--new needs a job file name that ends with .quilt.toml"},
+        {{"--new", "j.quilt.toml", "a.png", "b.png"}, Kind::usageError, "--new needs --shape square or --shape isometric"},
+        {{"--new", "j.quilt.toml", "--shape", "iso", "a.png", "b.png"}, Kind::usageError, "--shape needs square or isometric"},
+        {{"--new", "j.quilt.toml", "--shape", "square", "a.png"}, Kind::usageError, "--new needs two tiles, TILE_A and TILE_B"},
+        {{"--new", "j.quilt.toml", "--shape", "square", "a.png", "b.png", "c.png"}, Kind::usageError, "--new needs two tiles, TILE_A and TILE_B"},
+        {{"--new", "j.quilt.toml", "--shape", "square", "", "b.png"}, Kind::usageError, "a tile's name is empty"},
+        {{"--new", "j.quilt.toml", "--shape", "square", "--tiled", "a.png", "b.png"}, Kind::usageError, "--new takes no --preview, --tiled, --godot or --format"},
+        {{"--new"}, Kind::usageError, "--new needs a job file name"},
+        {{"--shape", "square", "job.txt"}, Kind::usageError, "--shape goes with --new only"},
+        {{"--to-toml", "job.txt", "--new", "j.quilt.toml"}, Kind::usageError, "--new and --to-toml go one at a time"},
+        {{"--to-toml", "a.txt", "b.txt"}, Kind::usageError, "--to-toml takes one job file and nothing else"},
+        {{"--to-toml", "a.txt", "--godot"}, Kind::usageError, "--to-toml takes one job file and nothing else"},
+        {{"--to-toml"}, Kind::usageError, "--to-toml needs a job file"},
+    };
+    for (const auto& c : cases) {
+        const BatchRequest request = parseBatchArguments(c.arguments);
+        const std::string shown = testing::PrintToString(c.arguments);
+        EXPECT_EQ(request.kind, c.kind) << shown;
+        EXPECT_EQ(request.problem, c.problem) << shown;
+    }
+    const BatchRequest request = parseBatchArguments({"b.png", "--shape", "isometric", "--new", "j.quilt.toml", "a.png"});
+    EXPECT_EQ(request.newJob.jobPath, "j.quilt.toml");
+    EXPECT_EQ(request.newJob.tileAPath, "b.png");
+    EXPECT_EQ(request.newJob.tileBPath, "a.png");
+    EXPECT_EQ(request.newJob.shape, JobShape::isometric);
+}
+
+// A classic job written as TOML beside it reads back to the same images and makes the same files,
+// wherever its paths lead; a second conversion refuses to replace the first.
+TEST(JobWriter, ToTomlMakesWhatTheClassicJobMakes)
+{
+    const struct {
+        const char* name;
+        const char* jobPath;  // the classic job, from the current folder
+        bool isometric, rowShift, absoluteTile;
+        const char* converted;
+    } cases[] = {
+        {"square", "job.txt", false, false, false, "job.quilt.toml"},
+        {"isometric with row shift, job in a folder", "jobs/Job.TXT", true, true, false, "jobs/Job.quilt.toml"},
+        {"an absolute tile path, a job named without .txt", "jobs/job", true, false, true, "jobs/job.quilt.toml"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::create_directories("art/masks");
+        fs::create_directories("jobs");
+        const Picture mask = fixtures::makePicture(9, 9, [](int x, int y) { return (x + 2 * y) % 5 ? greenKey : redKey; });
+        fixtures::writeBmp("art/grass.bmp", synth_pictures::tileA(8, 8));
+        fixtures::writeBmp("art/sand.bmp", synth_pictures::tileB(8, 8));
+        for (const char* m : {"art/masks/w.bmp", "art/masks/sw.bmp", "art/masks/nw.bmp"}) fixtures::writeBmp(m, mask);
+        const JobSpec classic{.tileAPath = c.absoluteTile ? dir.path + kPathSeparator + native("art/grass.bmp") : native("art/grass.bmp"),
+                              .tileBPath = "art/sand.bmp",
+                              .maskPath = {"art/masks/w.bmp", "art/masks/sw.bmp", c.isometric ? "art/masks/nw.bmp" : ""},
+                              .outputName = "out/grass",
+                              .isometric = c.isometric ? 1 : 0,
+                              .rowShift = c.rowShift ? 1 : 0};
+        fs::create_directories("out");
+        fixtures::writeFile(native(c.jobPath), fixtures::jobFileText(classic));
+
+        const ProgramRun converted = batch({"--to-toml", native(c.jobPath)});
+        ASSERT_EQ(converted.status, 0) << c.name << ": " << converted.err;
+        EXPECT_EQ(converted.out, native(c.converted) + "\n") << c.name;
+        const Result<JobSpec> back = readJob(native(c.converted));
+        ASSERT_TRUE(back) << c.name << ": " << back.error;
+        EXPECT_EQ(back->rowShift, classic.rowShift) << c.name;
+        if (c.absoluteTile) {
+            EXPECT_NE(fixtures::readFile(native(c.converted)).find(fs::path(classic.tileAPath).filename().string()), std::string::npos);
+        }
+
+        const ProgramRun fromClassic = batch({"--tiled", "--godot", native(c.jobPath)});
+        const ProgramRun fromToml = batch({"--tiled", "--godot", native(c.converted)});
+        ASSERT_EQ(fromClassic.status, 0) << c.name << ": " << fromClassic.err;
+        ASSERT_EQ(fromToml.status, 0) << c.name << ": " << fromToml.err;
+        const std::map<std::string, std::string> made = fixtures::folderFiles("out/grass");
+        EXPECT_EQ(made.size(), 12u + 5u) << c.name;
+        EXPECT_TRUE(fixtures::folderFiles("out/grass-02") == made) << c.name;
+
+        const std::string before = fixtures::readFile(native(c.converted));
+        const ProgramRun again = batch({"--to-toml", native(c.jobPath)});
+        EXPECT_EQ(again.status, 1) << c.name;
+        EXPECT_EQ(again.err, "quiltforge-batch: '" + native(c.converted) + "' already exists; nothing written.\n") << c.name;
+        EXPECT_EQ(fixtures::readFile(native(c.converted)), before) << c.name;
+    }
+}
+
+}  // namespace
