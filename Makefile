@@ -38,8 +38,9 @@ check: deps-check build
 package: deps build
 	cd $(BUILD) && cpack -G DEB
 
-# The package's contents and checkers, in a temporary folder: nothing is installed.
-package-test: package
+# The package, built by the test with leftovers in examples/; its contents and checkers, in a
+# temporary folder: nothing is installed.
+package-test: deps build
 	bash tests/package/package_test.sh $(BUILD)
 
 # CMake's install rules under PREFIX; DESTDIR is honoured.

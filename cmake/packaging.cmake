@@ -33,9 +33,15 @@ endforeach()
 install(FILES ${QF_PACKAGING}/icons/quiltforge.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${QF_STAGED}/quiltforge.1.gz ${QF_STAGED}/quiltforge-batch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QF_PACKAGING}/copyright ${QF_STAGED}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quiltforge)
-# The bundled jobs and their images, without the script that draws them.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quiltforge/examples
-        FILES_MATCHING PATTERN "*.txt" PATTERN "*.quilt.toml" PATTERN "*.bmp" PATTERN "*.png")
+# The bundled jobs and their images, as examples/bundled.list names them: not the script that
+# draws them, nor what a run left in examples/ (output folders, notes). An edited list configures again.
+set(QF_EXAMPLES_LIST ${CMAKE_SOURCE_DIR}/examples/bundled.list)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QF_EXAMPLES_LIST})
+file(STRINGS ${QF_EXAMPLES_LIST} QF_EXAMPLE_FILES REGEX "^[^#]")
+foreach(example ${QF_EXAMPLE_FILES})
+  get_filename_component(folder ${example} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/examples/${example} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quiltforge/examples/${folder})
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quiltforge)

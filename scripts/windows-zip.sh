@@ -10,7 +10,8 @@ mkdir -p "$stage/quiltforge/examples"
 for program in quiltforge quiltforge-batch; do
   x86_64-w64-mingw32-strip -o "$stage/quiltforge/$program.exe" "$build/$program.exe"
 done
-(cd "$root/examples" && cp -r ./*.txt ./*.quilt.toml square isometric isometric-png "$stage/quiltforge/examples/")
+# The files examples/bundled.list names, each in its folder: not what a run left in examples/.
+(cd "$root/examples" && grep '^[^#]' bundled.list | xargs -d '\n' cp --parents -t "$stage/quiltforge/examples")
 # Notepad wants CR LF.
 sed 's/$/\r/' "$root/docs/windows-readme.txt" >"$stage/quiltforge/README.txt"
 (cd "$stage" && zip -q -r -X "$build/quiltforge-windows.zip" quiltforge)

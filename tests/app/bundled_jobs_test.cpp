@@ -1,13 +1,16 @@
 // The bundled jobs in examples/: every classic job has a TOML twin beside it that names the same
-// images and makes the same files.
+// images and makes the same files; examples/bundled.list, which the package and the zip ship,
+// names exactly the jobs and their images.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "app/job_file.h"
 #include "platform/folders.h"
+#include "synth/sources.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_program.h"
 
@@ -26,6 +29,25 @@ std::set<std::string> bundledJobs(std::string_view ending)
         const std::string name = entry.path().filename().string();
         if (entry.is_regular_file() && name.ends_with(ending)) names.insert(name.substr(0, name.size() - ending.size()));
     }
+    return names;
+}
+
+// The paths examples/bundled.list names, its comment lines left out.
+std::set<std::string> listedExamples()
+{
+    std::set<std::string> paths;
+    std::istringstream lines(fixtures::readFile(std::string(QF_EXAMPLES_DIR) + "/bundled.list"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#') paths.insert(line);
+    return paths;
+}
+
+// The names of a that b lacks.
+std::string onlyIn(const std::set<std::string>& a, const std::set<std::string>& b)
+{
+    std::string names;
+    for (const std::string& name : a)
+        if (!b.contains(name)) names += name + " ";
     return names;
 }
 
@@ -97,6 +119,32 @@ TEST(BundledJobs, EachClassicJobsTomlTwinMakesTheSameFiles)
         EXPECT_TRUE(fs::equivalent(fs::path(printedFolder(fromAbove)).parent_path(), fs::current_path()))
             << printedFolder(fromAbove);
     }
+}
+
+// The list the package and the zip ship names each job in examples/ and every image it loads,
+// nothing else (no output folder, no square job's unused third mask), and each file it names is
+// there: a job added without its images, or an image renamed, fails here and not for a user.
+TEST(BundledJobs, TheListNamesExactlyTheJobsAndTheImagesTheyLoad)
+{
+    const std::set<std::string> listed = listedExamples();
+    for (const std::string& path : listed)
+        EXPECT_TRUE(fs::is_regular_file(fs::path(QF_EXAMPLES_DIR) / path)) << path << " is listed but not in examples/";
+
+    fixtures::TempDir dir;
+    // Read where the classic jobs' paths are meant; the TOML jobs' paths are then as written too.
+    fs::current_path(QF_EXAMPLES_DIR);
+    std::set<std::string> needed;
+    for (const std::string_view ending : {kClassicEnding, kTomlEnding}) {
+        for (const std::string& name : bundledJobs(ending)) {
+            const std::string job = name + std::string(ending);
+            const Result<JobSpec> spec = readJob(job);
+            ASSERT_TRUE(spec) << job << ": " << spec.error;
+            needed.insert(job);
+            for (const std::string& image : sourcePaths(*spec)) needed.insert(fs::path(image).lexically_normal().generic_string());
+        }
+    }
+    EXPECT_EQ(onlyIn(needed, listed), "") << "needed by a bundled job, missing from examples/bundled.list";
+    EXPECT_EQ(onlyIn(listed, needed), "") << "in examples/bundled.list, loaded by no bundled job";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package, checked in a temporary folder without installing it: its files, the
-# extracted batch command on the extracted examples, the desktop entry, the AppStream data,
-# lintian, the job file type as GIO sees it, the manual pages, and the menu entry under Xvfb.
+# The Debian package, built here from a configured build folder with leftovers of a run in
+# examples/, and checked in a temporary folder without installing it: its files, the examples
+# exactly as examples/bundled.list names them, the extracted batch command on the extracted
+# examples, the desktop entry, the AppStream data, lintian, the job file type as GIO sees it,
+# the manual pages, and the menu entry under Xvfb.
 # Run as: bash tests/package/package_test.sh BUILD-FOLDER (from the repository root).
 set -euo pipefail
 
@@ -9,8 +11,29 @@ BUILD=$(cd "$1" && pwd)
 version=$("$BUILD/quiltforge-batch" --version | awk '{print $2}')
 deb="$BUILD/quiltforge_${version}_amd64.deb"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quiltforge-package-XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+# The leftovers this test put into examples/; one that was there already stays.
+made=()
+cleanup() {
+  rm -rf "$WORK"
+  for path in "${made[@]}"; do rm -rf "$path"; done
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# What F2 and a user leave in examples/: an output folder and a note. The package is built with
+# them there, and must not hold them.
+if [ ! -e examples/grass-sand-07 ]; then
+  made+=("$PWD/examples/grass-sand-07")
+  mkdir examples/grass-sand-07
+  cp examples/isometric-png/grass.png examples/grass-sand-07/00.png
+fi
+if [ ! -e examples/notes.txt ]; then
+  made+=("$PWD/examples/notes.txt")
+  printf 'try a darker sand\n' >examples/notes.txt
+fi
+rm -f "$deb"
+(cd "$BUILD" && cpack -G DEB) >"$WORK/cpack.log" 2>&1 || { cat "$WORK/cpack.log" >&2; fail "cpack"; }
 
 [ -f "$deb" ] || fail "no package $deb"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
@@ -38,9 +61,10 @@ for size in 32 48 64 128 256; do
   icon="$share/icons/hicolor/${size}x${size}/apps/quiltforge.png"
   [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"
 done
-(cd examples && find . -name '*.txt' -o -name '*.quilt.toml' -o -name '*.bmp' -o -name '*.png' | sort) >"$WORK/examples.source"
-(cd "$share/doc/quiltforge/examples" && find . -type f | sort) >"$WORK/examples.package"
-diff "$WORK/examples.source" "$WORK/examples.package" || fail "the packaged examples differ from examples/"
+grep '^[^#]' examples/bundled.list | sort >"$WORK/examples.listed"
+(cd "$share/doc/quiltforge/examples" && find . ! -type d | sed 's|^\./||' | sort) >"$WORK/examples.package"
+diff "$WORK/examples.listed" "$WORK/examples.package" || fail "the packaged examples are not those examples/bundled.list names"
+[ -z "$(find "$share/doc/quiltforge/examples" -type d -empty)" ] || fail "empty folders among the packaged examples"
 [ -x "$root/usr/bin/quiltforge" ] && [ -x "$root/usr/bin/quiltforge-batch" ] || fail "programs not executable"
 [ "$("$root/usr/bin/quiltforge" --version)" = "quiltforge $version" ] || fail "packaged --version"
 

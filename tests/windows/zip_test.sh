@@ -1,11 +1,12 @@
-# The zip a Windows user downloads: the two programs, the examples and the README, nothing else;
-# the programs import only Windows' own DLLs, and the unpacked batch command runs every bundled
-# job under Wine from the unpacked folder alone.
+# The zip a Windows user downloads: the two programs, the examples examples/bundled.list names
+# and the README, nothing else; the programs import only Windows' own DLLs, and the unpacked
+# batch command runs every bundled job under Wine from the unpacked folder alone.
 # Usage: bash zip_test.sh ZIP WINE-PREFIX
 set -euo pipefail
 ZIP=$1
 PREFIX=$2
-WINE_RUN="$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run.sh"
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+WINE_RUN="$ROOT/scripts/wine-run.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quiltforge-winzip-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 fail() {
@@ -20,6 +21,9 @@ unzip -q "$ZIP" -d "$WORK"
   fail "unexpected contents: $(ls "$WORK/quiltforge")"
 grep -q $'\r$' "$WORK/quiltforge/README.txt" || fail "the README has no CR LF line ends"
 grep -q "not been tried on a Windows machine" "$WORK/quiltforge/README.txt" || fail "the README does not say what is untested"
+(cd "$WORK/quiltforge/examples" && find . ! -type d | sed 's|^\./||' | sort) >"$WORK/examples.zipped"
+grep '^[^#]' "$ROOT/examples/bundled.list" | sort | diff - "$WORK/examples.zipped" ||
+  fail "the zip's examples are not those examples/bundled.list names"
 
 # Only DLLs every Windows has: nothing to install beside the programs.
 system_dlls='^(KERNEL32|msvcrt|USER32|GDI32|comdlg32|SHELL32|WINMM)\.dll$'
