@@ -5,6 +5,7 @@
 
 #include "app/ending.h"
 #include "app/job_file.h"
+#include "app/job_folder.h"
 #include "app/live_reload.h"
 #include "export/save_tiles.h"
 #include "platform/folders.h"
@@ -100,6 +101,13 @@ int runProgram(const ProgramRequest& request)
     }
     const Result<JobSpec> job = readJob(path);
     if (!job) return failWith(job.error);
+    if (kClassicJobsMayTakeTheirFolder && !request.relativeToJob && takesPathsFromJobFolder(path, *job)) {
+        // A double-click start on Windows: the job's folder becomes the current one, so its
+        // relative paths, as read, name the files beside the job (app/job_folder.h).
+        const Result<std::string> entered = enterJobFolder(path);
+        if (!entered) return failWith(entered.error);
+        path = *entered;
+    }
     Result<DrawingArea> area = openPreview();       // before any image, as the window shows the messages
     if (!area) return failWith(area.error);
     Result<LoadedJob> loaded = loadJob(*job);

@@ -38,7 +38,8 @@ void saveShownTiles(const LoadedJob& shown);
 
 // The whole run, from platform set-up to endProgram, on the request's job (empty: the job dialog
 // asks). With relativeToJob the job's folder becomes the current directory before the job is
-// read. Gives the status for the process to end with.
+// read; on Windows also, after it is read, for a classic job whose tile A is found only from
+// there (takesPathsFromJobFolder). Gives the status for the process to end with.
 int runProgram(const ProgramRequest& request);
 inline int runProgram(const std::string& jobPath)
 {

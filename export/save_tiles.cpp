@@ -23,14 +23,14 @@ std::string tileFileName(std::size_t index, ImageFormat format)
 }
 
 // Where the folder is, for the user: relative names under the current directory (`current`),
-// absolute names as the folder's real path.
+// absolute names as the folder's real path; in the platform's separators throughout.
 std::string shownPath(const std::string& current, const std::string& folder)
 {
     if (IsAbsolutePath(folder)) {
         const std::string real = RealPath(folder);
-        return (real.empty() ? folder : real) + kPathSeparator;
+        return WithPlatformSeparators((real.empty() ? folder : real) + kPathSeparator);
     }
-    return current + folder + kPathSeparator;
+    return WithPlatformSeparators(current + folder + kPathSeparator);
 }
 
 // Writes one file of an export into folder; false when it could not be made or written.
@@ -48,8 +48,8 @@ std::string removeExport(const std::string& folder, const std::vector<ExportFile
 {
     std::string stayed;
     for (const ExportFile& file : files)
-        if (!RemoveFile(folder + file.name)) stayed += "\r\ncould not remove '" + folder + file.name + "'";
-    if (!RemoveFolder(folder)) stayed += "\r\ncould not remove '" + folder + "'";
+        if (!RemoveFile(folder + file.name)) stayed += "\r\ncould not remove '" + WithPlatformSeparators(folder + file.name) + "'";
+    if (!RemoveFolder(folder)) stayed += "\r\ncould not remove '" + WithPlatformSeparators(folder) + "'";
     return stayed.empty() ? kSaveErrorMessage : kSaveErrorLine + stayed;
 }
 

@@ -77,6 +77,11 @@ bool IsPathSeparator(char c)
     return c == kPathSeparator;
 }
 
+std::string WithPlatformSeparators(std::string path)
+{
+    return path;
+}
+
 bool IsAbsolutePath(const std::string& path)
 {
     return !path.empty() && path.front() == kPathSeparator;

@@ -50,6 +50,11 @@ constexpr char kPathSeparator = '/';
 #endif
 bool IsPathSeparator(char c);
 
+// A path the program built, as it shows it: on Windows every "/" becomes "\\", so that the current
+// folder joined with a job's "out/grass" reads in one form; unchanged on Linux, where "\\" can be
+// part of a name.
+std::string WithPlatformSeparators(std::string path);
+
 // Names its own root rather than a place under the current directory.
 bool IsAbsolutePath(const std::string& path);
 

@@ -110,6 +110,13 @@ bool IsPathSeparator(char c)
     return c == '\\' || c == '/';
 }
 
+std::string WithPlatformSeparators(std::string path)
+{
+    for (char& c : path)
+        if (c == '/') c = kPathSeparator;
+    return path;
+}
+
 bool IsAbsolutePath(const std::string& path)
 {
     // A drive ("D:\tiles", also "D:tiles", which is relative to that drive's own folder) or a

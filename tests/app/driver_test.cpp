@@ -123,6 +123,46 @@ TEST(Driver, AJobOnTheCommandLineSkipsTheDialog)
     EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + fixtures::shownFolder(dir.path, "grass"));
 }
 
+// A classic job picked in another folder with its images beside it, as the bundled examples are
+// when the program starts in its own folder: on Windows the job's paths are taken from the job's
+// folder, output included; on Linux they stay the current folder's. Images found from the
+// current folder win on both.
+TEST(Driver, AClassicJobsImagesBesideItAreFoundOnWindowsOnly)
+{
+#ifdef _WIN32
+    constexpr bool kWindows = true;
+#else
+    constexpr bool kWindows = false;
+#endif
+    TempDir dir;
+    const Picture mask = fixtures::makePicture(4, 4, [](int x, int) { return x < 2 ? greenKey : redKey; });
+    const fixtures::TileJob tiles{.tileA = synth_pictures::tileA(4, 4), .tileB = synth_pictures::tileB(4, 4),
+                                  .masks = {mask, mask, {}}};
+    std::filesystem::create_directory("jobs");
+    std::filesystem::current_path("jobs");
+    fixtures::writeTileJob(tiles);
+    std::filesystem::current_path(dir.path);
+    const struct {
+        const char* name;
+        bool imagesHereToo;
+        std::string message;
+    } cases[] = {
+        {"images beside the job only", false,
+         kWindows ? "images saved to\r\n" + fixtures::shownFolder(dir.path, "jobs/grass") : "can't load 'a.bmp'!"},
+        {"images in the current folder too", true, "images saved to\r\n" + fixtures::shownFolder(dir.path, "grass")},
+    };
+    for (const auto& c : cases) {
+        if (c.imagesHereToo) fixtures::writeTileJob(tiles);
+        scripted::reset();
+        scripted::answerJobDialog(dir.path + "/jobs/job.txt");  // the dialog answers absolute paths
+        scripted::queueFrames({{{kScanF2}}, {}});
+        EXPECT_EQ(runProgram(""), 0) << c.name;
+        std::filesystem::current_path(dir.path);
+        ASSERT_EQ(scripted::messages().size(), 1u) << c.name;
+        EXPECT_EQ(scripted::messages()[0].text, c.message) << c.name;
+    }
+}
+
 // --relative-to-job with a relative job path needs the current directory to make it absolute;
 // without one (it was removed) the program says so, rather than read the job under "/".
 TEST(Driver, NoCurrentDirectoryForARelativeJob)

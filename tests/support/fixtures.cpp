@@ -1,5 +1,6 @@
 #include "tests/support/fixtures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,7 +89,9 @@ std::map<std::string, std::string> folderFiles(const std::string& folder)
 
 std::string shownFolder(const std::string& base, const std::string& relative)
 {
-    return base + kPathSeparator + relative + kPathSeparator;
+    std::string shown = base + kPathSeparator + relative + kPathSeparator;
+    std::replace(shown.begin(), shown.end(), '/', kPathSeparator);
+    return shown;
 }
 
 std::string jobFileText(const JobSpec& job)

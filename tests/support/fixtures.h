@@ -28,7 +28,8 @@ void writeFile(const std::string& path, const std::string& bytes);
 // Every file of a folder (not its subfolders) by name, with its bytes.
 std::map<std::string, std::string> folderFiles(const std::string& folder);
 
-// A folder as the program shows it: base, the separator, relative as given, the separator.
+// A folder as the program shows it: base, the separator, relative, the separator, with every "/"
+// the platform's separator.
 std::string shownFolder(const std::string& base, const std::string& relative);
 
 // A job file's bytes, LF line ends, in the fixed line layout.

@@ -1,6 +1,7 @@
 # The Windows batch command under Wine against the Linux one: for the bundled jobs and generated
 # ones, in every output format, with the Tiled files and the preview, the same files byte for
-# byte; the printed folder is the same folder in Windows' form; failures say the same.
+# byte; the printed folder is the same folder in Windows' form, every separator a backslash;
+# failures say the same.
 # Usage: bash batch_bytes_test.sh WINDOWS-BATCH-EXE LINUX-BUILD-FOLDER WINE-PREFIX
 set -euo pipefail
 WIN_BATCH=$1
@@ -40,11 +41,10 @@ run_both() {
   local linux_folder windows_folder
   linux_folder=$(cat "$WORK/linux.out")
   windows_folder=$(cat "$WORK/windows.out")
-  # The same folder under $WORK/windows; the separators the program adds are "\", those that
-  # came from the job file stay as they were.
+  # The same folder under $WORK/windows, with backslashes also where the job's output name has "/".
   local relative=${linux_folder#"$WORK/linux/"}
   local expected
-  expected="$(windows_path "$WORK/windows")\\${relative%/}\\"
+  expected="$(windows_path "$WORK/windows/${relative%/}")\\"
   [ "$windows_folder" = "$expected" ] || fail "$name: printed '$windows_folder', expected '$expected'"
   diff -r "$WORK/linux/$relative" "$WORK/windows/$relative" >"$WORK/diff" ||
     fail "$name: the files differ: $(cat "$WORK/diff")"
@@ -61,12 +61,18 @@ for size in "7 7 0 0" "9 4 1 1" "33 17 1 0" "16 8 1 1"; do
   mkdir -p "$WORK/jobs/$folder"
   (cd "$WORK/jobs" && "$LINUX_BUILD/bench/make_bench_job" "$folder" "$@")
 done
+# Output names with "/": a classic job's parent folder must exist, a TOML job's is made.
+sed 's|^grass$|out/grass-sand|' "$WORK/jobs/square-grass-sand.txt" >"$WORK/jobs/out-slash.txt"
+mkdir "$WORK/jobs/out"
+sed 's|^output = "grass"$|output = "out/deeper/grass-sand"|' "$WORK/jobs/square-grass-sand.quilt.toml" \
+  >"$WORK/jobs/out-slash.quilt.toml"
 cp -r "$WORK/jobs" "$WORK/linux"
 cp -r "$WORK/jobs" "$WORK/windows"
 
 COMPARED=0
 jobs=(square-grass-sand.txt isometric-grass-sand.txt isometric-png-grass-sand.txt
-      gen-7x7-00/job.txt gen-9x4-11/job.txt gen-33x17-10/job.txt gen-16x8-11/job.txt)
+      gen-7x7-00/job.txt gen-9x4-11/job.txt gen-33x17-10/job.txt gen-16x8-11/job.txt
+      out-slash.txt out-slash.quilt.toml)
 for job in "${jobs[@]}"; do
   run_both "$job" "$job"
   run_both "$job, a second time" "$job"

@@ -1,12 +1,14 @@
 # End to end: the real quiltforge.exe under Wine, in its own Xvfb with openbox, driven by real
 # key events, against the Linux build: the job dialog, the preview's picture, F2's files and its
-# message, keys that closed a box, Esc and the close button; and no display at all.
-# Usage: bash desktop_e2e_test.sh WINDOWS-PROGRAM LINUX-BUILD-FOLDER WINE-PREFIX
+# message, keys that closed a box, Esc and the close button; no display at all; and the unpacked
+# zip started as its README says.
+# Usage: bash desktop_e2e_test.sh WINDOWS-PROGRAM LINUX-BUILD-FOLDER WINE-PREFIX ZIP
 # The prefix is this test's own: a Wine session keeps the display its first program found, and
 # the other Windows tests run without one.
 WIN_PROGRAM=$1
 LINUX_BUILD=$2
 PREFIX=$3
+ZIP=$4
 WINE_RUN="$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run.sh"
 source "$(dirname "$0")/../e2e/lib.sh" "$WIN_PROGRAM" "$LINUX_BUILD/tests"
 
@@ -15,14 +17,18 @@ windows_path() {
   printf 'Z:%s' "${1//\//\\}"
 }
 
-# The program through Wine, with FOLDER as its current directory; Wine traces each message
-# box's text on standard error.
-start_program() {
-  local folder=$1
-  shift
-  (cd "$folder" && WINEDEBUG=trace+msgbox exec bash "$WINE_RUN" "$PREFIX" "$WIN_PROGRAM" "$@" \
+# start_exe PROGRAM FOLDER [ARGUMENT...]: the program through Wine, with FOLDER as its current
+# directory; Wine traces each message box's text on standard error.
+start_exe() {
+  local program=$1 folder=$2
+  shift 2
+  (cd "$folder" && WINEDEBUG=trace+msgbox exec bash "$WINE_RUN" "$PREFIX" "$program" "$@" \
     >"$WORK/stdout" 2>"$WORK/stderr") &
   QF_PID=$!
+}
+
+start_program() {
+  start_exe "$WIN_PROGRAM" "$@"
 }
 
 # The texts of the message boxes shown so far, one a line, CR LF as "|".
@@ -120,4 +126,39 @@ expect_same_picture isometric-png-grass-sand.txt "$window"
 "$QF_TOOLS/send_close_request" "$window"
 expect_exit 15 "close button"
 [ "$(box_texts | wc -l)" = 0 ] || fail "the close button showed a box: $(box_texts)"
+
+# The zip by its README: unpacked, quiltforge.exe started in its own folder (as a double-click
+# does) and the classic square job picked from the examples folder. The job's images are found
+# beside it, and F2 saves beside it too.
+unzip -q "$ZIP" -d "$WORK/unzipped"
+zipped=$WORK/unzipped/quiltforge
+start_exe "$zipped/quiltforge.exe" "$zipped"
+pick_job "$(windows_path "$zipped/examples/square-grass-sand.txt")"
+window=$(window_id "$PREVIEW_TITLE" 30)
+xdotool windowactivate --sync "$window"
+sleep 0.8  # keys typed sooner after a focus change are lost (F2 below)
+expect_same_picture square-grass-sand.txt "$window"
+tap F2
+window_id "saved" >/dev/null
+expected_text="images saved to|$(windows_path "$zipped/examples")\\grass\\"
+[ "$(box_texts | tail -n 1)" = "$expected_text" ] || fail "the zip: the saved box says '$(box_texts)', not '$expected_text'"
+[ "$(ls "$zipped/examples/grass" | wc -l)" = 12 ] || fail "the zip: F2 wrote $(ls "$zipped/examples/grass" | wc -l) files"
+dismiss "saved"
+xdotool windowactivate --sync "$window"
+sleep 0.8
+tap Escape
+expect_exit 15 "the zip's program, Esc"
+
+# Jobs given on the command line from the zip's folder: the README's own command, and a classic
+# job.
+readme_command=$(tr -d '\r' <"$zipped/README.txt" | grep -o -m 1 'quiltforge\.exe examples\\[^ ]*\.quilt\.toml') ||
+  fail "the zip's README gives no command line for quiltforge.exe in its folder"
+for job in "${readme_command#'quiltforge.exe examples\'}" isometric-grass-sand.txt; do
+  start_exe "$zipped/quiltforge.exe" "$zipped" "examples\\$job"
+  window=$(window_id "$PREVIEW_TITLE" 30)
+  expect_same_picture "$job" "$window"
+  "$QF_TOOLS/send_close_request" "$window"
+  expect_exit 15 "the zip's program with $job, close button"
+  [ "$(box_texts | wc -l)" = 0 ] || fail "the zip's program with $job showed a box: $(box_texts)"
+done
 echo "windows desktop: ok"

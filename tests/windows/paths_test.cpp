@@ -87,6 +87,35 @@ TEST(WindowsPaths, AbsoluteOutputNamesShowTheRealFolderWithBackslashes)
     }
 }
 
+// An output name written with "/" in a job is shown with backslashes only, whatever mix it has,
+// in the saved box and in the batch command's printed folder.
+TEST(WindowsPaths, OutputNamesWithSlashesAreShownWithBackslashes)
+{
+    fixtures::TempDir dir;
+    fs::create_directories("out/deeper");
+    std::string base = dir.path;
+    for (char& c : base)
+        if (c == '/') c = '\\';
+    const struct {
+        const char* outputName;
+        const char* shown;  // after the current folder
+    } cases[] = {
+        {"out/grass", "\\out\\grass\\"},
+        {"out\\deeper/grass", "\\out\\deeper\\grass\\"},
+    };
+    for (const auto& c : cases) {
+        const LoadedJob shown = fixtures::loadTileJob(smallJob(c.outputName));
+        scripted::reset();
+        saveShownTiles(shown);
+        EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + base + c.shown) << c.outputName;
+    }
+    fixtures::writeTileJob(smallJob("out/deeper/sand"));
+    const ProgramRun run = runProgram(QF_BATCH_PROGRAM, {"job.txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, base + "\\out\\deeper\\sand\\\n");
+    EXPECT_EQ(WithPlatformSeparators("C:/art\\tiles/"), "C:\\art\\tiles\\");
+}
+
 TEST(WindowsPaths, AJobInAFolderWithANameBeyondAscii)
 {
     fixtures::TempDir dir;
