@@ -9,6 +9,7 @@
 
 #include "app/ending.h"
 #include "app/job_file.h"
+#include "app/shared_options.h"
 #include "export/job_files.h"
 #include "image/bmp_write.h"
 #include "desktop/desktop.h"
@@ -66,6 +67,11 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             request.godot = true;
             continue;
         }
+        if (!optionsEnded) {
+            const OptionRead read = readRelativeToJob(argument, request.relativeToJob);
+            if (read == OptionRead::givenTwice) return fail(argument + " given twice");
+            if (read == OptionRead::taken) continue;
+        }
         if (!optionsEnded && argument == "--new") {
             if (newJob) return fail("--new given twice");
             if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--new needs a job file name");
@@ -97,6 +103,7 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
     if (shape && !newJob) return fail("--shape goes with --new only");
     if (newJob) {
         if (exportOptions) return fail("--new takes no --preview, --tiled, --godot or --format");
+        if (request.relativeToJob) return fail("--new takes no --relative-to-job: the new job's paths are its own folder's");
         std::size_t start = newJob->size();
         while (start > 0 && !IsPathSeparator((*newJob)[start - 1])) --start;
         const std::string name = newJob->substr(start);
@@ -170,7 +177,8 @@ bool writePreview(const std::string& path, DrawingArea& area, const LoadedJob& l
 JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int threads)
 {
     const auto fail = [](const std::string& text) { return JobOutcome{"", text}; };
-    const Result<JobSpec> job = readJob(jobPath);
+    const Result<JobSpec> job =
+        readJob(jobPath, request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
     if (!job) return fail(job.error);
     // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
     std::optional<DrawingArea> area;
@@ -228,7 +236,8 @@ int runJobWriter(const BatchRequest& request)
     }
     const Result<std::vector<std::string>> written =
         request.kind == BatchRequest::Kind::newJob ? writeNewJob(request.newJob) : [&]() -> Result<std::vector<std::string>> {
-            const Result<std::string> converted = convertClassicJob(request.jobPaths.front());
+            const Result<std::string> converted = convertClassicJob(
+                request.jobPaths.front(), request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
             if (!converted) return Failure{converted.error};
             return std::vector<std::string>{*converted};
         }();

@@ -15,6 +15,7 @@ struct BatchRequest {
     bool tiled = false;       // also the tileset and sample map for the Tiled map editor
     bool godot = false;       // also the TileSet and sample scene for Godot 4
     std::optional<ImageFormat> format;  // nothing: the format of tile A's file
+    bool relativeToJob = false;  // a classic job's relative paths are taken against its own folder
     NewJob newJob;            // for newJob: the job file, its shape and its two tiles
     std::string problem;      // for usageError: what was wrong
 };
@@ -22,9 +23,10 @@ struct BatchRequest {
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kBatchUsage =
-    "usage: quiltforge-batch [--preview FILE] [--tiled] [--godot] [--format png|bmp] JOB...\n"
+    "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--format png|bmp]\n"
+    "                        JOB...\n"
     "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
-    "       quiltforge-batch --to-toml JOB\n"
+    "       quiltforge-batch [--relative-to-job] --to-toml JOB\n"
     "       quiltforge-batch --help | --version\n"
     "\n"
     "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
@@ -34,8 +36,9 @@ inline constexpr const char* kBatchUsage =
     "atlas (atlas.bmp or atlas.png), tileset.tsx (a corner terrain set) and sample.tmx (the sample\n"
     "map) for the Tiled map editor into the same folder. --godot also writes atlas.png, tileset.tres\n"
     "(a Match Corners terrain set) and sample.tscn (the sample map) for Godot 4; the atlas is then\n"
-    "PNG, also for --tiled. Paths in a TOML job are taken relative to the job file's folder, in a\n"
-    "classic job relative to the current directory.\n"
+    "PNG, also for --tiled. Paths in a TOML job are taken relative to the job file's folder. Paths in\n"
+    "a classic job are taken relative to the current directory; with --relative-to-job, relative to\n"
+    "the folder of the job file, as quiltforge --relative-to-job takes them.\n"
     "\n"
     "With several JOB files it runs them all, several at a time, and prints one folder per job in\n"
     "the order given; a job that fails prints its message after the job file's name and the others\n"
@@ -49,7 +52,8 @@ inline constexpr const char* kBatchUsage =
     "which the tiles join: NAME-mask-west.png, NAME-mask-southwest.png and, isometric only,\n"
     "NAME-mask-northwest.png. The job names the tiles relative to its own folder. --to-toml JOB\n"
     "writes the classic job JOB as a TOML job beside it (JOB with .txt replaced by .quilt.toml),\n"
-    "its paths made relative to that folder. Both print the path of each file they wrote and\n"
+    "its paths made relative to that folder (with --relative-to-job, its paths taken from its own\n"
+    "folder). Both print the path of each file they wrote and\n"
     "never replace a file: when a name is taken they write nothing.\n";
 
 // The threads a batch run uses: QUILTFORGE_THREADS when it is a number from 1 to 1024, else the

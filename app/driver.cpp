@@ -6,6 +6,7 @@
 #include "app/ending.h"
 #include "app/job_file.h"
 #include "app/live_reload.h"
+#include "app/shared_options.h"
 #include "export/save_tiles.h"
 #include "platform/folders.h"
 #include "preview/frame_loop.h"
@@ -29,9 +30,10 @@ ProgramRequest parseProgramArguments(const std::vector<std::string>& arguments)
             request.kind = argument == "--help" ? ProgramRequest::Kind::help : ProgramRequest::Kind::version;
             return request;
         }
-        if (!optionsEnded && argument == "--relative-to-job") {
-            request.relativeToJob = true;
-            continue;
+        if (!optionsEnded) {
+            const OptionRead read = readRelativeToJob(argument, request.relativeToJob);
+            if (read == OptionRead::givenTwice) return fail(argument + " given twice");
+            if (read == OptionRead::taken) continue;
         }
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;

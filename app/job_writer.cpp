@@ -242,9 +242,9 @@ std::string tomlJobPath(const std::string& classicPath)
     return path + kTomlJobEnding;
 }
 
-Result<std::string> convertClassicJob(const std::string& classicPath)
+Result<std::string> convertClassicJob(const std::string& classicPath, ClassicPaths classicPaths)
 {
-    const Result<JobSpec> classic = readJobFile(classicPath);
+    const Result<JobSpec> classic = readJobFile(classicPath, classicPaths);
     if (!classic) return Failure{classic.error};
     const std::string target = tomlJobPath(classicPath);
     if (StampFile(target).exists) return Failure{alreadyExists(target)};

@@ -280,8 +280,13 @@ TEST(Batch, CommandLine)
         const char* preview;
         bool tiled = false;
         bool godot = false;
+        bool relativeToJob = false;
     } cases[] = {
         {{"job.txt"}, Kind::run, {"job.txt"}, ""},
+        {{"--relative-to-job", "a.txt", "b.txt"}, Kind::run, {"a.txt", "b.txt"}, "", false, false, true},
+        {{"--to-toml", "job.txt", "--relative-to-job"}, Kind::toToml, {"job.txt"}, "", false, false, true},
+        {{"--", "--relative-to-job"}, Kind::run, {"--relative-to-job"}, ""},
+        {{"--relative-to-job", "--new", "n.quilt.toml", "--shape", "square", "a.bmp", "b.bmp"}, Kind::usageError, {}, ""},
         {{"--preview", "p.bmp", "job.txt"}, Kind::run, {"job.txt"}, "p.bmp"},
         {{"job.txt", "--preview", "p.bmp"}, Kind::run, {"job.txt"}, "p.bmp"},
         {{"--", "--help"}, Kind::run, {"--help"}, ""},
@@ -316,6 +321,7 @@ TEST(Batch, CommandLine)
         EXPECT_EQ(request.previewPath, c.preview) << shown;
         EXPECT_EQ(request.tiled, c.tiled) << shown;
         EXPECT_EQ(request.godot, c.godot) << shown;
+        EXPECT_EQ(request.relativeToJob, c.relativeToJob) << shown;
         EXPECT_EQ(request.problem.empty(), c.kind != Kind::usageError) << shown;
     }
 
@@ -330,6 +336,70 @@ TEST(Batch, CommandLine)
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.err, std::string("quiltforge-batch: --preview takes one job only\n") + kBatchUsage);
     EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+// Both programs read --relative-to-job by one rule.
+TEST(Batch, RelativeToJobIsReadAsTheDesktopProgramReadsIt)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        bool relativeToJob;
+        bool usageError;
+    } cases[] = {
+        {{"job.txt"}, false, false},
+        {{"--relative-to-job", "job.txt"}, true, false},
+        {{"job.txt", "--relative-to-job"}, true, false},
+        {{"--relative-to-job", "--relative-to-job", "job.txt"}, false, true},
+        {{"--relative-to-job=yes", "job.txt"}, false, true},
+        {{"--", "--relative-to-job"}, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = testing::PrintToString(c.arguments);
+        const BatchRequest batchRequest = parseBatchArguments(c.arguments);
+        const ProgramRequest programRequest = parseProgramArguments(c.arguments);
+        EXPECT_EQ(batchRequest.relativeToJob, c.relativeToJob) << shown;
+        EXPECT_EQ(programRequest.relativeToJob, c.relativeToJob) << shown;
+        EXPECT_EQ(batchRequest.kind == BatchRequest::Kind::usageError, c.usageError) << shown;
+        EXPECT_EQ(programRequest.kind == ProgramRequest::Kind::usageError, c.usageError) << shown;
+        EXPECT_EQ(batchRequest.problem, programRequest.problem) << shown;
+    }
+}
+
+// A classic job in jobs/ naming its images beside it, run from the folder above: its paths are
+// the current directory's without --relative-to-job, its own folder's with it (output folder
+// included), and --to-toml reads them so too. A TOML job's paths are its folder's either way.
+TEST(Batch, RelativeToJobTakesAClassicJobsPathsFromItsFolder)
+{
+    fixtures::TempDir dir;
+    fs::create_directory("jobs");
+    fs::current_path("jobs");
+    fixtures::writeTileJob(tileJob(6, 6, 0, 0));
+    ASSERT_EQ(batch({"job.txt"}).status, 0);  // jobs/grass: the job run from its own folder
+    fs::current_path(dir.path);
+
+    const ProgramRun without = batch({"jobs/job.txt"});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_EQ(without.err.substr(0, without.err.find('\n')), "quiltforge-batch: can't load 'a.bmp'!");
+    const ProgramRun with = batch({"--relative-to-job", "jobs/job.txt"});
+    EXPECT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(with.out, fixtures::shownFolder(dir.path, "jobs/grass-02") + "\n");
+    const std::map<std::string, std::string> expected = folderFiles("jobs/grass");
+    EXPECT_TRUE(folderFiles("jobs/grass-02") == expected);
+
+    const ProgramRun converted = batch({"--relative-to-job", "--to-toml", "jobs/job.txt"});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(converted.out, "jobs/job.quilt.toml\n");
+    EXPECT_NE(fixtures::readFile("jobs/job.quilt.toml").find("tile = \"a.bmp\""), std::string::npos);
+    const struct {
+        std::vector<std::string> arguments;
+        const char* folder;
+    } tomlRuns[] = {{{"jobs/job.quilt.toml"}, "jobs/grass-03"}, {{"--relative-to-job", "jobs/job.quilt.toml"}, "jobs/grass-04"}};
+    for (const auto& run : tomlRuns) {
+        const ProgramRun toml = batch(run.arguments);
+        EXPECT_EQ(toml.status, 0) << toml.err;
+        EXPECT_EQ(toml.out, fixtures::shownFolder(dir.path, run.folder) + "\n");
+        EXPECT_TRUE(folderFiles(run.folder) == expected) << run.folder;
+    }
 }
 
 }  // namespace
