@@ -12,6 +12,7 @@
 #include "app/shared_options.h"
 #include "export/job_files.h"
 #include "image/bmp_write.h"
+#include "image/png_write.h"
 #include "desktop/desktop.h"
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
@@ -19,6 +20,21 @@
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/loaded_job.h"
+
+namespace {
+
+// The preview picture's format by the ending of its file name, in any case: ".png" or ".bmp".
+std::optional<ImageFormat> formatByName(const std::string& path)
+{
+    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : ending)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (ending == ".png") return ImageFormat::png;
+    if (ending == ".bmp") return ImageFormat::bmp;
+    return std::nullopt;
+}
+
+}  // namespace
 
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
 {
@@ -48,6 +64,9 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--preview needs a file");
             if (!request.previewPath.empty()) return fail("--preview given twice");
             request.previewPath = arguments[++i];
+            const std::optional<ImageFormat> format = formatByName(request.previewPath);
+            if (!format) return fail("--preview needs a file name that ends with .png or .bmp");
+            request.previewFormat = *format;
             continue;
         }
         if (!optionsEnded && argument == "--format") {
@@ -164,11 +183,13 @@ struct JobOutcome {
     std::string error;
 };
 
-// The preview picture as a BMP file at path; false when it cannot be made or written.
-bool writePreview(const std::string& path, DrawingArea& area, const LoadedJob& loaded)
+// The preview picture as a file of the format at path; false when it cannot be made or written.
+bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
 {
     try {
-        return replaceFileBytes(path, encodeBmp24(steadyFramePicture(area, loaded)));
+        const Picture picture = steadyFramePicture(area, loaded);
+        const std::vector<std::uint8_t> bytes = format == ImageFormat::png ? encodePng(picture) : encodeBmp24(picture);
+        return !bytes.empty() && replaceFileBytes(path, bytes);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -210,7 +231,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     if (!files) return fail(files.error);
     const Result<std::string> folder = exportFiles(*job, *files, threads);
     if (!folder) return fail(folder.error);
-    if (area && !writePreview(request.previewPath, *area, *loaded))
+    if (area && !writePreview(request.previewPath, request.previewFormat, *area, *loaded))
         return {*folder, "can't write the preview '" + request.previewPath + "'!"};
     return {*folder, ""};
 }

@@ -177,23 +177,40 @@ TEST(Batch, GodotAddsAPngAtlasTheTileSetAndTheScene)
     }
 }
 
+// The preview picture is a PNG or a BMP file as its name ends, in any case; another ending is
+// wrong usage, refused before anything is written.
 TEST(Batch, PreviewIsTheSecondPresentedFrame)
 {
     fixtures::TempDir dir;
     runFrames(tileJob(16, 8, 1, 1), {{}, {}});
     ASSERT_GE(scripted::presentedFrames().size(), 2u);
 
-    const ProgramRun run = batch({"--preview", "preview.bmp", "job.txt"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::optional<Sprite> preview = LoadSpriteImage("preview.bmp");
-    ASSERT_TRUE(preview);
-    EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], SpritePicture(*preview), "batch-preview"));
+    const struct {
+        const char* name;
+        const char* signature;
+    } cases[] = {{"preview.bmp", "BM"}, {"preview.png", "\x89PNG\r\n\x1a\n"}, {"Shot.PNG", "\x89PNG\r\n\x1a\n"}, {"shot.Bmp", "BM"}};
+    for (const auto& c : cases) {
+        const ProgramRun run = batch({"--preview", c.name, "job.txt"});
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(fixtures::readFile(c.name).rfind(c.signature, 0), 0u) << c.name;
+        const std::optional<Sprite> preview = LoadSpriteImage(c.name);
+        ASSERT_TRUE(preview) << c.name;
+        EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], SpritePicture(*preview), "batch-preview")) << c.name;
+    }
     // An existing file of that name is replaced, and nothing else is left beside it.
     const ProgramRun again = batch({"job.txt", "--preview", "preview.bmp"});
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, fixtures::shownFolder(dir.path, "grass-02") + "\n");
+    EXPECT_EQ(again.out, fixtures::shownFolder(dir.path, "grass-05") + "\n");
     for (const auto& entry : fs::directory_iterator("."))
         EXPECT_EQ(entry.path().filename().string().find("preview.bmp."), std::string::npos) << entry.path();
+
+    for (const char* name : {"preview.jpg", "preview", "preview.png.txt", "png"}) {
+        const ProgramRun wrong = batch({"--preview", name, "job.txt"});
+        EXPECT_EQ(wrong.status, 2) << name;
+        EXPECT_EQ(wrong.err, std::string("quiltforge-batch: --preview needs a file name that ends with .png or .bmp\n") + kBatchUsage) << name;
+        EXPECT_FALSE(fs::exists(name)) << name;
+        EXPECT_FALSE(fs::exists("grass-06")) << name;
+    }
 }
 
 TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
