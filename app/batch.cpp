@@ -183,6 +183,12 @@ struct JobOutcome {
     std::string error;
 };
 
+// The message, and under it its cause on a line of its own, indented.
+std::string withCauseLine(const Failure& failure)
+{
+    return failure.cause.empty() ? failure.message : failure.message + "\r\n  " + failure.cause;
+}
+
 // The preview picture as a file of the format at path; false when it cannot be made or written.
 bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
 {
@@ -197,15 +203,15 @@ bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area
 
 JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int threads)
 {
-    const auto fail = [](const std::string& text) { return JobOutcome{"", text}; };
+    const auto fail = [](const Failure& failure) { return JobOutcome{"", withCauseLine(failure)}; };
     const Result<JobSpec> job =
         readJob(jobPath, request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
-    if (!job) return fail(job.error);
+    if (!job) return fail(job.failure());
     // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
     std::optional<DrawingArea> area;
     if (!request.previewPath.empty()) {
         Result<DrawingArea> opened = openPreview();
-        if (!opened) return fail(opened.error);
+        if (!opened) return fail(opened.failure());
         area = std::move(*opened);
     }
     const ExportChoice choice{.format = request.format, .tiled = request.tiled, .godot = request.godot};
@@ -213,24 +219,24 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         // Only the tiles: each goes to disk a band of rows at a time as it is made.
         const Result<Sources> sources =
             loadSources(*job, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads), SourceImages::intoGrids);
-        if (!sources) return fail(sources.error);
+        if (!sources) return fail(sources.failure());
         const bool png = request.format.value_or(sources->tileAFormat) == ImageFormat::png;
         const Result<TileBands> bands = prepareTileBands(*job, *sources, png);
-        if (!bands) return fail(bands.error);
+        if (!bands) return fail(bands.failure());
         const Result<std::vector<ExportFile>> files = jobExportFiles(&*bands, choice);
-        if (!files) return fail(files.error);
+        if (!files) return fail(files.failure());
         const std::size_t tilePixels = std::tuple_size_v<TransitionSet> * static_cast<std::size_t>(sources->W) * sources->H;
         const Result<std::string> folder =
             exportFiles(*job, *files, threadsForWork(tilePixels, kTilePixelsPerThread, threads));
-        if (!folder) return fail(folder.error);
+        if (!folder) return fail(folder.failure());
         return {*folder, ""};
     }
     const Result<LoadedJob> loaded = loadJob(*job, threads);
-    if (!loaded) return fail(loaded.error);
+    if (!loaded) return fail(loaded.failure());
     const Result<std::vector<ExportFile>> files = jobExportFiles(&*loaded, choice, threads);
-    if (!files) return fail(files.error);
+    if (!files) return fail(files.failure());
     const Result<std::string> folder = exportFiles(*job, *files, threads);
-    if (!folder) return fail(folder.error);
+    if (!folder) return fail(folder.failure());
     if (area && !writePreview(request.previewPath, request.previewFormat, *area, *loaded))
         return {*folder, "can't write the preview '" + request.previewPath + "'!"};
     return {*folder, ""};

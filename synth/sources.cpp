@@ -10,13 +10,14 @@
 
 namespace {
 
-// Image k of the job (tile A, tile B, masks 0 to 2) gave no picture. A classic job says only
-// which file; a TOML job names the line and key it came from and what is wrong with the file.
+// Image k of the job (tile A, tile B, masks 0 to 2) gave no picture. A classic job's message
+// says only which file, its cause what is wrong with it; a TOML job's one line names the line
+// and key it came from and what is wrong with the file.
 Failure cannotLoad(const JobSpec& job, std::size_t k)
 {
     const ImageOrigin& origin = job.imageOrigins[k];
     const std::string path = sourcePaths(job)[k];
-    if (origin.at.empty()) return {"can't load '" + path + "'!"};
+    if (origin.at.empty()) return {"can't load '" + path + "'!", unreadableImageCause(path)};
     return {origin.at + ": " + unreadableImageReason(path, origin.written)};
 }
 
@@ -24,7 +25,7 @@ Failure cannotLoad(const JobSpec& job, std::size_t k)
 Failure noMemoryFor(const JobSpec& job, std::size_t k)
 {
     const ImageOrigin& origin = job.imageOrigins[k];
-    if (origin.at.empty()) return cannotLoad(job, k);
+    if (origin.at.empty()) return {"can't load '" + sourcePaths(job)[k] + "'!", "not enough memory"};
     return {origin.at + ": not enough memory for '" + origin.written + "'"};
 }
 

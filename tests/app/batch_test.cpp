@@ -224,9 +224,9 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
         {"missing job file", [] {}, {"none.txt"}, "quiltforge-batch: can't open job-file\n"},
         {"no magic line: read as TOML", [] { fixtures::writeFile("job.txt", "job\n"); }, {"job.txt"},
          "quiltforge-batch: invalid job-file (job.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')\n"},
-        {"missing tile A", [] { fs::remove("a.bmp"); }, {"job.txt"}, "quiltforge-batch: can't load 'a.bmp'!\n"},
+        {"missing tile A", [] { fs::remove("a.bmp"); }, {"job.txt"}, "quiltforge-batch: can't load 'a.bmp'!\n  no such file\n"},
         {"a PNG named .bmp", [] { fixtures::writeFile("b.bmp", "\x89PNG\r\n\x1a\n"); }, {"job.txt"},
-         "quiltforge-batch: can't load 'b.bmp'!\n"},
+         "quiltforge-batch: can't load 'b.bmp'!\n  cut short\n"},
         {"a square job with a tile that is not square",
          [] { fixtures::writeBmp("a.bmp", synth_pictures::tileA(6, 5)); }, {"job.txt"},
          "quiltforge-batch: width and heigh are different\nor 'isometric' is invalid.\n"},
@@ -243,6 +243,76 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_FALSE(fs::exists("grass-02")) << c.name;
     }
+}
+
+// A classic job's image that gives no picture: the message names it, as the preview's box does,
+// and a second line, indented, says what is wrong with the file.
+TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
+{
+    fixtures::TempDir dir;
+    fixtures::writeBmp("b.bmp", synth_pictures::tileB(6, 6));
+    const std::string bmp = fixtures::readFile("b.bmp");
+    const std::string png = [] {
+        png_builder::Image image{6, 6, png_builder::kRgb, 8};
+        image.samples.assign(6 * 6 * 3, 200);
+        const std::vector<std::uint8_t> bytes = png_builder::encode(image);
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    // The same file claiming 9000 x 9000 pixels: big-endian in a PNG, little-endian in a BMP.
+    std::string hugePng = png, hugeBmp = bmp, damagedPng = png;
+    hugePng.replace(16, 8, std::string("\0\0\x23\x28\0\0\x23\x28", 8));
+    hugeBmp.replace(18, 8, std::string("\x28\x23\0\0\x28\x23\0\0", 8));
+    damagedPng[png.size() - 20] ^= 0x55;  // in the pixel data: a checksum fails, the file is whole
+    const struct {
+        const char* name;
+        std::string bytes;  // tile B's content
+        const char* cause;
+    } cases[] = {
+        {"JPEG", "\xFF\xD8\xFF\xE0\0\x10JFIF", "not a PNG or BMP file (it looks like JPEG)"},
+        {"GIF", "GIF89a\1\0\1\0", "not a PNG or BMP file (it looks like GIF)"},
+        {"text", "hello", "not a PNG or BMP file"},
+        {"empty", "", "an empty file"},
+        {"a PNG cut short", png.substr(0, png.size() / 2), "cut short"},
+        {"a BMP cut short in its rows", bmp.substr(0, bmp.size() - 10), "cut short"},
+        {"a BMP cut short in its header", bmp.substr(0, 40), "cut short"},
+        {"a PNG over the pixel limit", hugePng, "larger than the 8192 x 8192 pixel limit (it is 9000 x 9000)"},
+        {"a BMP over the pixel limit", hugeBmp, "larger than the 8192 x 8192 pixel limit (it is 9000 x 9000)"},
+        {"a damaged PNG", damagedPng, "a PNG file that cannot be read: damaged, or more pixels than memory allows"},
+    };
+    for (const auto& c : cases) {
+        fixtures::loadTileJob(tileJob(6, 6, 0, 0));
+        fixtures::writeFile("b.bmp", c.bytes);
+        const ProgramRun run = batch({"job.txt"});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, std::string("quiltforge-batch: can't load 'b.bmp'!\n  ") + c.cause + "\n") << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+    }
+
+    // Names as a job file can hold them by mistake.
+    const struct {
+        const char* name;
+        const char* path;  // tile B's path in the job; b.bmp is there, good
+        const char* cause;
+    } names[] = {
+        {"trailing spaces", "b.bmp  ", "the name ends in spaces"},
+        {"a folder", "art", "a folder, not an image file"},
+        {"an empty line", "", "the name is empty"},
+        {"no such file", "c.bmp", "no such file"},
+    };
+    fs::create_directory("art");
+    for (const auto& c : names) {
+        JobSpec job = fixtures::writeTileJob(tileJob(6, 6, 0, 0));
+        job.tileBPath = c.path;
+        fixtures::useJob(job);
+        const ProgramRun run = batch({"job.txt"});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, std::string("quiltforge-batch: can't load '") + c.path + "'!\n  " + c.cause + "\n") << c.name;
+    }
+    // The desktop program's box keeps the message alone.
+    scripted::reset();
+    EXPECT_EQ(runProgram("job.txt"), 0);
+    ASSERT_EQ(scripted::messages().size(), 1u);
+    EXPECT_EQ(scripted::messages()[0].text, "can't load 'c.bmp'!");
 }
 
 TEST(Batch, APreviewThatCannotBeWrittenFailsAfterTheTiles)
@@ -498,7 +568,7 @@ TEST(Batch, ManyJobsInOneCall)
     arguments.push_back("missing.txt");
     const ProgramRun run = batch(arguments);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quiltforge-batch: jobs/bad.txt: can't load 'jobs/bad/b.bmp'!\n"
+    EXPECT_EQ(run.err, "quiltforge-batch: jobs/bad.txt: can't load 'jobs/bad/b.bmp'!\n  no such file\n"
                        "quiltforge-batch: missing.txt: can't open job-file\n");
     std::string expectedOut;
     for (const char* name : names)
