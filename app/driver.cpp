@@ -78,13 +78,15 @@ Result<std::string> enterJobFolder(const std::string& path)
 
 }  // namespace
 
-void saveShownTiles(const LoadedJob& shown)
+std::string saveShownTiles(const LoadedJob& shown)
 {
     const Result<std::string> folder = saveTiles(shown);
-    if (folder)
+    if (folder) {
         showMessage("saved", "images saved to\r\n" + *folder);
-    else
-        showMessage("error", folder.error);
+        return "";
+    }
+    showMessage("error", folder.error);
+    return folder.cause.empty() ? folder.error : folder.error + "\r\n" + folder.cause;
 }
 
 int runProgram(const ProgramRequest& request)

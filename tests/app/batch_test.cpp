@@ -231,7 +231,14 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
          [] { fixtures::writeBmp("a.bmp", synth_pictures::tileA(6, 5)); }, {"job.txt"},
          "quiltforge-batch: width and heigh are different\nor 'isometric' is invalid.\n"},
         {"output folder in use as a file", [] { fixtures::writeFile("grass", "x"); }, {"job.txt"},
-         "quiltforge-batch: file- or directory-error while saving.\nnothing saved.\n"},
+         "quiltforge-batch: file- or directory-error while saving.\nnothing saved.\n  'grass' is a file, not a folder\n"},
+        {"output folder in a folder that is not there",
+         [] {
+             JobSpec job = *readJobFile("job.txt");
+             job.outputName = "levels/grass";
+             fixtures::useJob(job);
+         },
+         {"job.txt"}, "quiltforge-batch: file- or directory-error while saving.\nnothing saved.\n  the folder 'levels' does not exist\n"},
     };
     for (const auto& c : cases) {
         fixtures::TempDir dir;

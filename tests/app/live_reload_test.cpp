@@ -224,6 +224,42 @@ TEST(LiveReload, AFailedReloadKeepsTheTilesAndSaysWhyInTheTitle)
     }
 }
 
+// F2 that saves nothing keeps its box and puts the reason, with what stood in the way, in the
+// title after a failed reload's; a save that works, or a reload that does, takes it away.
+TEST(LiveReload, AFailedSaveSaysWhyInTheTitle)
+{
+    const std::string title = kPreviewTitle;
+    const std::string saveReason = "file- or directory-error while saving. nothing saved. 'grass' is a file, not a folder";
+    const auto clearTheWay = [] { fs::remove("grass"); };
+    const auto restoreMask = [] { fixtures::writeBmp("mask1.bmp", splitMask(8, 8, 2)); };
+    const struct {
+        const char* name;
+        std::vector<FrameInput> frames;  // after two idle frames; "grass" is a file at first
+        std::vector<std::string> titles;
+        std::size_t boxes;
+    } cases[] = {
+        {"then a save that works",
+         std::vector<FrameInput>{{{kScanF2}}, {}, doing(clearTheWay), {{kScanF2}}, {}} + idleFrames(4),
+         {title + "  " + saveReason, title}, 2},
+        {"after a failed reload, then a reload that works",
+         std::vector{doing([] { fs::remove("mask1.bmp"); })} + idleFrames(10) +
+             std::vector<FrameInput>{{{kScanF2}}, {}, doing(restoreMask)} + idleFrames(10),
+         {title + "  can't load 'mask1.bmp'!", title + "  can't load 'mask1.bmp'!  " + saveReason, title},
+         1},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fixtures::writeTileJob(squareJob(4));
+        fixtures::writeFile("grass", "a file, not a folder");
+        scripted::reset();
+        scripted::queueFrames(idleFrames(2) + c.frames);
+        EXPECT_EQ(runProgram("job.txt"), 0) << c.name;
+        EXPECT_EQ(scripted::titlesSet(), c.titles) << c.name;
+        ASSERT_EQ(scripted::messages().size(), c.boxes) << c.name;
+        EXPECT_EQ(scripted::messages()[0].text, "file- or directory-error while saving.\r\nnothing saved.") << c.name;
+    }
+}
+
 TEST(LiveReload, ANewSizeShapeAndOutputNameAreFollowedAndF2WritesTheNewTiles)
 {
     TempDir dir;
