@@ -175,12 +175,13 @@ std::size_t sourceBytes(const JobSpec& job)
     return bytes;
 }
 
-// What one job of a batch run ended with: the folder it wrote (empty when none), and the
-// message of its failure (empty when none). A preview that cannot be written fails the job
-// after its folder is complete.
+// What one job of a batch run ended with: the folder it wrote (empty when none), the message
+// of its failure (empty when none) and the warnings of its images. A preview that cannot be
+// written fails the job after its folder is complete.
 struct JobOutcome {
     std::string folder;
     std::string error;
+    std::vector<std::string> warnings{};
 };
 
 // The message, and under it its cause on a line of its own, indented.
@@ -203,7 +204,11 @@ bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area
 
 JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int threads)
 {
-    const auto fail = [](const Failure& failure) { return JobOutcome{"", withCauseLine(failure)}; };
+    JobOutcome outcome;
+    const auto fail = [&outcome](const Failure& failure) {
+        outcome.error = withCauseLine(failure);
+        return outcome;
+    };
     const Result<JobSpec> job =
         readJob(jobPath, request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
     if (!job) return fail(job.failure());
@@ -220,6 +225,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         const Result<Sources> sources =
             loadSources(*job, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads), SourceImages::intoGrids);
         if (!sources) return fail(sources.failure());
+        outcome.warnings = sources->warnings;
         const bool png = request.format.value_or(sources->tileAFormat) == ImageFormat::png;
         const Result<TileBands> bands = prepareTileBands(*job, *sources, png);
         if (!bands) return fail(bands.failure());
@@ -229,17 +235,20 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         const Result<std::string> folder =
             exportFiles(*job, *files, threadsForWork(tilePixels, kTilePixelsPerThread, threads));
         if (!folder) return fail(folder.failure());
-        return {*folder, ""};
+        outcome.folder = *folder;
+        return outcome;
     }
     const Result<LoadedJob> loaded = loadJob(*job, threads);
     if (!loaded) return fail(loaded.failure());
+    outcome.warnings = loaded->sources.warnings;
     const Result<std::vector<ExportFile>> files = jobExportFiles(&*loaded, choice, threads);
     if (!files) return fail(files.failure());
     const Result<std::string> folder = exportFiles(*job, *files, threads);
     if (!folder) return fail(folder.failure());
+    outcome.folder = *folder;
     if (area && !writePreview(request.previewPath, request.previewFormat, *area, *loaded))
-        return {*folder, "can't write the preview '" + request.previewPath + "'!"};
-    return {*folder, ""};
+        outcome.error = "can't write the preview '" + request.previewPath + "'!";
+    return outcome;
 }
 
 // A job whose run throws (no memory for a buffer, say) fails with that message, in its place
@@ -304,10 +313,13 @@ int runBatch(const BatchRequest& request)
         outcomes[n] = std::move(outcome);
         for (; shown < jobs.size() && outcomes[shown]; ++shown) {
             const JobOutcome& done = *outcomes[shown];
+            // With several jobs each line names its job first.
+            const std::string job = jobs.size() == 1 ? "" : jobs[shown] + ": ";
+            for (const std::string& warning : done.warnings) showMessage("warning", job + "warning: " + warning);
             if (!done.folder.empty()) std::printf("%s\n", done.folder.c_str());
             if (done.error.empty()) continue;
             anyFailed = true;
-            showMessage("error", jobs.size() == 1 ? done.error : jobs[shown] + ": " + done.error);
+            showMessage("error", job + done.error);
         }
         std::fflush(stdout);
     });

@@ -26,12 +26,19 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
     std::string titled;         // the reasons the title shows now
+    // After the plain title: the failures, then the warnings of the images shown.
     const auto showReasons = [&] {
-        std::string reasons = reloadProblem;
-        if (!saveProblem.empty()) reasons += (reasons.empty() ? "" : "  ") + saveProblem;
+        std::string reasons;
+        const auto add = [&reasons](const std::string& part) {
+            if (!part.empty()) reasons += (reasons.empty() ? "" : "  ") + part;
+        };
+        add(reloadProblem);
+        add(saveProblem);
+        for (const std::string& warning : shown.sources.warnings) add("warning: " + warning);
         if (reasons != titled) SetWindowTitle(previewTitle(reasons));
         titled = reasons;
     };
+    showReasons();
     bool quitRequested = false;
     do {
         SnapshotKeys();

@@ -27,7 +27,8 @@ struct FrameLoopHooks {
 // presented only when its picture changed or the window lost it: the first frame on black, the
 // second on the clear colour, then after a reload or a repaint event. A failed reload keeps the
 // tiles shown and puts its reason in the title, until a reload succeeds; a failed save puts its
-// reason there after it, until a save or a reload succeeds.
+// reason there after it, until a save or a reload succeeds; the warnings of the images shown
+// (Sources::warnings) come last.
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);
 
 // Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size.

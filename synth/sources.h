@@ -23,6 +23,10 @@ struct Sources {
     ThereMap thereA;
     ThereMap thereB;
     MaskStack maskStack;
+    // Tile B or a mask smaller than tile A is taken as it is, nothing there outside it; each
+    // such image is named here with its size and tile A's, in the order loaded: "mask 1
+    // 'mask-southwest.png' is 30 x 30, smaller than tile A's 64 x 64".
+    std::vector<std::string> warnings;
 };
 
 // What becomes of the images once the grids are made from them: kept as sprites (the preview

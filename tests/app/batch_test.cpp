@@ -322,6 +322,56 @@ TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
     EXPECT_EQ(scripted::messages()[0].text, "can't load 'c.bmp'!");
 }
 
+// Tile B or a mask smaller than tile A is taken as before, and each is named on standard error
+// with its size and tile A's; the exit status stays 0.
+TEST(Batch, ImagesSmallerThanTileAAreNamedInAWarning)
+{
+    const auto red = [](int W, int H) { return makePicture(W, H, [](int, int) { return redKey; }); };
+    const struct {
+        const char* name;
+        bool isometric;
+        std::function<void()> prepare;  // in a folder holding job.txt and its images of 6 x 6 (8 x 4 isometric)
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {"a mask smaller both ways", false, [&] { fixtures::writeBmp("mask1.bmp", red(5, 5)); }, {"job.txt"},
+         "quiltforge-batch: warning: mask 1 'mask1.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"},
+        {"tile B narrower, a mask lower", false,
+         [&] {
+             fixtures::writeBmp("b.bmp", synth_pictures::tileB(4, 7));
+             fixtures::writeBmp("mask0.bmp", red(7, 3));
+         },
+         {"job.txt"},
+         "quiltforge-batch: warning: tile B 'b.bmp' is 4 x 7, smaller than tile A's 6 x 6\n"
+         "quiltforge-batch: warning: mask 0 'mask0.bmp' is 7 x 3, smaller than tile A's 6 x 6\n"},
+        {"the whole set made, for --tiled", false, [&] { fixtures::writeBmp("mask1.bmp", red(5, 5)); }, {"--tiled", "job.txt"},
+         "quiltforge-batch: warning: mask 1 'mask1.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"},
+        {"an isometric job's mask 2", true, [&] { fixtures::writeBmp("mask2.bmp", red(8, 3)); }, {"job.txt"},
+         "quiltforge-batch: warning: mask 2 'mask2.bmp' is 8 x 3, smaller than tile A's 8 x 4\n"},
+        {"several jobs: each line names its job", false, [&] { fixtures::writeBmp("mask1.bmp", red(5, 5)); }, {"job.txt", "job.txt"},
+         "quiltforge-batch: job.txt: warning: mask 1 'mask1.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"
+         "quiltforge-batch: job.txt: warning: mask 1 'mask1.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"},
+        {"a TOML job names the line and key", false,
+         [&] {
+             fixtures::writeBmp("mask1.bmp", red(5, 5));
+             fixtures::writeFile("job.quilt.toml", "shape = \"square\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\ntile = \"b.bmp\"\n"
+                                                   "masks = { west = \"mask0.bmp\", south_west = \"mask1.bmp\" }\n");
+         },
+         {"job.quilt.toml"},
+         "quiltforge-batch: warning: job.quilt.toml:6: terrain 2 masks.south_west: 'mask1.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"},
+    };
+    for (const auto& c : cases) {
+        fixtures::TempDir dir;
+        fixtures::writeTileJob(c.isometric ? tileJob(8, 4, 1, 0) : tileJob(6, 6, 0, 0));
+        c.prepare();
+        const ProgramRun run = batch(c.arguments);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        const auto jobs = std::count_if(c.arguments.begin(), c.arguments.end(), [](const std::string& a) { return !a.starts_with("--"); });
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), jobs) << c.name << ": " << run.out;  // a folder each
+    }
+}
+
 TEST(Batch, APreviewThatCannotBeWrittenFailsAfterTheTiles)
 {
     fixtures::TempDir dir;

@@ -260,6 +260,23 @@ TEST(LiveReload, AFailedSaveSaysWhyInTheTitle)
     }
 }
 
+// A mask smaller than tile A is named after the title from the first frame on, and no longer
+// once a save gives it tile A's size; no box is opened for it.
+TEST(LiveReload, AnImageSmallerThanTileAIsNamedInTheTitle)
+{
+    TempDir dir;
+    fixtures::writeTileJob(squareJob(4));
+    fixtures::writeBmp("mask1.bmp", splitMask(5, 7, 2));
+    scripted::reset();
+    scripted::queueFrames(idleFrames(2) + std::vector{doing([] { fixtures::writeBmp("mask1.bmp", splitMask(8, 8, 2)); })} +
+                          idleFrames(10));
+    EXPECT_EQ(runProgram("job.txt"), 0);
+    const std::vector<std::string> titles = {
+        std::string(kPreviewTitle) + "  warning: mask 1 'mask1.bmp' is 5 x 7, smaller than tile A's 8 x 8", kPreviewTitle};
+    EXPECT_EQ(scripted::titlesSet(), titles);
+    EXPECT_TRUE(scripted::messages().empty());
+}
+
 TEST(LiveReload, ANewSizeShapeAndOutputNameAreFollowedAndF2WritesTheNewTiles)
 {
     TempDir dir;
