@@ -274,14 +274,14 @@ int runJobWriter(const BatchRequest& request)
         request.kind == BatchRequest::Kind::newJob ? writeNewJob(request.newJob) : [&]() -> Result<std::vector<std::string>> {
             const Result<std::string> converted = convertClassicJob(
                 request.jobPaths.front(), request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
-            if (!converted) return Failure{converted.error};
+            if (!converted) return converted.failure();
             return std::vector<std::string>{*converted};
         }();
     int status = 0;
     if (written) {
         for (const std::string& path : *written) std::printf("%s\n", path.c_str());
     } else {
-        showMessage("error", written.error);
+        showMessage("error", withCauseLine(written.failure()));
         status = 1;
     }
     if (!standardOutputWritten()) {

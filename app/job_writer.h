@@ -29,8 +29,8 @@ std::vector<std::string> newJobFiles(const NewJob& job);
 // its own folder, and gives the paths written in newJobFiles' order. An isometric tile A whose last
 // row holds nothing gets diamonds that leave it empty too, and row_shift = 1. Nothing is written
 // when any of the names exists ("'NAME' already exists; nothing written.", the first of them), tile
-// A cannot be loaded ("can't load 'TILE'!") or a file cannot be written; what was written is then
-// removed again.
+// A cannot be loaded ("can't load 'TILE'!", with what is wrong with the file as the cause) or a
+// file cannot be written; what was written is then removed again.
 Result<std::vector<std::string>> writeNewJob(const NewJob& job);
 
 // The TOML job beside a classic job file: its name with a final ".txt" replaced by ".quilt.toml",

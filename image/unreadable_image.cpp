@@ -73,8 +73,10 @@ struct Finding {
 // A PNG file cut short: its chunks run past the end of the file before IEND.
 bool pngCutShort(const std::string& path)
 {
-    const PixelVector<std::uint8_t> bytes = readWholeFile(path, kMaxImagePixels * 8);
+    // Files up to the bytes of the pixel limit; a larger one is not looked into.
+    const PixelVector<std::uint8_t> bytes = readWholeFile(path, kMaxImagePixels * 4);
     if (bytes.empty()) return false;
+    if (bytes.size() < 8) return true;  // shorter now than when the signature was read
     std::size_t at = 8;
     while (true) {
         if (bytes.size() - at < 8) return true;

@@ -308,6 +308,9 @@ TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
     };
     fs::create_directory("art");
     for (const auto& c : names) {
+#ifdef _WIN32
+        if (std::string(c.path).ends_with(' ')) continue;  // Windows drops them and finds b.bmp
+#endif
         JobSpec job = fixtures::writeTileJob(tileJob(6, 6, 0, 0));
         job.tileBPath = c.path;
         fixtures::useJob(job);
@@ -315,6 +318,12 @@ TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_EQ(run.err, std::string("quiltforge-batch: can't load '") + c.path + "'!\n  " + c.cause + "\n") << c.name;
     }
+    // --new reads tile A the same way.
+    fixtures::writeFile("grass.jpg", "\xFF\xD8\xFF\xE0\0\x10JFIF");
+    const ProgramRun newJob = batch({"--new", "n.quilt.toml", "--shape", "square", "grass.jpg", "b.bmp"});
+    EXPECT_EQ(newJob.status, 1);
+    EXPECT_EQ(newJob.err, "quiltforge-batch: can't load 'grass.jpg'!\n  not a PNG or BMP file (it looks like JPEG)\n");
+    EXPECT_FALSE(fs::exists("n.quilt.toml"));
     // The desktop program's box keeps the message alone.
     scripted::reset();
     EXPECT_EQ(runProgram("job.txt"), 0);
