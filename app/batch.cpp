@@ -9,8 +9,10 @@
 
 #include "app/ending.h"
 #include "app/job_file.h"
+#include "app/shared_options.h"
 #include "export/job_files.h"
 #include "image/bmp_write.h"
+#include "image/png_write.h"
 #include "desktop/desktop.h"
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
@@ -18,6 +20,21 @@
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/loaded_job.h"
+
+namespace {
+
+// The preview picture's format by the ending of its file name, in any case: ".png" or ".bmp".
+std::optional<ImageFormat> formatByName(const std::string& path)
+{
+    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : ending)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (ending == ".png") return ImageFormat::png;
+    if (ending == ".bmp") return ImageFormat::bmp;
+    return std::nullopt;
+}
+
+}  // namespace
 
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
 {
@@ -47,6 +64,9 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--preview needs a file");
             if (!request.previewPath.empty()) return fail("--preview given twice");
             request.previewPath = arguments[++i];
+            const std::optional<ImageFormat> format = formatByName(request.previewPath);
+            if (!format) return fail("--preview needs a file name that ends with .png or .bmp");
+            request.previewFormat = *format;
             continue;
         }
         if (!optionsEnded && argument == "--format") {
@@ -65,6 +85,11 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             if (request.godot) return fail("--godot given twice");
             request.godot = true;
             continue;
+        }
+        if (!optionsEnded) {
+            const OptionRead read = readRelativeToJob(argument, request.relativeToJob);
+            if (read == OptionRead::givenTwice) return fail(argument + " given twice");
+            if (read == OptionRead::taken) continue;
         }
         if (!optionsEnded && argument == "--new") {
             if (newJob) return fail("--new given twice");
@@ -97,6 +122,7 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
     if (shape && !newJob) return fail("--shape goes with --new only");
     if (newJob) {
         if (exportOptions) return fail("--new takes no --preview, --tiled, --godot or --format");
+        if (request.relativeToJob) return fail("--new takes no --relative-to-job: the new job's paths are its own folder's");
         std::size_t start = newJob->size();
         while (start > 0 && !IsPathSeparator((*newJob)[start - 1])) --start;
         const std::string name = newJob->substr(start);
@@ -149,19 +175,28 @@ std::size_t sourceBytes(const JobSpec& job)
     return bytes;
 }
 
-// What one job of a batch run ended with: the folder it wrote (empty when none), and the
-// message of its failure (empty when none). A preview that cannot be written fails the job
-// after its folder is complete.
+// What one job of a batch run ended with: the folder it wrote (empty when none), the message
+// of its failure (empty when none) and the warnings of its images. A preview that cannot be
+// written fails the job after its folder is complete.
 struct JobOutcome {
     std::string folder;
     std::string error;
+    std::vector<std::string> warnings{};
 };
 
-// The preview picture as a BMP file at path; false when it cannot be made or written.
-bool writePreview(const std::string& path, DrawingArea& area, const LoadedJob& loaded)
+// The message, and under it its cause on a line of its own, indented.
+std::string withCauseLine(const Failure& failure)
+{
+    return failure.cause.empty() ? failure.message : failure.message + "\r\n  " + failure.cause;
+}
+
+// The preview picture as a file of the format at path; false when it cannot be made or written.
+bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
 {
     try {
-        return replaceFileBytes(path, encodeBmp24(steadyFramePicture(area, loaded)));
+        const Picture picture = steadyFramePicture(area, loaded);
+        const std::vector<std::uint8_t> bytes = format == ImageFormat::png ? encodePng(picture) : encodeBmp24(picture);
+        return !bytes.empty() && replaceFileBytes(path, bytes);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -169,14 +204,19 @@ bool writePreview(const std::string& path, DrawingArea& area, const LoadedJob& l
 
 JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int threads)
 {
-    const auto fail = [](const std::string& text) { return JobOutcome{"", text}; };
-    const Result<JobSpec> job = readJob(jobPath);
-    if (!job) return fail(job.error);
+    JobOutcome outcome;
+    const auto fail = [&outcome](const Failure& failure) {
+        outcome.error = withCauseLine(failure);
+        return outcome;
+    };
+    const Result<JobSpec> job =
+        readJob(jobPath, request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
+    if (!job) return fail(job.failure());
     // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
     std::optional<DrawingArea> area;
     if (!request.previewPath.empty()) {
         Result<DrawingArea> opened = openPreview();
-        if (!opened) return fail(opened.error);
+        if (!opened) return fail(opened.failure());
         area = std::move(*opened);
     }
     const ExportChoice choice{.format = request.format, .tiled = request.tiled, .godot = request.godot};
@@ -184,27 +224,31 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         // Only the tiles: each goes to disk a band of rows at a time as it is made.
         const Result<Sources> sources =
             loadSources(*job, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads), SourceImages::intoGrids);
-        if (!sources) return fail(sources.error);
+        if (!sources) return fail(sources.failure());
+        outcome.warnings = sources->warnings;
         const bool png = request.format.value_or(sources->tileAFormat) == ImageFormat::png;
         const Result<TileBands> bands = prepareTileBands(*job, *sources, png);
-        if (!bands) return fail(bands.error);
+        if (!bands) return fail(bands.failure());
         const Result<std::vector<ExportFile>> files = jobExportFiles(&*bands, choice);
-        if (!files) return fail(files.error);
+        if (!files) return fail(files.failure());
         const std::size_t tilePixels = std::tuple_size_v<TransitionSet> * static_cast<std::size_t>(sources->W) * sources->H;
         const Result<std::string> folder =
             exportFiles(*job, *files, threadsForWork(tilePixels, kTilePixelsPerThread, threads));
-        if (!folder) return fail(folder.error);
-        return {*folder, ""};
+        if (!folder) return fail(folder.failure());
+        outcome.folder = *folder;
+        return outcome;
     }
     const Result<LoadedJob> loaded = loadJob(*job, threads);
-    if (!loaded) return fail(loaded.error);
+    if (!loaded) return fail(loaded.failure());
+    outcome.warnings = loaded->sources.warnings;
     const Result<std::vector<ExportFile>> files = jobExportFiles(&*loaded, choice, threads);
-    if (!files) return fail(files.error);
+    if (!files) return fail(files.failure());
     const Result<std::string> folder = exportFiles(*job, *files, threads);
-    if (!folder) return fail(folder.error);
-    if (area && !writePreview(request.previewPath, *area, *loaded))
-        return {*folder, "can't write the preview '" + request.previewPath + "'!"};
-    return {*folder, ""};
+    if (!folder) return fail(folder.failure());
+    outcome.folder = *folder;
+    if (area && !writePreview(request.previewPath, request.previewFormat, *area, *loaded))
+        outcome.error = "can't write the preview '" + request.previewPath + "'!";
+    return outcome;
 }
 
 // A job whose run throws (no memory for a buffer, say) fails with that message, in its place
@@ -228,15 +272,16 @@ int runJobWriter(const BatchRequest& request)
     }
     const Result<std::vector<std::string>> written =
         request.kind == BatchRequest::Kind::newJob ? writeNewJob(request.newJob) : [&]() -> Result<std::vector<std::string>> {
-            const Result<std::string> converted = convertClassicJob(request.jobPaths.front());
-            if (!converted) return Failure{converted.error};
+            const Result<std::string> converted = convertClassicJob(
+                request.jobPaths.front(), request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
+            if (!converted) return converted.failure();
             return std::vector<std::string>{*converted};
         }();
     int status = 0;
     if (written) {
         for (const std::string& path : *written) std::printf("%s\n", path.c_str());
     } else {
-        showMessage("error", written.error);
+        showMessage("error", withCauseLine(written.failure()));
         status = 1;
     }
     if (!standardOutputWritten()) {
@@ -268,10 +313,13 @@ int runBatch(const BatchRequest& request)
         outcomes[n] = std::move(outcome);
         for (; shown < jobs.size() && outcomes[shown]; ++shown) {
             const JobOutcome& done = *outcomes[shown];
+            // With several jobs each line names its job first.
+            const std::string job = jobs.size() == 1 ? "" : jobs[shown] + ": ";
+            for (const std::string& warning : done.warnings) showMessage("warning", job + "warning: " + warning);
             if (!done.folder.empty()) std::printf("%s\n", done.folder.c_str());
             if (done.error.empty()) continue;
             anyFailed = true;
-            showMessage("error", jobs.size() == 1 ? done.error : jobs[shown] + ": " + done.error);
+            showMessage("error", job + done.error);
         }
         std::fflush(stdout);
     });

@@ -12,9 +12,11 @@ struct BatchRequest {
     Kind kind = Kind::usageError;
     std::vector<std::string> jobPaths;  // in the order given; for toToml the one classic job
     std::string previewPath;  // empty: no preview picture; only with one job
+    ImageFormat previewFormat = ImageFormat::bmp;  // as the preview's file name ends
     bool tiled = false;       // also the tileset and sample map for the Tiled map editor
     bool godot = false;       // also the TileSet and sample scene for Godot 4
     std::optional<ImageFormat> format;  // nothing: the format of tile A's file
+    bool relativeToJob = false;  // a classic job's relative paths are taken against its own folder
     NewJob newJob;            // for newJob: the job file, its shape and its two tiles
     std::string problem;      // for usageError: what was wrong
 };
@@ -22,35 +24,42 @@ struct BatchRequest {
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kBatchUsage =
-    "usage: quiltforge-batch [--preview FILE] [--tiled] [--godot] [--format png|bmp] JOB...\n"
+    "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--format png|bmp]\n"
+    "                        JOB...\n"
     "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
-    "       quiltforge-batch --to-toml JOB\n"
+    "       quiltforge-batch [--relative-to-job] --to-toml JOB\n"
     "       quiltforge-batch --help | --version\n"
     "\n"
     "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
     "(or 00.png to 11.png) into the first free output folder, whose path it prints. The tiles are\n"
     "written in the format of tile A's file unless --format says png or bmp. --preview FILE also\n"
-    "writes the picture of the preview window (1000 x 700) as a BMP file. --tiled also writes the\n"
-    "atlas (atlas.bmp or atlas.png), tileset.tsx (a corner terrain set) and sample.tmx (the sample\n"
-    "map) for the Tiled map editor into the same folder. --godot also writes atlas.png, tileset.tres\n"
-    "(a Match Corners terrain set) and sample.tscn (the sample map) for Godot 4; the atlas is then\n"
-    "PNG, also for --tiled. Paths in a TOML job are taken relative to the job file's folder, in a\n"
-    "classic job relative to the current directory.\n"
+    "writes the picture of the preview window (1000 x 700), as a PNG or a BMP file as FILE ends (.png\n"
+    "or .bmp). --tiled also writes the atlas (atlas.bmp or atlas.png), tileset.tsx (a corner terrain\n"
+    "set) and sample.tmx (the sample map) for the Tiled map editor into the same folder. --godot also\n"
+    "writes atlas.png, tileset.tres (a Match Corners terrain set) and sample.tscn (the sample map)\n"
+    "for Godot 4; the atlas is then PNG, also for --tiled. Paths in a TOML job are taken relative to\n"
+    "the job file's folder. Paths in a classic job are taken relative to the current directory; with\n"
+    "--relative-to-job, relative to the folder of the job file, as quiltforge --relative-to-job takes\n"
+    "them.\n"
     "\n"
     "With several JOB files it runs them all, several at a time, and prints one folder per job in\n"
     "the order given; a job that fails prints its message after the job file's name and the others\n"
-    "go on. The exit status is 1 if any job failed. --preview takes one job only.\n"
+    "go on. The exit status is 1 if any job failed. --preview takes one job only. Where the message\n"
+    "alone does not say why (an image of a classic job that cannot be loaded, tiles that cannot be\n"
+    "saved), an indented line under it does. Tile B or a mask smaller than tile A is taken as it is,\n"
+    "with a warning on standard error that leaves the exit status as it is.\n"
     "\n"
     "The work runs on as many threads as the machine has cores; the environment variable\n"
     "QUILTFORGE_THREADS=N sets another number (1 for one thread). The files are the same.\n"
     "\n"
     "--new NAME.quilt.toml --shape square|isometric TILE_A TILE_B writes a new TOML job for the two\n"
-    "tiles and starter masks beside it, PNG files of tile A's size with straight borders along\n"
-    "which the tiles join: NAME-mask-west.png, NAME-mask-southwest.png and, isometric only,\n"
+    "tiles and starter masks beside it, PNG files of tile A's size with straight borders along which\n"
+    "the tiles join: NAME-mask-west.png, NAME-mask-southwest.png and, isometric only,\n"
     "NAME-mask-northwest.png. The job names the tiles relative to its own folder. --to-toml JOB\n"
-    "writes the classic job JOB as a TOML job beside it (JOB with .txt replaced by .quilt.toml),\n"
-    "its paths made relative to that folder. Both print the path of each file they wrote and\n"
-    "never replace a file: when a name is taken they write nothing.\n";
+    "writes the classic job JOB as a TOML job beside it (JOB with .txt replaced by .quilt.toml), its\n"
+    "paths made relative to that folder (with --relative-to-job, read as relative to JOB's folder).\n"
+    "Both print the path of each file they wrote and never replace a file: when a name is taken they\n"
+    "write nothing.\n";
 
 // The threads a batch run uses: QUILTFORGE_THREADS when it is a number from 1 to 1024, else the
 // machine's.

@@ -7,6 +7,7 @@
 #include "app/job_file.h"
 #include "app/job_folder.h"
 #include "app/live_reload.h"
+#include "app/shared_options.h"
 #include "export/save_tiles.h"
 #include "platform/folders.h"
 #include "preview/frame_loop.h"
@@ -30,9 +31,10 @@ ProgramRequest parseProgramArguments(const std::vector<std::string>& arguments)
             request.kind = argument == "--help" ? ProgramRequest::Kind::help : ProgramRequest::Kind::version;
             return request;
         }
-        if (!optionsEnded && argument == "--relative-to-job") {
-            request.relativeToJob = true;
-            continue;
+        if (!optionsEnded) {
+            const OptionRead read = readRelativeToJob(argument, request.relativeToJob);
+            if (read == OptionRead::givenTwice) return fail(argument + " given twice");
+            if (read == OptionRead::taken) continue;
         }
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
@@ -77,13 +79,15 @@ Result<std::string> enterJobFolder(const std::string& path)
 
 }  // namespace
 
-void saveShownTiles(const LoadedJob& shown)
+std::string saveShownTiles(const LoadedJob& shown)
 {
     const Result<std::string> folder = saveTiles(shown);
-    if (folder)
+    if (folder) {
         showMessage("saved", "images saved to\r\n" + *folder);
-    else
-        showMessage("error", folder.error);
+        return "";
+    }
+    showMessage("error", folder.error);
+    return folder.cause.empty() ? folder.error : folder.error + "\r\n" + folder.cause;
 }
 
 int runProgram(const ProgramRequest& request)

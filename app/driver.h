@@ -33,8 +33,9 @@ inline constexpr const char* kProgramUsage =
 struct LoadedJob;
 
 // F2: the shown tiles into the shown job's output folder, and a message of where they went
-// ("saved") or that nothing was saved.
-void saveShownTiles(const LoadedJob& shown);
+// ("saved") or that nothing was saved. Gives, for the window's title, the failure's message and
+// its cause on the next line; empty when the tiles were saved.
+std::string saveShownTiles(const LoadedJob& shown);
 
 // The whole run, from platform set-up to endProgram, on the request's job (empty: the job dialog
 // asks). With relativeToJob the job's folder becomes the current directory before the job is

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/toml_job.h"
+#include "platform/folders.h"
 #include "platform/text_file.h"
 
 std::int32_t parseJobNumber(const std::string& line)
@@ -28,9 +29,19 @@ std::string firstLine(TextFile& file)
     return line;
 }
 
+// The job's relative paths with the job file's folder in front, as the TOML reader takes its own.
+void takePathsFromJobFolder(JobSpec& job, const std::string& jobPath)
+{
+    std::size_t end = jobPath.size();
+    while (end > 0 && !IsPathSeparator(jobPath[end - 1])) --end;
+    const std::string folder = jobPath.substr(0, end);
+    for (std::string* path : {&job.tileAPath, &job.tileBPath, &job.maskPath[0], &job.maskPath[1], &job.maskPath[2], &job.outputName})
+        if (!path->empty() && !IsAbsolutePath(*path)) *path = folder + *path;
+}
+
 }  // namespace
 
-Result<JobSpec> readJobFile(const std::string& path)
+Result<JobSpec> readJobFile(const std::string& path, ClassicPaths paths)
 {
     TextFile file = OpenTextFile(path);
     if (!file) return Failure{"can't open job-file"};
@@ -51,16 +62,17 @@ Result<JobSpec> readJobFile(const std::string& path)
             *numberFields[group - 6] = parseJobNumber(value);
     }
     CloseTextFile(file);
+    if (paths == ClassicPaths::fromJobFolder) takePathsFromJobFolder(job, path);
     return job;
 }
 
-Result<JobSpec> readJob(const std::string& path)
+Result<JobSpec> readJob(const std::string& path, ClassicPaths paths)
 {
     TextFile file = OpenTextFile(path);
     if (!file) return Failure{"can't open job-file"};
     const bool classic = firstLine(file) == kJobMagic;
     CloseTextFile(file);
-    if (classic) return readJobFile(path);
+    if (classic) return readJobFile(path, paths);
     Result<JobSpec> job = readTomlJob(path);
     // A file not named as a TOML job is most likely a classic job with a mistake in its first
     // line: it keeps the classic job's message, with what the TOML reader found after it.

@@ -6,6 +6,7 @@
 #include "app/job_file.h"
 #include "app/toml_job.h"
 #include "image/png_write.h"
+#include "image/unreadable_image.h"
 #include "image/sprites.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
@@ -186,7 +187,7 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& request)
 {
     ImageFileFacts facts;
     const std::optional<Sprite> tileA = LoadSpriteImage(request.tileAPath, &facts);
-    if (!tileA) return Failure{"can't load '" + request.tileAPath + "'!"};
+    if (!tileA) return Failure{"can't load '" + request.tileAPath + "'!", unreadableImageCause(request.tileAPath)};
     const bool isometric = request.shape == JobShape::isometric;
     const int W = tileA->width, H = tileA->height;
     if (!isometric && W != H)
@@ -242,9 +243,9 @@ std::string tomlJobPath(const std::string& classicPath)
     return path + kTomlJobEnding;
 }
 
-Result<std::string> convertClassicJob(const std::string& classicPath)
+Result<std::string> convertClassicJob(const std::string& classicPath, ClassicPaths classicPaths)
 {
-    const Result<JobSpec> classic = readJobFile(classicPath);
+    const Result<JobSpec> classic = readJobFile(classicPath, classicPaths);
     if (!classic) return Failure{classic.error};
     const std::string target = tomlJobPath(classicPath);
     if (StampFile(target).exists) return Failure{alreadyExists(target)};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/job_file.h"
 #include "platform/result.h"
 
 enum class JobShape { square, isometric };
@@ -28,8 +29,8 @@ std::vector<std::string> newJobFiles(const NewJob& job);
 // its own folder, and gives the paths written in newJobFiles' order. An isometric tile A whose last
 // row holds nothing gets diamonds that leave it empty too, and row_shift = 1. Nothing is written
 // when any of the names exists ("'NAME' already exists; nothing written.", the first of them), tile
-// A cannot be loaded ("can't load 'TILE'!") or a file cannot be written; what was written is then
-// removed again.
+// A cannot be loaded ("can't load 'TILE'!", with what is wrong with the file as the cause) or a
+// file cannot be written; what was written is then removed again.
 Result<std::vector<std::string>> writeNewJob(const NewJob& job);
 
 // The TOML job beside a classic job file: its name with a final ".txt" replaced by ".quilt.toml",
@@ -37,11 +38,13 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& job);
 std::string tomlJobPath(const std::string& classicPath);
 
 // Reads the classic job file and writes the same job as a TOML job at tomlJobPath: every relative
-// path (tiles, masks, output), relative to the current folder in the classic job, made relative to
-// the new file's folder; absolute ones as they are. The shape, the row shift (isometric jobs only:
+// path (tiles, masks, output), relative to the current folder in the classic job (or, with
+// ClassicPaths::fromJobFolder, to the job file's), made relative to the new file's folder;
+// absolute ones as they are. The shape, the row shift (isometric jobs only:
 // square tiles ignore it) and the output's name stay; no terrain names, so that the exports name
 // the terrains after the tile files, as for the classic job. Gives the new file's path.
-Result<std::string> convertClassicJob(const std::string& classicPath);
+Result<std::string> convertClassicJob(const std::string& classicPath,
+                                      ClassicPaths paths = ClassicPaths::fromCurrentDirectory);
 
 // The path (relative to the current folder, or absolute) as a job file in `folder` (relative to
 // the current folder, or absolute; empty: the current one) names it: relative to that folder, the

@@ -1,5 +1,6 @@
 #include "export/output_folder.h"
 
+#include "platform/file_stamp.h"
 #include "platform/folders.h"
 
 namespace {
@@ -7,27 +8,54 @@ namespace {
 // Past -99 the two digits would only repeat names.
 constexpr int kLastFolderCounter = 99;
 
-// Makes every missing folder above the last component of path, outermost first; false when one
-// cannot be made, a plain file of its name included. A root or a drive is never made.
-bool createParentFolders(const std::string& path)
+// The folder above the last component of path, without its trailing separators; empty when
+// none is named, or for the root.
+std::string parentOf(const std::string& path)
 {
     std::size_t end = path.size();
     while (end > 0 && IsPathSeparator(path[end - 1])) --end;
     while (end > 0 && !IsPathSeparator(path[end - 1])) --end;
     while (end > 0 && IsPathSeparator(path[end - 1])) --end;
-    if (end == 0) return true;  // no parent named, or the root
-    const std::string parent = path.substr(0, end);
-    if (OpenFolderListing(parent)) return true;
-    if (!createParentFolders(parent)) return false;
+    return path.substr(0, end);
+}
+
+std::string quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+std::string notAFolder(const std::string& path)
+{
+    return quoted(path) + " is a file, not a folder";
+}
+
+// Makes every missing folder above the last component of path, outermost first; what stood in
+// the way when one cannot be made, a plain file of its name included, else empty. A root or a
+// drive is never made.
+std::string createParentFolders(const std::string& path)
+{
+    const std::string parent = parentOf(path);
+    if (parent.empty() || OpenFolderListing(parent)) return "";
+    if (const std::string problem = createParentFolders(parent); !problem.empty()) return problem;
     switch (CreateNewFolder(parent)) {
     case NewFolder::created:
-        return true;
+        return "";
     case NewFolder::nameTaken:
-        return static_cast<bool>(OpenFolderListing(parent));  // made by another export meanwhile, or a file
+        // Made by another export meanwhile, or a file.
+        return OpenFolderListing(parent) ? "" : notAFolder(parent);
     case NewFolder::failed:
-        return false;
+        break;
     }
-    return false;
+    return "can't make the folder " + quoted(parent);
+}
+
+// Why the folder at path could not be made, when its name was free.
+std::string cannotCreate(const std::string& path)
+{
+    const std::string parent = parentOf(path);
+    if (!parent.empty() && !OpenFolderListing(parent))
+        return StampFile(parent).exists ? notAFolder(parent) : "the folder " + quoted(parent) + " does not exist";
+    return "can't make the folder " + quoted(path);
 }
 
 }  // namespace
@@ -40,9 +68,11 @@ std::string folderSuffix(int folderCounter)
     return "-" + digits;
 }
 
-std::optional<std::string> createFreeFolder(const std::string& outputName, MissingParents parents)
+Result<std::string> createFreeFolder(const std::string& outputName, MissingParents parents)
 {
-    if (parents == MissingParents::create && !createParentFolders(outputName)) return std::nullopt;
+    if (parents == MissingParents::create) {
+        if (const std::string problem = createParentFolders(outputName); !problem.empty()) return Failure{problem};
+    }
     for (int folderCounter = 1; folderCounter <= kLastFolderCounter; ++folderCounter) {
         const std::string suffix = folderSuffix(folderCounter);
         switch (CreateNewFolder(outputName + suffix)) {
@@ -50,10 +80,11 @@ std::optional<std::string> createFreeFolder(const std::string& outputName, Missi
             return suffix;
         case NewFolder::nameTaken:
             if (OpenFolderListing(outputName + suffix)) continue;  // an earlier folder: try the next name
-            return std::nullopt;  // a file of that name: the export fails, as it always has
+            return Failure{notAFolder(outputName + suffix)};  // a file of that name: the export fails, as it always has
         case NewFolder::failed:
-            return std::nullopt;
+            return Failure{cannotCreate(outputName + suffix)};
         }
     }
-    return std::nullopt;
+    return Failure{quoted(outputName) + " and " + quoted(outputName + folderSuffix(2)) + " to " +
+                   quoted(outputName + folderSuffix(kLastFolderCounter)) + " are all taken"};
 }

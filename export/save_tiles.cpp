@@ -133,7 +133,7 @@ Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat f
     auto coverage = std::make_shared<TransitionSet>();
     if (format == ImageFormat::png) {
         Result<TransitionSet> made = transitionCoverage(loaded.job, loaded.sources, threads);
-        if (!made) return Failure{kSaveErrorMessage};
+        if (!made) return Failure{kSaveErrorMessage, "not enough memory"};
         *coverage = std::move(*made);
     }
     std::vector<ExportFile> files;
@@ -170,22 +170,25 @@ Result<std::string> exportFiles(const std::string& outputName, const std::vector
         if (!found) return Failure{found.error + ".\r\nnothing saved."};
         current = *found;
     }
-    const std::optional<std::string> suffix = createFreeFolder(outputName, parents);
-    if (!suffix) return Failure{kSaveErrorMessage};
+    const Result<std::string> suffix = createFreeFolder(outputName, parents);
+    if (!suffix) return Failure{kSaveErrorMessage, suffix.error};
     const std::string folder = outputName + *suffix + kPathSeparator;
     // After the first failure no further file is started. A file that throws (no memory for a
-    // band buffer, say) fails like one that cannot be written: the export is taken back.
-    std::atomic<bool> broken{false};
+    // band buffer, say) fails like one that cannot be written: the export is taken back. The
+    // first file to fail is named in the cause.
+    std::atomic<std::size_t> broken{files.size()};
     runInParallel(files.size(), threads, [&](std::size_t n) {
-        if (broken) return;
+        if (broken != files.size()) return;
+        bool written = false;
         try {
-            if (!writeExportFile(folder, files[n])) broken = true;
+            written = writeExportFile(folder, files[n]);
         } catch (...) {
-            broken = true;
         }
+        std::size_t none = files.size();
+        if (!written) broken.compare_exchange_strong(none, n);
     });
-    if (!broken) return shownPath(current, outputName + *suffix);
-    return Failure{removeExport(folder, files)};
+    if (broken == files.size()) return shownPath(current, outputName + *suffix);
+    return Failure{removeExport(folder, files), "can't write '" + folder + files[broken].name + "'"};
 }
 
 Result<std::string> exportFiles(const JobSpec& job, const std::vector<ExportFile>& files, int threads)
@@ -196,6 +199,6 @@ Result<std::string> exportFiles(const JobSpec& job, const std::vector<ExportFile
 Result<std::string> saveTiles(const LoadedJob& loaded)
 {
     const Result<std::vector<ExportFile>> files = jobExportFiles(&loaded, {});
-    if (!files) return Failure{files.error};
+    if (!files) return files.failure();
     return exportFiles(loaded.job, *files);
 }

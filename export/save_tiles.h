@@ -49,7 +49,8 @@ std::string imageExtension(ImageFormat format);
 // folder's full path ending with the separator. On any failure, a file that throws included, it
 // removes what it wrote and gives kSaveErrorMessage, so a folder it reports holds every file
 // complete; when something of it cannot be removed, kSaveErrorLine and a line "could not remove
-// 'PATH'" for each file or folder that stayed. A relative outputName needs the current
+// 'PATH'" for each file or folder that stayed. The failure's cause names what stood in the way
+// (createFreeFolder) or the first file that could not be written ("can't write 'grass/03.bmp'"). A relative outputName needs the current
 // directory for the path shown: without it nothing is written.
 Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads = 1,
                                 MissingParents parents = MissingParents::fail);

@@ -226,3 +226,19 @@ std::vector<std::uint8_t> encodePng(int width, int height, const std::uint32_t* 
     if (!writePng(width, height, band, append)) return {};
     return bytes;
 }
+
+std::vector<std::uint8_t> encodePng(const Picture& picture)
+{
+    std::vector<std::uint8_t> bytes;
+    const auto band = [&picture](int first, int count, std::uint32_t* to) {
+        const std::size_t from = static_cast<std::size_t>(first) * static_cast<std::size_t>(picture.width);
+        const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(picture.width);
+        for (std::size_t i = 0; i < n; ++i) to[i] = 0xFF000000u | pixelFromColour(picture.pixels[from + i]);
+    };
+    const auto append = [&bytes](const std::uint8_t* piece, std::size_t count) {
+        bytes.insert(bytes.end(), piece, piece + count);
+        return true;
+    };
+    if (!writePng(picture.width, picture.height, band, append)) return {};
+    return bytes;
+}

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "image/colour.h"
 #include "platform/file_io.h"
 
 // Gives rows [first, first + count) of the image, each `width` pixels of 0xAARRGGBB, into `to`
@@ -27,3 +28,7 @@ bool writePng(int width, int height, const PngRows& rows, const PngSink& sink);
 // compression. Empty when the encoder fails.
 std::vector<std::uint8_t> encodePng(int width, int height, const std::uint32_t* rows,
                                     const std::vector<bool>& opaque);
+
+// An opaque PNG of the picture (colours 0x00BBGGRR), as encodeBmp24 makes a BMP of it. Empty
+// when the encoder fails.
+std::vector<std::uint8_t> encodePng(const Picture& picture);

@@ -23,20 +23,35 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
 {
     // The first frame is drawn on black, the second on the clear colour: both are new pictures.
     int framesToPresent = 2;
-    std::string problem;  // why the last reload failed; empty after one that did not
+    std::string reloadProblem;  // why the last reload failed; empty after one that did not
+    std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
+    std::string titled;         // the reasons the title shows now
+    // After the plain title: the failures, then the warnings of the images shown.
+    const auto showReasons = [&] {
+        std::string reasons;
+        const auto add = [&reasons](const std::string& part) {
+            if (!part.empty()) reasons += (reasons.empty() ? "" : "  ") + part;
+        };
+        add(reloadProblem);
+        add(saveProblem);
+        for (const std::string& warning : shown.sources.warnings) add("warning: " + warning);
+        if (reasons != titled) SetWindowTitle(previewTitle(reasons));
+        titled = reasons;
+    };
+    showReasons();
     bool quitRequested = false;
     do {
         SnapshotKeys();
         if (std::optional<Result<LoadedJob>> reloaded = hooks.reload ? hooks.reload() : std::nullopt) {
-            const std::string before = problem;
             if (*reloaded) {
                 shown = std::move(**reloaded);
-                problem.clear();
+                reloadProblem.clear();
+                saveProblem.clear();
                 framesToPresent = std::max(framesToPresent, 1);
             } else {
-                problem = reloaded->error;
+                reloadProblem = reloaded->error;
             }
-            if (problem != before) SetWindowTitle(previewTitle(problem));
+            showReasons();
         }
         const bool presenting = framesToPresent > 0;
         if (presenting) {
@@ -50,7 +65,10 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         if (event == kWindowEventRepaint && !presenting) framesToPresent = 1;
         if (KeyWentUp(kScanEsc)) quitRequested = true;
         // The export runs even when this frame also asked to quit.
-        if (KeyWentUp(kScanF2) && hooks.save) hooks.save(shown);
+        if (KeyWentUp(kScanF2) && hooks.save) {
+            saveProblem = hooks.save(shown);
+            showReasons();
+        }
         if (presenting) {
             PresentDrawingArea(area);
             ClearDrawingArea(area, kClearColour);

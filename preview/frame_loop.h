@@ -15,8 +15,9 @@ constexpr int kIdleWaitMilliseconds = 50;
 
 // What the loop asks of its driver.
 struct FrameLoopHooks {
-    // F2 was released: save what the preview shows.
-    std::function<void(const LoadedJob& shown)> save;
+    // F2 was released: save what the preview shows. Gives why nothing was saved, for the title;
+    // empty when it was saved.
+    std::function<std::string(const LoadedJob& shown)> save;
     // Asked once a frame: nothing while the job's files are as they were, else the job loaded
     // again or the reason it could not be.
     std::function<std::optional<Result<LoadedJob>>()> reload;
@@ -25,7 +26,9 @@ struct FrameLoopHooks {
 // Runs frames until Esc is released or the window is asked to close. A frame is drawn and
 // presented only when its picture changed or the window lost it: the first frame on black, the
 // second on the clear colour, then after a reload or a repaint event. A failed reload keeps the
-// tiles shown and puts its reason in the title, until a reload succeeds.
+// tiles shown and puts its reason in the title, until a reload succeeds; a failed save puts its
+// reason there after it, until a save or a reload succeeds; the warnings of the images shown
+// (Sources::warnings) come last.
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);
 
 // Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size.

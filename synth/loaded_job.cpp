@@ -3,8 +3,8 @@
 Result<LoadedJob> loadJob(const JobSpec& job, int threads)
 {
     Result<Sources> sources = loadSources(job, threads);
-    if (!sources) return Failure{sources.error};
+    if (!sources) return sources.failure();
     Result<TransitionSet> tiles = buildTransitionSet(job, *sources, threads);
-    if (!tiles) return Failure{tiles.error};
+    if (!tiles) return tiles.failure();
     return LoadedJob{job, std::move(*sources), std::move(*tiles)};
 }

@@ -10,21 +10,34 @@
 
 namespace {
 
-// Image k of the job (tile A, tile B, masks 0 to 2) gave no picture. A classic job says only
-// which file; a TOML job names the line and key it came from and what is wrong with the file.
+// Image k of the job (tile A, tile B, masks 0 to 2) gave no picture. A classic job's message
+// says only which file, its cause what is wrong with it; a TOML job's one line names the line
+// and key it came from and what is wrong with the file.
 Failure cannotLoad(const JobSpec& job, std::size_t k)
 {
     const ImageOrigin& origin = job.imageOrigins[k];
     const std::string path = sourcePaths(job)[k];
-    if (origin.at.empty()) return {"can't load '" + path + "'!"};
+    if (origin.at.empty()) return {"can't load '" + path + "'!", unreadableImageCause(path)};
     return {origin.at + ": " + unreadableImageReason(path, origin.written)};
+}
+
+// Image k (tile B or a mask) is smaller than tile A. A classic job names it by its place in
+// the job, a TOML job by its line and key.
+std::string smallerThanTileA(const JobSpec& job, std::size_t k, const Sprite& image, int W, int H)
+{
+    static constexpr const char* kNames[] = {"tile A", "tile B", "mask 0", "mask 1", "mask 2"};
+    const ImageOrigin& origin = job.imageOrigins[k];
+    const std::string named = origin.at.empty() ? std::string(kNames[k]) + " '" + sourcePaths(job)[k] + "'"
+                                                : origin.at + ": '" + origin.written + "'";
+    return named + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) + ", smaller than tile A's " +
+           std::to_string(W) + " x " + std::to_string(H);
 }
 
 // No memory for the grid of image k.
 Failure noMemoryFor(const JobSpec& job, std::size_t k)
 {
     const ImageOrigin& origin = job.imageOrigins[k];
-    if (origin.at.empty()) return cannotLoad(job, k);
+    if (origin.at.empty()) return {"can't load '" + sourcePaths(job)[k] + "'!", "not enough memory"};
     return {origin.at + ": not enough memory for '" + origin.written + "'"};
 }
 
@@ -103,6 +116,8 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     if (!took(SourcePart::masks, makeMasks)) return Failure{kMaskMemoryMessage};
     for (std::size_t k = 2; k < files; ++k)
         if (!images[k]) return cannotLoad(job, k);
+    for (std::size_t k = 1; k < files; ++k)
+        if (images[k]->width < s.W || images[k]->height < s.H) s.warnings.push_back(smallerThanTileA(job, k, *images[k], s.W, s.H));
 
     // Fill: bands of rows of every plane side by side; a mask layer without a file is cleared.
     // Tiles A and B also say where they have something, read before their pixels become colours.

@@ -23,6 +23,10 @@ struct Sources {
     ThereMap thereA;
     ThereMap thereB;
     MaskStack maskStack;
+    // Tile B or a mask smaller than tile A is taken as it is, nothing there outside it; each
+    // such image is named here with its size and tile A's, in the order loaded: "mask 1
+    // 'mask-southwest.png' is 30 x 30, smaller than tile A's 64 x 64".
+    std::vector<std::string> warnings;
 };
 
 // What becomes of the images once the grids are made from them: kept as sprites (the preview
@@ -31,8 +35,9 @@ struct Sources {
 enum class SourceImages { kept, intoGrids };
 
 // Loads tile A, tile B, mask 0, mask 1 and (isometric jobs only) mask 2 of the job, in that
-// order; the first that fails gives "can't load '<path>'!", as does memory for tile A's or
-// tile B's grid that cannot be had. Memory for the coverage maps (thereA, thereB) and for the
+// order; the first that fails gives "can't load '<path>'!" with what is wrong with the file as
+// its cause (unreadableImageCause), as does memory for tile A's or tile B's grid that cannot be
+// had (cause "not enough memory"). A TOML job's images fail with its one-line messages instead. Memory for the coverage maps (thereA, thereB) and for the
 // mask stack, taken after tile B's grid and before the masks are checked, fails with its own
 // message. The files are read on up to `threads` threads.
 Result<Sources> loadSources(const JobSpec& job, int threads = 1, SourceImages images = SourceImages::kept);

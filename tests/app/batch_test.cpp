@@ -177,23 +177,40 @@ TEST(Batch, GodotAddsAPngAtlasTheTileSetAndTheScene)
     }
 }
 
+// The preview picture is a PNG or a BMP file as its name ends, in any case; another ending is
+// wrong usage, refused before anything is written.
 TEST(Batch, PreviewIsTheSecondPresentedFrame)
 {
     fixtures::TempDir dir;
     runFrames(tileJob(16, 8, 1, 1), {{}, {}});
     ASSERT_GE(scripted::presentedFrames().size(), 2u);
 
-    const ProgramRun run = batch({"--preview", "preview.bmp", "job.txt"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::optional<Sprite> preview = LoadSpriteImage("preview.bmp");
-    ASSERT_TRUE(preview);
-    EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], SpritePicture(*preview), "batch-preview"));
+    const struct {
+        const char* name;
+        const char* signature;
+    } cases[] = {{"preview.bmp", "BM"}, {"preview.png", "\x89PNG\r\n\x1a\n"}, {"Shot.PNG", "\x89PNG\r\n\x1a\n"}, {"shot.Bmp", "BM"}};
+    for (const auto& c : cases) {
+        const ProgramRun run = batch({"--preview", c.name, "job.txt"});
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(fixtures::readFile(c.name).rfind(c.signature, 0), 0u) << c.name;
+        const std::optional<Sprite> preview = LoadSpriteImage(c.name);
+        ASSERT_TRUE(preview) << c.name;
+        EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], SpritePicture(*preview), "batch-preview")) << c.name;
+    }
     // An existing file of that name is replaced, and nothing else is left beside it.
     const ProgramRun again = batch({"job.txt", "--preview", "preview.bmp"});
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, fixtures::shownFolder(dir.path, "grass-02") + "\n");
+    EXPECT_EQ(again.out, fixtures::shownFolder(dir.path, "grass-05") + "\n");
     for (const auto& entry : fs::directory_iterator("."))
         EXPECT_EQ(entry.path().filename().string().find("preview.bmp."), std::string::npos) << entry.path();
+
+    for (const char* name : {"preview.jpg", "preview", "preview.png.txt", "png"}) {
+        const ProgramRun wrong = batch({"--preview", name, "job.txt"});
+        EXPECT_EQ(wrong.status, 2) << name;
+        EXPECT_EQ(wrong.err, std::string("quiltforge-batch: --preview needs a file name that ends with .png or .bmp\n") + kBatchUsage) << name;
+        EXPECT_FALSE(fs::exists(name)) << name;
+        EXPECT_FALSE(fs::exists("grass-06")) << name;
+    }
 }
 
 TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
@@ -207,14 +224,21 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
         {"missing job file", [] {}, {"none.txt"}, "quiltforge-batch: can't open job-file\n"},
         {"no magic line: read as TOML", [] { fixtures::writeFile("job.txt", "job\n"); }, {"job.txt"},
          "quiltforge-batch: invalid job-file (job.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')\n"},
-        {"missing tile A", [] { fs::remove("a.bmp"); }, {"job.txt"}, "quiltforge-batch: can't load 'a.bmp'!\n"},
+        {"missing tile A", [] { fs::remove("a.bmp"); }, {"job.txt"}, "quiltforge-batch: can't load 'a.bmp'!\n  no such file\n"},
         {"a PNG named .bmp", [] { fixtures::writeFile("b.bmp", "\x89PNG\r\n\x1a\n"); }, {"job.txt"},
-         "quiltforge-batch: can't load 'b.bmp'!\n"},
+         "quiltforge-batch: can't load 'b.bmp'!\n  cut short\n"},
         {"a square job with a tile that is not square",
          [] { fixtures::writeBmp("a.bmp", synth_pictures::tileA(6, 5)); }, {"job.txt"},
          "quiltforge-batch: width and heigh are different\nor 'isometric' is invalid.\n"},
         {"output folder in use as a file", [] { fixtures::writeFile("grass", "x"); }, {"job.txt"},
-         "quiltforge-batch: file- or directory-error while saving.\nnothing saved.\n"},
+         "quiltforge-batch: file- or directory-error while saving.\nnothing saved.\n  'grass' is a file, not a folder\n"},
+        {"output folder in a folder that is not there",
+         [] {
+             JobSpec job = *readJobFile("job.txt");
+             job.outputName = "levels/grass";
+             fixtures::useJob(job);
+         },
+         {"job.txt"}, "quiltforge-batch: file- or directory-error while saving.\nnothing saved.\n  the folder 'levels' does not exist\n"},
     };
     for (const auto& c : cases) {
         fixtures::TempDir dir;
@@ -225,6 +249,135 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
         EXPECT_EQ(run.err, c.err) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_FALSE(fs::exists("grass-02")) << c.name;
+    }
+}
+
+// A classic job's image that gives no picture: the message names it, as the preview's box does,
+// and a second line, indented, says what is wrong with the file.
+TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
+{
+    fixtures::TempDir dir;
+    fixtures::writeBmp("b.bmp", synth_pictures::tileB(6, 6));
+    const std::string bmp = fixtures::readFile("b.bmp");
+    const std::string png = [] {
+        png_builder::Image image{6, 6, png_builder::kRgb, 8};
+        image.samples.assign(6 * 6 * 3, 200);
+        const std::vector<std::uint8_t> bytes = png_builder::encode(image);
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    // The same file claiming 9000 x 9000 pixels: big-endian in a PNG, little-endian in a BMP.
+    std::string hugePng = png, hugeBmp = bmp, damagedPng = png;
+    hugePng.replace(16, 8, std::string("\0\0\x23\x28\0\0\x23\x28", 8));
+    hugeBmp.replace(18, 8, std::string("\x28\x23\0\0\x28\x23\0\0", 8));
+    damagedPng[png.size() - 20] ^= 0x55;  // in the pixel data: a checksum fails, the file is whole
+    const struct {
+        const char* name;
+        std::string bytes;  // tile B's content
+        const char* cause;
+    } cases[] = {
+        {"JPEG", "\xFF\xD8\xFF\xE0\0\x10JFIF", "not a PNG or BMP file (it looks like JPEG)"},
+        {"GIF", "GIF89a\1\0\1\0", "not a PNG or BMP file (it looks like GIF)"},
+        {"text", "hello", "not a PNG or BMP file"},
+        {"empty", "", "an empty file"},
+        {"a PNG cut short", png.substr(0, png.size() / 2), "cut short"},
+        {"a BMP cut short in its rows", bmp.substr(0, bmp.size() - 10), "cut short"},
+        {"a BMP cut short in its header", bmp.substr(0, 40), "cut short"},
+        {"a PNG over the pixel limit", hugePng, "larger than the 8192 x 8192 pixel limit (it is 9000 x 9000)"},
+        {"a BMP over the pixel limit", hugeBmp, "larger than the 8192 x 8192 pixel limit (it is 9000 x 9000)"},
+        {"a damaged PNG", damagedPng, "a PNG file that cannot be read: damaged, or more pixels than memory allows"},
+    };
+    for (const auto& c : cases) {
+        fixtures::loadTileJob(tileJob(6, 6, 0, 0));
+        fixtures::writeFile("b.bmp", c.bytes);
+        const ProgramRun run = batch({"job.txt"});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, std::string("quiltforge-batch: can't load 'b.bmp'!\n  ") + c.cause + "\n") << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+    }
+
+    // Names as a job file can hold them by mistake.
+    const struct {
+        const char* name;
+        const char* path;  // tile B's path in the job; b.bmp is there, good
+        const char* cause;
+    } names[] = {
+        {"trailing spaces", "b.bmp  ", "the name ends in spaces"},
+        {"a folder", "art", "a folder, not an image file"},
+        {"an empty line", "", "the name is empty"},
+        {"no such file", "c.bmp", "no such file"},
+    };
+    fs::create_directory("art");
+    for (const auto& c : names) {
+#ifdef _WIN32
+        if (std::string(c.path).ends_with(' ')) continue;  // Windows drops them and finds b.bmp
+#endif
+        JobSpec job = fixtures::writeTileJob(tileJob(6, 6, 0, 0));
+        job.tileBPath = c.path;
+        fixtures::useJob(job);
+        const ProgramRun run = batch({"job.txt"});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, std::string("quiltforge-batch: can't load '") + c.path + "'!\n  " + c.cause + "\n") << c.name;
+    }
+    // --new reads tile A the same way.
+    fixtures::writeFile("grass.jpg", "\xFF\xD8\xFF\xE0\0\x10JFIF");
+    const ProgramRun newJob = batch({"--new", "n.quilt.toml", "--shape", "square", "grass.jpg", "b.bmp"});
+    EXPECT_EQ(newJob.status, 1);
+    EXPECT_EQ(newJob.err, "quiltforge-batch: can't load 'grass.jpg'!\n  not a PNG or BMP file (it looks like JPEG)\n");
+    EXPECT_FALSE(fs::exists("n.quilt.toml"));
+    // The desktop program's box keeps the message alone.
+    scripted::reset();
+    EXPECT_EQ(runProgram("job.txt"), 0);
+    ASSERT_EQ(scripted::messages().size(), 1u);
+    EXPECT_EQ(scripted::messages()[0].text, "can't load 'c.bmp'!");
+}
+
+// Tile B or a mask smaller than tile A is taken as before, and each is named on standard error
+// with its size and tile A's; the exit status stays 0.
+TEST(Batch, ImagesSmallerThanTileAAreNamedInAWarning)
+{
+    const auto red = [](int W, int H) { return makePicture(W, H, [](int, int) { return redKey; }); };
+    const struct {
+        const char* name;
+        bool isometric;
+        std::function<void()> prepare;  // in a folder holding job.txt and its images of 6 x 6 (8 x 4 isometric)
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {"a mask smaller both ways", false, [&] { fixtures::writeBmp("mask1.bmp", red(5, 5)); }, {"job.txt"},
+         "quiltforge-batch: warning: mask 1 'mask1.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"},
+        {"tile B narrower, a mask lower", false,
+         [&] {
+             fixtures::writeBmp("b.bmp", synth_pictures::tileB(4, 7));
+             fixtures::writeBmp("mask0.bmp", red(7, 3));
+         },
+         {"job.txt"},
+         "quiltforge-batch: warning: tile B 'b.bmp' is 4 x 7, smaller than tile A's 6 x 6\n"
+         "quiltforge-batch: warning: mask 0 'mask0.bmp' is 7 x 3, smaller than tile A's 6 x 6\n"},
+        {"the whole set made, for --tiled", false, [&] { fixtures::writeBmp("mask1.bmp", red(5, 5)); }, {"--tiled", "job.txt"},
+         "quiltforge-batch: warning: mask 1 'mask1.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"},
+        {"an isometric job's mask 2", true, [&] { fixtures::writeBmp("mask2.bmp", red(8, 3)); }, {"job.txt"},
+         "quiltforge-batch: warning: mask 2 'mask2.bmp' is 8 x 3, smaller than tile A's 8 x 4\n"},
+        {"several jobs: each line names its job", false, [&] { fixtures::writeBmp("mask1.bmp", red(5, 5)); }, {"job.txt", "job.txt"},
+         "quiltforge-batch: job.txt: warning: mask 1 'mask1.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"
+         "quiltforge-batch: job.txt: warning: mask 1 'mask1.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"},
+        {"a TOML job names the line and key", false,
+         [&] {
+             fixtures::writeBmp("mask1.bmp", red(5, 5));
+             fixtures::writeFile("job.quilt.toml", "shape = \"square\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\ntile = \"b.bmp\"\n"
+                                                   "masks = { west = \"mask0.bmp\", south_west = \"mask1.bmp\" }\n");
+         },
+         {"job.quilt.toml"},
+         "quiltforge-batch: warning: job.quilt.toml:6: terrain 2 masks.south_west: 'mask1.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"},
+    };
+    for (const auto& c : cases) {
+        fixtures::TempDir dir;
+        fixtures::writeTileJob(c.isometric ? tileJob(8, 4, 1, 0) : tileJob(6, 6, 0, 0));
+        c.prepare();
+        const ProgramRun run = batch(c.arguments);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        const auto jobs = std::count_if(c.arguments.begin(), c.arguments.end(), [](const std::string& a) { return !a.starts_with("--"); });
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), jobs) << c.name << ": " << run.out;  // a folder each
     }
 }
 
@@ -280,8 +433,13 @@ TEST(Batch, CommandLine)
         const char* preview;
         bool tiled = false;
         bool godot = false;
+        bool relativeToJob = false;
     } cases[] = {
         {{"job.txt"}, Kind::run, {"job.txt"}, ""},
+        {{"--relative-to-job", "a.txt", "b.txt"}, Kind::run, {"a.txt", "b.txt"}, "", false, false, true},
+        {{"--to-toml", "job.txt", "--relative-to-job"}, Kind::toToml, {"job.txt"}, "", false, false, true},
+        {{"--", "--relative-to-job"}, Kind::run, {"--relative-to-job"}, ""},
+        {{"--relative-to-job", "--new", "n.quilt.toml", "--shape", "square", "a.bmp", "b.bmp"}, Kind::usageError, {}, ""},
         {{"--preview", "p.bmp", "job.txt"}, Kind::run, {"job.txt"}, "p.bmp"},
         {{"job.txt", "--preview", "p.bmp"}, Kind::run, {"job.txt"}, "p.bmp"},
         {{"--", "--help"}, Kind::run, {"--help"}, ""},
@@ -316,6 +474,7 @@ TEST(Batch, CommandLine)
         EXPECT_EQ(request.previewPath, c.preview) << shown;
         EXPECT_EQ(request.tiled, c.tiled) << shown;
         EXPECT_EQ(request.godot, c.godot) << shown;
+        EXPECT_EQ(request.relativeToJob, c.relativeToJob) << shown;
         EXPECT_EQ(request.problem.empty(), c.kind != Kind::usageError) << shown;
     }
 
@@ -330,6 +489,70 @@ TEST(Batch, CommandLine)
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.err, std::string("quiltforge-batch: --preview takes one job only\n") + kBatchUsage);
     EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+// Both programs read --relative-to-job by one rule.
+TEST(Batch, RelativeToJobIsReadAsTheDesktopProgramReadsIt)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        bool relativeToJob;
+        bool usageError;
+    } cases[] = {
+        {{"job.txt"}, false, false},
+        {{"--relative-to-job", "job.txt"}, true, false},
+        {{"job.txt", "--relative-to-job"}, true, false},
+        {{"--relative-to-job", "--relative-to-job", "job.txt"}, false, true},
+        {{"--relative-to-job=yes", "job.txt"}, false, true},
+        {{"--", "--relative-to-job"}, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = testing::PrintToString(c.arguments);
+        const BatchRequest batchRequest = parseBatchArguments(c.arguments);
+        const ProgramRequest programRequest = parseProgramArguments(c.arguments);
+        EXPECT_EQ(batchRequest.relativeToJob, c.relativeToJob) << shown;
+        EXPECT_EQ(programRequest.relativeToJob, c.relativeToJob) << shown;
+        EXPECT_EQ(batchRequest.kind == BatchRequest::Kind::usageError, c.usageError) << shown;
+        EXPECT_EQ(programRequest.kind == ProgramRequest::Kind::usageError, c.usageError) << shown;
+        EXPECT_EQ(batchRequest.problem, programRequest.problem) << shown;
+    }
+}
+
+// A classic job in jobs/ naming its images beside it, run from the folder above: its paths are
+// the current directory's without --relative-to-job, its own folder's with it (output folder
+// included), and --to-toml reads them so too. A TOML job's paths are its folder's either way.
+TEST(Batch, RelativeToJobTakesAClassicJobsPathsFromItsFolder)
+{
+    fixtures::TempDir dir;
+    fs::create_directory("jobs");
+    fs::current_path("jobs");
+    fixtures::writeTileJob(tileJob(6, 6, 0, 0));
+    ASSERT_EQ(batch({"job.txt"}).status, 0);  // jobs/grass: the job run from its own folder
+    fs::current_path(dir.path);
+
+    const ProgramRun without = batch({"jobs/job.txt"});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_EQ(without.err.substr(0, without.err.find('\n')), "quiltforge-batch: can't load 'a.bmp'!");
+    const ProgramRun with = batch({"--relative-to-job", "jobs/job.txt"});
+    EXPECT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(with.out, fixtures::shownFolder(dir.path, "jobs/grass-02") + "\n");
+    const std::map<std::string, std::string> expected = folderFiles("jobs/grass");
+    EXPECT_TRUE(folderFiles("jobs/grass-02") == expected);
+
+    const ProgramRun converted = batch({"--relative-to-job", "--to-toml", "jobs/job.txt"});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(converted.out, "jobs/job.quilt.toml\n");
+    EXPECT_NE(fixtures::readFile("jobs/job.quilt.toml").find("tile = \"a.bmp\""), std::string::npos);
+    const struct {
+        std::vector<std::string> arguments;
+        const char* folder;
+    } tomlRuns[] = {{{"jobs/job.quilt.toml"}, "jobs/grass-03"}, {{"--relative-to-job", "jobs/job.quilt.toml"}, "jobs/grass-04"}};
+    for (const auto& run : tomlRuns) {
+        const ProgramRun toml = batch(run.arguments);
+        EXPECT_EQ(toml.status, 0) << toml.err;
+        EXPECT_EQ(toml.out, fixtures::shownFolder(dir.path, run.folder) + "\n");
+        EXPECT_TRUE(folderFiles(run.folder) == expected) << run.folder;
+    }
 }
 
 }  // namespace
@@ -411,7 +634,7 @@ TEST(Batch, ManyJobsInOneCall)
     arguments.push_back("missing.txt");
     const ProgramRun run = batch(arguments);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quiltforge-batch: jobs/bad.txt: can't load 'jobs/bad/b.bmp'!\n"
+    EXPECT_EQ(run.err, "quiltforge-batch: jobs/bad.txt: can't load 'jobs/bad/b.bmp'!\n  no such file\n"
                        "quiltforge-batch: missing.txt: can't open job-file\n");
     std::string expectedOut;
     for (const char* name : names)

@@ -224,6 +224,59 @@ TEST(LiveReload, AFailedReloadKeepsTheTilesAndSaysWhyInTheTitle)
     }
 }
 
+// F2 that saves nothing keeps its box and puts the reason, with what stood in the way, in the
+// title after a failed reload's; a save that works, or a reload that does, takes it away.
+TEST(LiveReload, AFailedSaveSaysWhyInTheTitle)
+{
+    const std::string title = kPreviewTitle;
+    const std::string saveReason = "file- or directory-error while saving. nothing saved. 'grass' is a file, not a folder";
+    const auto clearTheWay = [] { fs::remove("grass"); };
+    const auto restoreMask = [] { fixtures::writeBmp("mask1.bmp", splitMask(8, 8, 2)); };
+    const struct {
+        const char* name;
+        std::vector<FrameInput> frames;  // after two idle frames; "grass" is a file at first
+        std::vector<std::string> titles;
+        std::size_t boxes;
+    } cases[] = {
+        {"then a save that works",
+         std::vector<FrameInput>{{{kScanF2}}, {}, doing(clearTheWay), {{kScanF2}}, {}} + idleFrames(4),
+         {title + "  " + saveReason, title}, 2},
+        {"after a failed reload, then a reload that works",
+         std::vector{doing([] { fs::remove("mask1.bmp"); })} + idleFrames(10) +
+             std::vector<FrameInput>{{{kScanF2}}, {}, doing(restoreMask)} + idleFrames(10),
+         {title + "  can't load 'mask1.bmp'!", title + "  can't load 'mask1.bmp'!  " + saveReason, title},
+         1},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fixtures::writeTileJob(squareJob(4));
+        fixtures::writeFile("grass", "a file, not a folder");
+        scripted::reset();
+        scripted::queueFrames(idleFrames(2) + c.frames);
+        EXPECT_EQ(runProgram("job.txt"), 0) << c.name;
+        EXPECT_EQ(scripted::titlesSet(), c.titles) << c.name;
+        ASSERT_EQ(scripted::messages().size(), c.boxes) << c.name;
+        EXPECT_EQ(scripted::messages()[0].text, "file- or directory-error while saving.\r\nnothing saved.") << c.name;
+    }
+}
+
+// A mask smaller than tile A is named after the title from the first frame on, and no longer
+// once a save gives it tile A's size; no box is opened for it.
+TEST(LiveReload, AnImageSmallerThanTileAIsNamedInTheTitle)
+{
+    TempDir dir;
+    fixtures::writeTileJob(squareJob(4));
+    fixtures::writeBmp("mask1.bmp", splitMask(5, 7, 2));
+    scripted::reset();
+    scripted::queueFrames(idleFrames(2) + std::vector{doing([] { fixtures::writeBmp("mask1.bmp", splitMask(8, 8, 2)); })} +
+                          idleFrames(10));
+    EXPECT_EQ(runProgram("job.txt"), 0);
+    const std::vector<std::string> titles = {
+        std::string(kPreviewTitle) + "  warning: mask 1 'mask1.bmp' is 5 x 7, smaller than tile A's 8 x 8", kPreviewTitle};
+    EXPECT_EQ(scripted::titlesSet(), titles);
+    EXPECT_TRUE(scripted::messages().empty());
+}
+
 TEST(LiveReload, ANewSizeShapeAndOutputNameAreFollowedAndF2WritesTheNewTiles)
 {
     TempDir dir;

@@ -364,6 +364,8 @@ TEST(TomlJob, AnImageThatCannotBeLoadedIsNamedByItsKey)
         {"text", "a.bmp", "hello", false, "3: terrain 1 tile: not a PNG or BMP file"},
         {"a PNG cut short", "b.bmp", png.substr(0, png.size() / 2), false,
          "6: terrain 2 tile: 'art/b.bmp' is a PNG file that cannot be read: damaged, cut short, or more pixels than memory allows"},
+        {"a PNG claiming 9000 x 9000 pixels", "b.bmp", png.substr(0, 16) + std::string("\0\0\x23\x28\0\0\x23\x28", 8) + png.substr(24), false,
+         "6: terrain 2 tile: 'art/b.bmp' is 9000 x 9000, larger than the 8192 x 8192 pixel limit"},
         {"a BMP cut short", "w.bmp", bmp.substr(0, 40), false,
          "7: terrain 2 masks.west: 'art/w.bmp' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows"},
     };
@@ -384,7 +386,7 @@ TEST(TomlJob, AnImageThatCannotBeLoadedIsNamedByItsKey)
     }
     JobSpec classic{.tileAPath = "art/a.bmp", .tileBPath = "art/missing.bmp", .maskPath = {"art/w.bmp", "art/sw.bmp", ""}, .outputName = "out"};
     writeFile("classic.txt", fixtures::jobFileText(classic));
-    EXPECT_EQ(runProgram(QF_BATCH_PROGRAM, {"classic.txt"}).err, "quiltforge-batch: can't load 'art/missing.bmp'!\n");
+    EXPECT_EQ(runProgram(QF_BATCH_PROGRAM, {"classic.txt"}).err, "quiltforge-batch: can't load 'art/missing.bmp'!\n  no such file\n");
 }
 
 // The images of one job, as BMP or as RGB PNG files, in art/.

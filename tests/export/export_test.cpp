@@ -71,14 +71,17 @@ TEST(Export, FolderSearch)
         std::string outputName;
         const char* created;  // nullptr: the error message and nothing new on disk
         bool createParents = false;  // a TOML job's rule
+        const char* cause = "";      // what stood in the way, for the title and the batch command
     } cases[] = {
         {"no folder", {}, "grass", "grass"},
         {"grass and grass-02", {"grass/", "grass-02/"}, "grass", "grass-03"},
         {"a gap is used first", {"grass/", "grass-03/"}, "grass", "grass-02"},
         {"after -09 comes -10", {"grass/", "grass-02/", "grass-03/", "grass-04/", "grass-05/", "grass-06/",
                                  "grass-07/", "grass-08/", "grass-09/"}, "grass", "grass-10"},
-        {"a plain file stops the search", {"grass"}, "grass", nullptr},
-        {"a missing parent is not made", {}, "out/grass", nullptr},
+        {"a plain file stops the search", {"grass"}, "grass", nullptr, false, "'grass' is a file, not a folder"},
+        {"a plain file after two folders", {"grass/", "grass-02/", "grass-03"}, "grass", nullptr, false, "'grass-03' is a file, not a folder"},
+        {"a missing parent is not made", {}, "out/grass", nullptr, false, "the folder 'out' does not exist"},
+        {"a parent that is a file", {"out"}, "out/grass", nullptr, false, "'out' is a file, not a folder"},
         {"an empty name is the current directory", {}, "", "-02"},
         {"a name ending in a separator", {"out/"}, "out/", "out/-02"},
         {"a folder inside a folder", {"out/", "out/grass/"}, "out/grass", "out/grass-02"},
@@ -86,7 +89,8 @@ TEST(Export, FolderSearch)
         {"missing parents made below an existing one", {"out/"}, "out/deep/grass", "out/deep/grass", true},
         {"the next folder beside made ones", {"out/deep/grass/"}, "out/deep/grass", "out/deep/grass-02", true},
         {"separators doubled", {}, "out//deep//grass", "out//deep//grass", true},
-        {"a parent taken by a file", {"out"}, "out/deep/grass", nullptr, true},
+        {"a parent taken by a file", {"out"}, "out/deep/grass", nullptr, true, "'out' is a file, not a folder"},
+        {"a parent's parent taken by a file", {"out"}, "out/deep/er/grass", nullptr, true, "'out' is a file, not a folder"},
         {"no parent to make", {"grass/"}, "grass", "grass-02", true},
     };
     for (const auto& c : cases) {
@@ -101,7 +105,7 @@ TEST(Export, FolderSearch)
         shown.job.createOutputParents = c.createParents;
         const std::set<std::string> before = tree();
         scripted::reset();
-        saveShownTiles(shown);
+        const std::string reason = saveShownTiles(shown);
         std::set<std::string> expected = before;
         if (c.created) {
             const std::string created = fs::path(c.created).lexically_normal().generic_string();
@@ -109,8 +113,10 @@ TEST(Export, FolderSearch)
                 expected.insert(parent.generic_string() + "/");
             expected.merge(twelveFilesIn(created));
             EXPECT_EQ(lastMessage(), "saved: images saved to\r\n" + fixtures::shownFolder(dir.path, c.created)) << c.name;
+            EXPECT_EQ(reason, "") << c.name;
         } else {
             EXPECT_EQ(lastMessage(), "error: file- or directory-error while saving.\r\nnothing saved.") << c.name;
+            EXPECT_EQ(reason, std::string("file- or directory-error while saving.\r\nnothing saved.\r\n") + c.cause) << c.name;
         }
         EXPECT_EQ(tree(), expected) << c.name;
     }
@@ -127,7 +133,8 @@ TEST(Export, ThreeInARowThenAllTaken)
     }
     for (int n = 4; n <= 99; ++n) fs::create_directory(std::string("grass-") + (n < 10 ? "0" : "") + std::to_string(n));
     const std::set<std::string> before = tree();
-    saveShownTiles(shown);
+    EXPECT_EQ(saveShownTiles(shown), "file- or directory-error while saving.\r\nnothing saved.\r\n"
+                                     "'grass' and 'grass-02' to 'grass-99' are all taken");
     EXPECT_EQ(lastMessage(), "error: file- or directory-error while saving.\r\nnothing saved.");
     EXPECT_EQ(tree(), before);
 }
@@ -195,7 +202,9 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
             for (const int threads : {1, 4, 16}) {
                 std::vector<ExportFile> withBad = files;
                 withBad.insert(withBad.begin() + static_cast<std::ptrdiff_t>(at), bad);
-                EXPECT_FALSE(exportFiles("grass", withBad, threads)) << bad.name << " at " << at << ", " << threads;
+                const Result<std::string> folder = exportFiles("grass", withBad, threads);
+                EXPECT_FALSE(folder) << bad.name << " at " << at << ", " << threads;
+                EXPECT_EQ(folder.cause, std::string("can't write 'grass-02") + kPathSeparator + bad.name + "'") << bad.name << " at " << at << ", " << threads;
                 EXPECT_EQ(tree(), before) << bad.name << " at " << at << ", " << threads;
             }
         }
