@@ -210,7 +210,7 @@ TEST(JobWriter, ANewJobNeverReplacesAFile)
         {{"--new", "j.quilt.toml", "--shape", "square", "a.bmp", "b.bmp"}, "j.quilt.toml", "'j.quilt.toml' already exists; nothing written."},
         {{"--new", "j.quilt.toml", "--shape", "square", "a.bmp", "b.bmp"}, "j-mask-southwest.png", "'j-mask-southwest.png' already exists; nothing written."},
         {{"--new", "j.quilt.toml", "--shape", "isometric", "a.bmp", "b.bmp"}, "j-mask-northwest.png", "'j-mask-northwest.png' already exists; nothing written."},
-        {{"--new", "j.quilt.toml", "--shape", "square", "missing.bmp", "b.bmp"}, "", "can't load 'missing.bmp'!"},
+        {{"--new", "j.quilt.toml", "--shape", "square", "missing.bmp", "b.bmp"}, "", "can't load 'missing.bmp'!\n  no such file"},
         {{"--new", "j.quilt.toml", "--shape", "square", "wide.bmp", "b.bmp"}, "",
          "'wide.bmp' is 8 x 4: a square job needs square tiles (--shape isometric takes any size)."},
         {{"--new", native("no-folder/j.quilt.toml"), "--shape", "square", "a.bmp", "b.bmp"}, "", "can't write '" + native("no-folder/j.quilt.toml") + "': can't find the folder '" + native("no-folder/") + "'."},
