@@ -19,6 +19,14 @@
 #include "tests/support/picture_compare.h"
 #include "tests/synth/synth_pictures.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QF_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QF_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
