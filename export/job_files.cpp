@@ -44,12 +44,14 @@ Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportCh
     const LoadedJob* loaded = bands ? nullptr : std::get<const LoadedJob*>(tiles);
     const JobSpec& job = bands ? (*bands)->job : loaded->job;
     const Sources& sources = bands ? *(*bands)->sources : loaded->sources;
+    const bool withAtlas = choice.tiled || choice.godot;
+    const int W = sources.W, H = sources.H;
+    // Before anything is made: the tiles' coverage of a big loaded job takes a while.
+    if (withAtlas && !atlasFits(W, H)) return Failure{atlasTooBigMessage(choice, W, H)};
     const ImageFormat format = choice.format.value_or(sources.tileAFormat);
     Result<std::vector<ExportFile>> files =
         bands ? Result<std::vector<ExportFile>>(tileFilesInBands(**bands, format)) : tileFiles(*loaded, format, threads);
-    if (!files || (!choice.tiled && !choice.godot)) return files;
-    const int W = sources.W, H = sources.H;
-    if (!atlasFits(W, H)) return Failure{atlasTooBigMessage(choice, W, H)};
+    if (!files || !withAtlas) return files;
     // Godot has no colour key: with godot the one atlas is PNG, and tileset.tsx names it.
     const ImageFormat atlasFormat = choice.godot ? ImageFormat::png : format;
     const Result<TileBands> atlasBands = prepareTileBands(job, sources, atlasFormat == ImageFormat::png);
