@@ -87,6 +87,7 @@ bench: deps build
 	$(BUILD)/bench/quiltforge_reload_memory
 	bash bench/idle_cpu.sh
 	bash bench/compare.sh
+	bash bench/big_atlas.sh
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED) $(FUZZ) $(WINDOWS)

@@ -220,8 +220,9 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         area = std::move(*opened);
     }
     const ExportChoice choice{.format = request.format, .tiled = request.tiled, .godot = request.godot};
-    if (!area && !request.tiled && !request.godot) {
-        // Only the tiles: each goes to disk a band of rows at a time as it is made.
+    if (!area) {
+        // No preview: each tile, and the atlas, goes to disk a band of rows at a time as it is
+        // made, so that neither the twelve tiles nor the atlas is ever held whole.
         const Result<Sources> sources =
             loadSources(*job, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads), SourceImages::intoGrids);
         if (!sources) return fail(sources.failure());

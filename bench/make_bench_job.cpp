@@ -1,12 +1,15 @@
 // Writes a job for the benchmarks into a folder: textured tiles A and B, three masks with red,
 // green and (isometric jobs: outside the diamond) black, and job.txt naming them. Its output
-// folder is FOLDER/out.
-// Usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT
+// folder is FOLDER/out. The images are BMP files, or with FORMAT png PNG files whose black is
+// transparent.
+// Usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT [bmp|png]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "image/bmp_write.h"
+#include "image/pixel_format.h"
+#include "image/png_write.h"
 
 namespace {
 
@@ -34,9 +37,22 @@ bool insideDiamond(int x, int y, int w, int h)
     return dx < 0 ? (dy < 0 ? -dx - dy : -dx + dy) < 0.5 : (dy < 0 ? dx - dy : dx + dy) < 0.5;
 }
 
+// A PNG of the picture, transparent where it is black.
+std::vector<std::uint8_t> encodePngOf(const Picture& p)
+{
+    std::vector<std::uint32_t> rows(p.pixels.size());
+    std::vector<bool> opaque(p.pixels.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = pixelFromColour(p.pixels[i]);
+        opaque[i] = p.pixels[i] != 0;
+    }
+    return encodePng(p.width, p.height, rows.data(), opaque);
+}
+
 void write(const std::string& path, const Picture& p)
 {
-    if (!writeFileBytes(path, encodeBmp24(p))) {
+    const bool png = path.ends_with(".png");
+    if (!writeFileBytes(path, png ? encodePngOf(p) : encodeBmp24(p))) {
         std::fprintf(stderr, "make_bench_job: cannot write %s\n", path.c_str());
         std::exit(1);
     }
@@ -46,24 +62,25 @@ void write(const std::string& path, const Picture& p)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::fputs("usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT\n", stderr);
+    const std::string ext = argc == 7 ? argv[6] : "bmp";
+    if ((argc != 6 && argc != 7) || (ext != "bmp" && ext != "png")) {
+        std::fputs("usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT [bmp|png]\n", stderr);
         return 2;
     }
     const std::string folder = argv[1];
     const int w = std::atoi(argv[2]), h = std::atoi(argv[3]);
     const bool isometric = std::atoi(argv[4]) != 0;
     auto outside = [&](int x, int y) { return isometric && !insideDiamond(x, y, w, h); };
-    write(folder + "/a.bmp", picture(w, h, [&](int x, int y) {
+    write(folder + "/a." + ext, picture(w, h, [&](int x, int y) {
               const unsigned n = hash(x, y, 1) % 40;
               return outside(x, y) ? 0 : rgb(50 + n / 2, 120 + n, 40);
           }));
-    write(folder + "/b.bmp", picture(w, h, [&](int x, int y) {
+    write(folder + "/b." + ext, picture(w, h, [&](int x, int y) {
               const unsigned n = hash(x, y, 2) % 30;
               return outside(x, y) ? 0 : rgb(200 + n, 180 + n, 120);
           }));
     for (int layer = 0; layer < 3; ++layer)
-        write(folder + "/mask" + std::to_string(layer) + ".bmp", picture(w, h, [&](int x, int y) {
+        write(folder + "/mask" + std::to_string(layer) + "." + ext, picture(w, h, [&](int x, int y) {
                   if (outside(x, y)) return Colour{0};
                   // Each layer splits the tile along its own line.
                   const long split = layer == 0 ? 2L * x - w : layer == 1 ? 2L * (x + y) - w - h : 2L * y - h;
@@ -72,8 +89,8 @@ int main(int argc, char** argv)
     // The job file's fixed layout: the magic line, then each value on the third line after the
     // last. Paths include the folder, so the job runs from any current directory.
     std::string job = "_33vt+\nbenchmark job\n";
-    for (const std::string& value : {folder + "/a.bmp", folder + "/b.bmp", folder + "/mask0.bmp", folder + "/mask1.bmp",
-                                     folder + "/mask2.bmp", folder + "/out", std::string(argv[4]), std::string(argv[5])})
+    for (const std::string& value : {folder + "/a." + ext, folder + "/b." + ext, folder + "/mask0." + ext,
+                                     folder + "/mask1." + ext, folder + "/mask2." + ext, folder + "/out", std::string(argv[4]), std::string(argv[5])})
         job += "\n# value below\n" + value + "\n";
     if (!writeFileBytes(folder + "/job.txt", {job.begin(), job.end()})) return 1;
     return 0;

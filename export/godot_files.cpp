@@ -140,13 +140,12 @@ std::string sampleScene()
     return text;
 }
 
-Result<std::vector<ExportFile>> godotFiles(const LoadedJob& loaded)
+Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, int W, int H)
 {
     const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
     try {
-        const Sources& s = loaded.sources;
         return std::vector<ExportFile>{
-            fileWithBytes("tileset.tres", bytes(godotTileSet(s.W, s.H, loaded.job.isometric != 0, tiledNames(loaded.job)))),
+            fileWithBytes("tileset.tres", bytes(godotTileSet(W, H, job.isometric != 0, tiledNames(job)))),
             fileWithBytes("sample.tscn", bytes(sampleScene()))};
     } catch (const std::bad_alloc&) {
         return Failure{kGodotMemoryMessage};

@@ -1,6 +1,6 @@
 #pragma once
-// The files that make a job's tiles a Godot 4 terrain set: a TileSet over the Tiled export's
-// PNG atlas with a Match Corners terrain set, and a scene with the sample map painted in it.
+// The files that make a job's tiles a Godot 4 terrain set: a TileSet over the PNG atlas
+// (export/atlas.h) with a Match Corners terrain set, and a scene with the sample map painted in it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,8 +26,7 @@ std::vector<std::uint8_t> sampleMapData();
 // A scene whose one TileMapLayer over "tileset.tres" holds the sample map.
 std::string sampleScene();
 
-// tileset.tres and sample.tscn of the loaded job; the atlas.png they need is the Tiled
-// export's PNG atlas.
-Result<std::vector<ExportFile>> godotFiles(const LoadedJob& loaded);
+// tileset.tres and sample.tscn of the job, whose tiles are W x H, over its atlas.png.
+Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, int W, int H);
 
 inline constexpr const char* kGodotMemoryMessage = "not enough memory for the Godot files.\r\nnothing saved.";

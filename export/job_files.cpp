@@ -1,29 +1,73 @@
 #include "export/job_files.h"
 
+#include "export/atlas.h"
 #include "export/godot_files.h"
 #include "export/tiled_files.h"
 
+namespace {
+
+// The export the atlas is made for, as messages name it.
+std::string atlasOwner(const ExportChoice& choice)
+{
+    return choice.tiled && choice.godot ? "the Tiled and Godot files" : choice.tiled ? "the Tiled files" : "the Godot files";
+}
+
+std::string atlasMemoryLine(const ExportChoice& choice)
+{
+    return "not enough memory for " + atlasOwner(choice) + ".";
+}
+
+std::string sizeText(std::int64_t width, std::int64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+}  // namespace
+
+std::string atlasTooBigMessage(const ExportChoice& choice, int W, int H)
+{
+    return "tiles of " + sizeText(W, H) + " are too big for " + atlasOwner(choice) + ": their atlas would be " +
+           sizeText(std::int64_t{kAtlasColumns} * W, std::int64_t{kAtlasRows} * H) +
+           " pixels, and Tiled and Godot load images of up to " + sizeText(kMostAtlasSide, kMostAtlasSide) +
+           " (tiles of up to " + sizeText(kMostAtlasSide / kAtlasColumns, kMostAtlasSide / kAtlasRows) +
+           ").\r\nnothing saved.";
+}
+
+std::string atlasMemoryMessage(const ExportChoice& choice)
+{
+    return atlasMemoryLine(choice) + "\r\nnothing saved.";
+}
+
 Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportChoice& choice, int threads)
 {
-    if (const TileBands* const* bands = std::get_if<const TileBands*>(&tiles)) {
-        if (choice.tiled || choice.godot) return Failure{"the Tiled and Godot files need the whole set of tiles"};
-        return tileFilesInBands(**bands, choice.format.value_or((*bands)->sources->tileAFormat));
-    }
-    const LoadedJob& loaded = *std::get<const LoadedJob*>(tiles);
-    const ImageFormat format = choice.format.value_or(loaded.sources.tileAFormat);
-    Result<std::vector<ExportFile>> files = tileFiles(loaded, format, threads);
-    if (!files) return files;
-    if (choice.tiled || choice.godot) {
-        // Godot has no colour key: with godot the one atlas is PNG, and tileset.tsx names it.
-        Result<std::vector<ExportFile>> tiled = tiledFiles(loaded, choice.godot ? ImageFormat::png : format);
-        if (!tiled) return tiled;
-        if (!choice.tiled) tiled->resize(1);  // the atlas, which tiledFiles gives first
-        files->insert(files->end(), tiled->begin(), tiled->end());
+    const TileBands* const* bands = std::get_if<const TileBands*>(&tiles);
+    const LoadedJob* loaded = bands ? nullptr : std::get<const LoadedJob*>(tiles);
+    const JobSpec& job = bands ? (*bands)->job : loaded->job;
+    const Sources& sources = bands ? *(*bands)->sources : loaded->sources;
+    const bool withAtlas = choice.tiled || choice.godot;
+    const int W = sources.W, H = sources.H;
+    // Before anything is made: the tiles' coverage of a big loaded job takes a while.
+    if (withAtlas && !atlasFits(W, H)) return Failure{atlasTooBigMessage(choice, W, H)};
+    const ImageFormat format = choice.format.value_or(sources.tileAFormat);
+    Result<std::vector<ExportFile>> files =
+        bands ? Result<std::vector<ExportFile>>(tileFilesInBands(**bands, format)) : tileFiles(*loaded, format, threads);
+    if (!files || !withAtlas) return files;
+    // Godot has no colour key: with godot the one atlas is PNG, and tileset.tsx names it.
+    const ImageFormat atlasFormat = choice.godot ? ImageFormat::png : format;
+    const Result<TileBands> atlasBands = prepareTileBands(job, sources, atlasFormat == ImageFormat::png);
+    if (!atlasBands) return Failure{atlasBands.error};
+    files->push_back(atlasFile(*atlasBands, atlasFormat, atlasMemoryLine(choice)));
+    const auto append = [&files](const Result<std::vector<ExportFile>>& more) {
+        if (more) files->insert(files->end(), more->begin(), more->end());
+        return bool(more);
+    };
+    if (choice.tiled) {
+        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, W, H, atlasFormat);
+        if (!append(tiled)) return tiled;
     }
     if (choice.godot) {
-        Result<std::vector<ExportFile>> godot = godotFiles(loaded);
-        if (!godot) return godot;
-        files->insert(files->end(), godot->begin(), godot->end());
+        const Result<std::vector<ExportFile>> godot = godotFiles(job, W, H);
+        if (!append(godot)) return godot;
     }
     return files;
 }

@@ -2,6 +2,7 @@
 // The one list of the files an export of a job writes: F2 and the batch command both take it
 // from here, so the same job and choice give the same files, bytes and order everywhere.
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -18,11 +19,18 @@ struct ExportChoice {
 };
 
 // Where the tiles' pixels come from: a loaded job's built set, or bands of rows made as each
-// file is written (prepared with alpha for PNG; tiles only, as the Tiled and Godot files need
-// the whole set).
+// file is written (prepared with alpha for PNG tiles). The atlas is made in bands either way.
 using ExportTiles = std::variant<const LoadedJob*, const TileBands*>;
 
-// The files in the order written: "00" to "11" in the choice's format; with tiled, the atlas
-// (PNG with godot, else the tiles' format), tileset.tsx and sample.tmx; with godot, atlas.png
-// unless tiled gave it, tileset.tres and sample.tscn. `threads` make the PNG tiles' coverage.
+// The files in the order written: "00" to "11" in the choice's format; with tiled or godot the
+// atlas (PNG with godot, else the tiles' format); with tiled, tileset.tsx and sample.tmx; with
+// godot, tileset.tres and sample.tscn. `threads` make the PNG tiles' coverage of a loaded job.
+// Tiles whose atlas is over kMostAtlasSide on a side fail with atlasTooBigMessage; an atlas
+// that runs out of memory as it is written fails the export with atlasMemoryMessage.
 Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportChoice& choice, int threads = 1);
+
+// What the export says when the atlas of W x H tiles is too big for the map editors, or when
+// memory for it runs out: each names the files the choice makes (the Tiled files, the Godot
+// files, or both) and ends "nothing saved."
+std::string atlasTooBigMessage(const ExportChoice& choice, int W, int H);
+std::string atlasMemoryMessage(const ExportChoice& choice);

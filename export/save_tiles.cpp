@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "export/job_files.h"
@@ -42,15 +43,15 @@ bool writeExportFile(const std::string& folder, const ExportFile& file)
     return bytes && writeFileBytes(path, *bytes);
 }
 
-// All or nothing: the folder is new, so every file in it is this export's. The message names
-// what could not be removed, and then no longer says that nothing was saved.
-std::string removeExport(const std::string& folder, const std::vector<ExportFile>& files)
+// All or nothing: the folder is new, so every file in it is this export's. The message says why
+// (firstLine) and names what could not be removed, and then no longer says that nothing was saved.
+std::string removeExport(const std::string& folder, const std::vector<ExportFile>& files, const std::string& firstLine)
 {
     std::string stayed;
     for (const ExportFile& file : files)
         if (!RemoveFile(folder + file.name)) stayed += "\r\ncould not remove '" + WithPlatformSeparators(folder + file.name) + "'";
     if (!RemoveFolder(folder)) stayed += "\r\ncould not remove '" + WithPlatformSeparators(folder) + "'";
-    return stayed.empty() ? kSaveErrorMessage : kSaveErrorLine + stayed;
+    return firstLine + (stayed.empty() ? "\r\nnothing saved." : stayed);
 }
 
 int rowsPerBand(int width, int height)
@@ -59,34 +60,39 @@ int rowsPerBand(int width, int height)
                                                     static_cast<std::size_t>(height)));
 }
 
-// A BMP file's rows are bottom-up: the bands go from the bottom of the tile to its top.
-bool writeBmpInBands(const TileBands& bands, std::size_t index, const FilePieceSink& put)
+// A BMP file's rows are bottom-up: the bands go from the bottom of the image to its top.
+bool writeBmpInBands(int width, int height, const BandRows& rows, const FilePieceSink& put)
 {
-    const int W = bands.sources->W, H = bands.sources->H, most = rowsPerBand(W, H);
-    const std::unique_ptr<std::uint32_t[]> pixels(new std::uint32_t[static_cast<std::size_t>(most) * W]);
-    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[static_cast<std::size_t>(most) * bmp24RowBytes(W)]);
-    const std::array<std::uint8_t, kBmp24Headers> headers = bmp24Headers(W, H);
+    const int most = rowsPerBand(width, height);
+    const std::unique_ptr<std::uint32_t[]> pixels(new std::uint32_t[static_cast<std::size_t>(most) * width]);
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[static_cast<std::size_t>(most) * bmp24RowBytes(width)]);
+    const std::array<std::uint8_t, kBmp24Headers> headers = bmp24Headers(width, height);
     if (!put(headers.data(), headers.size())) return false;
-    for (int end = H; end > 0; end -= most) {
+    for (int end = height; end > 0; end -= most) {
         const int first = std::max(0, end - most), count = end - first;
-        tileBandRows(bands, index, first, count, pixels.get());
-        encodeBmp24Rows(W, count, pixels.get(), bytes.get());
-        if (!put(bytes.get(), static_cast<std::size_t>(count) * bmp24RowBytes(W))) return false;
+        rows(first, count, pixels.get());
+        encodeBmp24Rows(width, count, pixels.get(), bytes.get());
+        if (!put(bytes.get(), static_cast<std::size_t>(count) * bmp24RowBytes(width))) return false;
     }
     return true;
 }
 
-bool writePngInBands(const TileBands& bands, std::size_t index, const FilePieceSink& put)
+bool writePngInBands(int width, int height, const BandRows& rows, const FilePieceSink& put)
 {
-    const auto rows = [&bands, index](int first, int count, std::uint32_t* to) {
-        tileBandRows(bands, index, first, count, to);
-        const std::size_t pixels = static_cast<std::size_t>(count) * bands.sources->W;
+    const auto withAlpha = [&rows, width](int first, int count, std::uint32_t* to) {
+        rows(first, count, to);
+        const std::size_t pixels = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
         for (std::size_t i = 0; i < pixels; ++i) to[i] = to[i] >> 24 != 0 ? to[i] : 0;  // transparent black
     };
-    return writePng(bands.sources->W, bands.sources->H, rows, put);
+    return writePng(width, height, withAlpha, put);
 }
 
 }  // namespace
+
+bool writeImageInBands(ImageFormat format, int width, int height, const BandRows& rows, const FilePieceSink& put)
+{
+    return format == ImageFormat::bmp ? writeBmpInBands(width, height, rows, put) : writePngInBands(width, height, rows, put);
+}
 
 ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes)
 {
@@ -151,9 +157,11 @@ std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat for
     std::vector<ExportFile> files;
     for (std::size_t n = 0; n < std::tuple_size_v<TransitionSet>; ++n)
         files.push_back({tileFileName(n, format), {}, [&bands, format, n](const FilePieceSink& put) {
+                             const auto rows = [&bands, n](int first, int count, std::uint32_t* to) {
+                                 tileBandRows(bands, n, first, count, to);
+                             };
                              try {
-                                 return format == ImageFormat::bmp ? writeBmpInBands(bands, n, put)
-                                                                   : writePngInBands(bands, n, put);
+                                 return writeImageInBands(format, bands.sources->W, bands.sources->H, rows, put);
                              } catch (const std::bad_alloc&) {
                                  return false;
                              }
@@ -175,20 +183,27 @@ Result<std::string> exportFiles(const std::string& outputName, const std::vector
     const std::string folder = outputName + *suffix + kPathSeparator;
     // After the first failure no further file is started. A file that throws (no memory for a
     // band buffer, say) fails like one that cannot be written: the export is taken back. The
-    // first file to fail is named in the cause.
+    // first file to fail is named in the cause; the first file short of memory that says what it
+    // is for gives the message its first line.
     std::atomic<std::size_t> broken{files.size()};
+    std::mutex noting;
+    std::string firstLine;
     runInParallel(files.size(), threads, [&](std::size_t n) {
         if (broken != files.size()) return;
         bool written = false;
         try {
             written = writeExportFile(folder, files[n]);
+        } catch (const std::bad_alloc&) {
+            const std::lock_guard<std::mutex> noted(noting);
+            if (firstLine.empty()) firstLine = files[n].memoryLine;
         } catch (...) {
         }
         std::size_t none = files.size();
         if (!written) broken.compare_exchange_strong(none, n);
     });
     if (broken == files.size()) return shownPath(current, outputName + *suffix);
-    return Failure{removeExport(folder, files), "can't write '" + folder + files[broken].name + "'"};
+    return Failure{removeExport(folder, files, firstLine.empty() ? kSaveErrorLine : firstLine),
+                   "can't write '" + WithPlatformSeparators(folder + files[broken].name) + "'"};
 }
 
 Result<std::string> exportFiles(const JobSpec& job, const std::vector<ExportFile>& files, int threads)

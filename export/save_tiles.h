@@ -17,11 +17,13 @@ inline constexpr const char* kSaveErrorMessage = "file- or directory-error while
 
 // One file of an export: its name in the new folder and how to make its bytes, made only when
 // it is written (nothing when they cannot be made); or, when `pieces` is set, how to write it a
-// piece at a time (false when it cannot).
+// piece at a time (false when it cannot). When making it throws std::bad_alloc, the export's
+// message begins with memoryLine, if there is one, in place of kSaveErrorLine.
 struct ExportFile {
     std::string name;
     std::function<std::optional<std::vector<std::uint8_t>>()> bytes;
     std::function<bool(const FilePieceSink&)> pieces;
+    std::string memoryLine = {};
 };
 
 // A file whose bytes are already made.
@@ -38,6 +40,16 @@ Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat f
 // outlive the files.
 std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat format);
 
+// Rows [first, first + count) of an image, 0x00RRGGBB with alpha 0xFF or 0 in the top byte,
+// into `to`.
+using BandRows = std::function<void(int first, int count, std::uint32_t* to)>;
+
+// Writes the width x height image of `rows` as a file of the format a band of rows at a time:
+// a 24-bit BMP, its bands from the bottom up, alpha left out; or a PNG with the alpha, its
+// transparent pixels black. False when a piece cannot be written, the size is too big for the
+// format's writer or, for PNG, memory runs out.
+bool writeImageInBands(ImageFormat format, int width, int height, const BandRows& rows, const FilePieceSink& put);
+
 // An image file of the format: the pixels, and for PNG alpha 255 where coverage is not black.
 std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& coverage);
 
@@ -47,11 +59,13 @@ std::string imageExtension(ImageFormat format);
 // Creates the first free folder for outputName and writes the files into it: in order with one
 // thread, else each file's bytes made and written on one of up to `threads` threads. Gives the
 // folder's full path ending with the separator. On any failure, a file that throws included, it
-// removes what it wrote and gives kSaveErrorMessage, so a folder it reports holds every file
-// complete; when something of it cannot be removed, kSaveErrorLine and a line "could not remove
-// 'PATH'" for each file or folder that stayed. The failure's cause names what stood in the way
-// (createFreeFolder) or the first file that could not be written ("can't write 'grass/03.bmp'"). A relative outputName needs the current
-// directory for the path shown: without it nothing is written.
+// removes what it wrote and gives kSaveErrorMessage (for a file that runs out of memory, its
+// memoryLine and "nothing saved."), so a folder it reports holds every file complete; when
+// something of it cannot be removed, that first line and a line "could not remove 'PATH'" for
+// each file or folder that stayed. The failure's cause names what stood in the way
+// (createFreeFolder) or the first file that could not be written ("can't write 'grass/03.bmp'").
+// A relative outputName needs the current directory for the path shown: without it nothing is
+// written.
 Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads = 1,
                                 MissingParents parents = MissingParents::fail);
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 
-#include "image/decoded_image.h"
 #include "image/pixel_format.h"
 #include "platform/pixel_memory.h"
 
@@ -203,7 +202,7 @@ std::uint32_t rgbaOf(std::uint32_t pixel, bool opaque)
 
 bool writePng(int width, int height, const PngRows& rows, const PngSink& sink)
 {
-    if (width < 1 || height < 1 || std::int64_t{width} * height > kMaxImagePixels) return false;
+    if (width < 1 || height < 1 || std::int64_t{width} * height > kMaxPngWritePixels) return false;
     try {
         return writeWholePng(width, height, rows, sink);
     } catch (const std::bad_alloc&) {

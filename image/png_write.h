@@ -11,6 +11,10 @@
 // (count * width pixels). Called for bands of rows in order from the top: once for an image of
 // 256 colours or fewer, else a second time, the first pass stopping at the 257th colour.
 using PngRows = std::function<void(int first, int count, std::uint32_t* to)>;
+// Largest image writePng writes: 16384 x 16384, the atlas of four by four 4096 x 4096 tiles.
+// Above kMaxImagePixels, the largest image read: an atlas holds sixteen tiles.
+inline constexpr std::int64_t kMaxPngWritePixels = std::int64_t{1} << 28;
+
 // Takes the next piece of the file; false stops the writing.
 using PngSink = FilePieceSink;
 
@@ -19,8 +23,8 @@ using PngSink = FilePieceSink;
 // keeps each pixel's index (one byte a pixel) for an indexed PNG with PLTE and, when any entry
 // is not opaque, tRNS; with more colours a second pass encodes 8-bit RGBA, in memory that does
 // not grow with the height. Either way the file decodes to the pixels as given. zlib level 3,
-// no row filters. False for a size of 0 or over kMaxImagePixels,
-// and when the sink fails, memory runs out or the encoder fails.
+// no row filters. False for a size of 0 or over kMaxPngWritePixels, and when the sink fails,
+// memory runs out or the encoder fails.
 bool writePng(int width, int height, const PngRows& rows, const PngSink& sink);
 
 // A PNG of width x height pixels that decodes to 8-bit RGBA: colours from rows of 0x00RRGGBB pixels, alpha 255

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/work_threads.h"
+#include "synth/colour_keys.h"
 #include "synth/compositor.h"
 #include "synth/rotation.h"
 #include "synth/sources.h"
@@ -175,20 +176,21 @@ Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& s, bool wi
     return TileBands{job, &s, withAlpha};
 }
 
-void tileBandRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to)
+namespace {
+
+// Rows [first, first + count) of tile `index` of the job composed from `in`, with alpha when
+// `alpha` is given.
+void bandRows(const JobSpec& job, const TileInputs& in, std::size_t index, int first, int count, std::uint32_t* to,
+              const TileCoverage* alpha)
 {
-    const Sources& s = *bands.sources;
-    const TileInputs in = tileInputs(bands.job, s);
-    const TileCoverage coverage{s.thereA, s.thereB};
-    const TileCoverage* alpha = bands.withAlpha ? &coverage : nullptr;
-    if (bands.job.isometric != 0) {
+    if (job.isometric != 0) {
         composeRows(in, kIsometricRecipe[index], first, count, to, alpha);
         return;
     }
     // Square: the composition turned, read straight from the grids. Half a turn is both mirrors.
     const TurnOf turn = turnOf(index);
     const RotationChain& chain = kSquareRecipe[turn.chain];
-    const int S = s.W;
+    const int S = in.a.width;
     const bool half = turn.quarterTurns == 2;
     TileComposition c = chain.composition;
     c.mirrorX = c.mirrorY = half;
@@ -217,4 +219,35 @@ void tileBandRows(const TileBands& bands, std::size_t index, int first, int coun
             }
         }
     }
+}
+
+// The composition that makes tile `index`, before any turn.
+const TileComposition& compositionOf(const JobSpec& job, std::size_t index)
+{
+    return job.isometric != 0 ? kIsometricRecipe[index] : kSquareRecipe[turnOf(index).chain].composition;
+}
+
+}  // namespace
+
+void tileBandRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to)
+{
+    const Sources& s = *bands.sources;
+    const TileCoverage coverage{s.thereA, s.thereB};
+    bandRows(bands.job, tileInputs(bands.job, s), index, first, count, to, bands.withAlpha ? &coverage : nullptr);
+}
+
+void tileOriginRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to)
+{
+    // The tile's mask layer composed with itself as both tiles: each pixel is the key that chose
+    // it, which says the tile it came from, without grids of their own for the two origins.
+    const TileComposition& c = compositionOf(bands.job, index);
+    const MaskStack& masks = bands.sources->maskStack;
+    const ColourGrid& layer = masks.layers[static_cast<std::size_t>(c.layer)];
+    bandRows(bands.job, {.a = layer, .b = layer, .masks = masks, .rowShift = bands.job.rowShift != 0}, index, first,
+             count, to, nullptr);
+    const std::uint32_t keyA = pixelFromColour(c.tileAKey == TileAKey::red ? redKey : greenKey);
+    const std::uint32_t keyB = pixelFromColour(c.tileAKey == TileAKey::red ? greenKey : redKey);
+    constexpr std::uint32_t fromA = pixelFromColour(kFromTileA), fromB = pixelFromColour(kFromTileB);
+    const std::size_t pixels = static_cast<std::size_t>(count) * static_cast<std::size_t>(bands.sources->W);
+    for (std::size_t i = 0; i < pixels; ++i) to[i] = to[i] == keyA ? fromA : to[i] == keyB ? fromB : 0;
 }

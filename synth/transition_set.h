@@ -41,3 +41,7 @@ Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& sources, b
 // Rows [first, first + count) of tile `index` as buildTransitionSet makes it (W pixels a row,
 // 0x00RRGGBB, with alpha as prepared), into `to`. Safe to call from several threads at once.
 void tileBandRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to);
+
+// The same rows of transitionOrigins' tile `index` (kFromTileA, kFromTileB or black, as 0x00RRGGBB
+// pixels, no alpha), made from the masks alone.
+void tileOriginRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to);

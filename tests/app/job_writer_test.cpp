@@ -14,7 +14,8 @@
 #include "app/batch.h"
 #include "app/job_file.h"
 #include "app/job_writer.h"
-#include "export/tiled_files.h"
+#include "export/atlas.h"
+#include "image/pixel_format.h"
 #include "platform/folders.h"
 #include "synth/loaded_job.h"
 #include "synth/transition_set.h"
@@ -45,7 +46,7 @@ std::string native(std::string path)
 // north-east, north-east and south-east, south-west and south-east, north-west and south-west;
 // on a diamond those corners are its top, right, bottom and left points. `step`: the largest
 // fraction one pixel of an edge spans.
-std::vector<std::optional<double>> crossings(const Sprite& coverage, int W, int H, bool isometric, double& step)
+std::vector<std::optional<double>> crossings(const Sprite& atlas, int W, int H, bool isometric, double& step)
 {
     const std::int64_t w = W, h = H;
     const auto inside = [&](int x, int y) {
@@ -79,7 +80,7 @@ std::vector<std::optional<double>> crossings(const Sprite& coverage, int W, int 
                                                   : (sx != 0 && !inside(x + (sx > 0 ? 1 : -1), y)) || (sy != 0 && !inside(x, y + (sy > 0 ? 1 : -1)));
                     if (!onEdge) continue;
                     const double t = ((x + 0.5 - corners[from].x) * ex + (y + 0.5 - corners[from].y) * ey) / (ex * ex + ey * ey);
-                    along.emplace_back(t, coverage.row(cell / kAtlasColumns * H + y)[cell % kAtlasColumns * W + x] == pixelFromColour(kFromTileB));
+                    along.emplace_back(t, synth_pictures::origin(colourFromPixel(atlas.row(cell / kAtlasColumns * H + y)[cell % kAtlasColumns * W + x])) == 'B');
                 }
             std::sort(along.begin(), along.end());
             step = std::max(step, 1.0 / static_cast<double>(along.size()));
@@ -111,10 +112,10 @@ std::vector<std::optional<double>> crossings(const Sprite& coverage, int W, int 
 // crossing lies at the same place, so that a border leaves each tile where its neighbour's
 // border enters. Exactly so on square edges; within two pixel steps on a diamond's, whose
 // staircase of pixels lies off the line by up to one on either side.
-int seams(const Sprite& coverage, int W, int H, bool isometric)
+int seams(const Sprite& atlas, int W, int H, bool isometric)
 {
     double step = 0;
-    const std::vector<std::optional<double>> found = crossings(coverage, W, H, isometric, step);
+    const std::vector<std::optional<double>> found = crossings(atlas, W, H, isometric, step);
     int count = 0;
     std::optional<double> first;
     for (const std::optional<double>& at : found) {
@@ -175,9 +176,13 @@ TEST(JobWriter, ANewJobMakesTilesThatJoin)
         ASSERT_TRUE(loaded) << name << ": " << loaded.error;
         EXPECT_EQ(loaded->sources.W, c.W) << name;
         if (!c.lastRowEmpty) {
-            const Result<TerrainAtlas> atlas = terrainAtlas(*loaded, true);
+            // The atlas as the exports write it; the test tiles' colours tell which tile each pixel is from.
+            const Result<TileBands> bands = prepareTileBands(*job, loaded->sources, false);
+            ASSERT_TRUE(bands) << name;
+            std::optional<Sprite> atlas = CreateSprite(kAtlasColumns * c.W, kAtlasRows * c.H);
             ASSERT_TRUE(atlas) << name;
-            EXPECT_EQ(seams(atlas->coverage, c.W, c.H, isometric), 0) << name;
+            atlasRows(*bands, 0, atlas->height, atlas->pixels.data());
+            EXPECT_EQ(seams(*atlas, c.W, c.H, isometric), 0) << name;
         }
 
         // The batch command on it, from another folder: the output folder beside the job.

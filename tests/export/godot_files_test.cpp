@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "export/godot_files.h"
+#include "export/job_files.h"
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
 #include "synth/colour_keys.h"
@@ -189,10 +190,8 @@ void exportWithGodotFiles(const Mode& m)
                                                     .masks = {mask, mask, m.isometric ? mask : Picture{}},
                                                     .isometric = m.isometric,
                                                     .rowShift = m.rowShift});
-    Result<std::vector<ExportFile>> files = tiledFiles(loaded, ImageFormat::png);
-    const Result<std::vector<ExportFile>> godot = godotFiles(loaded);
-    ASSERT_TRUE(files && godot);
-    files->insert(files->end(), godot->begin(), godot->end());
+    const Result<std::vector<ExportFile>> files = jobExportFiles(&loaded, {.tiled = true, .godot = true});
+    ASSERT_TRUE(files);
     ASSERT_TRUE(exportFiles("out", *files));
 }
 

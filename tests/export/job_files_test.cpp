@@ -73,23 +73,25 @@ TEST(JobExportFiles, NamesInTheOrderWritten)
     }
 }
 
-// Tiles made a band at a time are the same files as tiles made whole; the Tiled and Godot files
-// cannot be made from bands.
-TEST(JobExportFiles, BandsGiveTheSameTiles)
+// Tiles made a band at a time are the same files as tiles made whole, and so are the Tiled and
+// Godot files beside them.
+TEST(JobExportFiles, BandsGiveTheSameFiles)
 {
     fixtures::TempDir dir;
     const LoadedJob loaded = buildJob();
     for (const ImageFormat format : {ImageFormat::bmp, ImageFormat::png}) {
         const Result<TileBands> bands = prepareTileBands(loaded.job, loaded.sources, format == ImageFormat::png);
         ASSERT_TRUE(bands);
-        const Result<std::vector<ExportFile>> inBands = jobExportFiles(&*bands, {.format = format});
-        const Result<std::vector<ExportFile>> whole = jobExportFiles(&loaded, {.format = format});
-        ASSERT_TRUE(inBands && whole);
-        ASSERT_EQ(namesOf(*inBands), namesOf(*whole));
-        for (std::size_t n = 0; n < whole->size(); ++n)
-            EXPECT_EQ(bytesOf((*inBands)[n]), bytesOf((*whole)[n])) << (*whole)[n].name;
-        EXPECT_FALSE(jobExportFiles(&*bands, {.format = format, .tiled = true}));
-        EXPECT_FALSE(jobExportFiles(&*bands, {.format = format, .godot = true}));
+        for (const ExportChoice choice : {ExportChoice{.format = format}, ExportChoice{.format = format, .tiled = true},
+                                          ExportChoice{.format = format, .godot = true},
+                                          ExportChoice{.format = format, .tiled = true, .godot = true}}) {
+            const Result<std::vector<ExportFile>> inBands = jobExportFiles(&*bands, choice);
+            const Result<std::vector<ExportFile>> whole = jobExportFiles(&loaded, choice);
+            ASSERT_TRUE(inBands && whole);
+            ASSERT_EQ(namesOf(*inBands), namesOf(*whole));
+            for (std::size_t n = 0; n < whole->size(); ++n)
+                EXPECT_EQ(bytesOf((*inBands)[n]), bytesOf((*whole)[n])) << (*whole)[n].name;
+        }
     }
 }
 

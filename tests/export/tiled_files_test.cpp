@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "export/job_files.h"
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
 #include "image/sprites.h"
@@ -78,10 +79,8 @@ LoadedJob exportWithTiledFiles(const Mode& m)
                                      m.isometric ? mask(2, m.W, m.H, true) : Picture{}},
                            .isometric = m.isometric,
                            .rowShift = m.rowShift});
-    Result<std::vector<ExportFile>> files = tileFiles(loaded, ImageFormat::bmp);
-    const Result<std::vector<ExportFile>> tiled = tiledFiles(loaded, ImageFormat::bmp);
-    EXPECT_TRUE(files && tiled);
-    files->insert(files->end(), tiled->begin(), tiled->end());
+    const Result<std::vector<ExportFile>> files = jobExportFiles(&loaded, {.format = ImageFormat::bmp, .tiled = true});
+    EXPECT_TRUE(files);
     EXPECT_TRUE(exportFiles("out", *files));
     return loaded;
 }

@@ -186,7 +186,7 @@ TEST(PngWrite, FailuresGiveFalse)
     // Sizes refused before any row is asked for.
     const struct {
         int width, height;
-    } sizes[] = {{0, 5}, {5, 0}, {-1, 5}, {5, -3}, {8193, 8192}, {static_cast<int>(kMaxImagePixels) + 1, 1}};
+    } sizes[] = {{0, 5}, {5, 0}, {-1, 5}, {5, -3}, {16385, 16384}, {static_cast<int>(kMaxPngWritePixels) + 1, 1}};
     for (const auto& s : sizes) {
         bool asked = false;
         EXPECT_FALSE(writePng(s.width, s.height, [&](int, int, std::uint32_t*) { asked = true; }, anySink))

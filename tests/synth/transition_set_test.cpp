@@ -204,4 +204,68 @@ TEST(TransitionSet, BandsOfSquareTilesAreTheWholeTiles)
     }
 }
 
+// Isometric sources of W x H drawn in code, all three mask layers with red, green and neither.
+Sources isometricSources(int W, int H)
+{
+    Sources s = squareSources(std::max(W, H));
+    s.W = W;
+    s.H = H;
+    const auto refill = [W, H](ColourGrid& grid, auto colourAt) {
+        grid.allocate(W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) grid.at(x, y) = colourAt(x, y);
+    };
+    refill(s.gridA, [](int x, int y) { return rgb(x, y, 1); });
+    refill(s.gridB, [](int x, int y) { return rgb(x, y, 2); });
+    for (int layer = 0; layer < MaskStack::kLayers; ++layer)
+        refill(s.maskStack.layers[layer], [layer](int x, int y) {
+            const int v = (x * 5 + y * 11 + x * y + 2 * layer) % 5;
+            return v < 2 ? redKey : v < 4 ? greenKey : rgb(0, 255, 1);
+        });
+    s.thereA.assign(static_cast<std::size_t>(W) * H, 1);
+    s.thereB.assign(static_cast<std::size_t>(W) * H, 1);
+    return s;
+}
+
+// The origins made a band at a time from the masks alone are transitionOrigins' tiles, for every
+// tile of both shapes (turned, mirrored, wrapped by the row shift), odd sizes and bands that
+// cut the turns' groups of sixteen rows.
+TEST(TransitionSet, OriginBandsAreTheOriginTiles)
+{
+    struct Case {
+        const char* name;
+        Sources sources;
+        bool isometric;
+        std::int32_t rowShift;
+    };
+    Case cases[] = {{"square 5", squareSources(5), false, 0},
+                    {"square 17", squareSources(17), false, 0},
+                    {"square 33", squareSources(33), false, 1},
+                    {"isometric 9 x 4", isometricSources(9, 4), true, 0},
+                    {"isometric 18 x 7, row shift", isometricSources(18, 7), true, 1}};
+    for (const Case& c : cases) {
+        JobSpec job;
+        job.isometric = c.isometric;
+        job.rowShift = c.rowShift;
+        const Sources& s = c.sources;
+        const Result<TransitionSet> origins = transitionOrigins(job, s);
+        const Result<TileBands> bands = prepareTileBands(job, s, false);
+        ASSERT_TRUE(origins && bands) << c.name;
+        for (std::size_t n = 0; n < 12; ++n) {
+            const Picture expected{s.W, s.H, {(*origins)[n].pixels.begin(), (*origins)[n].pixels.end()}};
+            for (const int rows : {1, 3, 16, s.H}) {
+                Picture banded{s.W, s.H, {}};
+                for (int first = 0; first < s.H; first += rows) {
+                    const int count = std::min(rows, s.H - first);
+                    std::vector<std::uint32_t> band(static_cast<std::size_t>(count) * s.W);
+                    tileOriginRows(*bands, n, first, count, band.data());
+                    banded.pixels.insert(banded.pixels.end(), band.begin(), band.end());
+                }
+                EXPECT_TRUE(samePicture(expected, banded, "origin-" + std::to_string(n)))
+                    << c.name << ", tile " << n << ", bands of " << rows;
+            }
+        }
+    }
+}
+
 }  // namespace

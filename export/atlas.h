@@ -1,0 +1,50 @@
+#pragma once
+// The atlas that the Tiled and Godot files share: sixteen cells of the tile size, four a row, so
+// that every corner pattern of the two terrains has a tile; made and written a band of rows at a
+// time, never held whole.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "export/save_tiles.h"
+#include "image/sprites.h"
+#include "synth/transition_set.h"
+
+// Which base tile fills each quarter of a cell, 'A' or 'B'.
+struct CellQuarters {
+    char nw, ne, sw, se;
+};
+
+// Cells 0 to 11 are tiles 0 to 11, 12 is tile A, 13 tile B, 14 and 15 the two diagonals.
+inline constexpr int kAtlasCells = 16;
+inline constexpr int kAtlasColumns = 4;
+inline constexpr int kAtlasRows = kAtlasCells / kAtlasColumns;
+inline constexpr int kTileACell = 12;
+inline constexpr int kTileBCell = 13;
+
+// The cell that shows a code of the sample map (SampleMap: -1 tile A, -2 tile B, else a tile).
+constexpr int atlasCellOf(std::int32_t sampleCode)
+{
+    return sampleCode == -1 ? kTileACell : sampleCode == -2 ? kTileBCell : sampleCode;
+}
+extern const std::array<CellQuarters, kAtlasCells> kCellQuarters;
+
+// The longest side of an image that both map editors load: an atlas of tiles up to 4096 x 4096.
+inline constexpr int kMostAtlasSide = 16384;
+
+// Whether the atlas of W x H tiles is no longer on either side than kMostAtlasSide.
+constexpr bool atlasFits(int W, int H)
+{
+    return std::int64_t{kAtlasColumns} * W <= kMostAtlasSide && std::int64_t{kAtlasRows} * H <= kMostAtlasSide;
+}
+
+// Rows [first, first + count) of the atlas of the bands' tiles, kAtlasColumns * W pixels each
+// (0x00RRGGBB, with alpha as the bands are prepared), into `to`: the twelve tiles, tile A and
+// tile B as their grids (with alpha where something is there), and each diagonal a pixel from
+// tile B where either of its two single-corner tiles took it from tile B, from tile A where
+// both took it from tile A, black elsewhere. Throws std::bad_alloc for want of memory.
+void atlasRows(const TileBands& bands, int first, int count, std::uint32_t* to);
+
+// "atlas.bmp" (black is transparent) or "atlas.png" (its alpha is: bands prepared with alpha),
+// written a band of rows at a time. For want of memory the export says memoryLine.
+ExportFile atlasFile(const TileBands& bands, ImageFormat format, std::string memoryLine);
