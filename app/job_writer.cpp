@@ -123,14 +123,14 @@ Anchored anchored(const std::string& absolute)
 }
 
 // A root and the names after it; "." left out.
-struct Parts {
+struct PathNames {
     std::string root;
     std::vector<std::string> names;
 };
-Parts parts(const std::string& path)
+PathNames pathNames(const std::string& path)
 {
     const std::size_t root = FileSystemRootLength(path);
-    Parts split{path.substr(0, root), {}};
+    PathNames split{path.substr(0, root), {}};
     for (std::size_t at = root; at < path.size();) {
         std::size_t end = at;
         while (end < path.size() && !IsPathSeparator(path[end])) ++end;
@@ -160,7 +160,7 @@ Result<std::string> pathFromFolder(const std::string& folder, const std::string&
     const std::string absolute = absoluteForm(path, *current);
     if (absolute.empty()) return path;
     const Anchored target = anchored(absolute);
-    const Parts from = parts(realFolder), to = parts(target.base);
+    const PathNames from = pathNames(realFolder), to = pathNames(target.base);
     if (!SameFileName(from.root, to.root)) {
         const bool joined = target.base.empty() || IsPathSeparator(target.base.back());
         return target.base + (joined ? "" : std::string(1, kPathSeparator)) + target.rest;
