@@ -204,7 +204,7 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
                 withBad.insert(withBad.begin() + static_cast<std::ptrdiff_t>(at), bad);
                 const Result<std::string> folder = exportFiles("grass", withBad, threads);
                 EXPECT_FALSE(folder) << bad.name << " at " << at << ", " << threads;
-                EXPECT_EQ(folder.cause, std::string("can't write 'grass-02") + kPathSeparator + bad.name + "'") << bad.name << " at " << at << ", " << threads;
+                EXPECT_EQ(folder.cause, "can't write '" + WithPlatformSeparators("grass-02/" + bad.name) + "'") << bad.name << " at " << at << ", " << threads;
                 EXPECT_EQ(tree(), before) << bad.name << " at " << at << ", " << threads;
             }
         }
