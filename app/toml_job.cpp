@@ -335,6 +335,15 @@ void imagePath(Reader& reader, const toml::node& node, const std::string& key, s
     if (OpenFolderListing(path)) reader.fail(node, key + ": " + quoted(*written) + " is a folder, not an image file");
 }
 
+// Whether a key of the table that is not known there looks like `wanted`: then the unknown key's
+// "did you mean" says more than that `wanted` is missing.
+bool misspelt(const toml::table& table, std::string_view wanted, std::span<const std::string_view> known)
+{
+    for (auto&& [key, value] : table)
+        if (std::find(known.begin(), known.end(), key.str()) == known.end() && nearestKey(key.str(), known) == wanted) return true;
+    return false;
+}
+
 void readMasks(Reader& reader, const toml::node& node, const std::string& label, std::optional<bool> isometric, JobSpec& job)
 {
     const auto* masks = node.as_table();
@@ -353,7 +362,7 @@ void readMasks(Reader& reader, const toml::node& node, const std::string& label,
         }
         if (mask)
             imagePath(reader, *mask, key, job.maskPath[n], job.imageOrigins[2 + n]);
-        else if (n < 2 || isometric == true)
+        else if ((n < 2 || isometric == true) && !misspelt(*masks, kMaskKeys[n], kMaskKeys))
             reader.fail(node, key + " is missing" + (n == 2 ? ": isometric jobs need it" : ""));
     }
 }
@@ -374,10 +383,10 @@ void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bo
     }
     if (const toml::node* tile = terrain->get("tile"))
         imagePath(reader, *tile, label + " tile", n == 1 ? job.tileAPath : job.tileBPath, job.imageOrigins[n - 1]);
-    else
+    else if (!misspelt(*terrain, "tile", kTerrainKeys))
         reader.fail(node, label + " tile is missing");
     const toml::node* masks = terrain->get("masks");
-    if (n == 2 && !masks) reader.fail(node, label + " masks is missing");
+    if (n == 2 && !masks && !misspelt(*terrain, "masks", kTerrainKeys)) reader.fail(node, label + " masks is missing");
     if (n == 1 && masks) reader.fail(*masks, label + " masks: the bottom terrain takes none; they belong to the terrain over it");
     if (n == 2 && masks) readMasks(reader, *masks, label, isometric, job);
 }
@@ -406,7 +415,7 @@ void readTable(Reader& reader, const toml::table& root, JobSpec& job)
             isometric = text->get() == "isometric";
         else
             reader.fail(*shape, "shape must be \"square\" or \"isometric\", not " + shown(*shape));
-    } else {
+    } else if (!misspelt(root, "shape", kJobKeys)) {
         reader.fail(1, "shape is missing: \"square\" or \"isometric\"");
     }
     job.isometric = isometric == true ? 1 : 0;
@@ -426,14 +435,14 @@ void readTable(Reader& reader, const toml::table& root, JobSpec& job)
             job.outputName = resolved(reader, *name);
     } else if (const std::optional<std::string> name = defaultOutput(reader)) {
         job.outputName = *name;
-    } else {
+    } else if (!misspelt(root, "output", kJobKeys)) {
         reader.fail(1, "output is missing, and the job file's name has no .quilt.toml to take it from");
     }
     job.createOutputParents = true;
 
     const toml::node* terrains = root.get("terrain");
     if (!terrains) {
-        reader.fail(1, "terrain is missing: a job takes exactly two [[terrain]] tables");
+        if (!misspelt(root, "terrain", kJobKeys)) reader.fail(1, "terrain is missing: a job takes exactly two [[terrain]] tables");
         return;
     }
     const auto* list = terrains->as_array();

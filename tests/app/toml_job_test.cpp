@@ -197,6 +197,13 @@ TEST(TomlJob, MistakesAreOneLineWithTheirLine)
         {"a path that is a folder", square + twoTerrains("tile = \"tiles\"\n", terrainB), ":3: terrain 1 tile: \"tiles\" is a folder, not an image file"},
         {"an unknown key near a known one", square + "\n\nrowshift = 1\n" + kSquareTerrains, ":4: unknown key rowshift (did you mean row_shift?)"},
         {"an unknown key near none", "colour = 1\n" + square + kSquareTerrains, ":1: unknown key colour"},
+        // A required key spelt wrong: its "did you mean", not that the key is missing.
+        {"shape spelt wrong", "\nshap = \"square\"\n" + kSquareTerrains, ":2: unknown key shap (did you mean shape?)"},
+        {"a tile spelt wrong", square + twoTerrains(tileA, "tiles = \"b.png\"\nmasks = { west = \"w.png\", south_west = \"sw.png\" }\n"),
+         ":5: terrain 2: unknown key tiles (did you mean tile?)"},
+        {"a mask spelt wrong", square + twoTerrains(tileA, tileB + "masks = { west = \"w.png\", southwest = \"sw.png\" }\n"),
+         ":6: terrain 2 masks: unknown key southwest (did you mean south_west?)"},
+        {"terrain spelt wrong", square + "[[terrains]]\n" + tileA, ":2: unknown key terrains (did you mean terrain?)"},
         {"a terrain's unknown key", square + twoTerrains(tileA + "nmae = \"grass\"\n", terrainB),
          ":4: terrain 1: unknown key nmae (did you mean name?)"},
         {"a mask's unknown key", square + twoTerrains(tileA, tileB + "masks = { wets = \"w.png\", west = \"w.png\", south_west = \"s.png\" }\n"),
