@@ -84,6 +84,12 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     Sources s;
     s.W = images[0]->width;
     s.H = images[0]->height;
+    // A TOML job says at once why its tiles cannot be square; a classic job fails at the tiles'
+    // build with its own message.
+    const ImageOrigin& tileA = job.imageOrigins[0];
+    if (!tileA.at.empty() && job.isometric == 0 && s.W != s.H)
+        return Failure{tileA.at + ": '" + tileA.written + "' is " + std::to_string(s.W) + " x " + std::to_string(s.H) +
+                       ": a square job needs square tiles (shape = \"isometric\" takes any size)"};
     const auto gridOf = [&s](std::size_t plane) -> ColourGrid& {
         return plane == 0 ? s.gridA : plane == 1 ? s.gridB : s.maskStack.layers[plane - 2];
     };

@@ -351,6 +351,10 @@ TEST(TomlJob, AnImageThatCannotBeLoadedIsNamedByItsKey)
         fixtures::writeBmp("art/mask.bmp", fixtures::makePicture(7, 7, [](int x, int) { return x < 3 ? redKey : greenKey; }));
         return fixtures::readFile("art/mask.bmp");
     }();
+    const std::string wide = [] {
+        fixtures::writeBmp("art/wide.bmp", synth_pictures::tileA(6, 4));
+        return fixtures::readFile("art/wide.bmp");
+    }();
     const std::string png = [] {
         png_builder::Image image{6, 6, png_builder::kRgb, 8};
         image.samples.assign(6 * 6 * 3, 200);
@@ -375,6 +379,8 @@ TEST(TomlJob, AnImageThatCannotBeLoadedIsNamedByItsKey)
          "6: terrain 2 tile: 'art/b.bmp' is 9000 x 9000, larger than the 8192 x 8192 pixel limit"},
         {"a BMP cut short", "w.bmp", bmp.substr(0, 40), false,
          "7: terrain 2 masks.west: 'art/w.bmp' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows"},
+        {"a tile A that is not square", "a.bmp", wide, false,
+         "3: terrain 1 tile: 'art/a.bmp' is 6 x 4: a square job needs square tiles (shape = \"isometric\" takes any size)"},
     };
     for (const auto& c : cases) {
         for (const char* name : {"a.bmp", "b.bmp"}) writeFile(std::string("art/") + name, bmp);
