@@ -100,7 +100,8 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
         if (!optionsEnded && argument == "--shape") {
             if (shape) return fail("--shape given twice");
             const std::string name = i + 1 < arguments.size() ? arguments[++i] : "";
-            if (name != "square" && name != "isometric") return fail("--shape needs square or isometric");
+            if (name != "square" && name != "isometric")
+                return fail(std::string("--shape needs square or isometric") + (name.empty() ? "" : ", not '" + name + "'"));
             shape = name == "square" ? JobShape::square : JobShape::isometric;
             continue;
         }

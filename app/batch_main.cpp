@@ -4,6 +4,7 @@
 
 #include "app/batch.h"
 #include "app/ending.h"
+#include "app/shared_options.h"
 #include "platform/command_line.h"
 
 int main(int argc, char** argv)
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
             std::printf("quiltforge-batch %s\n", QF_VERSION);
             return statusAfterPrinting("quiltforge-batch");
         case BatchRequest::Kind::usageError:
-            std::fprintf(stderr, "quiltforge-batch: %s\n%s", request.problem.c_str(), kBatchUsage);
+            std::fputs(usageErrorText("quiltforge-batch", request.problem, kBatchUsage).c_str(), stderr);
             return 2;
         case BatchRequest::Kind::newJob:
         case BatchRequest::Kind::toToml:

@@ -4,6 +4,7 @@
 
 #include "app/driver.h"
 #include "app/ending.h"
+#include "app/shared_options.h"
 #include "platform/command_line.h"
 
 int main(int argc, char** argv)
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
             std::printf("quiltforge %s\n", QF_VERSION);
             return statusAfterPrinting("quiltforge");
         case ProgramRequest::Kind::usageError:
-            std::fprintf(stderr, "quiltforge: %s\n%s", request.problem.c_str(), kProgramUsage);
+            std::fputs(usageErrorText("quiltforge", request.problem, kProgramUsage).c_str(), stderr);
             return 2;
         case ProgramRequest::Kind::run:
             break;

@@ -12,6 +12,7 @@
 
 #include "app/batch.h"
 #include "app/driver.h"
+#include "app/shared_options.h"
 #include "export/godot_files.h"
 #include "export/tiled_files.h"
 #include "image/sprites.h"
@@ -207,7 +208,7 @@ TEST(Batch, PreviewIsTheSecondPresentedFrame)
     for (const char* name : {"preview.jpg", "preview", "preview.png.txt", "png"}) {
         const ProgramRun wrong = batch({"--preview", name, "job.txt"});
         EXPECT_EQ(wrong.status, 2) << name;
-        EXPECT_EQ(wrong.err, std::string("quiltforge-batch: --preview needs a file name that ends with .png or .bmp\n") + kBatchUsage) << name;
+        EXPECT_EQ(wrong.err, usageErrorText("quiltforge-batch", "--preview needs a file name that ends with .png or .bmp", kBatchUsage)) << name;
         EXPECT_FALSE(fs::exists(name)) << name;
         EXPECT_FALSE(fs::exists("grass-06")) << name;
     }
@@ -487,7 +488,13 @@ TEST(Batch, CommandLine)
     EXPECT_EQ(version.out.rfind("quiltforge-batch ", 0), 0u) << version.out;
     const ProgramRun wrong = batch({"--preview", "p.bmp", "a.txt", "b.txt"});
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.err, std::string("quiltforge-batch: --preview takes one job only\n") + kBatchUsage);
+    EXPECT_EQ(wrong.err, "quiltforge-batch: --preview takes one job only\n"
+                         "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--format png|bmp]\n"
+                         "                        JOB...\n"
+                         "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
+                         "       quiltforge-batch [--relative-to-job] --to-toml JOB\n"
+                         "       quiltforge-batch --help | --version\n"
+                         "Try 'quiltforge-batch --help' for more.\n");
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
 

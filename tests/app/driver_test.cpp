@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/driver.h"
+#include "app/shared_options.h"
 #include "app/ending.h"
 #include "preview/preview_window.h"
 #include "tests/support/fixtures.h"
@@ -253,7 +254,7 @@ TEST(Driver, CommandLine)
     const ProgramRun wrong = runProgram(QF_DESKTOP_PROGRAM, {"--bogus"});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
-    EXPECT_EQ(wrong.err, std::string("quiltforge: unknown option --bogus\n") + kProgramUsage);
+    EXPECT_EQ(wrong.err, usageErrorText("quiltforge", "unknown option --bogus", kProgramUsage));
 }
 
 }  // namespace
