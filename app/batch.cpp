@@ -9,6 +9,7 @@
 
 #include "app/ending.h"
 #include "app/job_file.h"
+#include "app/job_folder.h"
 #include "app/shared_options.h"
 #include "export/job_files.h"
 #include "image/bmp_write.h"
@@ -210,6 +211,12 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         outcome.error = withCauseLine(failure);
         return outcome;
     };
+    // A classic job run from another folder than its images': say where they are.
+    const auto failToLoad = [&](const JobSpec& job, const Failure& failure) {
+        if (!request.relativeToJob && takesPathsFromJobFolder(jobPath, job))
+            return fail({failure.message, failure.cause + kBesideTheJobHint});
+        return fail(failure);
+    };
     const Result<JobSpec> job =
         readJob(jobPath, request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
     if (!job) return fail(job.failure());
@@ -226,7 +233,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         // made, so that neither the twelve tiles nor the atlas is ever held whole.
         const Result<Sources> sources =
             loadSources(*job, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads), SourceImages::intoGrids);
-        if (!sources) return fail(sources.failure());
+        if (!sources) return failToLoad(*job, sources.failure());
         outcome.warnings = sources->warnings;
         const bool png = request.format.value_or(sources->tileAFormat) == ImageFormat::png;
         const Result<TileBands> bands = prepareTileBands(*job, *sources, png);
@@ -241,7 +248,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         return outcome;
     }
     const Result<LoadedJob> loaded = loadJob(*job, threads);
-    if (!loaded) return fail(loaded.failure());
+    if (!loaded) return failToLoad(*job, loaded.failure());
     outcome.warnings = loaded->sources.warnings;
     const Result<std::vector<ExportFile>> files = jobExportFiles(&*loaded, choice, threads);
     if (!files) return fail(files.failure());

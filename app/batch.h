@@ -61,6 +61,11 @@ inline constexpr const char* kBatchUsage =
     "Both print the path of each file they wrote and never replace a file: when a name is taken they\n"
     "write nothing.\n";
 
+// Added to the cause when a classic job's tile A is not found from the current folder but is from
+// the job file's.
+inline constexpr const char* kBesideTheJobHint =
+    "\r\n  the job file's folder has it: add --relative-to-job to take the job's paths from there";
+
 // The threads a batch run uses: QUILTFORGE_THREADS when it is a number from 1 to 1024, else the
 // machine's.
 int batchThreads();

@@ -539,7 +539,8 @@ TEST(Batch, RelativeToJobTakesAClassicJobsPathsFromItsFolder)
 
     const ProgramRun without = batch({"jobs/job.txt"});
     EXPECT_EQ(without.status, 1);
-    EXPECT_EQ(without.err.substr(0, without.err.find('\n')), "quiltforge-batch: can't load 'a.bmp'!");
+    EXPECT_EQ(without.err, "quiltforge-batch: can't load 'a.bmp'!\n  no such file\n"
+                           "  the job file's folder has it: add --relative-to-job to take the job's paths from there\n");
     const ProgramRun with = batch({"--relative-to-job", "jobs/job.txt"});
     EXPECT_EQ(with.status, 0) << with.err;
     EXPECT_EQ(with.out, fixtures::shownFolder(dir.path, "jobs/grass-02") + "\n");
