@@ -273,6 +273,24 @@ JobOutcome runJobOrFail(const std::string& jobPath, const BatchRequest& request,
 
 }  // namespace
 
+namespace {
+
+// The images a converted job names that are not there: the classic job's paths were taken from
+// another folder than the one its images are in, most likely.
+void warnOfMissingImages(const std::string& tomlJob)
+{
+    const Result<JobSpec> job = readJob(tomlJob);
+    if (!job) return;
+    const std::vector<std::string> paths = sourcePaths(*job);
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        if (StampFile(paths[k]).exists) continue;
+        const ImageOrigin& origin = job->imageOrigins[k];
+        showMessage("warning", "warning: " + origin.at + ": no such file '" + origin.written + "'");
+    }
+}
+
+}  // namespace
+
 int runJobWriter(const BatchRequest& request)
 {
     if (!StartDesktop()) {
@@ -289,6 +307,7 @@ int runJobWriter(const BatchRequest& request)
     int status = 0;
     if (written) {
         for (const std::string& path : *written) std::printf("%s\n", path.c_str());
+        if (request.kind == BatchRequest::Kind::toToml) warnOfMissingImages(written->front());
     } else {
         showMessage("error", withCauseLine(written.failure()));
         status = 1;

@@ -335,4 +335,20 @@ TEST(JobWriter, ToTomlMakesWhatTheClassicJobMakes)
     }
 }
 
+// A classic job whose images are not where its paths lead from the current folder is still
+// converted, with a warning for each image the new job names in vain.
+TEST(JobWriter, ToTomlWarnsOfImagesThatAreNotThere)
+{
+    TempDir dir;
+    fixtures::writeBmp("grass.bmp", synth_pictures::tileA(8, 8));
+    const JobSpec classic{.tileAPath = "grass.bmp", .tileBPath = "sand.bmp", .maskPath = {"w.bmp", "grass.bmp", ""}, .outputName = "out"};
+    fixtures::writeFile("job.txt", fixtures::jobFileText(classic));
+    const ProgramRun run = batch({"--to-toml", "job.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "job.quilt.toml\n");
+    EXPECT_EQ(run.err, "quiltforge-batch: warning: job.quilt.toml:10: terrain 2 tile: no such file 'sand.bmp'\n"
+                       "quiltforge-batch: warning: job.quilt.toml:11: terrain 2 masks.west: no such file 'w.bmp'\n");
+    EXPECT_TRUE(readJob("job.quilt.toml"));
+}
+
 }  // namespace
