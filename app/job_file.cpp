@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/toml_job.h"
+#include "platform/file_stamp.h"
 #include "platform/folders.h"
 #include "platform/text_file.h"
 
@@ -41,10 +42,17 @@ void takePathsFromJobFolder(JobSpec& job, const std::string& jobPath)
 
 }  // namespace
 
+Failure cannotOpenJobFile(const std::string& path)
+{
+    if (!StampFile(path).exists) return {"can't open job-file", "no such file '" + path + "'"};
+    if (OpenFolderListing(path)) return {"can't open job-file", "'" + path + "' is a folder"};
+    return {"can't open job-file", "'" + path + "' cannot be read"};
+}
+
 Result<JobSpec> readJobFile(const std::string& path, ClassicPaths paths)
 {
     TextFile file = OpenTextFile(path);
-    if (!file) return Failure{"can't open job-file"};
+    if (!file) return cannotOpenJobFile(path);
     if (firstLine(file) != kJobMagic) return Failure{"invalid job-file"};
     // Line 2 is free; lines 3 to 26 are two free lines and then one value, eight times over.
     ReadTextLine(file);
@@ -69,7 +77,7 @@ Result<JobSpec> readJobFile(const std::string& path, ClassicPaths paths)
 Result<JobSpec> readJob(const std::string& path, ClassicPaths paths)
 {
     TextFile file = OpenTextFile(path);
-    if (!file) return Failure{"can't open job-file"};
+    if (!file) return cannotOpenJobFile(path);
     const bool classic = firstLine(file) == kJobMagic;
     CloseTextFile(file);
     if (classic) return readJobFile(path, paths);

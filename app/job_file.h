@@ -26,3 +26,7 @@ std::int32_t parseJobNumber(const std::string& line);
 
 inline constexpr const char* kJobMagic = "_33vt+";
 inline constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// "can't open job-file", with the cause the batch command shows under it: no such file, a
+// folder, or a file that cannot be read.
+Failure cannotOpenJobFile(const std::string& path);

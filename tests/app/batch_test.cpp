@@ -222,7 +222,9 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
         std::vector<std::string> arguments;
         const char* err;
     } cases[] = {
-        {"missing job file", [] {}, {"none.txt"}, "quiltforge-batch: can't open job-file\n"},
+        {"missing job file", [] {}, {"none.txt"}, "quiltforge-batch: can't open job-file\n  no such file 'none.txt'\n"},
+        {"a folder for a job file", [] { fs::create_directory("folder.quilt.toml"); }, {"folder.quilt.toml"},
+         "quiltforge-batch: can't open job-file\n  'folder.quilt.toml' is a folder\n"},
         {"no magic line: read as TOML", [] { fixtures::writeFile("job.txt", "job\n"); }, {"job.txt"},
          "quiltforge-batch: invalid job-file (job.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')\n"},
         {"missing tile A", [] { fs::remove("a.bmp"); }, {"job.txt"}, "quiltforge-batch: can't load 'a.bmp'!\n  no such file\n"},
@@ -643,7 +645,7 @@ TEST(Batch, ManyJobsInOneCall)
     const ProgramRun run = batch(arguments);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "quiltforge-batch: jobs/bad.txt: can't load 'jobs/bad/b.bmp'!\n  no such file\n"
-                       "quiltforge-batch: missing.txt: can't open job-file\n");
+                       "quiltforge-batch: missing.txt: can't open job-file\n  no such file 'missing.txt'\n");
     std::string expectedOut;
     for (const char* name : names)
         if (std::string(name) != "bad") expectedOut += fixtures::shownFolder(dir.path, std::string("out-") + name) + "\n";
