@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -105,7 +106,11 @@ bool bmpCutShort(const std::vector<std::uint8_t>& start, std::int64_t fileSize)
     }
     const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
     const std::int64_t rows = height < 0 ? -height : height;
-    return width > 0 && fileSize < std::int64_t{littleEndian32(start.data() + 10)} + rowBytes * rows;
+    if (width <= 0) return false;
+    // Rows that no file could hold: the product would not fit in 64 bits.
+    const std::int64_t offset = littleEndian32(start.data() + 10);
+    if (rows > 0 && rowBytes > (std::numeric_limits<std::int64_t>::max() - offset) / rows) return true;
+    return fileSize < offset + rowBytes * rows;
 }
 
 // The size a PNG or BMP header claims, when it is over the pixel limit.
@@ -123,7 +128,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> claimedOverLimit(const std:
         height = static_cast<std::int32_t>(littleEndian32(start.data() + 22));
         if (height < 0) height = -height;
     }
-    if (width <= 0 || height <= 0 || width * height <= kMaxImagePixels) return std::nullopt;
+    if (width <= 0 || height <= 0 || width <= kMaxImagePixels / height) return std::nullopt;
     return std::pair{width, height};
 }
 
