@@ -269,8 +269,12 @@ TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
         return std::string(bytes.begin(), bytes.end());
     }();
     // The same file claiming 9000 x 9000 pixels: big-endian in a PNG, little-endian in a BMP.
-    std::string hugePng = png, hugeBmp = bmp, damagedPng = png;
+    std::string hugePng = png, hugeBmp = bmp, damagedPng = png, vastPng = png, vastBmp = bmp;
     hugePng.replace(16, 8, std::string("\0\0\x23\x28\0\0\x23\x28", 8));
+    // Sizes whose products do not fit in 64 bits.
+    vastPng.replace(16, 8, std::string("\xEE\x6B\x28\x00\xEE\x6B\x28\x00", 8));
+    vastBmp.replace(18, 8, std::string("\xFF\xFF\xFF\x7F\xFF\xFF\xFF\x7F", 8));
+    vastBmp.replace(28, 2, std::string("\xFF\xFF", 2));
     hugeBmp.replace(18, 8, std::string("\x28\x23\0\0\x28\x23\0\0", 8));
     damagedPng[png.size() - 20] ^= 0x55;  // in the pixel data: a checksum fails, the file is whole
     const struct {
@@ -287,6 +291,9 @@ TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
         {"a BMP cut short in its header", bmp.substr(0, 40), "cut short"},
         {"a PNG over the pixel limit", hugePng, "larger than the 8192 x 8192 pixel limit (it is 9000 x 9000)"},
         {"a BMP over the pixel limit", hugeBmp, "larger than the 8192 x 8192 pixel limit (it is 9000 x 9000)"},
+        {"a PNG of 4 000 000 000 x 4 000 000 000", vastPng, "larger than the 8192 x 8192 pixel limit (it is 4000000000 x 4000000000)"},
+        {"a BMP of 2^31 - 1 rows of 2^31 - 1 pixels", vastBmp,
+         "larger than the 8192 x 8192 pixel limit (it is 2147483647 x 2147483647)"},
         {"a damaged PNG", damagedPng, "a PNG file that cannot be read: damaged, or more pixels than memory allows"},
     };
     for (const auto& c : cases) {
