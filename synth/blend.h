@@ -14,11 +14,16 @@ constexpr bool isBlendColour(Colour m)
 }
 
 // Two pixels (0x00RRGGBB or Colour alike) mixed channel by channel, (a * shareA + b * shareB +
-// 127) / 255 each; shares of 0 and 0 give black.
+// 127) / 255 each, for shares that add up to 255 or less; shares of 0 and 0 give black.
 constexpr std::uint32_t mixedPixel(std::uint32_t a, std::uint32_t b, std::uint32_t shareA, std::uint32_t shareB)
 {
-    std::uint32_t mixed = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        mixed |= ((a >> shift & 0xFF) * shareA + (b >> shift & 0xFF) * shareB + 127) / 255 << shift;
-    return mixed;
+    // Two channels at a time, in the 16-bit halves of a word: each sum is at most 255 * 255 + 127
+    // = 65152, so no half carries into the other, and for every v up to there
+    // (v + 1 + (v >> 8)) >> 8 is v / 255. Plain word arithmetic, which the compiler vectorises.
+    constexpr std::uint32_t kHalves = 0x00FF00FF;
+    const auto mixHalves = [shareA, shareB](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t v = x * shareA + y * shareB + 0x007F007F;
+        return (v + 0x00010001 + (v >> 8 & kHalves)) >> 8 & kHalves;
+    };
+    return mixHalves(a & kHalves, b & kHalves) | mixHalves(a >> 8 & kHalves, b >> 8 & kHalves) << 8;
 }

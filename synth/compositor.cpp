@@ -29,16 +29,29 @@ void blendSpan(const TileInputs& in, const TileComposition& c, int y, int left, 
     const Colour* fromB = in.b.row(y) + left;
     const std::size_t n = static_cast<std::size_t>(count);
     const std::size_t cells = in.a.cells.size();
-    const bool alpha = coverage && coverage->thereA.size() == cells && coverage->thereB.size() == cells;
-    const std::size_t at = static_cast<std::size_t>(y) * in.a.width + left;
-    for (std::size_t x = 0; x < n; ++x) {
-        const Colour m = mask[x];
+    // Shares out of 255 of tiles A and B in mask colour m: red and green, or none.
+    const auto shares = [redTakesA](Colour m, std::uint32_t& shareA, std::uint32_t& shareB) {
         const std::uint32_t mixes = isBlendColour(m), red = m & 0xFF, green = m >> 8 & 0xFF;
-        const std::uint32_t shareA = mixes * (redTakesA ? red : green), shareB = mixes * (redTakesA ? green : red);
-        to[x] = pixelFromColour(mixedPixel(fromA[x], fromB[x], shareA, shareB));
+        shareA = mixes * (redTakesA ? red : green);
+        shareB = mixes * (redTakesA ? green : red);
+    };
+    if (!coverage || coverage->thereA.size() != cells || coverage->thereB.size() != cells) {
+        for (std::size_t x = 0; x < n; ++x) {
+            std::uint32_t shareA, shareB;
+            shares(mask[x], shareA, shareB);
+            to[x] = pixelFromColour(mixedPixel(fromA[x], fromB[x], shareA, shareB));
+        }
+        return;
+    }
+    const std::uint8_t* thereA = coverage->thereA.data() + static_cast<std::size_t>(y) * in.a.width + left;
+    const std::uint8_t* thereB = coverage->thereB.data() + static_cast<std::size_t>(y) * in.a.width + left;
+    for (std::size_t x = 0; x < n; ++x) {
+        std::uint32_t shareA, shareB;
+        shares(mask[x], shareA, shareB);
         // (alphaA * shareA + alphaB * shareB + 127) / 255 with alphas of 255 or 0: the shares of
         // the tiles that have something there.
-        if (alpha) to[x] |= ((coverage->thereA[at + x] ? shareA : 0) + (coverage->thereB[at + x] ? shareB : 0)) << 24;
+        const std::uint32_t alpha = (thereA[x] != 0) * shareA + (thereB[x] != 0) * shareB;
+        to[x] = pixelFromColour(mixedPixel(fromA[x], fromB[x], shareA, shareB)) | alpha << 24;
     }
 }
 

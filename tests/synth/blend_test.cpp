@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/pixel_format.h"
+#include "synth/blend.h"
 #include "synth/colour_keys.h"
 #include "synth/compositor.h"
 #include "synth/transition_set.h"
@@ -71,6 +72,26 @@ TEST(Blend, MixesTheTilesByTheMasksRedAndGreen)
         EXPECT_EQ(composedPixel(c.mask, c.thereA, c.thereB, c.key, true), c.blended) << name;
         EXPECT_EQ(composedPixel(c.mask, c.thereA, c.thereB, c.key, false), c.plain) << name;
     }
+}
+
+// The mix, made two channels at a time, is the formula for every pair of channel values and
+// every share: a different value in each channel, so that channels mixed into each other show.
+TEST(Blend, MixedPixelIsTheFormulaForEveryValueAndShare)
+{
+    int wrong = 0;
+    for (std::uint32_t a = 0; a < 256; ++a)
+        for (std::uint32_t b = 0; b < 256; ++b)
+            for (std::uint32_t shareA = 0; shareA < 256; ++shareA) {
+                const std::uint32_t shareB = 255 - shareA;
+                const std::uint32_t pixelA = a << 16 | (255 - a) << 8 | (a ^ 0x5A), pixelB = (b ^ 0xA5) << 16 | b << 8 | (255 - b);
+                std::uint32_t expected = 0;
+                for (const int shift : {0, 8, 16})
+                    expected |= ((pixelA >> shift & 0xFF) * shareA + (pixelB >> shift & 0xFF) * shareB + 127) / 255 << shift;
+                if (mixedPixel(pixelA, pixelB, shareA, shareB) != expected && ++wrong == 1)
+                    ADD_FAILURE() << "a " << a << ", b " << b << ", share " << shareA;
+            }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(mixedPixel(0xFFFFFF, 0xFFFFFF, 0, 0), 0u);
 }
 
 // Sources of W x H drawn in code: tiles whose every pixel differs, three mask layers of pure
