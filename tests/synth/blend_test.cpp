@@ -183,7 +183,7 @@ Picture pictureOf(const Sprite& sprite)
     return {sprite.width, sprite.height, {sprite.pixels.begin(), sprite.pixels.end()}};
 }
 
-// Tile `n` put together from bands of `rows` rows, made by rowsOf.
+// A tile put together from bands of `rows` rows, each made by rowsOf(first, count, to).
 Picture banded(const Sources& s, int rows, auto rowsOf)
 {
     Picture p{s.W, s.H, {}};
