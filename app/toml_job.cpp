@@ -20,7 +20,7 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kJobEnding = ".quilt.toml";
-constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "terrain"sv};
+constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "blend"sv, "terrain"sv};
 constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "masks"sv};
 constexpr std::array kMaskKeys = {"west"sv, "south_west"sv, "north_west"sv};
 // Values are shown in messages up to this many bytes.
@@ -428,6 +428,13 @@ void readTable(Reader& reader, const toml::table& root, JobSpec& job)
             reader.fail(*rowShift, "row_shift = 1 is for isometric jobs only");
         else
             job.rowShift = static_cast<std::int32_t>(number->get());
+    }
+
+    if (const toml::node* blend = root.get("blend")) {
+        if (const auto* truth = blend->as_boolean())
+            job.blend = truth->get();
+        else
+            reader.fail(*blend, "blend must be true or false, not " + shown(*blend));
     }
 
     if (const toml::node* output = root.get("output")) {

@@ -19,8 +19,9 @@ struct JobSize {
 };
 constexpr JobSize kJobs[] = {{64, 32, 1, 1}, {512, 512, 0, 0}, {1024, 1024, 0, 0}};
 
-// Textured tiles and masks that split every tile along a diagonal, so both keys are met.
-fixtures::TileJob tileJob(const JobSize& size)
+// Textured tiles and masks that split every tile along a diagonal, so both keys are met; with
+// blend, a soft border 16 pixels wide along it, mixing colours of every share.
+fixtures::TileJob tileJob(const JobSize& size, bool blend)
 {
     const int w = size.width, h = size.height;
     fixtures::TileJob job;
@@ -29,9 +30,12 @@ fixtures::TileJob tileJob(const JobSize& size)
     job.tileA = fixtures::makePicture(w, h, [](int x, int y) { return rgb(40, 120 + (x * 7 + y) % 60, 30); });
     job.tileB = fixtures::makePicture(w, h, [](int x, int y) { return rgb(200 + (x + y * 3) % 40, 180, 120); });
     for (int n = 0; n < (size.isometric ? 3 : 2); ++n)
-        job.masks[n] = fixtures::makePicture(w + 1, h + 1, [w, n](int x, int y) {
-            return (x + y * (n + 1)) < w ? redKey : greenKey;
+        job.masks[n] = fixtures::makePicture(w + 1, h + 1, [w, n, blend](int x, int y) {
+            const int across = x + y * (n + 1) - w;  // < 0: tile A's side of the border
+            if (blend && across >= -8 && across < 8) return rgb(127 - across * 16, 128 + across * 16, 0);
+            return across < 0 ? redKey : greenKey;
         });
+    job.blend = blend;
     return job;
 }
 
@@ -40,12 +44,14 @@ std::size_t setBytes(const JobSize& size)
     return 12u * size.width * size.height * sizeof(Colour);
 }
 
+// The job of size range(0), with blend when range(1) is 1.
 void BM_BuildTransitionSet(benchmark::State& state)
 {
     const JobSize size = kJobs[state.range(0)];
+    const bool blend = state.range(1) != 0;
     const LoadedJob loaded = [&] {
         const fixtures::TempDir folder;  // the images are read while it lives
-        return fixtures::loadTileJob(tileJob(size));
+        return fixtures::loadTileJob(tileJob(size, blend));
     }();
     for (auto _ : state) {
         Result<TransitionSet> tiles = buildTransitionSet(loaded.job, loaded.sources);
@@ -58,10 +64,10 @@ void BM_BuildTransitionSet(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height) +
-                   (size.isometric ? " isometric" : " square"));
+                   (size.isometric ? " isometric" : " square") + (blend ? ", blend" : ""));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * setBytes(size)));
 }
-BENCHMARK(BM_BuildTransitionSet)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTransitionSet)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_MemcpySetBytes(benchmark::State& state)
 {

@@ -42,7 +42,8 @@ constexpr bool atlasFits(int W, int H)
 // (0x00RRGGBB, with alpha as the bands are prepared), into `to`: the twelve tiles, tile A and
 // tile B as their grids (with alpha where something is there), and each diagonal a pixel from
 // tile B where either of its two single-corner tiles took it from tile B, from tile A where
-// both took it from tile A, black elsewhere. Throws std::bad_alloc for want of memory.
+// both took it from tile A, black elsewhere (with blend, a mixed pixel counts as taken from the
+// tile of its larger share, as transitionOrigins says). Throws std::bad_alloc for want of memory.
 void atlasRows(const TileBands& bands, int first, int count, std::uint32_t* to);
 
 // "atlas.bmp" (black is transparent) or "atlas.png" (its alpha is: bands prepared with alpha),

@@ -110,15 +110,17 @@ std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const S
     if (!SpriteExists(pixels)) return std::nullopt;
     try {
         if (format == ImageFormat::bmp) return encodeBmp24(pixels.width, pixels.height, pixels.pixels.data());
-        // The writer asks for bands of rows: colour and alpha 255 where coverage is not black,
-        // else transparent black; pixels past the coverage are transparent.
+        // The writer asks for bands of rows: colour and the coverage's grey as alpha, transparent
+        // black where that is 0; pixels past the coverage are transparent.
         const std::size_t covered = std::min(pixels.pixels.size(), coverage.pixels.size());
         const auto rows = [&](int first, int count, std::uint32_t* to) {
             const std::size_t from = static_cast<std::size_t>(first) * static_cast<std::size_t>(pixels.width);
             const std::size_t end = from + static_cast<std::size_t>(count) * static_cast<std::size_t>(pixels.width);
             const std::size_t coveredEnd = std::clamp(covered, from, end);
-            for (std::size_t at = from; at < coveredEnd; ++at)
-                *to++ = coverage.pixels[at] != 0 ? 0xFF000000u | (pixels.pixels[at] & 0x00FFFFFF) : 0;
+            for (std::size_t at = from; at < coveredEnd; ++at) {
+                const std::uint32_t alpha = coverage.pixels[at] & 0xFF;
+                *to++ = alpha != 0 ? alpha << 24 | (pixels.pixels[at] & 0x00FFFFFF) : 0;
+            }
             std::fill(to, to + (end - coveredEnd), 0u);
         };
         std::vector<std::uint8_t> bytes;

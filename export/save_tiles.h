@@ -30,8 +30,9 @@ struct ExportFile {
 ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes);
 
 // The files of the twelve tiles: "NN.bmp", 24-bit, or "NN.png", 8-bit RGBA with alpha 255
-// exactly where the tile took its pixel from tile A or tile B and that tile has something there
-// (transitionCoverage, made on up to `threads` threads). A file's bytes may be made on any
+// exactly where the tile took its pixel from tile A or tile B and that tile has something there,
+// with blend the mixed alpha of a mixed pixel (transitionCoverage, made on up to `threads`
+// threads). A file's bytes may be made on any
 // thread, several at once.
 Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format, int threads = 1);
 
@@ -50,7 +51,8 @@ using BandRows = std::function<void(int first, int count, std::uint32_t* to)>;
 // format's writer or, for PNG, memory runs out.
 bool writeImageInBands(ImageFormat format, int width, int height, const BandRows& rows, const FilePieceSink& put);
 
-// An image file of the format: the pixels, and for PNG alpha 255 where coverage is not black.
+// An image file of the format: the pixels, and for PNG the coverage's grey (its blue byte) as
+// alpha, as transitionCoverage gives it.
 std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& coverage);
 
 // The file name's ending for the format: ".bmp" or ".png".

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "synth/blend.h"
 #include "synth/colour_keys.h"
 
 TileInputs tileInputs(const JobSpec& job, const Sources& sources)
 {
-    return {.a = sources.gridA, .b = sources.gridB, .masks = sources.maskStack, .rowShift = job.rowShift != 0};
+    return {.a = sources.gridA, .b = sources.gridB, .masks = sources.maskStack, .rowShift = job.rowShift != 0, .blend = job.blend};
 }
 
 Result<Sprite> getRes(const JobSpec& job, const Sources& sources, const TileComposition& c)
@@ -14,9 +15,55 @@ Result<Sprite> getRes(const JobSpec& job, const Sources& sources, const TileComp
     return composeTile(tileInputs(job, sources), c);
 }
 
+namespace {
+
+// composeSpan with blend: every pixel by the mix, the pure keys too (their shares of 255 and 0
+// give one tile's pixel and alpha exactly); a colour that does not mix has no share and stays
+// black. Apart from the plain loops, so that a job without blend runs them as before.
+void blendSpan(const TileInputs& in, const TileComposition& c, int y, int left, int count, std::uint32_t* to,
+               const TileCoverage* coverage)
+{
+    const bool redTakesA = c.tileAKey == TileAKey::red;
+    const Colour* mask = in.masks.row(c.layer, y) + left;
+    const Colour* fromA = in.a.row(y) + left;
+    const Colour* fromB = in.b.row(y) + left;
+    const std::size_t n = static_cast<std::size_t>(count);
+    const std::size_t cells = in.a.cells.size();
+    // Shares out of 255 of tiles A and B in mask colour m: red and green, or none.
+    const auto shares = [redTakesA](Colour m, std::uint32_t& shareA, std::uint32_t& shareB) {
+        const std::uint32_t mixes = isBlendColour(m), red = m & 0xFF, green = m >> 8 & 0xFF;
+        shareA = mixes * (redTakesA ? red : green);
+        shareB = mixes * (redTakesA ? green : red);
+    };
+    if (!coverage || coverage->thereA.size() != cells || coverage->thereB.size() != cells) {
+        for (std::size_t x = 0; x < n; ++x) {
+            std::uint32_t shareA, shareB;
+            shares(mask[x], shareA, shareB);
+            to[x] = pixelFromColour(mixedPixel(fromA[x], fromB[x], shareA, shareB));
+        }
+        return;
+    }
+    const std::uint8_t* thereA = coverage->thereA.data() + static_cast<std::size_t>(y) * in.a.width + left;
+    const std::uint8_t* thereB = coverage->thereB.data() + static_cast<std::size_t>(y) * in.a.width + left;
+    for (std::size_t x = 0; x < n; ++x) {
+        std::uint32_t shareA, shareB;
+        shares(mask[x], shareA, shareB);
+        // (alphaA * shareA + alphaB * shareB + 127) / 255 with alphas of 255 or 0: the shares of
+        // the tiles that have something there.
+        const std::uint32_t alpha = (thereA[x] != 0) * shareA + (thereB[x] != 0) * shareB;
+        to[x] = pixelFromColour(mixedPixel(fromA[x], fromB[x], shareA, shareB)) | alpha << 24;
+    }
+}
+
+}  // namespace
+
 void composeSpan(const TileInputs& in, const TileComposition& c, int y, int left, int count, std::uint32_t* to,
                  const TileCoverage* coverage)
 {
+    if (in.blend) {
+        blendSpan(in, c, y, left, count, to, coverage);
+        return;
+    }
     const Colour keyA = c.tileAKey == TileAKey::red ? redKey : greenKey;
     const Colour keyB = c.tileAKey == TileAKey::red ? greenKey : redKey;
     const Colour* mask = in.masks.row(c.layer, y) + left;

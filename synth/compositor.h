@@ -9,15 +9,16 @@
 #include "synth/sources.h"
 
 // What a composition reads: the grids of tiles A and B (which give the tile size), the mask
-// stack of the same size, and whether the job's row shift is on.
+// stack of the same size, and whether the job's row shift and blend are on.
 struct TileInputs {
     const ColourGrid& a;
     const ColourGrid& b;
     const MaskStack& masks;
     bool rowShift = false;
+    bool blend = false;
 };
 
-// The loaded job's own grids and masks, with its row shift.
+// The loaded job's own grids and masks, with its row shift and blend.
 TileInputs tileInputs(const JobSpec& job, const Sources& sources);
 
 // Which mask colour takes tile A: the other of pure red and pure green takes tile B. One value
@@ -36,7 +37,9 @@ struct TileComposition {
 
 // One transition tile of the grids' size: where mask layer c.layer shows the key of tile A the
 // pixel of tile A, where it shows the other key that of tile B, black elsewhere; then mirrored as
-// c says, and wrapped up by one row when c.shift and the inputs' row shift are both on.
+// c says, and wrapped up by one row when c.shift and the inputs' row shift are both on. With
+// blend, a mask colour that mixes (isBlendColour) gives the two pixels mixed (mixedPixel), the
+// tile whose key is pure red by the mask's red, the other by its green.
 Result<Sprite> composeTile(const TileInputs& in, const TileComposition& c);
 
 // composeTile on the loaded job's own tiles A and B.
@@ -55,7 +58,8 @@ void composeSpan(const TileInputs& in, const TileComposition& c, int y, int left
 
 // Rows [first, first + count) of the tile composeTile makes, a grid row's width each, into
 // `to`, without making the whole tile. With coverage the top byte is 0xFF where the pixel came
-// from a base tile that has something there, else 0.
+// from a base tile that has something there, else 0; with blend, the two tiles' alpha (255
+// where something is there, else 0) mixed as the colour is.
 void composeRows(const TileInputs& in, const TileComposition& c, int first, int count, std::uint32_t* to,
                  const TileCoverage* coverage = nullptr);
 

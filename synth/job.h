@@ -22,6 +22,8 @@ struct JobSpec {
     std::string terrainAName{};
     std::string terrainBName{};
     bool createOutputParents = false;  // a missing parent folder of the output is made (TOML jobs)
+    // Soft borders (TOML jobs): a mask colour with blue 0 and red + green = 255 mixes tiles A and B.
+    bool blend = false;
     // Where each image was named, in the order tile A, tile B, masks 0 to 2; empty for a classic
     // job, whose failed loads keep their plain message.
     std::array<ImageOrigin, 5> imageOrigins{};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/work_threads.h"
+#include "synth/blend.h"
 #include "synth/colour_keys.h"
 #include "synth/compositor.h"
 #include "synth/rotation.h"
@@ -73,7 +74,7 @@ namespace {
 Result<TransitionSet> composeSet(const JobSpec& job, const Sources& s, const ColourGrid& a, const ColourGrid& b,
                                  int threads)
 {
-    const TileInputs in{.a = a, .b = b, .masks = s.maskStack, .rowShift = job.rowShift != 0};
+    const TileInputs in{.a = a, .b = b, .masks = s.maskStack, .rowShift = job.rowShift != 0, .blend = job.blend};
     TransitionSet tiles{};
     std::array<std::string, 12> errors{};
     if (job.isometric != 0) {
@@ -117,9 +118,9 @@ Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& s, i
 
 namespace {
 
-// The twelve tiles composed from two plain grids: kFromTileA and kFromTileB, everywhere or only
-// where something is there.
-Result<TransitionSet> composeFrom(const JobSpec& job, const Sources& s, bool onlyWhereThere, int threads)
+// The twelve tiles composed from two plain grids, one of colour a and one of colour b, everywhere
+// or only where that tile has something there (black elsewhere).
+Result<TransitionSet> composeFrom(const JobSpec& job, const Sources& s, Colour a, Colour b, bool onlyWhereThere, int threads)
 {
     ColourGrid fromA, fromB;
     try {
@@ -129,24 +130,31 @@ Result<TransitionSet> composeFrom(const JobSpec& job, const Sources& s, bool onl
         return Failure{kGetResFailed};
     }
     for (std::size_t i = 0; i < fromA.cells.size(); ++i) {
-        const bool a = !onlyWhereThere || (i < s.thereA.size() && s.thereA[i]);
-        const bool b = !onlyWhereThere || (i < s.thereB.size() && s.thereB[i]);
-        fromA.cells[i] = a ? kFromTileA : 0;
-        fromB.cells[i] = b ? kFromTileB : 0;
+        const bool thereA = !onlyWhereThere || (i < s.thereA.size() && s.thereA[i]);
+        const bool thereB = !onlyWhereThere || (i < s.thereB.size() && s.thereB[i]);
+        fromA.cells[i] = thereA ? a : 0;
+        fromB.cells[i] = thereB ? b : 0;
     }
     return composeSet(job, s, fromA, fromB, threads);
 }
+
+// With blend, a mixed pixel's origin is the tile of the larger share: the mix of 1 and 2,
+// (1 * shareA + 2 * shareB + 127) / 255, is 1 for shareA >= 128 and 2 for shareB >= 128, and one
+// of the two always is, as they add up to 255.
+static_assert(kFromTileA == 1 && kFromTileB == 2);
 
 }  // namespace
 
 Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& s, int threads)
 {
-    return composeFrom(job, s, false, threads);
+    return composeFrom(job, s, kFromTileA, kFromTileB, false, threads);
 }
 
 Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& s, int threads)
 {
-    return composeFrom(job, s, true, threads);
+    // White grids give each tile's alpha as its grey: 255 or 0, and with blend the mix of the
+    // two tiles' alphas, which is the mix of their whites.
+    return composeFrom(job, s, rgb(255, 255, 255), rgb(255, 255, 255), true, threads);
 }
 
 namespace {
@@ -239,15 +247,26 @@ void tileBandRows(const TileBands& bands, std::size_t index, int first, int coun
 void tileOriginRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to)
 {
     // The tile's mask layer composed with itself as both tiles: each pixel is the key that chose
-    // it, which says the tile it came from, without grids of their own for the two origins.
+    // it, which says the tile it came from, without grids of their own for the two origins. With
+    // blend, a mixing colour mixed with itself stays itself.
     const TileComposition& c = compositionOf(bands.job, index);
     const MaskStack& masks = bands.sources->maskStack;
     const ColourGrid& layer = masks.layers[static_cast<std::size_t>(c.layer)];
-    bandRows(bands.job, {.a = layer, .b = layer, .masks = masks, .rowShift = bands.job.rowShift != 0}, index, first,
-             count, to, nullptr);
+    bandRows(bands.job, {.a = layer, .b = layer, .masks = masks, .rowShift = bands.job.rowShift != 0, .blend = bands.job.blend},
+             index, first, count, to, nullptr);
     const std::uint32_t keyA = pixelFromColour(c.tileAKey == TileAKey::red ? redKey : greenKey);
     const std::uint32_t keyB = pixelFromColour(c.tileAKey == TileAKey::red ? greenKey : redKey);
     constexpr std::uint32_t fromA = pixelFromColour(kFromTileA), fromB = pixelFromColour(kFromTileB);
     const std::size_t pixels = static_cast<std::size_t>(count) * static_cast<std::size_t>(bands.sources->W);
-    for (std::size_t i = 0; i < pixels; ++i) to[i] = to[i] == keyA ? fromA : to[i] == keyB ? fromB : 0;
+    if (!bands.job.blend) {
+        for (std::size_t i = 0; i < pixels; ++i) to[i] = to[i] == keyA ? fromA : to[i] == keyB ? fromB : 0;
+        return;
+    }
+    // The tile of the larger share, as transitionOrigins decides it.
+    const bool redTakesA = c.tileAKey == TileAKey::red;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const Colour m = colourFromPixel(to[i]);
+        const std::uint32_t shareA = redTakesA ? (m & 0xFF) : (m >> 8 & 0xFF);
+        to[i] = !isBlendColour(m) ? 0 : shareA >= 128 ? fromA : fromB;
+    }
 }

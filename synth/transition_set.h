@@ -17,12 +17,14 @@ Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& sour
 
 // The twelve tiles built again by the same recipe from two plain grids instead of tiles A and
 // B: each pixel is kFromTileA or kFromTileB where the tile took it from that base tile, black
-// where from neither.
+// where from neither. With blend, a mixed pixel is taken from the tile of the larger share.
 constexpr Colour kFromTileA = 1, kFromTileB = 2;
 Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& sources, int threads = 1);
 
-// The same, but black also where the base tile it came from has nothing there
-// (Sources::thereA, thereB): where an image with alpha is transparent.
+// Each tile's alpha in a PNG as a grey (A, A, A): white where the tile took its pixel from a
+// base tile that has something there (Sources::thereA, thereB), black elsewhere; with blend, a
+// mixed pixel's alpha is the two tiles' (255 where something is there, else 0) mixed as the
+// colour is.
 Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& sources, int threads = 1);
 
 // The twelve tiles made a band of rows at a time, for writing each as it is made without
@@ -34,8 +36,8 @@ struct TileBands {
     bool withAlpha = false;
 };
 
-// Fails as buildTransitionSet does. With alpha, each pixel's top byte is 0xFF where
-// transitionCoverage is not black, else 0. `sources` must outlive the result.
+// Fails as buildTransitionSet does. With alpha, each pixel's top byte is the grey of
+// transitionCoverage. `sources` must outlive the result.
 Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& sources, bool withAlpha);
 
 // Rows [first, first + count) of tile `index` as buildTransitionSet makes it (W pixels a row,

@@ -28,7 +28,8 @@ std::string described(const JobSpec& job)
     std::string text = "tiles " + job.tileAPath + " | " + job.tileBPath + "\nmasks " + job.maskPath[0] + " | " +
                        job.maskPath[1] + " | " + job.maskPath[2] + "\noutput " + job.outputName +
                        (job.createOutputParents ? " (parents made)" : "") + "\nisometric " + std::to_string(job.isometric) +
-                       " row shift " + std::to_string(job.rowShift) + "\nnames " + job.terrainAName + " | " + job.terrainBName + "\n";
+                       " row shift " + std::to_string(job.rowShift) +
+                       (job.blend ? " blend" : "") + "\nnames " + job.terrainAName + " | " + job.terrainBName + "\n";
     for (const ImageOrigin& origin : job.imageOrigins) text += "from " + origin.at + (origin.written.empty() ? "" : " = " + origin.written) + "\n";
     return text;
 }
@@ -53,6 +54,7 @@ TEST(TomlJob, EveryKeyOfTheFormat)
     const Result<JobSpec> job = readText(R"(shape = "isometric"          # "square" or "isometric"; required
 row_shift = 1                # 0 or 1, isometric only; default 0
 output = "out/grass-sand"    # output folder name
+blend = true                 # soft borders; default false
 
 [[terrain]]                  # the bottom one
 name = "grass"
@@ -67,10 +69,10 @@ masks = { west = "mask-west.png", south_west = "mask-southwest.png", north_west 
     const std::string in = std::string("jobs") + kPathSeparator;
     EXPECT_EQ(described(*job), "tiles " + in + "grass.png | " + in + "sand.png\nmasks " + in + "mask-west.png | " + in +
                                    "mask-southwest.png | " + in + "mask-northwest.png\noutput " + in +
-                                   "out/grass-sand (parents made)\nisometric 1 row shift 1\nnames grass | sand\n"
-                                   "from grass.quilt.toml:7: terrain 1 tile = grass.png\nfrom grass.quilt.toml:11: terrain 2 tile = sand.png\n"
-                                   "from grass.quilt.toml:12: terrain 2 masks.west = mask-west.png\nfrom grass.quilt.toml:12: terrain 2 masks.south_west = mask-southwest.png\n"
-                                   "from grass.quilt.toml:12: terrain 2 masks.north_west = mask-northwest.png\n");
+                                   "out/grass-sand (parents made)\nisometric 1 row shift 1 blend\nnames grass | sand\n"
+                                   "from grass.quilt.toml:8: terrain 1 tile = grass.png\nfrom grass.quilt.toml:12: terrain 2 tile = sand.png\n"
+                                   "from grass.quilt.toml:13: terrain 2 masks.west = mask-west.png\nfrom grass.quilt.toml:13: terrain 2 masks.south_west = mask-southwest.png\n"
+                                   "from grass.quilt.toml:13: terrain 2 masks.north_west = mask-northwest.png\n");
 }
 
 // Defaults: no row shift, no names (the exports then name the terrains after their tiles), the
@@ -168,6 +170,11 @@ TEST(TomlJob, MistakesAreOneLineWithTheirLine)
         {"row_shift of the wrong type", square + "row_shift = \"1\"\n" + kSquareTerrains, ":2: row_shift must be 0 or 1, not \"1\""},
         {"row_shift out of range", square + "row_shift = 2\n" + kSquareTerrains, ":2: row_shift must be 0 or 1, not 2"},
         {"row_shift in a square job", square + "row_shift = 1\n" + kSquareTerrains, ":2: row_shift = 1 is for isometric jobs only"},
+        {"blend of the wrong type", square + "blend = 1\n" + kSquareTerrains, ":2: blend must be true or false, not 1"},
+        {"blend as a string", square + "blend = \"true\"\n" + kSquareTerrains, ":2: blend must be true or false, not \"true\""},
+        {"blend as a table", square + "[blend]\n" + kSquareTerrains, ":2: blend must be true or false, not a table"},
+        {"blend spelt wrong", square + "blnd = true\n" + kSquareTerrains, ":2: unknown key blnd (did you mean blend?)"},
+        {"blend in a terrain", square + twoTerrains(tileA + "blend = true\n", terrainB), ":4: terrain 1: unknown key blend"},
         {"output of the wrong type", square + "output = 7\n" + kSquareTerrains, ":2: output must be a folder name in quotes, not 7"},
         {"output empty", square + "output = \"\"\n" + kSquareTerrains, ":2: output must not be empty"},
         {"a tile that is a number", square + twoTerrains("tile = 3.5\n", terrainB),

@@ -35,8 +35,8 @@ using fixtures::makePicture;
 constexpr Colour kNeitherKey = rgb(0, 0, 255);
 
 // Tiles with black holes (nothing there), in different places in A and B, and masks of both
-// keys and neither, without symmetry.
-fixtures::TileJob holedJob(int W, int H, bool isometric, std::int32_t rowShift)
+// keys and neither, without symmetry; with blend, mixing colours of many shares among them.
+fixtures::TileJob holedJob(int W, int H, bool isometric, std::int32_t rowShift, bool blend = false)
 {
     const auto holed = [](Picture p, int step) {
         for (std::size_t i = 0; i < p.pixels.size(); ++i)
@@ -46,16 +46,19 @@ fixtures::TileJob holedJob(int W, int H, bool isometric, std::int32_t rowShift)
     const auto mask = [&](int layer) {
         return makePicture(W, H, [=](int x, int y) {
             const int v = (x * 3 + y * 5 + x * y + layer) % 7;
+            const int red = (x * 41 + y * 17 + layer * 60) % 256;
+            if (blend && (v == 2 || v == 5)) return rgb(red, 255 - red, 0);
             return v < 3 ? redKey : v < 6 ? greenKey : kNeitherKey;
         });
     };
     return {.tileA = holed(synth_pictures::tileA(W, H), 7), .tileB = holed(synth_pictures::tileB(W, H), 5),
             .masks = {mask(0), mask(1), isometric ? mask(2) : Picture{}},
-            .isometric = isometric, .rowShift = rowShift};
+            .isometric = isometric, .rowShift = rowShift, .blend = blend};
 }
 
-// The atlas pixel by pixel from the whole tiles: a cell's colour, with alpha 0xFF where its
-// coverage says a base tile with something there gave it; each diagonal pixel taken by the
+// The atlas pixel by pixel from the whole tiles: a cell's colour, with its coverage's grey as
+// alpha (0xFF where a base tile with something there gave it; with blend, the mixed alpha), and
+// the base tiles' 0xFF where something is there; each diagonal pixel taken by the
 // origins from the first single-corner tile where it took tile B, else from the second where it
 // took tile B, else from the first where both took tile A, else black.
 Picture plainAtlas(const LoadedJob& loaded, bool withAlpha)
@@ -67,24 +70,23 @@ Picture plainAtlas(const LoadedJob& loaded, bool withAlpha)
     return makePicture(4 * s.W, 4 * s.H, [&](int X, int Y) -> std::uint32_t {
         const int cell = Y / s.H * 4 + X / s.W, x = X % s.W, y = Y % s.H;
         const std::size_t i = static_cast<std::size_t>(y) * s.W + x;
-        std::uint32_t colour = 0;
-        bool there = false;
+        std::uint32_t colour = 0, alpha = 0;
         if (cell < 12) {
             colour = loaded.tiles[cell].pixels[i];
-            there = coverage[cell].pixels[i] != 0;
+            alpha = coverage[cell].pixels[i] & 0xFF;
         } else if (cell < 14) {
             colour = pixelFromColour(cell == 12 ? s.gridA.cells[i] : s.gridB.cells[i]);
-            there = (cell == 12 ? s.thereA : s.thereB)[i] != 0;
+            alpha = (cell == 12 ? s.thereA : s.thereB)[i] != 0 ? 0xFF : 0;
         } else {
             const std::size_t first = cell == 14 ? 4 : 6, second = first + 1;
             const std::uint32_t o1 = origins[first].pixels[i], o2 = origins[second].pixels[i];
             const std::size_t from = o1 == fromB ? first : o2 == fromB ? second : o1 == fromA && o2 == fromA ? first : 12;
             if (from != 12) {
                 colour = loaded.tiles[from].pixels[i];
-                there = coverage[from].pixels[i] != 0;
+                alpha = coverage[from].pixels[i] & 0xFF;
             }
         }
-        return colour | (withAlpha && there ? 0xFF000000u : 0u);
+        return colour | (withAlpha ? alpha << 24 : 0u);
     });
 }
 
@@ -93,18 +95,22 @@ struct Mode {
     int W, H;
     bool isometric;
     std::int32_t rowShift;
+    bool blend = false;
 };
 constexpr Mode kModes[] = {{"square 16 x 16", 16, 16, false, 0},
                            {"square 17 x 17", 17, 17, false, 0},
                            {"isometric 32 x 16, row shift", 32, 16, true, 1},
-                           {"isometric 18 x 7", 18, 7, true, 0}};
+                           {"isometric 18 x 7", 18, 7, true, 0},
+                           {"square 17 x 17, blend", 17, 17, false, 0, true},
+                           {"isometric 18 x 7, row shift, blend", 18, 7, true, 1, true}};
 
-// Bands of any height, across the rows of cells, give the plain atlas, with alpha and without.
+// Bands of any height, across the rows of cells, give the plain atlas, with alpha and without,
+// with blend too.
 TEST(Atlas, BandsAreThePlainAtlas)
 {
     for (const Mode& m : kModes) {
         fixtures::TempDir dir;
-        const LoadedJob loaded = fixtures::loadTileJob(holedJob(m.W, m.H, m.isometric, m.rowShift));
+        const LoadedJob loaded = fixtures::loadTileJob(holedJob(m.W, m.H, m.isometric, m.rowShift, m.blend));
         for (const bool withAlpha : {false, true}) {
             const Picture expected = plainAtlas(loaded, withAlpha);
             const TileBands bands = *prepareTileBands(loaded.job, loaded.sources, withAlpha);

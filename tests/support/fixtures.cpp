@@ -129,7 +129,9 @@ JobSpec writeTileJob(const TileJob& tiles)
     writeBmp(job.tileBPath, tiles.tileB);
     for (int n = 0; n < 3; ++n)
         if (!tiles.masks[n].pixels.empty()) writeBmp(job.maskPath[n], tiles.masks[n]);
-    return useJob(job);
+    JobSpec read = useJob(job);
+    read.blend = tiles.blend;
+    return read;
 }
 
 LoadedJob loadTileJob(const TileJob& tiles)

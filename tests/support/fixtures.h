@@ -49,6 +49,7 @@ struct TileJob {
     std::int32_t isometric = 0;
     std::int32_t rowShift = 0;
     std::string outputName = "grass";
+    bool blend = false;  // a classic job cannot say it: set on the job read back
 };
 
 // Writes the images and the job file "job.txt" and reads the job back, as the program does.
