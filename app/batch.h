@@ -17,6 +17,7 @@ struct BatchRequest {
     bool godot = false;       // also the TileSet and sample scene for Godot 4
     std::optional<ImageFormat> format;  // nothing: the format of tile A's file
     bool relativeToJob = false;  // a classic job's relative paths are taken against its own folder
+    bool check = false;       // build each job, write nothing, say whether its tiles join
     NewJob newJob;            // for newJob: the job file, its shape and its two tiles
     std::string problem;      // for usageError: what was wrong
 };
@@ -26,6 +27,7 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 inline constexpr const char* kBatchUsage =
     "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--format png|bmp]\n"
     "                        JOB...\n"
+    "       quiltforge-batch [--relative-to-job] --check JOB...\n"
     "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
     "       quiltforge-batch [--relative-to-job] --to-toml JOB\n"
     "       quiltforge-batch --help | --version\n"
@@ -47,7 +49,10 @@ inline constexpr const char* kBatchUsage =
     "go on. The exit status is 1 if any job failed. --preview takes one job only. Where the message\n"
     "alone does not say why (an image of a classic job that cannot be loaded, tiles that cannot be\n"
     "saved), an indented line under it does. Tile B or a mask smaller than tile A is taken as it is,\n"
-    "with a warning on standard error that leaves the exit status as it is.\n"
+    "with a warning on standard error that leaves the exit status as it is; so are tiles that do not\n"
+    "join (where two of them meet on a map, one shows tile A and the other tile B at the same place of\n"
+    "their edge). --check builds each job, writes nothing and prints \"joins\" or why its tiles do not;\n"
+    "the exit status is then 1 if any job failed or does not join.\n"
     "\n"
     "The work runs on as many threads as the machine has cores; the environment variable\n"
     "QUILTFORGE_THREADS=N sets another number (1 for one thread). The files are the same.\n"
