@@ -47,7 +47,7 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
         return request;
     };
     bool optionsEnded = false;
-    std::optional<std::string> newJob, classicJob;
+    std::optional<std::string> newJob, classicJob, masksFolder;
     std::optional<JobShape> shape;
     std::vector<std::string> given;  // the arguments that are no option, in order
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -118,6 +118,12 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             classicJob = arguments[++i];
             continue;
         }
+        if (!optionsEnded && argument == "--write-masks") {
+            if (masksFolder) return fail("--write-masks given twice");
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--write-masks needs a folder");
+            masksFolder = arguments[++i];
+            continue;
+        }
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
             continue;
@@ -128,6 +134,15 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
     const bool exportOptions = !request.previewPath.empty() || request.tiled || request.godot || request.format;
     if (newJob && classicJob) return fail("--new and --to-toml go one at a time");
     if (shape && !newJob) return fail("--shape goes with --new only");
+    if (masksFolder) {
+        if (exportOptions || newJob || classicJob || request.check)
+            return fail("--write-masks takes no --preview, --tiled, --godot, --format, --check, --new or --to-toml");
+        if (given.size() != 1 || given[0].empty()) return fail("--write-masks takes one job file");
+        request.kind = BatchRequest::Kind::writeMasks;
+        request.masksFolder = *masksFolder;
+        request.jobPaths = given;
+        return request;
+    }
     if (request.check && (exportOptions || newJob || classicJob))
         return fail("--check takes no --preview, --tiled, --godot, --format, --new or --to-toml");
     if (newJob) {
@@ -313,8 +328,11 @@ int runJobWriter(const BatchRequest& request)
         showMessage("error", "can't start");
         return 1;
     }
+    const ClassicPaths classicPaths = request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory;
     const Result<std::vector<std::string>> written =
-        request.kind == BatchRequest::Kind::newJob ? writeNewJob(request.newJob) : [&]() -> Result<std::vector<std::string>> {
+        request.kind == BatchRequest::Kind::newJob       ? writeNewJob(request.newJob)
+        : request.kind == BatchRequest::Kind::writeMasks ? writeJobMasks(request.masksFolder, request.jobPaths.front(), classicPaths)
+                                                         : [&]() -> Result<std::vector<std::string>> {
             const Result<std::string> converted = convertClassicJob(
                 request.jobPaths.front(), request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
             if (!converted) return converted.failure();

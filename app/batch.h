@@ -8,7 +8,7 @@
 
 // The batch command: one job or many, no window. Its command line, read into a request.
 struct BatchRequest {
-    enum class Kind { run, newJob, toToml, help, version, usageError };
+    enum class Kind { run, newJob, toToml, writeMasks, help, version, usageError };
     Kind kind = Kind::usageError;
     std::vector<std::string> jobPaths;  // in the order given; for toToml the one classic job
     std::string previewPath;  // empty: no preview picture; only with one job
@@ -19,6 +19,7 @@ struct BatchRequest {
     bool relativeToJob = false;  // a classic job's relative paths are taken against its own folder
     bool check = false;       // build each job, write nothing, say whether its tiles join
     NewJob newJob;            // for newJob: the job file, its shape and its two tiles
+    std::string masksFolder;  // for writeMasks: the new folder; jobPaths holds the one job
     std::string problem;      // for usageError: what was wrong
 };
 
@@ -30,6 +31,7 @@ inline constexpr const char* kBatchUsage =
     "       quiltforge-batch [--relative-to-job] --check JOB...\n"
     "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
     "       quiltforge-batch [--relative-to-job] --to-toml JOB\n"
+    "       quiltforge-batch [--relative-to-job] --write-masks DIR JOB\n"
     "       quiltforge-batch --help | --version\n"
     "\n"
     "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
@@ -63,8 +65,12 @@ inline constexpr const char* kBatchUsage =
     "NAME-mask-northwest.png. The job names the tiles relative to its own folder. --to-toml JOB\n"
     "writes the classic job JOB as a TOML job beside it (JOB with .txt replaced by .quilt.toml), its\n"
     "paths made relative to that folder (with --relative-to-job, read as relative to JOB's folder).\n"
-    "Both print the path of each file they wrote and never replace a file: when a name is taken they\n"
-    "write nothing.\n";
+    "--write-masks DIR JOB makes the new folder DIR and writes into it the masks JOB uses, drawn or\n"
+    "generated, as PNG files (mask-west.png, mask-southwest.png and, isometric only,\n"
+    "mask-northwest.png) and a TOML job of JOB's name that names them and JOB's tiles and makes the\n"
+    "same tiles: a start for painting masks of one's own.\n"
+    "All three print the path of each file they wrote and never replace a file: when a name is taken\n"
+    "they write nothing.\n";
 
 // Added to the cause when a classic job's tile A is not found from the current folder but is from
 // the job file's.
@@ -75,7 +81,7 @@ inline constexpr const char* kBesideTheJobHint =
 // machine's.
 int batchThreads();
 
-// --new and --to-toml: writes the files, prints their paths; an error goes to standard error.
+// --new, --to-toml and --write-masks: writes the files, prints their paths; an error goes to standard error.
 // The status for the process to end with, 1 after an error.
 int runJobWriter(const BatchRequest& request);
 

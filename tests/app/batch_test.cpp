@@ -501,6 +501,7 @@ TEST(Batch, CommandLine)
                          "       quiltforge-batch [--relative-to-job] --check JOB...\n"
                          "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
                          "       quiltforge-batch [--relative-to-job] --to-toml JOB\n"
+                         "       quiltforge-batch [--relative-to-job] --write-masks DIR JOB\n"
                          "       quiltforge-batch --help | --version\n"
                          "Try 'quiltforge-batch --help' for more.\n");
     EXPECT_TRUE(fs::is_empty(dir.path));

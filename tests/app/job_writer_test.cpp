@@ -175,6 +175,14 @@ TEST(JobWriter, CommandLine)
         {{"--to-toml", "a.txt", "b.txt"}, Kind::usageError, "--to-toml takes one job file and nothing else"},
         {{"--to-toml", "a.txt", "--godot"}, Kind::usageError, "--to-toml takes one job file and nothing else"},
         {{"--to-toml"}, Kind::usageError, "--to-toml needs a job file"},
+        {{"--write-masks", "dir", "job.quilt.toml"}, Kind::writeMasks, ""},
+        {{"--relative-to-job", "job.txt", "--write-masks", "dir"}, Kind::writeMasks, ""},
+        {{"--write-masks", "dir"}, Kind::usageError, "--write-masks takes one job file"},
+        {{"--write-masks", "dir", "a.txt", "b.txt"}, Kind::usageError, "--write-masks takes one job file"},
+        {{"job.txt", "--write-masks"}, Kind::usageError, "--write-masks needs a folder"},
+        {{"--write-masks", "dir", "--tiled", "job.txt"}, Kind::usageError,
+         "--write-masks takes no --preview, --tiled, --godot, --format, --check, --new or --to-toml"},
+        {{"--write-masks", "dir", "--write-masks", "d2", "job.txt"}, Kind::usageError, "--write-masks given twice"},
     };
     for (const auto& c : cases) {
         const BatchRequest request = parseBatchArguments(c.arguments);
@@ -260,6 +268,75 @@ TEST(JobWriter, ToTomlWarnsOfImagesThatAreNotThere)
     EXPECT_EQ(run.err, "quiltforge-batch: warning: job.quilt.toml:10: terrain 2 tile: no such file 'sand.bmp'\n"
                        "quiltforge-batch: warning: job.quilt.toml:11: terrain 2 masks.west: no such file 'w.bmp'\n");
     EXPECT_TRUE(readJob("job.quilt.toml"));
+}
+
+}  // namespace
+
+namespace {
+
+// --write-masks: the masks a job uses, drawn or generated, and a job naming them, in a new
+// folder; the batch command on that job makes the same tiles, and the set still joins.
+TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
+{
+    TempDir dir;
+    fs::create_directories("art");
+    fixtures::writeBmp("art/grass.bmp", synth_pictures::tileA(16, 8));
+    fixtures::writeBmp("art/sand.bmp", synth_pictures::tileB(16, 8));
+    fixtures::writeFile("wavy.quilt.toml", "shape = \"isometric\"\nrow_shift = 1\n[[terrain]]\nname = \"grass\"\ntile = \"art/grass.bmp\"\n"
+                                           "[[terrain]]\ntile = \"art/sand.bmp\"\nmasks = { generate = \"ragged\", seed = 3, roughness = 1 }\n");
+    // Two bundled jobs, copied so that their output stays here.
+    const std::string examples = QF_EXAMPLES_DIR;
+    fs::create_directories("bundled");
+    for (const char* path : {"square-grass-sand.quilt.toml", "square", "isometric-png-grass-sand.txt", "isometric-png"})
+        fs::copy(examples + "/" + path, std::string("bundled/") + path, fs::copy_options::recursive);
+    const struct {
+        std::string job;
+        std::vector<std::string> options;
+        std::string written;  // the new job's name
+        std::size_t masks;
+    } cases[] = {
+        {"wavy.quilt.toml", {}, "wavy.quilt.toml", 3},
+        {native("bundled/square-grass-sand.quilt.toml"), {}, "square-grass-sand.quilt.toml", 2},
+        {native("bundled/isometric-png-grass-sand.txt"), {"--relative-to-job"}, "isometric-png-grass-sand.quilt.toml", 3},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = "masks-of-" + c.written;
+        std::vector<std::string> arguments = c.options;
+        for (const std::string& argument : {std::string("--write-masks"), folder, c.job}) arguments.push_back(argument);
+        const ProgramRun wrote = batch(arguments);
+        ASSERT_EQ(wrote.status, 0) << c.job << ": " << wrote.err;
+        EXPECT_EQ(wrote.err, "") << c.job;
+        const std::string in = folder + kPathSeparator;
+        std::string printed = in + c.written + "\n" + in + "mask-west.png\n" + in + "mask-southwest.png\n";
+        if (c.masks == 3) printed += in + "mask-northwest.png\n";
+        EXPECT_EQ(wrote.out, printed) << c.job;
+        EXPECT_EQ(fixtures::folderFiles(folder).size(), 1 + c.masks) << c.job;
+
+        // Both jobs built into folders of their own: the same files.
+        std::vector<std::string> build = c.options;
+        build.insert(build.end(), {"--tiled", c.job});
+        const ProgramRun original = batch(build);
+        const ProgramRun copy = batch({"--tiled", in + c.written});
+        ASSERT_EQ(original.status, 0) << c.job << ": " << original.err;
+        ASSERT_EQ(copy.status, 0) << c.job << ": " << copy.err;
+        const auto folderOf = [](const ProgramRun& run) { return run.out.substr(0, run.out.find('\n')); };
+        EXPECT_EQ(fixtures::folderFiles(folderOf(copy)), fixtures::folderFiles(folderOf(original))) << c.job;
+        fs::remove_all(folderOf(original));
+        const ProgramRun check = batch({"--check", in + c.written});
+        EXPECT_EQ(check.out, "joins\n") << c.job;
+
+        // Again into the same folder: nothing written.
+        const std::map<std::string, std::string> before = fixtures::folderFiles(folder);
+        const ProgramRun again = batch(arguments);
+        EXPECT_EQ(again.status, 1) << c.job;
+        EXPECT_EQ(again.out, "") << c.job;
+        EXPECT_EQ(again.err, "quiltforge-batch: '" + folder + "' already exists; nothing written.\n") << c.job;
+        EXPECT_EQ(fixtures::folderFiles(folder), before) << c.job;
+    }
+    // A job that cannot be loaded: no folder.
+    const ProgramRun missing = batch({"--write-masks", "none", "missing.quilt.toml"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_FALSE(fs::exists("none"));
 }
 
 }  // namespace
