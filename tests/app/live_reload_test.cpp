@@ -367,3 +367,40 @@ TEST(LiveReload, TilesThatDoNotJoinAreNamedInTheTitle)
 }
 
 }  // namespace
+
+namespace {
+
+// Generated masks come from the job file: a save with another seed shows tiles of other masks,
+// those the job now makes, and they still join.
+TEST(LiveReload, ASaveOfAJobWithGeneratedMasksMakesThemAgain)
+{
+    TempDir dir;
+    fixtures::writeBmp("a.bmp", synth_pictures::tileA(16, 16));
+    fixtures::writeBmp("b.bmp", synth_pictures::tileB(16, 16));
+    const auto jobText = [](int seed) {
+        return "shape = \"square\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\ntile = \"b.bmp\"\n"
+               "masks = { generate = \"wavy\", roughness = 1, seed = " + std::to_string(seed) + " }\n";
+    };
+    fixtures::writeFile("job.quilt.toml", jobText(1));
+    const auto loadedNow = [] {
+        const Result<JobSpec> job = readJob("job.quilt.toml");
+        if (!job) throw std::runtime_error(job.error);
+        Result<LoadedJob> loaded = loadJob(*job);
+        if (!loaded) throw std::runtime_error(loaded.error);
+        return std::move(*loaded);
+    };
+    const Picture before = steadyPicture(loadedNow());
+    scripted::reset();
+    scripted::queueFrames(idleFrames(2) + std::vector{doing([&] { fixtures::writeFile("job.quilt.toml", jobText(2)); })} +
+                          idleFrames(20));
+    EXPECT_EQ(runProgram("job.quilt.toml"), 0);
+    ASSERT_EQ(scripted::frameCount(), 3u);
+    const auto& frames = scripted::presentedFrames();
+    const Picture after = steadyPicture(loadedNow());
+    EXPECT_TRUE(samePicture(before, frames[1], "generated-before"));
+    EXPECT_TRUE(samePicture(after, frames[2], "generated-after"));
+    EXPECT_NE(before.pixels, after.pixels);
+    EXPECT_TRUE(scripted::titlesSet().empty());  // both sets join
+}
+
+}  // namespace
