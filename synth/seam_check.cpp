@@ -207,7 +207,7 @@ std::string describe(const Reading& r, const std::string& what)
 {
     if (r.first == 0) return "shows neither tile along " + what;
     if (r.changes == 0) return std::string("is tile ") + r.first + " all along " + what;
-    if (r.changes == 1) return "crosses " + what + " once";
+    if (r.changes == 1) return std::string("is tile ") + r.first + ", then tile " + (r.first == 'A' ? 'B' : 'A') + ", along " + what;
     return "crosses " + what + " " + std::to_string(r.changes) + " times";
 }
 
@@ -232,12 +232,9 @@ std::string seamWarning(const JobSpec& job, const Sources& sources)
     const std::string edge = seam.south ? "south" : "east";
     const std::string one = madeBy(job, seam.cell, mine), other = madeBy(job, seam.neighbour, theirs);
     const std::string cells = " (" + cellsNamed(seam.cell, seam.neighbour) + ")";
-    const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(seam.cell)];
-    const bool mixed = cornerOf(q, mine, false) != cornerOf(q, mine, true);
     const Reading a = readEdge(worst->cellSide), b = readEdge(worst->neighbourSide);
-    const bool fromB = cornerOf(q, mine, false) == 'B';
-    if (mixed && a.changes == 1 && b.changes == 1 && a.first == b.first && (a.first == 'B') == fromB) {
-        // Both cross once, from the B corner: how far apart, toward which corner.
+    if (a.changes == 1 && b.changes == 1 && a.first == b.first) {
+        // Both cross once the same way: how far apart, toward which corner.
         const long apart = static_cast<long>(a.firstChanged) - static_cast<long>(b.firstChanged);
         const bool towardSecond = apart > 0;
         const std::string direction = seam.south ? (towardSecond ? "east" : "west") : (towardSecond ? "south" : "north");

@@ -51,6 +51,10 @@ TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
          [](Sources& s) { paint(s, 1, greenKey, [&](int x, int y) { return x < s.W / 2 && y >= s.H / 2 - 3; }); },
          // Tile 08 is mask 1 with the tiles exchanged: its crossing moves the other way.
          "tiles do not join: mask 1 meets the east edge 6 pixels south of where mask 1 does (tiles 05 and 08)"},
+        {"isometric-grass-sand.quilt.toml", "mask 1 saved as mask 0",
+         [](Sources& s) { s.maskStack.layers[0] = s.maskStack.layers[1]; },
+         "tiles do not join: mask 0 is tile B, then tile A, along the south edge where mask 0 is tile A, then tile B, along it "
+         "(tiles 02 and 01)"},
         {"isometric-grass-sand.quilt.toml", "mask 2 without the top point",
          [](Sources& s) { paint(s, 2, redKey, [](int, int) { return true; }); }, "tiles do not join: mask 2 is tile A all along the east edge where mask 2 is tile B all along it (tiles 07 and 10)"},
     };
