@@ -21,6 +21,7 @@
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/loaded_job.h"
+#include "synth/seam_check.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
         return request;
     };
     bool optionsEnded = false;
-    std::optional<std::string> newJob, classicJob;
+    std::optional<std::string> newJob, classicJob, masksFolder;
     std::optional<JobShape> shape;
     std::vector<std::string> given;  // the arguments that are no option, in order
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -75,6 +76,11 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             const std::string name = i + 1 < arguments.size() ? arguments[++i] : "";
             if (name != "png" && name != "bmp") return fail("--format needs png or bmp");
             request.format = name == "png" ? ImageFormat::png : ImageFormat::bmp;
+            continue;
+        }
+        if (!optionsEnded && argument == "--check") {
+            if (request.check) return fail("--check given twice");
+            request.check = true;
             continue;
         }
         if (!optionsEnded && argument == "--tiled") {
@@ -112,6 +118,12 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             classicJob = arguments[++i];
             continue;
         }
+        if (!optionsEnded && argument == "--write-masks") {
+            if (masksFolder) return fail("--write-masks given twice");
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--write-masks needs a folder");
+            masksFolder = arguments[++i];
+            continue;
+        }
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
             continue;
@@ -122,6 +134,17 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
     const bool exportOptions = !request.previewPath.empty() || request.tiled || request.godot || request.format;
     if (newJob && classicJob) return fail("--new and --to-toml go one at a time");
     if (shape && !newJob) return fail("--shape goes with --new only");
+    if (masksFolder) {
+        if (exportOptions || newJob || classicJob || request.check)
+            return fail("--write-masks takes no --preview, --tiled, --godot, --format, --check, --new or --to-toml");
+        if (given.size() != 1 || given[0].empty()) return fail("--write-masks takes one job file");
+        request.kind = BatchRequest::Kind::writeMasks;
+        request.masksFolder = *masksFolder;
+        request.jobPaths = given;
+        return request;
+    }
+    if (request.check && (exportOptions || newJob || classicJob))
+        return fail("--check takes no --preview, --tiled, --godot, --format, --new or --to-toml");
     if (newJob) {
         if (exportOptions) return fail("--new takes no --preview, --tiled, --godot or --format");
         if (request.relativeToJob) return fail("--new takes no --relative-to-job: the new job's paths are its own folder's");
@@ -184,6 +207,7 @@ struct JobOutcome {
     std::string folder;
     std::string error;
     std::vector<std::string> warnings{};
+    std::string seams{};  // --check: "joins" or why not
 };
 
 // The message, and under it its cause on a line of its own, indented.
@@ -238,6 +262,12 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         const bool png = request.format.value_or(sources->tileAFormat) == ImageFormat::png;
         const Result<TileBands> bands = prepareTileBands(*job, *sources, png);
         if (!bands) return fail(bands.failure());
+        const std::string seams = seamWarning(*job, *sources);
+        if (request.check) {
+            outcome.seams = seams.empty() ? "joins" : seams;
+            return outcome;
+        }
+        if (!seams.empty()) outcome.warnings.push_back(seams);
         const Result<std::vector<ExportFile>> files = jobExportFiles(&*bands, choice);
         if (!files) return fail(files.failure());
         const std::size_t tilePixels = std::tuple_size_v<TransitionSet> * static_cast<std::size_t>(sources->W) * sources->H;
@@ -250,6 +280,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     const Result<LoadedJob> loaded = loadJob(*job, threads);
     if (!loaded) return failToLoad(*job, loaded.failure());
     outcome.warnings = loaded->sources.warnings;
+    if (const std::string seams = seamWarning(*job, loaded->sources); !seams.empty()) outcome.warnings.push_back(seams);
     const Result<std::vector<ExportFile>> files = jobExportFiles(&*loaded, choice, threads);
     if (!files) return fail(files.failure());
     const Result<std::string> folder = exportFiles(*job, *files, threads);
@@ -297,8 +328,11 @@ int runJobWriter(const BatchRequest& request)
         showMessage("error", "can't start");
         return 1;
     }
+    const ClassicPaths classicPaths = request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory;
     const Result<std::vector<std::string>> written =
-        request.kind == BatchRequest::Kind::newJob ? writeNewJob(request.newJob) : [&]() -> Result<std::vector<std::string>> {
+        request.kind == BatchRequest::Kind::newJob       ? writeNewJob(request.newJob)
+        : request.kind == BatchRequest::Kind::writeMasks ? writeJobMasks(request.masksFolder, request.jobPaths.front(), classicPaths)
+                                                         : [&]() -> Result<std::vector<std::string>> {
             const Result<std::string> converted = convertClassicJob(
                 request.jobPaths.front(), request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
             if (!converted) return converted.failure();
@@ -345,6 +379,8 @@ int runBatch(const BatchRequest& request)
             const std::string job = jobs.size() == 1 ? "" : jobs[shown] + ": ";
             for (const std::string& warning : done.warnings) showMessage("warning", job + "warning: " + warning);
             if (!done.folder.empty()) std::printf("%s\n", done.folder.c_str());
+            if (!done.seams.empty()) std::printf("%s%s\n", job.c_str(), done.seams.c_str());
+            if (!done.seams.empty() && done.seams != "joins") anyFailed = true;
             if (done.error.empty()) continue;
             anyFailed = true;
             showMessage("error", job + done.error);

@@ -8,7 +8,7 @@
 
 // The batch command: one job or many, no window. Its command line, read into a request.
 struct BatchRequest {
-    enum class Kind { run, newJob, toToml, help, version, usageError };
+    enum class Kind { run, newJob, toToml, writeMasks, help, version, usageError };
     Kind kind = Kind::usageError;
     std::vector<std::string> jobPaths;  // in the order given; for toToml the one classic job
     std::string previewPath;  // empty: no preview picture; only with one job
@@ -17,7 +17,9 @@ struct BatchRequest {
     bool godot = false;       // also the TileSet and sample scene for Godot 4
     std::optional<ImageFormat> format;  // nothing: the format of tile A's file
     bool relativeToJob = false;  // a classic job's relative paths are taken against its own folder
+    bool check = false;       // build each job, write nothing, say whether its tiles join
     NewJob newJob;            // for newJob: the job file, its shape and its two tiles
+    std::string masksFolder;  // for writeMasks: the new folder; jobPaths holds the one job
     std::string problem;      // for usageError: what was wrong
 };
 
@@ -26,8 +28,10 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 inline constexpr const char* kBatchUsage =
     "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--format png|bmp]\n"
     "                        JOB...\n"
+    "       quiltforge-batch [--relative-to-job] --check JOB...\n"
     "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
     "       quiltforge-batch [--relative-to-job] --to-toml JOB\n"
+    "       quiltforge-batch [--relative-to-job] --write-masks DIR JOB\n"
     "       quiltforge-batch --help | --version\n"
     "\n"
     "Reads the job file JOB, builds its twelve transition tiles and writes them as 00.bmp to 11.bmp\n"
@@ -47,7 +51,10 @@ inline constexpr const char* kBatchUsage =
     "go on. The exit status is 1 if any job failed. --preview takes one job only. Where the message\n"
     "alone does not say why (an image of a classic job that cannot be loaded, tiles that cannot be\n"
     "saved), an indented line under it does. Tile B or a mask smaller than tile A is taken as it is,\n"
-    "with a warning on standard error that leaves the exit status as it is.\n"
+    "with a warning on standard error that leaves the exit status as it is; so are tiles that do not\n"
+    "join (where two of them meet on a map, one shows tile A and the other tile B at the same place of\n"
+    "their edge). --check builds each job, writes nothing and prints \"joins\" or why its tiles do not;\n"
+    "the exit status is then 1 if any job failed or does not join.\n"
     "\n"
     "The work runs on as many threads as the machine has cores; the environment variable\n"
     "QUILTFORGE_THREADS=N sets another number (1 for one thread). The files are the same.\n"
@@ -58,8 +65,12 @@ inline constexpr const char* kBatchUsage =
     "NAME-mask-northwest.png. The job names the tiles relative to its own folder. --to-toml JOB\n"
     "writes the classic job JOB as a TOML job beside it (JOB with .txt replaced by .quilt.toml), its\n"
     "paths made relative to that folder (with --relative-to-job, read as relative to JOB's folder).\n"
-    "Both print the path of each file they wrote and never replace a file: when a name is taken they\n"
-    "write nothing.\n";
+    "--write-masks DIR JOB makes the new folder DIR and writes into it the masks JOB uses, drawn or\n"
+    "generated, as PNG files (mask-west.png, mask-southwest.png and, isometric only,\n"
+    "mask-northwest.png) and a TOML job of JOB's name that names them and JOB's tiles and makes the\n"
+    "same tiles: a start for painting masks of one's own.\n"
+    "All three print the path of each file they wrote and never replace a file: when a name is taken\n"
+    "they write nothing.\n";
 
 // Added to the cause when a classic job's tile A is not found from the current folder but is from
 // the job file's.
@@ -70,7 +81,7 @@ inline constexpr const char* kBesideTheJobHint =
 // machine's.
 int batchThreads();
 
-// --new and --to-toml: writes the files, prints their paths; an error goes to standard error.
+// --new, --to-toml and --write-masks: writes the files, prints their paths; an error goes to standard error.
 // The status for the process to end with, 1 after an error.
 int runJobWriter(const BatchRequest& request);
 

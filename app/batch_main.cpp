@@ -23,6 +23,7 @@ int main(int argc, char** argv)
             return 2;
         case BatchRequest::Kind::newJob:
         case BatchRequest::Kind::toToml:
+        case BatchRequest::Kind::writeMasks:
             return runJobWriter(request);
         case BatchRequest::Kind::run:
             break;

@@ -11,7 +11,9 @@
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
-#include "synth/starter_masks.h"
+#include "synth/colour_keys.h"
+#include "synth/generated_masks.h"
+#include "synth/sources.h"
 
 namespace {
 
@@ -72,6 +74,21 @@ std::vector<std::uint8_t> maskPng(const std::vector<MaskPixel>& mask, int W, int
         opaque[i] = mask[i] != MaskPixel::outside;
     }
     return encodePng(W, H, rows.data(), opaque);
+}
+
+// A mask layer of a job's sources as a PNG file: its colours, transparent where it has none
+// (black, or outside a smaller mask's image), which loads back as the same grid for the
+// compositor.
+std::vector<std::uint8_t> gridPng(const ColourGrid& grid)
+{
+    std::vector<std::uint32_t> rows(grid.cells.size());
+    std::vector<bool> opaque(grid.cells.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Colour c = grid.cells[i];
+        opaque[i] = c != 0 && c != kInvalidColour;
+        rows[i] = opaque[i] ? pixelFromColour(c) : 0u;
+    }
+    return encodePng(grid.width, grid.height, rows.data(), opaque);
 }
 
 // Whether the image's last row holds nothing (black in a BMP, below half alpha in a PNG, as the
@@ -223,7 +240,8 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& request)
     // The masks first, the job last: a job file that exists names masks that do.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> written;
     for (std::size_t n = 1; n < files.size(); ++n) {
-        std::vector<std::uint8_t> png = maskPng(starterMask(static_cast<int>(n - 1), W, H, isometric, rows), W, H);
+        const GeneratedMasks straight{.style = MaskStyle::straight};
+        std::vector<std::uint8_t> png = maskPng(generatedMask(straight, static_cast<int>(n - 1), W, H, isometric, rows), W, H);
         if (png.empty()) return Failure{"can't write '" + files[n] + "'!"};
         written.emplace_back(files[n], std::move(png));
     }
@@ -269,4 +287,60 @@ Result<std::string> convertClassicJob(const std::string& classicPath, ClassicPat
     if (!text) return Failure{cannotWrite + ": " + text.error + "."};
     if (const std::optional<std::string> failed = writeAllNew({{target, textBytes(*text)}})) return Failure{*failed};
     return target;
+}
+
+Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const std::string& jobPath, ClassicPaths paths)
+{
+    const Result<JobSpec> job = readJob(jobPath, paths);
+    if (!job) return job.failure();
+    const Result<Sources> sources = loadSources(*job);
+    if (!sources) return sources.failure();
+
+    // The new job: the same tiles, seen from the new folder; the masks beside it by name; its
+    // output in the new folder.
+    const std::string name = jobPath.substr(nameStart(jobPath));
+    const std::string jobName = name.ends_with(kTomlJobEnding) ? name : tomlJobPath(name);
+    const std::string inFolder = folder + (IsPathSeparator(folder.back()) ? "" : std::string(1, kPathSeparator));
+    const std::size_t masks = job->isometric != 0 ? 3 : 2;
+    JobSpec written;
+    written.isometric = job->isometric != 0 ? 1 : 0;
+    written.rowShift = written.isometric && job->rowShift != 0 ? 1 : 0;
+    written.terrainAName = job->terrainAName;
+    written.terrainBName = job->terrainBName;
+    const std::string output = job->outputName.substr(nameStart(job->outputName));
+    written.outputName = output.empty() ? jobName.substr(0, jobName.size() - std::string_view(kTomlJobEnding).size()) : output;
+    for (std::size_t n = 0; n < masks; ++n) written.maskPath[n] = std::string(kMaskEndings[n] + 1);
+    const std::string cannotWrite = "can't write '" + inFolder + jobName + "'";
+    // The folder is made last, so the tiles' paths are taken against the current one's view of
+    // it: the folder it will be in, and its name.
+    const std::string parent = folderOf(folder.substr(0, folder.size() - (IsPathSeparator(folder.back()) ? 1 : 0)));
+    for (const auto& [from, to] : {std::pair{&job->tileAPath, &written.tileAPath}, std::pair{&job->tileBPath, &written.tileBPath}}) {
+        const Result<std::string> fromParent = pathFromFolder(parent, *from, false);
+        if (!fromParent) return Failure{cannotWrite + ": " + fromParent.error + "."};
+        *to = IsAbsolutePath(*fromParent) ? *fromParent : "../" + *fromParent;
+    }
+    const Result<std::string> text = tomlJobText(
+        written, {"A quiltforge job, made by quiltforge-batch --write-masks. Paths are taken from this file's folder.",
+                  "The masks beside it are the ones the job it came from used; paint over them."});
+    if (!text) return Failure{cannotWrite + ": " + text.error + "."};
+
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (std::size_t n = 0; n < masks; ++n) {
+        std::vector<std::uint8_t> png = gridPng(sources->maskStack.layers[n]);
+        if (png.empty()) return Failure{"can't write '" + inFolder + written.maskPath[n] + "'!"};
+        files.emplace_back(inFolder + written.maskPath[n], std::move(png));
+    }
+    files.emplace_back(inFolder + jobName, textBytes(*text));
+
+    const NewFolder made = CreateNewFolder(folder);
+    if (made == NewFolder::nameTaken) return Failure{alreadyExists(folder)};
+    if (made == NewFolder::failed) return Failure{"can't make the folder '" + folder + "'!"};
+    if (const std::optional<std::string> failed = writeAllNew(files)) {
+        RemoveFolder(folder);
+        return Failure{*failed};
+    }
+    std::vector<std::string> names;
+    names.push_back(files.back().first);
+    for (std::size_t n = 0; n + 1 < files.size(); ++n) names.push_back(files[n].first);
+    return names;
 }

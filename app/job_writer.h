@@ -33,6 +33,17 @@ std::vector<std::string> newJobFiles(const NewJob& job);
 // file cannot be written; what was written is then removed again.
 Result<std::vector<std::string>> writeNewJob(const NewJob& job);
 
+// --write-masks: makes `folder` (which must not exist yet) and writes into it the masks the job
+// uses, drawn or generated, as PNG files (mask-west.png, mask-southwest.png and, isometric only,
+// mask-northwest.png: the masks' colours, transparent where they have none) and a TOML job of
+// the job file's name (a classic job's with .txt replaced by .quilt.toml) that names them and the
+// job's tiles, so that it makes the same tiles, into an output folder of its own in `folder`.
+// Gives the paths written, the job first. Nothing is written when the job cannot be read or its
+// images loaded (their messages), or the folder exists ("'DIR' already exists; nothing
+// written."); a file that cannot be written leaves nothing behind.
+Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const std::string& jobPath,
+                                               ClassicPaths paths = ClassicPaths::fromCurrentDirectory);
+
 // The TOML job beside a classic job file: its name with a final ".txt" replaced by ".quilt.toml",
 // else with ".quilt.toml" appended.
 std::string tomlJobPath(const std::string& classicPath);

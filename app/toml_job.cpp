@@ -23,6 +23,9 @@ constexpr std::string_view kJobEnding = ".quilt.toml";
 constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "blend"sv, "terrain"sv};
 constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "masks"sv};
 constexpr std::array kMaskKeys = {"west"sv, "south_west"sv, "north_west"sv};
+constexpr std::array kGeneratedMaskKeys = {"generate"sv, "seed"sv, "roughness"sv, "crossing"sv};
+// The largest seed of generated masks.
+constexpr std::int64_t kMostSeed = 4294967295;
 // Values are shown in messages up to this many bytes.
 constexpr std::size_t kShownBytes = 40;
 
@@ -72,6 +75,13 @@ std::string shown(const toml::node& node)
     if (node.is_array()) return "an array";
     if (node.is_table()) return "a table";
     return "a date or time";
+}
+
+// A bound of a range as a message shows it: "0", "1", "0.2".
+std::string shownFraction(double value)
+{
+    const int tenths = static_cast<int>(value * 10.0 + 0.5);
+    return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
 }
 
 std::size_t editDistance(std::string_view a, std::string_view b)
@@ -344,11 +354,54 @@ bool misspelt(const toml::table& table, std::string_view wanted, std::span<const
     return false;
 }
 
+// A number from `least` to `most` (an integer or a floating-point one) in thousandths, or
+// nothing after a report.
+std::optional<int> thousandths(Reader& reader, const toml::node& node, const std::string& key, double least, double most)
+{
+    const std::optional<double> value = node.value<double>();
+    if (!value || !node.is_number() || !(*value >= least && *value <= most)) {
+        reader.fail(node, key + " must be a number from " + shownFraction(least) + " to " + shownFraction(most) + ", not " + shown(node));
+        return std::nullopt;
+    }
+    return static_cast<int>(*value * 1000.0 + 0.5);
+}
+
+// masks = { generate = "wavy", seed = 7, roughness = 0.5, crossing = 0.5 }: masks made from a
+// style, of tile A's size, instead of files.
+void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::string& label, JobSpec& job)
+{
+    checkKeys(reader, masks, kGeneratedMaskKeys, label + " masks");
+    GeneratedMasks made;
+    const std::string key = label + " masks.";
+    const toml::node& style = *masks.get("generate");
+    const auto* name = style.as_string();
+    if (name && name->get() == "straight") made.style = MaskStyle::straight;
+    else if (name && name->get() == "wavy") made.style = MaskStyle::wavy;
+    else if (name && name->get() == "ragged") made.style = MaskStyle::ragged;
+    else reader.fail(style, key + "generate must be \"straight\", \"wavy\" or \"ragged\", not " + shown(style));
+    if (const toml::node* seed = masks.get("seed")) {
+        const auto* number = seed->as_integer();
+        if (!number || number->get() < 0 || number->get() > kMostSeed)
+            reader.fail(*seed, key + "seed must be a whole number from 0 to " + std::to_string(kMostSeed) + ", not " + shown(*seed));
+        else
+            made.seed = number->get();
+    }
+    if (const toml::node* roughness = masks.get("roughness"))
+        made.roughness = thousandths(reader, *roughness, key + "roughness", 0.0, 1.0).value_or(made.roughness);
+    if (const toml::node* crossing = masks.get("crossing"))
+        made.crossing = thousandths(reader, *crossing, key + "crossing", 0.2, 0.8).value_or(made.crossing);
+    job.generatedMasks = made;
+}
+
 void readMasks(Reader& reader, const toml::node& node, const std::string& label, std::optional<bool> isometric, JobSpec& job)
 {
     const auto* masks = node.as_table();
     if (!masks) {
         reader.fail(node, label + " masks must be a table of west, south_west and north_west, not " + shown(node));
+        return;
+    }
+    if (masks->contains("generate")) {
+        readGeneratedMasks(reader, *masks, label, job);
         return;
     }
     checkKeys(reader, *masks, kMaskKeys, label + " masks");

@@ -8,7 +8,9 @@
 #include "bench/memcpy_reference.h"
 #include "image/sprites.h"
 #include "synth/colour_keys.h"
+#include "synth/generated_masks.h"
 #include "synth/loaded_job.h"
+#include "synth/seam_check.h"
 #include "synth/transition_set.h"
 #include "tests/support/fixtures.h"
 
@@ -74,5 +76,28 @@ void BM_MemcpySetBytes(benchmark::State& state)
     copyBytesEachIteration(state, setBytes(kJobs[state.range(0)]));
 }
 BENCHMARK(BM_MemcpySetBytes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The seam check each batch run and each preview load makes: it reads only the pixels along the
+// edges of the sixteen cells, beside the build of the set it checks.
+void BM_CheckSeams(benchmark::State& state)
+{
+    const JobSize size = kJobs[state.range(0)];
+    const LoadedJob loaded = [&] {
+        const fixtures::TempDir folder;
+        return fixtures::loadTileJob(tileJob(size));
+    }();
+    for (auto _ : state) benchmark::DoNotOptimize(checkSeams(loaded.job, loaded.sources));
+    state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height));
+}
+BENCHMARK(BM_CheckSeams)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Generated masks of each style, one layer, at the largest job size.
+void BM_GenerateMask(benchmark::State& state)
+{
+    const GeneratedMasks style{.style = static_cast<MaskStyle>(state.range(0)), .seed = 7, .roughness = 1000};
+    for (auto _ : state) benchmark::DoNotOptimize(generatedMask(style, 1, 1024, 1024, false));
+    state.SetLabel(state.range(0) == 0 ? "straight" : state.range(0) == 1 ? "wavy" : "ragged");
+}
+BENCHMARK(BM_GenerateMask)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

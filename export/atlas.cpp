@@ -7,33 +7,7 @@
 
 #include "image/pixel_format.h"
 
-// The quarters of tiles 0 to 11 as the tile set defines them, then tile A, tile B and the
-// diagonals that complete the sixteen corner patterns.
-const std::array<CellQuarters, kAtlasCells> kCellQuarters = {{
-    {'B', 'A', 'B', 'A'},
-    {'B', 'B', 'A', 'A'},
-    {'A', 'A', 'B', 'B'},
-    {'A', 'B', 'A', 'B'},
-    {'A', 'A', 'B', 'A'},
-    {'A', 'B', 'A', 'A'},
-    {'B', 'A', 'A', 'A'},
-    {'A', 'A', 'A', 'B'},
-    {'B', 'B', 'A', 'B'},
-    {'B', 'A', 'B', 'B'},
-    {'A', 'B', 'B', 'B'},
-    {'B', 'B', 'B', 'A'},
-    {'A', 'A', 'A', 'A'},
-    {'B', 'B', 'B', 'B'},
-    {'A', 'B', 'B', 'A'},
-    {'B', 'A', 'A', 'B'},
-}};
-
 namespace {
-
-// The single-corner tiles whose tile B corners make each diagonal cell; where both took a pixel
-// from tile B, the first one's is used.
-constexpr int kFirstDiagonalCell = 14;
-constexpr std::size_t kDiagonalParts[2][2] = {{4, 5}, {6, 7}};
 
 // Pixels the atlas is made in at a time (4 MiB), whatever band the file's writer asks for: a
 // writer's band of one row would read a quarter-turned tile's grids a column at a time.

@@ -8,26 +8,17 @@
 
 #include "export/save_tiles.h"
 #include "image/sprites.h"
+#include "synth/corner_cells.h"
 #include "synth/transition_set.h"
 
-// Which base tile fills each quarter of a cell, 'A' or 'B'.
-struct CellQuarters {
-    char nw, ne, sw, se;
-};
-
-// Cells 0 to 11 are tiles 0 to 11, 12 is tile A, 13 tile B, 14 and 15 the two diagonals.
-inline constexpr int kAtlasCells = 16;
 inline constexpr int kAtlasColumns = 4;
 inline constexpr int kAtlasRows = kAtlasCells / kAtlasColumns;
-inline constexpr int kTileACell = 12;
-inline constexpr int kTileBCell = 13;
 
 // The cell that shows a code of the sample map (SampleMap: -1 tile A, -2 tile B, else a tile).
 constexpr int atlasCellOf(std::int32_t sampleCode)
 {
     return sampleCode == -1 ? kTileACell : sampleCode == -2 ? kTileBCell : sampleCode;
 }
-extern const std::array<CellQuarters, kAtlasCells> kCellQuarters;
 
 // The longest side of an image that both map editors load: an atlas of tiles up to 4096 x 4096.
 inline constexpr int kMostAtlasSide = 16384;

@@ -5,6 +5,7 @@
 #include "desktop/desktop.h"
 #include "preview/preview_window.h"
 #include "preview/sample_map.h"
+#include "synth/seam_check.h"
 
 void drawPanel(DrawingArea& area, const LoadedJob& shown)
 {
@@ -26,7 +27,8 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
     std::string titled;         // the reasons the title shows now
-    // After the plain title: the failures, then the warnings of the images shown.
+    std::string seams = seamWarning(shown.job, shown.sources);  // of the tiles shown; empty when they join
+    // After the plain title: the failures, then the warnings of the images and tiles shown.
     const auto showReasons = [&] {
         std::string reasons;
         const auto add = [&reasons](const std::string& part) {
@@ -35,6 +37,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         add(reloadProblem);
         add(saveProblem);
         for (const std::string& warning : shown.sources.warnings) add("warning: " + warning);
+        if (!seams.empty()) add("warning: " + seams);
         if (reasons != titled) SetWindowTitle(previewTitle(reasons));
         titled = reasons;
     };
@@ -45,6 +48,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         if (std::optional<Result<LoadedJob>> reloaded = hooks.reload ? hooks.reload() : std::nullopt) {
             if (*reloaded) {
                 shown = std::move(**reloaded);
+                seams = seamWarning(shown.job, shown.sources);
                 reloadProblem.clear();
                 saveProblem.clear();
                 framesToPresent = std::max(framesToPresent, 1);

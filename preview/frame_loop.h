@@ -28,7 +28,7 @@ struct FrameLoopHooks {
 // second on the clear colour, then after a reload or a repaint event. A failed reload keeps the
 // tiles shown and puts its reason in the title, until a reload succeeds; a failed save puts its
 // reason there after it, until a save or a reload succeeds; the warnings of the images shown
-// (Sources::warnings) come last.
+// (Sources::warnings) come last, then the seam check's when the tiles shown do not join.
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);
 
 // Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size.

@@ -1,7 +1,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "synth/generated_masks.h"
 
 // Where a TOML job names an image: the file, line and key ("grass.quilt.toml:12: terrain 2
 // masks.west") and the path as it is written there.
@@ -27,4 +30,7 @@ struct JobSpec {
     // Where each image was named, in the order tile A, tile B, masks 0 to 2; empty for a classic
     // job, whose failed loads keep their plain message.
     std::array<ImageOrigin, 5> imageOrigins{};
+    // Masks made from a style instead of read (the mask paths then stay empty), of tile A's
+    // size; a diamond leaves its last row empty when the row shift is on.
+    std::optional<GeneratedMasks> generatedMasks{};
 };

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "image/unreadable_image.h"
+#include "synth/colour_keys.h"
 #include "platform/work_threads.h"
 
 namespace {
@@ -56,7 +57,10 @@ void rowThere(const Sprite& sprite, const ImageFileFacts& facts, int y, int widt
 
 std::vector<std::string> sourcePaths(const JobSpec& job)
 {
-    std::vector<std::string> paths = {job.tileAPath, job.tileBPath, job.maskPath[0], job.maskPath[1]};
+    std::vector<std::string> paths = {job.tileAPath, job.tileBPath};
+    if (job.generatedMasks) return paths;
+    paths.push_back(job.maskPath[0]);
+    paths.push_back(job.maskPath[1]);
     if (job.isometric != 0) paths.push_back(job.maskPath[2]);
     return paths;
 }
@@ -66,15 +70,29 @@ namespace {
 // Tile A, tile B and the three mask layers: a grid each, of the tile size.
 constexpr std::size_t kPlanes = 2 + MaskStack::kLayers;
 
+// The job's generated mask `layer` as a picture of red, green and black, as if drawn; nothing
+// without memory for it.
+std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, int W, int H)
+{
+    std::optional<Sprite> sprite = CreateSprite(W, H);
+    if (!sprite) return std::nullopt;
+    const std::vector<MaskPixel> mask = generatedMask(*job.generatedMasks, layer, W, H, job.isometric != 0,
+                                                      job.rowShift != 0 ? DiamondRows::lastEmpty : DiamondRows::whole);
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        sprite->pixels[i] = mask[i] == MaskPixel::tileA ? pixelFromColour(redKey) : mask[i] == MaskPixel::tileB ? pixelFromColour(greenKey) : 0u;
+    return sprite;
+}
+
 Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, std::optional<SourcePart> refused)
 {
     const std::vector<std::string> paths = sourcePaths(job);
-    const std::size_t files = paths.size();
+    // The images: the files, then any generated masks after them, in the masks' places.
+    const std::size_t files = job.generatedMasks ? (job.isometric != 0 ? 5 : 4) : paths.size();
 
     // Decode: the files side by side.
     std::vector<std::optional<Sprite>> images(files);
     std::vector<ImageFileFacts> facts(files);
-    runInParallel(files, threads, [&](std::size_t k) { images[k] = LoadSpriteImage(paths[k], &facts[k]); });
+    runInParallel(paths.size(), threads, [&](std::size_t k) { images[k] = LoadSpriteImage(paths[k], &facts[k]); });
 
     // Size: tile A decides the grids'; then their memory. An image of the grids' size exactly
     // can become its grid in place. The checks go in the order of a load one step after the
@@ -120,6 +138,8 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     if (!took(SourcePart::gridB, [&] { makeGrid(1); })) return noMemoryFor(job, 1);
     if (!took(SourcePart::coverage, makeCoverage)) return Failure{kCoverageMemoryMessage};
     if (!took(SourcePart::masks, makeMasks)) return Failure{kMaskMemoryMessage};
+    for (std::size_t k = paths.size(); k < files; ++k)
+        if (!(images[k] = generatedSprite(job, static_cast<int>(k) - 2, s.W, s.H))) return Failure{kMaskMemoryMessage};
     for (std::size_t k = 2; k < files; ++k)
         if (!images[k]) return cannotLoad(job, k);
     for (std::size_t k = 1; k < files; ++k)

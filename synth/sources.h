@@ -35,7 +35,8 @@ struct Sources {
 enum class SourceImages { kept, intoGrids };
 
 // Loads tile A, tile B, mask 0, mask 1 and (isometric jobs only) mask 2 of the job, in that
-// order; the first that fails gives "can't load '<path>'!" with what is wrong with the file as
+// order; a job with generated masks has them made instead, of tile A's size, as pictures of red,
+// green and black that take the drawn masks' place everywhere. The first that fails gives "can't load '<path>'!" with what is wrong with the file as
 // its cause (unreadableImageCause), as does memory for tile A's or tile B's grid that cannot be
 // had (cause "not enough memory"). A TOML job's images fail with its one-line messages instead. Memory for the coverage maps (thereA, thereB) and for the
 // mask stack, taken after tile B's grid and before the masks are checked, fails with its own
@@ -52,5 +53,5 @@ enum class SourcePart { gridA, gridB, coverage, masks };
 Result<Sources> loadSourcesRefusing(const JobSpec& job, SourcePart refused, int threads = 1,
                                     SourceImages images = SourceImages::kept);
 
-// The paths loadSources reads for the job, in its order.
+// The paths loadSources reads for the job, in its order: no masks when they are generated.
 std::vector<std::string> sourcePaths(const JobSpec& job);

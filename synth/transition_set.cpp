@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/work_threads.h"
 #include "synth/blend.h"
@@ -269,4 +271,29 @@ void tileOriginRows(const TileBands& bands, std::size_t index, int first, int co
         const std::uint32_t shareA = redTakesA ? (m & 0xFF) : (m >> 8 & 0xFF);
         to[i] = !isBlendColour(m) ? 0 : shareA >= 128 ? fromA : fromB;
     }
+}
+
+Colour tileOriginAt(const JobSpec& job, const MaskStack& masks, std::size_t index, int x, int y)
+{
+    const int W = masks.layers[0].width, H = masks.layers[0].height;
+    TileComposition c = compositionOf(job, index);
+    if (job.isometric == 0) {
+        // Undo the turns: one quarter takes composed (Y, S - 1 - X) to (X, Y), three take
+        // (S - 1 - Y, X), two are both mirrors.
+        const int turns = turnOf(index).quarterTurns;
+        if (turns == 1) std::tie(x, y) = std::pair{y, W - 1 - x};
+        else if (turns == 3) std::tie(x, y) = std::pair{W - 1 - y, x};
+        c.mirrorX = c.mirrorY = turns == 2;
+    }
+    // As composeRows reads its rows: the shift up by one row, then the mirrors.
+    const int unshifted = c.shift && job.rowShift != 0 ? (y + 1) % H : y;
+    const Colour m = masks.at(c.layer, c.mirrorX ? W - 1 - x : x, c.mirrorY ? H - 1 - unshifted : unshifted);
+    const Colour keyA = c.tileAKey == TileAKey::red ? redKey : greenKey;
+    const Colour keyB = c.tileAKey == TileAKey::red ? greenKey : redKey;
+    return m == keyA ? kFromTileA : m == keyB ? kFromTileB : Colour{0};
+}
+
+int tileMaskLayer(const JobSpec& job, std::size_t index)
+{
+    return compositionOf(job, index).layer;
 }

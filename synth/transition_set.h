@@ -27,6 +27,13 @@ Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& sourc
 // colour is.
 Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& sources, int threads = 1);
 
+// Where pixel (x, y) of tile `index` came from, as transitionOrigins says (kFromTileA, kFromTileB
+// or black), read from the masks alone: for checks that look at a few pixels of each tile.
+Colour tileOriginAt(const JobSpec& job, const MaskStack& masks, std::size_t index, int x, int y);
+
+// The mask layer that tile `index` is composed from (0 to 2).
+int tileMaskLayer(const JobSpec& job, std::size_t index);
+
 // The twelve tiles made a band of rows at a time, for writing each as it is made without
 // holding the set: each band is composed from the grids, a quarter turn of a square job's tile
 // read from them column by column.

@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixtures::makePicture;
+using fixtures::withoutSeamWarnings;
 
 ProgramRun batch(const std::vector<std::string>& arguments)
 {
@@ -90,7 +91,7 @@ TEST(Batch, WritesWhatF2WritesAndPrintsTheFolder)
 
         const ProgramRun run = batch({"job.txt"});
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
-        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_EQ(withoutSeamWarnings(run.err), "") << c.name;
         EXPECT_EQ(run.out, fixtures::shownFolder(dir.path, "grass-02") + "\n") << c.name;
         for (int n = 0; n < 12; ++n)
             EXPECT_EQ(fixtures::readFile("grass-02/" + fileName(n)), fixtures::readFile("grass/" + fileName(n)))
@@ -249,7 +250,7 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
         c.prepare();
         const ProgramRun run = batch(c.arguments);
         EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(withoutSeamWarnings(run.err), c.err) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_FALSE(fs::exists("grass-02")) << c.name;
     }
@@ -385,7 +386,7 @@ TEST(Batch, ImagesSmallerThanTileAAreNamedInAWarning)
         c.prepare();
         const ProgramRun run = batch(c.arguments);
         EXPECT_EQ(run.status, 0) << c.name;
-        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(withoutSeamWarnings(run.err), c.err) << c.name;
         const auto jobs = std::count_if(c.arguments.begin(), c.arguments.end(), [](const std::string& a) { return !a.starts_with("--"); });
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), jobs) << c.name << ": " << run.out;  // a folder each
     }
@@ -398,7 +399,7 @@ TEST(Batch, APreviewThatCannotBeWrittenFailsAfterTheTiles)
     const ProgramRun run = batch({"--preview", "no-folder/preview.bmp", "job.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, fixtures::shownFolder(dir.path, "grass") + "\n");  // the tiles are complete and stay
-    EXPECT_EQ(run.err, "quiltforge-batch: can't write the preview 'no-folder/preview.bmp'!\n");
+    EXPECT_EQ(withoutSeamWarnings(run.err), "quiltforge-batch: can't write the preview 'no-folder/preview.bmp'!\n");
     EXPECT_FALSE(fs::exists("no-folder"));
 }
 
@@ -426,7 +427,7 @@ TEST(Batch, OutputThatCannotBeWrittenFails)
             fixtures::loadTileJob(tileJob(6, 6, 0, 0));
             const int status = std::system(command.c_str());
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command << ": " << status;
-            EXPECT_EQ(fixtures::readFile("err.txt"), c.err) << command;
+            EXPECT_EQ(withoutSeamWarnings(fixtures::readFile("err.txt")), c.err) << command;
         }
     }
 #endif
@@ -460,6 +461,10 @@ TEST(Batch, CommandLine)
         {{"--godot", "job.txt"}, Kind::run, {"job.txt"}, "", false, true},
         {{"job.txt", "--godot", "--tiled"}, Kind::run, {"job.txt"}, "", true, true},
         {{"--", "--godot"}, Kind::run, {"--godot"}, ""},
+        {{"--check", "a.txt", "b.txt"}, Kind::run, {"a.txt", "b.txt"}, ""},
+        {{"--check", "--tiled", "a.txt"}, Kind::usageError, {}, ""},
+        {{"--check", "--preview", "p.bmp", "a.txt"}, Kind::usageError, {}, ""},
+        {{"--check", "a.txt", "--check"}, Kind::usageError, {}, ""},
         {{"--godot", "job.txt", "--godot"}, Kind::usageError, {}, ""},
         {{"-"}, Kind::run, {"-"}, ""},
         {{"b.txt", "a.txt", "b.txt"}, Kind::run, {"b.txt", "a.txt", "b.txt"}, ""},
@@ -500,8 +505,10 @@ TEST(Batch, CommandLine)
     EXPECT_EQ(wrong.err, "quiltforge-batch: --preview takes one job only\n"
                          "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--format png|bmp]\n"
                          "                        JOB...\n"
+                         "       quiltforge-batch [--relative-to-job] --check JOB...\n"
                          "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
                          "       quiltforge-batch [--relative-to-job] --to-toml JOB\n"
+                         "       quiltforge-batch [--relative-to-job] --write-masks DIR JOB\n"
                          "       quiltforge-batch --help | --version\n"
                          "Try 'quiltforge-batch --help' for more.\n");
     EXPECT_TRUE(fs::is_empty(dir.path));
@@ -651,7 +658,7 @@ TEST(Batch, ManyJobsInOneCall)
     arguments.push_back("missing.txt");
     const ProgramRun run = batch(arguments);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quiltforge-batch: jobs/bad.txt: can't load 'jobs/bad/b.bmp'!\n  no such file\n"
+    EXPECT_EQ(withoutSeamWarnings(run.err), "quiltforge-batch: jobs/bad.txt: can't load 'jobs/bad/b.bmp'!\n  no such file\n"
                        "quiltforge-batch: missing.txt: can't open job-file\n  no such file 'missing.txt'\n");
     std::string expectedOut;
     for (const char* name : names)
@@ -685,7 +692,7 @@ TEST(Batch, JobsWithTheSameOutputNameGetFoldersOfTheirOwn)
         const ProgramRun run = batch(arguments);
         setBatchThreads("");
         EXPECT_EQ(run.status, 0) << threads << ": " << run.err;
-        EXPECT_EQ(run.err, "") << threads;
+        EXPECT_EQ(withoutSeamWarnings(run.err), "") << threads;
         std::vector<std::string> printed;
         for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
             printed.push_back(run.out.substr(at, end - at));
@@ -704,3 +711,44 @@ TEST(Batch, JobsWithTheSameOutputNameGetFoldersOfTheirOwn)
         EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 14 + 1) << threads;  // and jobs/
     }
 }
+
+namespace {
+
+// --check: each job built and nothing written; "joins" or the seam warning on standard output,
+// one line a job; status 1 when any does not join or fails.
+TEST(Batch, CheckSaysWhetherTheTilesJoinAndWritesNothing)
+{
+    fixtures::TempDir dir;
+    const std::string examples = QF_EXAMPLES_DIR;
+    const std::string square = examples + "/square-grass-sand.quilt.toml";
+    fixtures::writeTileJob(tileJob(6, 6, 0, 0));
+    const std::string patterned = "quiltforge-batch: warning: tiles do not join: mask 0 crosses the south edge 2 times where "
+                                  "mask 1 crosses it 2 times (tiles 00 and 09)\n";
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"--check", square}, 0, "joins\n", ""},
+        {{"--check", "job.txt"}, 1, patterned.substr(std::string_view("quiltforge-batch: warning: ").size()), ""},
+        {{"--check", square, "job.txt"}, 1,
+         square + ": joins\njob.txt: " + patterned.substr(std::string_view("quiltforge-batch: warning: ").size()), ""},
+        {{"--check", "missing.txt", square}, 1, square + ": joins\n",
+         "quiltforge-batch: missing.txt: can't open job-file\n  no such file 'missing.txt'\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = testing::PrintToString(c.arguments);
+        const ProgramRun run = batch(c.arguments);
+        EXPECT_EQ(run.status, c.status) << shown;
+        EXPECT_EQ(run.out, c.out) << shown;
+        EXPECT_EQ(run.err, c.err) << shown;
+        EXPECT_FALSE(fs::exists("grass")) << shown;
+        EXPECT_FALSE(fs::exists(examples + "/grass")) << shown;
+    }
+    // Without --check the same warning goes to standard error and the status stays 0.
+    const ProgramRun built = batch({"job.txt"});
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.err, patterned);
+}
+
+}  // namespace

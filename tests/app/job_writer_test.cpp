@@ -18,6 +18,7 @@
 #include "image/pixel_format.h"
 #include "platform/folders.h"
 #include "synth/loaded_job.h"
+#include "synth/seam_check.h"
 #include "synth/transition_set.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_program.h"
@@ -40,97 +41,8 @@ std::string native(std::string path)
     return path;
 }
 
-// How far from its tile B corner the border crosses each mixed edge of every atlas cell, as a
-// fraction of the edge; nothing for an edge that is not one tile all along between two corners of
-// that tile, or that shows more than one crossing. The edges join the corners north-west and
-// north-east, north-east and south-east, south-west and south-east, north-west and south-west;
-// on a diamond those corners are its top, right, bottom and left points. `step`: the largest
-// fraction one pixel of an edge spans.
-std::vector<std::optional<double>> crossings(const Sprite& atlas, int W, int H, bool isometric, double& step)
-{
-    const std::int64_t w = W, h = H;
-    const auto inside = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= W || y >= H) return false;
-        return !isometric || std::llabs((2 * x + 1 - w) * h) + std::llabs((2 * y + 1 - h) * w) < w * h;
-    };
-    const double Wd = W, Hd = H;
-    struct Point {
-        double x, y;
-    };
-    const std::array<Point, 4> corners = isometric ? std::array<Point, 4>{{{Wd / 2, 0}, {Wd, Hd / 2}, {Wd / 2, Hd}, {0, Hd / 2}}}
-                                                   : std::array<Point, 4>{{{0, 0}, {Wd, 0}, {Wd, Hd}, {0, Hd}}};
-    // nw, ne, se, sw as above; each edge from its first corner to its second.
-    constexpr int kEdges[4][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}};
-    std::vector<std::optional<double>> found;
-    step = 0;
-    for (int cell = 0; cell < kAtlasCells; ++cell) {
-        const CellQuarters q = kCellQuarters[cell];
-        const char corner[4] = {q.nw, q.ne, q.se, q.sw};
-        for (const auto& [from, to] : kEdges) {
-            const double ex = corners[to].x - corners[from].x, ey = corners[to].y - corners[from].y;
-            // The side of the tile the edge lies on: its middle, from the tile's centre.
-            const double sx = (corners[from].x + corners[to].x) / 2 - Wd / 2, sy = (corners[from].y + corners[to].y) / 2 - Hd / 2;
-            std::vector<std::pair<double, bool>> along;  // place from the first corner, 0 to 1; tile B
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x) {
-                    if (!inside(x, y)) continue;
-                    const double px = x + 0.5 - Wd / 2, py = y + 0.5 - Hd / 2;
-                    const bool onEdge = isometric ? (!inside(x + 1, y) || !inside(x - 1, y) || !inside(x, y + 1) || !inside(x, y - 1)) &&
-                                                        px * sx > 0 && py * sy > 0
-                                                  : (sx != 0 && !inside(x + (sx > 0 ? 1 : -1), y)) || (sy != 0 && !inside(x, y + (sy > 0 ? 1 : -1)));
-                    if (!onEdge) continue;
-                    const double t = ((x + 0.5 - corners[from].x) * ex + (y + 0.5 - corners[from].y) * ey) / (ex * ex + ey * ey);
-                    along.emplace_back(t, synth_pictures::origin(colourFromPixel(atlas.row(cell / kAtlasColumns * H + y)[cell % kAtlasColumns * W + x])) == 'B');
-                }
-            std::sort(along.begin(), along.end());
-            step = std::max(step, 1.0 / static_cast<double>(along.size()));
-            const bool bFirst = corner[from] == 'B', bLast = corner[to] == 'B';
-            if (bFirst == bLast) {
-                const bool same = std::all_of(along.begin(), along.end(), [&](const auto& p) { return p.second == bFirst; });
-                if (!same) found.push_back(std::nullopt);
-                continue;
-            }
-            // Tile B from the B corner to one crossing, tile A after it.
-            std::size_t k = 0;
-            const auto isB = [&](std::size_t n) { return along[bFirst ? n : along.size() - 1 - n].second; };
-            while (k < along.size() && isB(k)) ++k;
-            std::size_t rest = k;
-            while (rest < along.size() && !isB(rest)) ++rest;
-            if (k == 0 || k == along.size() || rest != along.size()) {
-                found.push_back(std::nullopt);
-                continue;
-            }
-            const double lastB = along[bFirst ? k - 1 : along.size() - k].first, firstA = along[bFirst ? k : along.size() - 1 - k].first;
-            const double middle = (lastB + firstA) / 2;
-            found.push_back(bFirst ? middle : 1 - middle);
-        }
-    }
-    return found;
-}
-
-// The edges that break the rule that makes tiles join: 0 when every edge is well formed and every
-// crossing lies at the same place, so that a border leaves each tile where its neighbour's
-// border enters. Exactly so on square edges; within two pixel steps on a diamond's, whose
-// staircase of pixels lies off the line by up to one on either side.
-int seams(const Sprite& atlas, int W, int H, bool isometric)
-{
-    double step = 0;
-    const std::vector<std::optional<double>> found = crossings(atlas, W, H, isometric, step);
-    int count = 0;
-    std::optional<double> first;
-    for (const std::optional<double>& at : found) {
-        if (!at) {
-            ++count;
-            continue;
-        }
-        if (!first) first = at;
-        if (std::abs(*at - *first) > (isometric ? 2 * step : step / 2)) ++count;
-    }
-    return count;
-}
-
 // --new on two tiles, then the batch command on the job it wrote: the files it names, the job
-// read back, and tiles that join wherever the tile size lets a border cross an edge at its middle.
+// read back, and tiles that join.
 TEST(JobWriter, ANewJobMakesTilesThatJoin)
 {
     const struct {
@@ -143,6 +55,7 @@ TEST(JobWriter, ANewJobMakesTilesThatJoin)
         {"isometric", 16, 8, false},
         {"isometric", 64, 32, false},
         {"isometric", 64, 32, true},
+        {"isometric", 16, 8, true},
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.shape) + " " + std::to_string(c.W) + " x " + std::to_string(c.H);
@@ -175,15 +88,13 @@ TEST(JobWriter, ANewJobMakesTilesThatJoin)
         const Result<LoadedJob> loaded = loadJob(*job);
         ASSERT_TRUE(loaded) << name << ": " << loaded.error;
         EXPECT_EQ(loaded->sources.W, c.W) << name;
-        if (!c.lastRowEmpty) {
-            // The atlas as the exports write it; the test tiles' colours tell which tile each pixel is from.
-            const Result<TileBands> bands = prepareTileBands(*job, loaded->sources, false);
-            ASSERT_TRUE(bands) << name;
-            std::optional<Sprite> atlas = CreateSprite(kAtlasColumns * c.W, kAtlasRows * c.H);
-            ASSERT_TRUE(atlas) << name;
-            atlasRows(*bands, 0, atlas->height, atlas->pixels.data());
-            EXPECT_EQ(seams(*atlas, c.W, c.H, isometric), 0) << name;
-        }
+        // A diamond that fills its whole height has an odd number of pixels along each side:
+        // tiles 8 to 11 are masks 1 and 2 with the tiles exchanged, so their middle pixel there
+        // is the other tile's, one mismatch on each mixed seam. The last row left empty makes
+        // the number even, and the set joins exactly.
+        const int most = isometric && !c.lastRowEmpty ? 1 : 0;
+        for (const Seam& seam : checkSeams(*job, loaded->sources))
+            EXPECT_LE(seam.mismatches, most) << name << ": cells " << seam.cell << " and " << seam.neighbour;
 
         // The batch command on it, from another folder: the output folder beside the job.
         fs::current_path("art");
@@ -264,6 +175,14 @@ TEST(JobWriter, CommandLine)
         {{"--to-toml", "a.txt", "b.txt"}, Kind::usageError, "--to-toml takes one job file and nothing else"},
         {{"--to-toml", "a.txt", "--godot"}, Kind::usageError, "--to-toml takes one job file and nothing else"},
         {{"--to-toml"}, Kind::usageError, "--to-toml needs a job file"},
+        {{"--write-masks", "dir", "job.quilt.toml"}, Kind::writeMasks, ""},
+        {{"--relative-to-job", "job.txt", "--write-masks", "dir"}, Kind::writeMasks, ""},
+        {{"--write-masks", "dir"}, Kind::usageError, "--write-masks takes one job file"},
+        {{"--write-masks", "dir", "a.txt", "b.txt"}, Kind::usageError, "--write-masks takes one job file"},
+        {{"job.txt", "--write-masks"}, Kind::usageError, "--write-masks needs a folder"},
+        {{"--write-masks", "dir", "--tiled", "job.txt"}, Kind::usageError,
+         "--write-masks takes no --preview, --tiled, --godot, --format, --check, --new or --to-toml"},
+        {{"--write-masks", "dir", "--write-masks", "d2", "job.txt"}, Kind::usageError, "--write-masks given twice"},
     };
     for (const auto& c : cases) {
         const BatchRequest request = parseBatchArguments(c.arguments);
@@ -349,6 +268,75 @@ TEST(JobWriter, ToTomlWarnsOfImagesThatAreNotThere)
     EXPECT_EQ(run.err, "quiltforge-batch: warning: job.quilt.toml:10: terrain 2 tile: no such file 'sand.bmp'\n"
                        "quiltforge-batch: warning: job.quilt.toml:11: terrain 2 masks.west: no such file 'w.bmp'\n");
     EXPECT_TRUE(readJob("job.quilt.toml"));
+}
+
+}  // namespace
+
+namespace {
+
+// --write-masks: the masks a job uses, drawn or generated, and a job naming them, in a new
+// folder; the batch command on that job makes the same tiles, and the set still joins.
+TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
+{
+    TempDir dir;
+    fs::create_directories("art");
+    fixtures::writeBmp("art/grass.bmp", synth_pictures::tileA(16, 8));
+    fixtures::writeBmp("art/sand.bmp", synth_pictures::tileB(16, 8));
+    fixtures::writeFile("wavy.quilt.toml", "shape = \"isometric\"\nrow_shift = 1\n[[terrain]]\nname = \"grass\"\ntile = \"art/grass.bmp\"\n"
+                                           "[[terrain]]\ntile = \"art/sand.bmp\"\nmasks = { generate = \"ragged\", seed = 3, roughness = 1 }\n");
+    // Two bundled jobs, copied so that their output stays here.
+    const std::string examples = QF_EXAMPLES_DIR;
+    fs::create_directories("bundled");
+    for (const char* path : {"square-grass-sand.quilt.toml", "square", "isometric-png-grass-sand.txt", "isometric-png"})
+        fs::copy(examples + "/" + path, std::string("bundled/") + path, fs::copy_options::recursive);
+    const struct {
+        std::string job;
+        std::vector<std::string> options;
+        std::string written;  // the new job's name
+        std::size_t masks;
+    } cases[] = {
+        {"wavy.quilt.toml", {}, "wavy.quilt.toml", 3},
+        {native("bundled/square-grass-sand.quilt.toml"), {}, "square-grass-sand.quilt.toml", 2},
+        {native("bundled/isometric-png-grass-sand.txt"), {"--relative-to-job"}, "isometric-png-grass-sand.quilt.toml", 3},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = "masks-of-" + c.written;
+        std::vector<std::string> arguments = c.options;
+        for (const std::string& argument : {std::string("--write-masks"), folder, c.job}) arguments.push_back(argument);
+        const ProgramRun wrote = batch(arguments);
+        ASSERT_EQ(wrote.status, 0) << c.job << ": " << wrote.err;
+        EXPECT_EQ(wrote.err, "") << c.job;
+        const std::string in = folder + kPathSeparator;
+        std::string printed = in + c.written + "\n" + in + "mask-west.png\n" + in + "mask-southwest.png\n";
+        if (c.masks == 3) printed += in + "mask-northwest.png\n";
+        EXPECT_EQ(wrote.out, printed) << c.job;
+        EXPECT_EQ(fixtures::folderFiles(folder).size(), 1 + c.masks) << c.job;
+
+        // Both jobs built into folders of their own: the same files.
+        std::vector<std::string> build = c.options;
+        build.insert(build.end(), {"--tiled", c.job});
+        const ProgramRun original = batch(build);
+        const ProgramRun copy = batch({"--tiled", in + c.written});
+        ASSERT_EQ(original.status, 0) << c.job << ": " << original.err;
+        ASSERT_EQ(copy.status, 0) << c.job << ": " << copy.err;
+        const auto folderOf = [](const ProgramRun& run) { return run.out.substr(0, run.out.find('\n')); };
+        EXPECT_EQ(fixtures::folderFiles(folderOf(copy)), fixtures::folderFiles(folderOf(original))) << c.job;
+        fs::remove_all(folderOf(original));
+        const ProgramRun check = batch({"--check", in + c.written});
+        EXPECT_EQ(check.out, "joins\n") << c.job;
+
+        // Again into the same folder: nothing written.
+        const std::map<std::string, std::string> before = fixtures::folderFiles(folder);
+        const ProgramRun again = batch(arguments);
+        EXPECT_EQ(again.status, 1) << c.job;
+        EXPECT_EQ(again.out, "") << c.job;
+        EXPECT_EQ(again.err, "quiltforge-batch: '" + folder + "' already exists; nothing written.\n") << c.job;
+        EXPECT_EQ(fixtures::folderFiles(folder), before) << c.job;
+    }
+    // A job that cannot be loaded: no folder.
+    const ProgramRun missing = batch({"--write-masks", "none", "missing.quilt.toml"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_FALSE(fs::exists("none"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::makePicture;
 using fixtures::TempDir;
+using fixtures::withoutSeamWarnings;
 using scripted::FrameInput;
 
 // Green (tile B) left of the column, red (tile A) from it on.
@@ -172,7 +173,7 @@ TEST(LiveReload, TheFrameAfterASaveShowsTheNewTiles)
     EXPECT_TRUE(samePicture(steadyPicture(jobOnDisk()), frames[2], "reload-after"));
     EXPECT_LE(scripted::presentedTimes()[2] - savedAt, 500);
     EXPECT_TRUE(scripted::messages().empty());
-    EXPECT_TRUE(scripted::titlesSet().empty());
+    EXPECT_TRUE(withoutSeamWarnings(scripted::titlesSet(), kPreviewTitle).empty());
 }
 
 TEST(LiveReload, AFailedReloadKeepsTheTilesAndSaysWhyInTheTitle)
@@ -213,7 +214,7 @@ TEST(LiveReload, AFailedReloadKeepsTheTilesAndSaysWhyInTheTitle)
                               std::vector<FrameInput>{{{kScanF2}}, {}, doing(repair)} + idleFrames(10));
         EXPECT_EQ(runProgram("job.txt"), 0) << c.name;
         const std::vector<std::string> titles = {std::string(kPreviewTitle) + "  " + c.reason, kPreviewTitle};
-        EXPECT_EQ(scripted::titlesSet(), titles) << c.name;
+        EXPECT_EQ(withoutSeamWarnings(scripted::titlesSet(), kPreviewTitle), titles) << c.name;
         // The failure changed no picture; the good files again gave one more frame.
         ASSERT_EQ(scripted::frameCount(), 3u) << c.name;
         EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], scripted::presentedFrames()[2], "kept")) << c.name;
@@ -254,7 +255,7 @@ TEST(LiveReload, AFailedSaveSaysWhyInTheTitle)
         scripted::reset();
         scripted::queueFrames(idleFrames(2) + c.frames);
         EXPECT_EQ(runProgram("job.txt"), 0) << c.name;
-        EXPECT_EQ(scripted::titlesSet(), c.titles) << c.name;
+        EXPECT_EQ(withoutSeamWarnings(scripted::titlesSet(), kPreviewTitle), c.titles) << c.name;
         ASSERT_EQ(scripted::messages().size(), c.boxes) << c.name;
         EXPECT_EQ(scripted::messages()[0].text, "file- or directory-error while saving.\r\nnothing saved.") << c.name;
     }
@@ -273,7 +274,7 @@ TEST(LiveReload, AnImageSmallerThanTileAIsNamedInTheTitle)
     EXPECT_EQ(runProgram("job.txt"), 0);
     const std::vector<std::string> titles = {
         std::string(kPreviewTitle) + "  warning: mask 1 'mask1.bmp' is 5 x 7, smaller than tile A's 8 x 8", kPreviewTitle};
-    EXPECT_EQ(scripted::titlesSet(), titles);
+    EXPECT_EQ(withoutSeamWarnings(scripted::titlesSet(), kPreviewTitle), titles);
     EXPECT_TRUE(scripted::messages().empty());
 }
 
@@ -341,6 +342,65 @@ TEST(LiveReload, RelativeToJobTakesPathsAgainstTheJobsFolder)
     EXPECT_TRUE(samePicture(before, frames[1], "relative-to-job-before"));
     EXPECT_TRUE(samePicture(steadyPicture(jobOnDisk()), frames.back(), "relative-to-job-after"));
     EXPECT_NE(before.pixels, frames.back().pixels);  // the reload did show the new mask
+}
+
+}  // namespace
+
+namespace {
+
+// Tiles that do not join are named after the title, and no longer once a save makes them join.
+TEST(LiveReload, TilesThatDoNotJoinAreNamedInTheTitle)
+{
+    TempDir dir;
+    fixtures::writeTileJob(squareJob(4));
+    // Tile B in the south-west quarter: with mask 0 cut at the middle, the set joins.
+    const Picture corner = makePicture(8, 8, [](int x, int y) { return x < 4 && y >= 4 ? greenKey : redKey; });
+    scripted::reset();
+    scripted::queueFrames(idleFrames(2) + std::vector{doing([&] { fixtures::writeBmp("mask1.bmp", corner); })} + idleFrames(10));
+    EXPECT_EQ(runProgram("job.txt"), 0);
+    const std::vector<std::string> titles = {
+        std::string(kPreviewTitle) +
+            "  warning: tiles do not join: mask 1 is tile B all along the east edge where mask 1 is tile A all along it (tiles 05 and 08)",
+        kPreviewTitle};
+    EXPECT_EQ(scripted::titlesSet(), titles);
+    EXPECT_TRUE(scripted::messages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Generated masks come from the job file: a save with another seed shows tiles of other masks,
+// those the job now makes, and they still join.
+TEST(LiveReload, ASaveOfAJobWithGeneratedMasksMakesThemAgain)
+{
+    TempDir dir;
+    fixtures::writeBmp("a.bmp", synth_pictures::tileA(16, 16));
+    fixtures::writeBmp("b.bmp", synth_pictures::tileB(16, 16));
+    const auto jobText = [](int seed) {
+        return "shape = \"square\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\ntile = \"b.bmp\"\n"
+               "masks = { generate = \"wavy\", roughness = 1, seed = " + std::to_string(seed) + " }\n";
+    };
+    fixtures::writeFile("job.quilt.toml", jobText(1));
+    const auto loadedNow = [] {
+        const Result<JobSpec> job = readJob("job.quilt.toml");
+        if (!job) throw std::runtime_error(job.error);
+        Result<LoadedJob> loaded = loadJob(*job);
+        if (!loaded) throw std::runtime_error(loaded.error);
+        return std::move(*loaded);
+    };
+    const Picture before = steadyPicture(loadedNow());
+    scripted::reset();
+    scripted::queueFrames(idleFrames(2) + std::vector{doing([&] { fixtures::writeFile("job.quilt.toml", jobText(2)); })} +
+                          idleFrames(20));
+    EXPECT_EQ(runProgram("job.quilt.toml"), 0);
+    ASSERT_EQ(scripted::frameCount(), 3u);
+    const auto& frames = scripted::presentedFrames();
+    const Picture after = steadyPicture(loadedNow());
+    EXPECT_TRUE(samePicture(before, frames[1], "generated-before"));
+    EXPECT_TRUE(samePicture(after, frames[2], "generated-after"));
+    EXPECT_NE(before.pixels, after.pixels);
+    EXPECT_TRUE(scripted::titlesSet().empty());  // both sets join
 }
 
 }  // namespace

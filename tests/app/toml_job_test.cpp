@@ -10,6 +10,7 @@
 #include "app/toml_job.h"
 #include "image/bmp_write.h"
 #include "platform/folders.h"
+#include "synth/sources.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/run_program.h"
@@ -496,6 +497,57 @@ TEST(TomlJob, MakesWhatTheClassicJobMakes)
         for (const char* folder : {"grass-02", "grass-03", "grass-04", "grass-05"})
             EXPECT_TRUE(folderFiles(folder) == made) << c.name << ", " << folder;
         EXPECT_EQ(fixtures::readFile("toml.bmp"), fixtures::readFile("classic.bmp")) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// masks = { generate = ... }: what it reads into the job, and its mistakes named by line and key.
+TEST(TomlJob, GeneratedMasks)
+{
+    TempDir dir;
+    const std::string head = "shape = \"isometric\"\n[[terrain]]\ntile = \"a.png\"\n[[terrain]]\ntile = \"b.png\"\n";
+    const struct {
+        std::string masks;
+        std::string error;  // empty: read
+        GeneratedMasks read{};
+    } cases[] = {
+        {"{ generate = \"straight\" }", "", {}},
+        {"{ generate = \"wavy\", seed = 7, roughness = 0.25 }", "", {.style = MaskStyle::wavy, .seed = 7, .roughness = 250}},
+        {"{ generate = \"ragged\", seed = 0, roughness = 1, crossing = 0.8 }", "",
+         {.style = MaskStyle::ragged, .seed = 0, .roughness = 1000, .crossing = 800}},
+        {"{ generate = \"wavy\", roughness = 0, crossing = 0.2, seed = 4294967295 }", "",
+         {.style = MaskStyle::wavy, .seed = 4294967295, .roughness = 0, .crossing = 200}},
+        {"{ generate = \"smooth\" }", ":6: terrain 2 masks.generate must be \"straight\", \"wavy\" or \"ragged\", not \"smooth\""},
+        {"{ generate = 1 }", ":6: terrain 2 masks.generate must be \"straight\", \"wavy\" or \"ragged\", not 1"},
+        {"{ generate = \"wavy\", seed = -1 }", ":6: terrain 2 masks.seed must be a whole number from 0 to 4294967295, not -1"},
+        {"{ generate = \"wavy\", seed = 1.5 }",
+         ":6: terrain 2 masks.seed must be a whole number from 0 to 4294967295, not a floating-point number"},
+        {"{ generate = \"wavy\", roughness = 1.5 }", ":6: terrain 2 masks.roughness must be a number from 0 to 1, not a floating-point number"},
+        {"{ generate = \"wavy\", roughness = \"much\" }", ":6: terrain 2 masks.roughness must be a number from 0 to 1, not \"much\""},
+        {"{ generate = \"wavy\", crossing = 0.1 }", ":6: terrain 2 masks.crossing must be a number from 0.2 to 0.8, not a floating-point number"},
+        {"{ generate = \"wavy\", crossing = 1 }", ":6: terrain 2 masks.crossing must be a number from 0.2 to 0.8, not 1"},
+        {"{ generate = \"wavy\", sead = 3 }", ":6: terrain 2 masks: unknown key sead (did you mean seed?)"},
+        {"{ generate = \"wavy\", west = \"w.png\" }", ":6: terrain 2 masks: unknown key west"},
+    };
+    for (const auto& c : cases) {
+        const Result<JobSpec> job = readText(head + "masks = " + c.masks + "\n");
+        if (!c.error.empty()) {
+            EXPECT_FALSE(job) << c.masks;
+            EXPECT_EQ(job.error, "grass.quilt.toml" + c.error) << c.masks;
+            continue;
+        }
+        ASSERT_TRUE(job) << c.masks << ": " << job.error;
+        ASSERT_TRUE(job->generatedMasks) << c.masks;
+        const GeneratedMasks& g = *job->generatedMasks;
+        EXPECT_EQ(g.style, c.read.style) << c.masks;
+        EXPECT_EQ(g.seed, c.read.seed) << c.masks;
+        EXPECT_EQ(g.roughness, c.read.roughness) << c.masks;
+        EXPECT_EQ(g.crossing, c.read.crossing) << c.masks;
+        EXPECT_EQ(job->maskPath[0], "") << c.masks;
+        EXPECT_EQ(sourcePaths(*job).size(), 2u) << c.masks;
     }
 }
 

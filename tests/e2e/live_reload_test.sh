@@ -6,6 +6,7 @@ start_xvfb
 examples=$(copy_examples)
 job=isometric-grass-sand.txt
 mask=isometric/mask-west.bmp
+BATCH=$(cd "$(dirname "$QF_BIN")" && pwd)/quiltforge-batch
 
 # same_picture WHEN: the window comes to show what render_frame draws for the job's files as
 # they are.
@@ -31,19 +32,23 @@ mv "$examples/$mask.new" "$examples/$mask"
 same_picture "after the save"
 [ "$(pixels_differ "$WORK/before.png" "$WORK/screen.png")" != 0 ] || fail "the new mask changed nothing on screen"
 cp "$WORK/screen.png" "$WORK/good.png"
+# The south-west mask in the west mask's place: the tiles no longer join, and the title says so
+# after any other reason.
+seams=$(cd "$examples" && "$BATCH" --check "$job") && fail "the tiles still join: $seams"
+window_id "$PREVIEW_TITLE  warning: $seams" 5 >/dev/null
 
 # Cut short, as in the middle of a save: the program stays, with the reason in its title.
 cp "$examples/$mask" "$WORK/whole.bmp"
 head -c 100 "$WORK/whole.bmp" >"$examples/$mask"
-window_id "$PREVIEW_TITLE  can't load '$mask'!" 5 >/dev/null
+window_id "$PREVIEW_TITLE  can't load '$mask'!  warning: $seams" 5 >/dev/null
 kill -0 "$QF_PID" 2>/dev/null || fail "the program ended on a cut-short mask"
 window_exists "error" && fail "a message box opened during the save"
 import -window "$window" "$WORK/kept.png"
 [ "$(pixels_differ "$WORK/good.png" "$WORK/kept.png")" = 0 ] || fail "the last good tiles were not kept"
 
-# Written back whole: the plain title again, and the picture of the whole file.
+# Written back whole: the title without the reason again, and the picture of the whole file.
 cp "$WORK/whole.bmp" "$examples/$mask"
-window=$(window_id "$PREVIEW_TITLE" 5)
+window=$(window_id "$PREVIEW_TITLE  warning: $seams" 5)
 same_picture "after the mask was written back"
 
 focus "$window"

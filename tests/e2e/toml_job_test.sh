@@ -6,6 +6,7 @@ start_xvfb
 examples=$(copy_examples)
 classic=isometric-grass-sand.txt
 mask=isometric/mask-west.bmp
+BATCH=$(cd "$(dirname "$QF_BIN")" && pwd)/quiltforge-batch
 mkdir "$WORK/jobs"
 cat >"$WORK/jobs/grass.quilt.toml" <<'TOML'
 shape = "isometric"
@@ -35,14 +36,17 @@ same_picture "at start"
 cp "$examples/isometric/mask-southwest.bmp" "$examples/$mask.new"
 mv "$examples/$mask.new" "$examples/$mask"
 same_picture "after a mask was saved"
+# The south-west mask in the west mask's place: the tiles no longer join, and the title says so.
+seams=$("$BATCH" --check "$WORK/jobs/grass.quilt.toml") && fail "the tiles still join: $seams"
+window_id "$PREVIEW_TITLE  warning: $seams" 5 >/dev/null
 
 cp "$examples/$mask" "$WORK/whole.bmp"
 head -c 100 "$WORK/whole.bmp" >"$examples/$mask"
-window_id "$PREVIEW_TITLE  grass.quilt.toml:11: terrain 2 masks.west: '../examples/$mask' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows" 5 >/dev/null
+window_id "$PREVIEW_TITLE  grass.quilt.toml:11: terrain 2 masks.west: '../examples/$mask' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows  warning: $seams" 5 >/dev/null
 kill -0 "$QF_PID" 2>/dev/null || fail "the program ended on a cut-short mask"
 
 cp "$WORK/whole.bmp" "$examples/$mask"
-window=$(window_id "$PREVIEW_TITLE" 5)
+window=$(window_id "$PREVIEW_TITLE  warning: $seams" 5)
 same_picture "after the mask was written back"
 
 focus "$window"

@@ -141,4 +141,30 @@ LoadedJob loadTileJob(const TileJob& tiles)
     return std::move(*loaded);
 }
 
+
+std::string withoutSeamWarnings(const std::string& text)
+{
+    constexpr std::string_view kWarning = "warning: tiles do not join: ";
+    std::string kept;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end + 1 - at);
+        at = end + 1;
+        const std::size_t found = line.find(kWarning);
+        if (found == std::string::npos) kept += line;
+        else if (found >= 2 && line.compare(found - 2, 2, "  ") == 0) kept += line.substr(0, found - 2) + (line.back() == '\n' ? "\n" : "");
+    }
+    return kept;
+}
+
+std::vector<std::string> withoutSeamWarnings(const std::vector<std::string>& titles, const std::string& plain)
+{
+    std::vector<std::string> kept;
+    for (const std::string& title : titles) {
+        const std::string without = withoutSeamWarnings(title);
+        if (without != (kept.empty() ? plain : kept.back())) kept.push_back(without);
+    }
+    return kept;
+}
+
 }  // namespace fixtures

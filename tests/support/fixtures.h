@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "app/job_file.h"
@@ -57,5 +58,17 @@ JobSpec writeTileJob(const TileJob& job);
 
 // writeTileJob, then the sources loaded and the tiles built (throws if that fails).
 LoadedJob loadTileJob(const TileJob& job);
+
+
+// The text without the seam check's warnings, for tests whose patterned masks do not join on
+// purpose (the check has tests of its own): each line of standard error that holds "warning:
+// tiles do not join: ", and the part of a window title from "  warning: tiles do not join: " on
+// (the title shows it last).
+std::string withoutSeamWarnings(const std::string& text);
+
+// The titles a window was given, as they would have been without the seam warning: each without
+// it, a title the same as the one before left out, and so is a first title equal to `plain` (the
+// window starts with that one).
+std::vector<std::string> withoutSeamWarnings(const std::vector<std::string>& titles, const std::string& plain);
 
 }  // namespace fixtures

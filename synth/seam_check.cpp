@@ -1,0 +1,249 @@
+#include "synth/seam_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+#include "synth/corner_cells.h"
+#include "synth/transition_set.h"
+
+namespace {
+
+struct Point {
+    int x, y;
+};
+
+// A cell's four edges, each read from its first corner to its second: north from north-west to
+// north-east, east from north-east to south-east, south from south-west to south-east, west from
+// north-west to south-west. Then an edge's first corner is the same point of the map for a cell
+// and the neighbour across it.
+enum Edge { north, east, south, west };
+using EdgePixels = std::array<std::vector<Point>, 4>;
+
+// The pixels along each edge. A square's are its outer rows and columns. A diamond's are the
+// pixels inside it beside one outside, across its side: north the upper right side (from the top
+// point to the right), east the lower right, south the lower left (from the left point to the
+// bottom), west the upper left. A pixel on the row of the left and right points belongs to both
+// sides there. The diamond is the starter masks' (synth/starter_masks.h), its top one row higher
+// when it leaves its last row empty, so that each side's list is its opposite's mirrored.
+EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
+{
+    EdgePixels edges;
+    if (!isometric) {
+        for (int x = 0; x < W; ++x) edges[north].push_back({x, 0}), edges[south].push_back({x, H - 1});
+        for (int y = 0; y < H; ++y) edges[west].push_back({0, y}), edges[east].push_back({W - 1, y});
+        return edges;
+    }
+    const std::int64_t w = W, h = H, top = lastRowEmpty ? 2 : 1;
+    const auto inside = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= W || y >= H) return false;
+        return std::llabs((2 * x + 1 - w) * h) + std::llabs((2 * y + top - h) * w) < w * h;
+    };
+    for (int y = 0; y < H; ++y) {
+        // Rows are read top to bottom; along a row, toward the side's second corner.
+        std::array<std::vector<Point>, 4> row;
+        for (int x = 0; x < W; ++x) {
+            if (!inside(x, y)) continue;
+            const std::int64_t u = 2 * x + 1 - w, v = 2 * y + top - h;
+            const bool outUp = !inside(x, y - 1), outDown = !inside(x, y + 1);
+            const bool outLeft = !inside(x - 1, y), outRight = !inside(x + 1, y);
+            if (u >= 0 && v <= 0 && (outRight || outUp)) row[north].push_back({x, y});
+            if (u >= 0 && v >= 0 && (outRight || outDown)) row[east].push_back({x, y});
+            if (u <= 0 && v >= 0 && (outLeft || outDown)) row[south].push_back({x, y});
+            if (u <= 0 && v <= 0 && (outLeft || outUp)) row[west].push_back({x, y});
+        }
+        std::reverse(row[east].begin(), row[east].end());
+        std::reverse(row[west].begin(), row[west].end());
+        for (int e = 0; e < 4; ++e) edges[e].insert(edges[e].end(), row[e].begin(), row[e].end());
+    }
+    return edges;
+}
+
+// Where a pixel of a cell came from, 'A', 'B' or 0 for neither.
+char originAt(const JobSpec& job, const MaskStack& masks, int cell, Point p)
+{
+    const auto ofTile = [&](std::size_t tile) {
+        const Colour o = tileOriginAt(job, masks, tile, p.x, p.y);
+        return o == kFromTileA ? 'A' : o == kFromTileB ? 'B' : char{0};
+    };
+    if (cell < kTileACell) return ofTile(static_cast<std::size_t>(cell));
+    if (cell == kTileACell) return 'A';
+    if (cell == kTileBCell) return 'B';
+    // A diagonal as the atlas makes it: tile B where either of its two tiles took tile B.
+    const auto [first, second] = kDiagonalParts[cell - kFirstDiagonalCell];
+    const char a = ofTile(first), b = ofTile(second);
+    return a == 'B' || b == 'B' ? 'B' : a == 'A' && b == 'A' ? 'A' : char{0};
+}
+
+std::vector<char> edgeOrigins(const JobSpec& job, const MaskStack& masks, int cell, const std::vector<Point>& pixels)
+{
+    std::vector<char> origins;
+    origins.reserve(pixels.size());
+    for (const Point p : pixels) origins.push_back(originAt(job, masks, cell, p));
+    return origins;
+}
+
+// The two corners of each edge, in its order, as kCellQuarters names them.
+char cornerOf(const CellQuarters& q, Edge edge, bool second)
+{
+    switch (edge) {
+    case north: return second ? q.ne : q.nw;
+    case east: return second ? q.se : q.ne;
+    case south: return second ? q.se : q.sw;
+    case west: return second ? q.sw : q.nw;
+    }
+    return 0;
+}
+
+struct Pair {
+    int cell, neighbour;
+    bool south;
+};
+
+// The cells that can lie side by side: the neighbour's corners on the shared edge are the cell's.
+std::vector<Pair> neighbourPairs()
+{
+    std::vector<Pair> pairs;
+    for (int c = 0; c < kAtlasCells; ++c) {
+        const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(c)];
+        for (const bool south : {false, true})
+            for (int n = 0; n < kAtlasCells; ++n) {
+                const CellQuarters& r = kCellQuarters[static_cast<std::size_t>(n)];
+                const bool fits = south ? q.sw == r.nw && q.se == r.ne : q.ne == r.nw && q.se == r.sw;
+                if (fits) pairs.push_back({c, n, south});
+            }
+    }
+    return pairs;
+}
+
+int mismatches(const std::vector<char>& a, const std::vector<char>& b)
+{
+    int count = 0;
+    for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) count += (a[k] == 'A' && b[k] == 'B') || (a[k] == 'B' && b[k] == 'A');
+    return count;
+}
+
+struct SeamSides {
+    Seam seam;
+    std::vector<char> cellSide, neighbourSide;
+};
+
+std::vector<SeamSides> seamSides(const JobSpec& job, const Sources& sources)
+{
+    const EdgePixels edges = edgePixels(sources.W, sources.H, job.isometric != 0, job.rowShift != 0);
+    std::array<std::array<std::vector<char>, 4>, kAtlasCells> origins;
+    for (int c = 0; c < kAtlasCells; ++c)
+        for (int e = 0; e < 4; ++e) origins[static_cast<std::size_t>(c)][e] = edgeOrigins(job, sources.maskStack, c, edges[e]);
+    std::vector<SeamSides> all;
+    for (const Pair& p : neighbourPairs()) {
+        const std::vector<char>& mine = origins[static_cast<std::size_t>(p.cell)][p.south ? south : east];
+        const std::vector<char>& theirs = origins[static_cast<std::size_t>(p.neighbour)][p.south ? north : west];
+        all.push_back({{p.cell, p.neighbour, p.south, mismatches(mine, theirs)}, mine, theirs});
+    }
+    return all;
+}
+
+// How an edge reads from its first corner: the number of changes between tile A and tile B
+// (pixels from neither left out), and for a single change, the index of the first pixel after it.
+struct Reading {
+    int changes = 0;
+    std::size_t firstChanged = 0;
+    char first = 0;
+};
+
+Reading readEdge(const std::vector<char>& side)
+{
+    Reading r;
+    char last = 0;
+    for (std::size_t k = 0; k < side.size(); ++k) {
+        if (side[k] == 0) continue;
+        if (last == 0) r.first = side[k];
+        else if (side[k] != last && ++r.changes == 1) r.firstChanged = k;
+        last = side[k];
+    }
+    return r;
+}
+
+std::string twoDigits(int n)
+{
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+// A cell as the warning names it: a tile by its file's number, else what the atlas holds there.
+std::string cellName(int cell)
+{
+    if (cell < kTileACell) return twoDigits(cell);
+    if (cell == kTileACell) return "tile A";
+    if (cell == kTileBCell) return "tile B";
+    const auto [first, second] = kDiagonalParts[cell - kFirstDiagonalCell];
+    return "the diagonal of tiles " + twoDigits(static_cast<int>(first)) + " and " + twoDigits(static_cast<int>(second));
+}
+
+std::string cellsNamed(int a, int b)
+{
+    if (a < kTileACell && b < kTileACell) return "tiles " + twoDigits(a) + " and " + twoDigits(b);
+    const auto full = [](int c) { return c < kTileACell ? "tile " + twoDigits(c) : cellName(c); };
+    return full(a) + " and " + full(b);
+}
+
+// What made a cell's edge: its mask; a diagonal's, the mask of its tile with that B corner.
+std::string madeBy(const JobSpec& job, int cell, Edge edge)
+{
+    if (cell == kTileACell) return "tile A";
+    if (cell == kTileBCell) return "tile B";
+    std::size_t tile = static_cast<std::size_t>(cell);
+    if (cell >= kFirstDiagonalCell) {
+        const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(cell)];
+        const bool firstIsB = cornerOf(q, edge, false) == 'B';
+        const auto [one, other] = kDiagonalParts[cell - kFirstDiagonalCell];
+        const CellQuarters& p = kCellQuarters[one];
+        tile = cornerOf(p, edge, !firstIsB) == 'B' ? one : other;
+    }
+    return "mask " + std::to_string(tileMaskLayer(job, tile));
+}
+
+std::string describe(const Reading& r, const std::string& what)
+{
+    if (r.first == 0) return "shows neither tile along " + what;
+    if (r.changes == 0) return std::string("is tile ") + r.first + " all along " + what;
+    if (r.changes == 1) return std::string("is tile ") + r.first + ", then tile " + (r.first == 'A' ? 'B' : 'A') + ", along " + what;
+    return "crosses " + what + " " + std::to_string(r.changes) + " times";
+}
+
+}  // namespace
+
+std::vector<Seam> checkSeams(const JobSpec& job, const Sources& sources)
+{
+    std::vector<Seam> seams;
+    for (const SeamSides& s : seamSides(job, sources)) seams.push_back(s.seam);
+    return seams;
+}
+
+std::string seamWarning(const JobSpec& job, const Sources& sources)
+{
+    const std::vector<SeamSides> all = seamSides(job, sources);
+    const auto worst = std::max_element(all.begin(), all.end(), [](const SeamSides& a, const SeamSides& b) {
+        return a.seam.mismatches < b.seam.mismatches;
+    });
+    if (worst == all.end() || worst->seam.mismatches == 0) return "";
+    const Seam& seam = worst->seam;
+    const Edge mine = seam.south ? south : east, theirs = seam.south ? north : west;
+    const std::string edge = seam.south ? "south" : "east";
+    const std::string one = madeBy(job, seam.cell, mine), other = madeBy(job, seam.neighbour, theirs);
+    const std::string cells = " (" + cellsNamed(seam.cell, seam.neighbour) + ")";
+    const Reading a = readEdge(worst->cellSide), b = readEdge(worst->neighbourSide);
+    if (a.changes == 1 && b.changes == 1 && a.first == b.first) {
+        // Both cross once the same way: how far apart, toward which corner.
+        const long apart = static_cast<long>(a.firstChanged) - static_cast<long>(b.firstChanged);
+        const bool towardSecond = apart > 0;
+        const std::string direction = seam.south ? (towardSecond ? "east" : "west") : (towardSecond ? "south" : "north");
+        const long pixels = std::labs(apart);
+        return "tiles do not join: " + one + " meets the " + edge + " edge " + std::to_string(pixels) +
+               (pixels == 1 ? " pixel " : " pixels ") + direction + " of where " + other + " does" + cells;
+    }
+    // Tile A or tile B on the other side is that tile all along.
+    const bool baseTile = seam.neighbour == kTileACell || seam.neighbour == kTileBCell;
+    const std::string there = baseTile ? " beside " + other : " where " + other + " " + describe(b, "it");
+    return "tiles do not join: " + one + " " + describe(a, "the " + edge + " edge") + there + cells;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Whether a built set joins: wherever two of its sixteen corner cells can lie side by side on a
+// map, the terrain on both sides of their shared edge agrees.
+#include <string>
+#include <vector>
+
+#include "synth/job.h"
+#include "synth/sources.h"
+
+// The edge between a cell and its neighbour. On a square map the east neighbour shares the
+// cell's north-east and south-east corners, the south one its south-west and south-east; on an
+// isometric map these are the neighbours across the diamond's lower right and lower left sides.
+struct Seam {
+    int cell = 0;       // the corner cell (0 to 15, as kCellQuarters)
+    int neighbour = 0;  // the one east or south of it
+    bool south = false;
+    // Places along the edge where one side is tile A and the other tile B: each boundary pixel
+    // of the cell paired with the neighbour's that lies as far from the edge's first corner.
+    int mismatches = 0;
+};
+
+// Every pair of cells that can be neighbours, in cell order, east before south, with their
+// mismatches. The cells are the atlas's: the twelve tiles, tile A, tile B and the two diagonals.
+// Diamonds leave their last row empty when the job's row shift is on, as the sample map
+// places them.
+std::vector<Seam> checkSeams(const JobSpec& job, const Sources& sources);
+
+// Empty when every seam has no mismatch; else the worst one, for a warning: "tiles do not join:
+// mask 1 meets the south edge 4 pixels east of where mask 0 does (tiles 04 and 08)".
+std::string seamWarning(const JobSpec& job, const Sources& sources);
