@@ -84,7 +84,7 @@ void BM_CheckSeams(benchmark::State& state)
     const JobSize size = kJobs[state.range(0)];
     const LoadedJob loaded = [&] {
         const fixtures::TempDir folder;
-        return fixtures::loadTileJob(tileJob(size));
+        return fixtures::loadTileJob(tileJob(size, false));
     }();
     for (auto _ : state) benchmark::DoNotOptimize(checkSeams(loaded.job, loaded.sources));
     state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height));
