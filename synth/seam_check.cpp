@@ -10,23 +10,18 @@
 
 namespace {
 
-struct Point {
-    int x, y;
-};
+using Point = EdgePoint;
 
-// A cell's four edges, each read from its first corner to its second: north from north-west to
-// north-east, east from north-east to south-east, south from south-west to south-east, west from
-// north-west to south-west. Then an edge's first corner is the same point of the map for a cell
-// and the neighbour across it.
+// A cell's four edges, in edgePixels' order. Each is read from its first corner to its second:
+// then an edge's first corner is the same point of the map for a cell and the neighbour across it.
 enum Edge { north, east, south, west };
 using EdgePixels = std::array<std::vector<Point>, 4>;
 
-// The pixels along each edge. A square's are its outer rows and columns. A diamond's are the
-// pixels inside it beside one outside, across its side: north the upper right side (from the top
-// point to the right), east the lower right, south the lower left (from the left point to the
-// bottom), west the upper left. A pixel on the row of the left and right points belongs to both
-// sides there. The diamond is the starter masks' (synth/starter_masks.h), its top one row higher
-// when it leaves its last row empty, so that each side's list is its opposite's mirrored.
+}  // namespace
+
+// A pixel on the row of a diamond's left and right points belongs to both sides there. The
+// diamond is the starter masks' (synth/starter_masks.h), its top one row higher when it leaves
+// its last row empty, so that each side's list is its opposite's mirrored.
 EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
 {
     EdgePixels edges;
@@ -59,6 +54,8 @@ EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
     }
     return edges;
 }
+
+namespace {
 
 // Where a pixel of a cell came from, 'A', 'B' or 0 for neither.
 char originAt(const JobSpec& job, const MaskStack& masks, int cell, Point p)

@@ -1,6 +1,7 @@
 #pragma once
 // Whether a built set joins: wherever two of its sixteen corner cells can lie side by side on a
 // map, the terrain on both sides of their shared edge agrees.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,20 @@ struct Seam {
     // of the cell paired with the neighbour's that lies as far from the edge's first corner.
     int mismatches = 0;
 };
+
+// A pixel of a cell, from its top-left corner.
+struct EdgePoint {
+    int x, y;
+};
+
+// The pixels along a W x H cell's edges, north, east, south and west in that order, each read
+// from its first corner to its second: north from north-west to north-east, east from north-east
+// to south-east, south from south-west to south-east, west from north-west to south-west. A
+// square's are its outer rows and columns; a diamond's the pixels inside it beside one outside,
+// across its side (north the upper right side, east the lower right, south the lower left, west
+// the upper left; its corners are its top, right, bottom and left points). The seam check reads
+// the cells along these; `lastRowEmpty` is a job's row shift.
+std::array<std::vector<EdgePoint>, 4> edgePixels(int W, int H, bool isometric, bool lastRowEmpty);
 
 // Every pair of cells that can be neighbours, in cell order, east before south, with their
 // mismatches. The cells are the atlas's: the twelve tiles, tile A, tile B and the two diagonals.

@@ -66,13 +66,28 @@ sed 's|^grass$|out/grass-sand|' "$WORK/jobs/square-grass-sand.txt" >"$WORK/jobs/
 mkdir "$WORK/jobs/out"
 sed 's|^output = "grass"$|output = "out/deeper/grass-sand"|' "$WORK/jobs/square-grass-sand.quilt.toml" \
   >"$WORK/jobs/out-slash.quilt.toml"
+# Generated masks, made on each platform from integers alone: wavy and ragged, square and
+# isometric with the row shift, tile A in PNG and in BMP.
+generated_job() {  # file, shape line, tile folder, tile extension, style, seed
+  cat >"$WORK/jobs/$1" <<JOB
+$2
+output = "generated-$5"
+[[terrain]]
+tile = "$3/grass.$4"
+[[terrain]]
+tile = "$3/sand.$4"
+masks = { generate = "$5", seed = $6, roughness = 0.8 }
+JOB
+}
+generated_job wavy-square.quilt.toml 'shape = "square"' square bmp wavy 7
+generated_job ragged-isometric.quilt.toml $'shape = "isometric"\nrow_shift = 1' isometric-png png ragged 4000000000
 cp -r "$WORK/jobs" "$WORK/linux"
 cp -r "$WORK/jobs" "$WORK/windows"
 
 COMPARED=0
 jobs=(square-grass-sand.txt isometric-grass-sand.txt isometric-png-grass-sand.txt
       gen-7x7-00/job.txt gen-9x4-11/job.txt gen-33x17-10/job.txt gen-16x8-11/job.txt
-      out-slash.txt out-slash.quilt.toml)
+      out-slash.txt out-slash.quilt.toml wavy-square.quilt.toml ragged-isometric.quilt.toml)
 for job in "${jobs[@]}"; do
   run_both "$job" "$job"
   run_both "$job, a second time" "$job"
@@ -82,6 +97,19 @@ for job in "${jobs[@]}"; do
   run_both "$job --preview" --preview preview.bmp "$job"
   cmp -s "$WORK/linux/preview.bmp" "$WORK/windows/preview.bmp" || fail "$job: the previews differ"
 done
+# The generated masks written as PNG files beside a job that names them: the same bytes, and
+# that job runs the same.
+for side in linux windows; do
+  if [ $side = linux ]; then
+    (cd "$WORK/linux" && "$LINUX_BUILD/quiltforge-batch" --write-masks written ragged-isometric.quilt.toml >/dev/null)
+  else
+    (cd "$WORK/windows" && bash "$WINE_RUN" "$PREFIX" "$WIN_BATCH" --write-masks written ragged-isometric.quilt.toml \
+      >/dev/null 2>&1) || fail "--write-masks failed under Wine"
+  fi
+done
+diff -r "$WORK/linux/written" "$WORK/windows/written" >"$WORK/diff" || fail "--write-masks: the files differ: $(cat "$WORK/diff")"
+[ "$(ls "$WORK/linux/written"/mask-*.png | wc -l)" = 3 ] || fail "--write-masks: not three masks: $(ls "$WORK/linux/written")"
+run_both "the job --write-masks wrote" written/ragged-isometric.quilt.toml
 run_both "a missing job file" none.txt
 printf '_33vt+\n' >"$WORK/linux/short.txt"
 cp "$WORK/linux/short.txt" "$WORK/windows/short.txt"
