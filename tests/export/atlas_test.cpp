@@ -16,16 +16,9 @@
 #include "image/pixel_format.h"
 #include "image/sprites.h"
 #include "synth/transition_set.h"
+#include "tests/support/address_sanitizer.h"
 #include "tests/support/picture_compare.h"
 #include "tests/synth/synth_pictures.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QF_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QF_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 

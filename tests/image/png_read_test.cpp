@@ -20,18 +20,11 @@
 #include "synth/colour_keys.h"
 #include "synth/loaded_job.h"
 #include "synth/sources.h"
+#include "tests/support/address_sanitizer.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/png_builder.h"
 #include "tests/synth/synth_pictures.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QF_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QF_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
