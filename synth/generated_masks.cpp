@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -84,46 +85,135 @@ struct Stray {
     }
 };
 
+// Where each pixel of a generated mask lies against its hard border, found row by row.
+// (p, q) are pixel centres as whole numbers, as starterMask has them: p runs over (-R, R) from
+// the west edge to the east, q from the north to the south. A diamond is that square turned: p
+// and q are starterMask's s and t.
+struct Layout {
+    std::int64_t w, h, top, R, step, cut;
+    bool isometric;
+    int layer;
+};
+
+Layout layoutOf(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
+{
+    Layout l{};
+    l.w = W;
+    l.h = H;
+    l.top = isometric && rows == DiamondRows::lastEmpty ? 2 : 1;
+    l.R = isometric ? l.w * l.h : l.w;
+    // The most one pixel moves p or q: edge pixels lie within two of it from the edge.
+    l.step = isometric ? 2 * std::max(l.w, l.h) : 2;
+    // The straight border: B where p < cut (west of it) and, for the corner masks, beyond the
+    // cut across q, so that each mixed edge is crossed at `crossing` from its B corner.
+    l.cut = l.R * (2 * style.crossing - 1000) / 1000;
+    l.isometric = isometric;
+    l.layer = layer;
+    return l;
+}
+
+Stray strayOf(const GeneratedMasks& style, const Layout& l)
+{
+    const std::int64_t fine = 3 * (l.isometric ? 2 * std::min(l.w, l.h) : 2);
+    const std::int64_t margin = 3 * l.step;
+    return Stray(style, l.layer, l.R, margin, (l.R - std::llabs(l.cut) - margin) * style.roughness / 1000, fine);
+}
+
+// Marks a pixel outside the diamond.
+constexpr std::int64_t kOutside = std::numeric_limits<std::int64_t>::min();
+
+// How far the pixel at (p, q) lies inside tile B's side of the hard border, in units of p and
+// q: above 0 tile B, 0 or below tile A. The west border (across q) bounds it on its own; a
+// corner mask's B part is also beyond the border across p, and lies inside by the lesser of the
+// two.
+std::int64_t depthInB(const Layout& l, std::int64_t p, std::int64_t q, std::int64_t strayAcrossQ, std::int64_t strayAcrossP)
+{
+    const std::int64_t west = l.cut + strayAcrossQ - p;
+    if (l.layer == 1) return std::min(west, q + l.cut - strayAcrossP);
+    if (l.layer == 2) return std::min(west, l.cut + strayAcrossP - q);
+    return west;
+}
+
+// Row y's depths (or kOutside) into `to`, W of them. Square tiles: q is the row's, p the
+// column's, so each border's stray is looked up from a table made once per mask.
+void depthRow(const Layout& l, const Stray& stray, const std::vector<std::int64_t>& strayOfRow,
+              const std::vector<std::int64_t>& strayOfColumn, int y, std::int64_t* to)
+{
+    const std::int64_t v = 2 * y + l.top - l.h;
+    const int W = static_cast<int>(l.w);
+    if (!l.isometric) {
+        const std::int64_t sq = strayOfRow[static_cast<std::size_t>(y)];
+        for (int x = 0; x < W; ++x) to[x] = depthInB(l, 2 * x + 1 - l.w, v, sq, strayOfColumn[static_cast<std::size_t>(x)]);
+        return;
+    }
+    const std::int64_t b = v * l.w;
+    const bool corner = l.layer != 0;
+    for (int x = 0; x < W; ++x) {
+        const std::int64_t a = (2 * x + 1 - l.w) * l.h;
+        if (std::llabs(a) + std::llabs(b) >= l.w * l.h) {
+            to[x] = kOutside;
+            continue;
+        }
+        const std::int64_t p = a + b, q = b - a;
+        to[x] = depthInB(l, p, q, stray(0, q), corner ? stray(1, p) : 0);
+    }
+}
+
+// Every row's depths, handed to `row(y, depths)` in order.
+template <class Row>
+void eachDepthRow(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows, Row row)
+{
+    const Layout l = layoutOf(style, layer, W, H, isometric, rows);
+    const Stray stray = strayOf(style, l);
+    std::vector<std::int64_t> strayOfRow, strayOfColumn;
+    if (!isometric) {
+        strayOfRow.resize(static_cast<std::size_t>(H));
+        strayOfColumn.resize(static_cast<std::size_t>(W));
+        for (int y = 0; y < H; ++y) strayOfRow[static_cast<std::size_t>(y)] = stray(0, 2 * y + l.top - l.h);
+        if (layer != 0)
+            for (int x = 0; x < W; ++x) strayOfColumn[static_cast<std::size_t>(x)] = stray(1, 2 * x + 1 - l.w);
+    }
+    std::vector<std::int64_t> depths(static_cast<std::size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        depthRow(l, stray, strayOfRow, strayOfColumn, y, depths.data());
+        row(y, depths.data());
+    }
+}
+
 }  // namespace
 
 std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
 {
-    std::vector<MaskPixel> mask;
-    mask.reserve(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
-    // Pixel centres as whole numbers, as starterMask has them: (p, q) runs over the square
-    // (-R, R) x (-R, R), p from the west edge to the east, q from the north to the south. A
-    // diamond is that square turned: p and q are starterMask's s and t.
-    const std::int64_t w = W, h = H;
-    const std::int64_t top = isometric && rows == DiamondRows::lastEmpty ? 2 : 1;
-    const std::int64_t R = isometric ? w * h : w;
-    // The most one pixel moves p or q: edge pixels lie within two of it from the edge.
-    const std::int64_t step = isometric ? 2 * std::max(w, h) : 2;
-    const std::int64_t fine = 3 * (isometric ? 2 * std::min(w, h) : 2);
-    // The straight border: B where p < cut (west of it) and, for the corner masks, beyond the
-    // cut across q, so that each mixed edge is crossed at `crossing` from its B corner.
-    const std::int64_t cut = R * (2 * style.crossing - 1000) / 1000;
-    const std::int64_t margin = 3 * step;
-    const Stray stray(style, layer, R, margin, (R - std::llabs(cut) - margin) * style.roughness / 1000, fine);
-    for (int y = 0; y < H; ++y) {
+    std::vector<MaskPixel> mask(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
+    eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths) {
+        MaskPixel* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
+        for (int x = 0; x < W; ++x)
+            to[x] = depths[x] == kOutside ? MaskPixel::outside : depths[x] > 0 ? MaskPixel::tileB : MaskPixel::tileA;
+    });
+    return mask;
+}
+
+std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
+{
+    std::vector<Colour> mask(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
+    // Half the soft border's width in units of p and q: a pixel moves them by up to `step`.
+    const std::int64_t step = isometric ? 2 * std::max(W, H) : 2;
+    const std::int64_t half = std::int64_t{style.soft} * step / 2;
+    eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths) {
+        Colour* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
         for (int x = 0; x < W; ++x) {
-            const std::int64_t u = 2 * x + 1 - w, v = 2 * y + top - h;
-            std::int64_t p = u, q = v;
-            if (isometric) {
-                const std::int64_t a = u * h, b = v * w;
-                if (std::llabs(a) + std::llabs(b) >= w * h) {
-                    mask.push_back(MaskPixel::outside);
-                    continue;
-                }
-                p = a + b;
-                q = b - a;
+            const std::int64_t d = depths[x];
+            if (d == kOutside) {
+                to[x] = 0;
+                continue;
             }
-            // Each border its own noise: the one across q (west of it B), the one across p.
-            const bool west = p < cut + stray(0, q);
-            bool tileB = west;
-            if (layer == 1) tileB = west && q > -cut + stray(1, p);
-            if (layer == 2) tileB = west && q < cut + stray(1, p);
-            mask.push_back(tileB ? MaskPixel::tileB : MaskPixel::tileA);
+            // The larger share, 128 at the hard border to 255 half the width from it, always
+            // on the hard mask's side: tile B's for a depth above 0.
+            const std::int64_t away = d > 0 ? d : -d;
+            const std::uint32_t larger = half == 0 || away >= half ? 255u : static_cast<std::uint32_t>(128 + 127 * away / half);
+            const std::uint32_t shareB = d > 0 ? larger : 255u - larger;
+            to[x] = static_cast<Colour>((255u - shareB) | shareB << 8);
         }
-    }
+    });
     return mask;
 }
