@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
+
+#include "synth/colour_keys.h"
 
 namespace {
 
@@ -134,28 +137,72 @@ std::int64_t depthInB(const Layout& l, std::int64_t p, std::int64_t q, std::int6
     return west;
 }
 
+// One border's stray at every value its coordinate takes, -reach to reach in steps of `spacing`; empty
+// when that would be more values than the tile has pixels, and the stray is worked out per
+// pixel instead.
+struct StrayTable {
+    std::int64_t spacing = 1;
+    std::vector<std::int64_t> values;
+};
+
+StrayTable strayTable(const Stray& stray, int border, std::int64_t reach, std::int64_t spacing, std::int64_t pixels)
+{
+    StrayTable table{spacing, {}};
+    const std::int64_t entries = 2 * reach / spacing + 1;
+    if (entries > pixels) return table;
+    table.values.resize(static_cast<std::size_t>(entries));
+    for (std::int64_t k = 0; k < entries; ++k) table.values[static_cast<std::size_t>(k)] = stray(border, k * spacing - reach);
+    return table;
+}
+
 // Row y's depths (or kOutside) into `to`, W of them. Square tiles: q is the row's, p the
-// column's, so each border's stray is looked up from a table made once per mask.
-void depthRow(const Layout& l, const Stray& stray, const std::vector<std::int64_t>& strayOfRow,
-              const std::vector<std::int64_t>& strayOfColumn, int y, std::int64_t* to)
+// column's. Diamonds: along a row p grows and q shrinks by 2h a pixel, both multiples of
+// gcd(w, h) offset from -R by one, so the tables are read at indices that move by a constant.
+void depthRow(const Layout& l, const Stray& stray, const std::array<StrayTable, 2>& tables, int y, std::int64_t* to)
 {
     const std::int64_t v = 2 * y + l.top - l.h;
     const int W = static_cast<int>(l.w);
+    const bool corner = l.layer != 0;
+    const StrayTable& acrossQ = tables[0];
+    const StrayTable& acrossP = tables[1];
     if (!l.isometric) {
-        const std::int64_t sq = strayOfRow[static_cast<std::size_t>(y)];
-        for (int x = 0; x < W; ++x) to[x] = depthInB(l, 2 * x + 1 - l.w, v, sq, strayOfColumn[static_cast<std::size_t>(x)]);
+        // The west border's depth falls by 2 a pixel; a corner's other one is read per column.
+        const std::int64_t reach = std::max(l.w, l.h);
+        const std::int64_t west = l.cut + acrossQ.values[static_cast<std::size_t>(v + reach)] + l.w - 1;
+        const std::int64_t* byColumn = acrossP.values.data() + (1 - l.w + reach);  // u at x = 0
+        if (l.layer == 0)
+            for (int x = 0; x < W; ++x) to[x] = west - 2 * x;
+        else if (l.layer == 1)
+            for (int x = 0; x < W; ++x) to[x] = std::min(west - 2 * x, v + l.cut - byColumn[2 * x]);
+        else
+            for (int x = 0; x < W; ++x) to[x] = std::min(west - 2 * x, l.cut + byColumn[2 * x] - v);
         return;
     }
-    const std::int64_t b = v * l.w;
-    const bool corner = l.layer != 0;
-    for (int x = 0; x < W; ++x) {
-        const std::int64_t a = (2 * x + 1 - l.w) * l.h;
-        if (std::llabs(a) + std::llabs(b) >= l.w * l.h) {
-            to[x] = kOutside;
-            continue;
+    // The diamond's part of the row: x from `first` to W - 1 - first, as it is symmetric.
+    const std::int64_t b = v * l.w, a0 = (1 - l.w) * l.h;
+    int first = 0;
+    while (first < W && std::llabs(a0 + 2 * std::int64_t{first} * l.h) + std::llabs(b) >= l.w * l.h) ++first;
+    std::fill(to, to + first, kOutside);
+    std::fill(to + std::max(first, W - first), to + W, kOutside);
+    if (acrossQ.values.empty()) {
+        for (int x = first; x < W - first; ++x) {
+            const std::int64_t a = a0 + 2 * x * l.h, p = a + b, q = b - a;
+            to[x] = depthInB(l, p, q, stray(0, q), corner ? stray(1, p) : 0);
         }
-        const std::int64_t p = a + b, q = b - a;
-        to[x] = depthInB(l, p, q, stray(0, q), corner ? stray(1, p) : 0);
+        return;
+    }
+    const std::int64_t moves = 2 * l.h / acrossQ.spacing;
+    const std::int64_t p0 = a0 + b, q0 = b - a0;
+    const std::int64_t atQ = (q0 + l.R) / acrossQ.spacing, atP = (p0 + l.R) / acrossQ.spacing;
+    const std::int64_t* strayQ = acrossQ.values.data();
+    const std::int64_t* strayP = acrossP.values.data();
+    const std::int64_t west = l.cut - p0;
+    for (int x = first; x < W - first; ++x) {
+        const std::int64_t moved = 2 * x * l.h;  // p is p0 + moved, q is q0 - moved
+        const std::int64_t fromWest = west - moved + strayQ[atQ - moves * x];
+        if (l.layer == 0) to[x] = fromWest;
+        else if (l.layer == 1) to[x] = std::min(fromWest, q0 - moved + l.cut - strayP[atP + moves * x]);
+        else to[x] = std::min(fromWest, l.cut + strayP[atP + moves * x] - q0 + moved);
     }
 }
 
@@ -165,17 +212,16 @@ void eachDepthRow(const GeneratedMasks& style, int layer, int W, int H, bool iso
 {
     const Layout l = layoutOf(style, layer, W, H, isometric, rows);
     const Stray stray = strayOf(style, l);
-    std::vector<std::int64_t> strayOfRow, strayOfColumn;
-    if (!isometric) {
-        strayOfRow.resize(static_cast<std::size_t>(H));
-        strayOfColumn.resize(static_cast<std::size_t>(W));
-        for (int y = 0; y < H; ++y) strayOfRow[static_cast<std::size_t>(y)] = stray(0, 2 * y + l.top - l.h);
-        if (layer != 0)
-            for (int x = 0; x < W; ++x) strayOfColumn[static_cast<std::size_t>(x)] = stray(1, 2 * x + 1 - l.w);
-    }
+    // Square tiles: p and q are whole numbers within the longer side, a table always; diamonds'
+    // within R, multiples of gcd(w, h), a table unless that is more values than pixels.
+    const std::int64_t spacing = isometric ? std::gcd(l.w, l.h) : 1;
+    const std::int64_t reach = isometric ? l.R : std::max(l.w, l.h);
+    const std::int64_t pixels = isometric ? l.w * l.h : 2 * reach + 1;
+    std::array<StrayTable, 2> tables{strayTable(stray, 0, reach, spacing, pixels), StrayTable{spacing, {}}};
+    if (layer != 0) tables[1] = strayTable(stray, 1, reach, spacing, pixels);
     std::vector<std::int64_t> depths(static_cast<std::size_t>(W));
     for (int y = 0; y < H; ++y) {
-        depthRow(l, stray, strayOfRow, strayOfColumn, y, depths.data());
+        depthRow(l, stray, tables, y, depths.data());
         row(y, depths.data());
     }
 }
@@ -201,6 +247,10 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
     const std::int64_t half = std::int64_t{style.soft} * step / 2;
     eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths) {
         Colour* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
+        if (half == 0) {
+            for (int x = 0; x < W; ++x) to[x] = depths[x] == kOutside ? Colour{0} : depths[x] > 0 ? greenKey : redKey;
+            return;
+        }
         for (int x = 0; x < W; ++x) {
             const std::int64_t d = depths[x];
             if (d == kOutside) {
