@@ -226,6 +226,30 @@ void eachDepthRow(const GeneratedMasks& style, int layer, int W, int H, bool iso
     }
 }
 
+// A corner mask's depth is measured across each border alone, so beside a stretch of one
+// border that the other cuts off, pixels on tile A's side would mix with no tile B near them.
+// They stay mixed only where tile B (the larger share green) lies within `soft` pixels along
+// their row or column; most find it within a few pixels of their row.
+void keepMixesNearTileB(std::vector<Colour>& mask, int W, int H, int soft)
+{
+    const auto tileB = [&](int x, int y) {
+        const Colour m = mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x)];
+        return (m >> 8 & 0xFF) > (m & 0xFF);
+    };
+    const auto near = [&](int x, int y) {
+        for (int k = 1; k <= soft; ++k)
+            if ((x - k >= 0 && tileB(x - k, y)) || (x + k < W && tileB(x + k, y))) return true;
+        for (int k = 1; k <= soft; ++k)
+            if ((y - k >= 0 && tileB(x, y - k)) || (y + k < H && tileB(x, y + k))) return true;
+        return false;
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            Colour& m = mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x)];
+            if (m != 0 && m != redKey && !tileB(x, y) && !near(x, y)) m = redKey;
+        }
+}
+
 }  // namespace
 
 std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
@@ -245,6 +269,7 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
     // Half the soft border's width in units of p and q: a pixel moves them by up to `step`.
     const std::int64_t step = isometric ? 2 * std::max(W, H) : 2;
     const std::int64_t half = std::int64_t{style.soft} * step / 2;
+    const bool corner = layer != 0 && half > 0;
     eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths) {
         Colour* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
         if (half == 0) {
@@ -265,5 +290,6 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
             to[x] = static_cast<Colour>((255u - shareB) | shareB << 8);
         }
     });
+    if (corner) keepMixesNearTileB(mask, W, H, style.soft);
     return mask;
 }
