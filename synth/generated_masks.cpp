@@ -137,9 +137,9 @@ std::int64_t depthInB(const Layout& l, std::int64_t p, std::int64_t q, std::int6
     return west;
 }
 
-// One border's stray at every value its coordinate takes, -reach to reach in steps of `spacing`; empty
-// when that would be more values than the tile has pixels, and the stray is worked out per
-// pixel instead.
+// One border's stray at every value its coordinate takes, -reach to reach in steps of
+// `spacing`; empty when that would be more values than the tile has pixels, and the stray is
+// worked out per pixel instead.
 struct StrayTable {
     std::int64_t spacing = 1;
     std::vector<std::int64_t> values;
@@ -267,8 +267,7 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
 {
     std::vector<Colour> mask(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
     // Half the soft border's width in units of p and q: a pixel moves them by up to `step`.
-    const std::int64_t step = isometric ? 2 * std::max(W, H) : 2;
-    const std::int64_t half = std::int64_t{style.soft} * step / 2;
+    const std::int64_t half = std::int64_t{style.soft} * layoutOf(style, layer, W, H, isometric, rows).step / 2;
     const bool corner = layer != 0 && half > 0;
     eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths) {
         Colour* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
@@ -285,7 +284,7 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
             // The larger share, 128 at the hard border to 255 half the width from it, always
             // on the hard mask's side: tile B's for a depth above 0.
             const std::int64_t away = d > 0 ? d : -d;
-            const std::uint32_t larger = half == 0 || away >= half ? 255u : static_cast<std::uint32_t>(128 + 127 * away / half);
+            const std::uint32_t larger = away >= half ? 255u : static_cast<std::uint32_t>(128 + 127 * away / half);
             const std::uint32_t shareB = d > 0 ? larger : 255u - larger;
             to[x] = static_cast<Colour>((255u - shareB) | shareB << 8);
         }

@@ -25,7 +25,7 @@ inline constexpr int kMostSoft = 64;
 // Mask `layer` (0 to 2, as starterMask) of W x H, row by row. Along every edge of the tile, and
 // for a few pixels inside it, the mask is the straight one crossing at `crossing`; the border
 // strays only in between, by integer noise of the seed. "straight" with crossing 500 is
-// starterMask itself.
+// starterMask itself. The soft width plays no part: this is the hard mask.
 std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric,
                                      DiamondRows rows = DiamondRows::whole);
 

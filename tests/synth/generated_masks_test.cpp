@@ -193,7 +193,9 @@ TEST(GeneratedMasks, ASoftBorderMixesBesideTheHardOne)
                                 }
                             ASSERT_TRUE(near) << shown << " at " << x << ", " << y;
                         }
-                    if (soft >= 4) EXPECT_GT(mixes, 0) << shown;
+                    if (soft >= 4) {
+                        EXPECT_GT(mixes, 0) << shown;
+                    }
                 }
 }
 
