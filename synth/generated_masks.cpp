@@ -115,11 +115,14 @@ Layout layoutOf(const GeneratedMasks& style, int layer, int W, int H, bool isome
     return l;
 }
 
+// A soft border also keeps half its width from the tile's edges, so that along every edge the
+// mask, mixes included, is the straight one's and neighbouring tiles join in their shares too.
 Stray strayOf(const GeneratedMasks& style, const Layout& l)
 {
     const std::int64_t fine = 3 * (l.isometric ? 2 * std::min(l.w, l.h) : 2);
     const std::int64_t margin = 3 * l.step;
-    return Stray(style, l.layer, l.R, margin, (l.R - std::llabs(l.cut) - margin) * style.roughness / 1000, fine);
+    const std::int64_t room = std::max<std::int64_t>(l.R - std::llabs(l.cut) - margin - std::int64_t{style.soft} * l.step / 2, 0);
+    return Stray(style, l.layer, l.R, margin, room * style.roughness / 1000, fine);
 }
 
 // Marks a pixel outside the diamond.
@@ -206,7 +209,45 @@ void depthRow(const Layout& l, const Stray& stray, const std::array<StrayTable, 
     }
 }
 
-// Every row's depths, handed to `row(y, depths)` in order.
+// Every row's depths, handed to `row(y, depths, borders)` in order, with what made them.
+struct Borders {
+    const Layout& l;
+    const Stray& stray;
+    const std::array<StrayTable, 2>& tables;
+    std::int64_t reach;
+
+    // Border `border`'s stray at any `at`: from its table where it holds that value.
+    std::int64_t at(int border, std::int64_t at) const
+    {
+        const StrayTable& table = tables[static_cast<std::size_t>(border)];
+        const std::int64_t k = at + reach;
+        if (table.values.empty() || k < 0 || k % table.spacing != 0 || k / table.spacing >= static_cast<std::int64_t>(table.values.size()))
+            return stray(border, at);
+        return table.values[static_cast<std::size_t>(k / table.spacing)];
+    }
+
+    // Pixel (x, y) of a corner mask lies within half the soft width on tile A's side of one
+    // border and on tile B's side of the other: whether tile B lies across that border, at the
+    // point of it straight across p (the west border) or q (the other one). A depth is measured
+    // across each border alone, so beside a stretch of one that the other cuts off a pixel would
+    // mix with no tile B near it.
+    bool acrossIsTileB(int x, int y) const
+    {
+        const std::int64_t u = 2 * x + 1 - l.w, v = 2 * y + l.top - l.h;
+        const std::int64_t p = l.isometric ? u * l.h + v * l.w : u, q = l.isometric ? v * l.w - u * l.h : v;
+        const auto other = [&](std::int64_t atP, std::int64_t atQ) {
+            return l.layer == 1 ? atQ + l.cut - this->at(1, atP) : l.cut + this->at(1, atP) - atQ;
+        };
+        const std::int64_t west = l.cut + this->at(0, q) - p, corner = other(p, q);
+        if (west <= 0 && corner > 0) return other(p + west, q) > 0;
+        if (corner <= 0 && west > 0) {
+            const std::int64_t across = l.layer == 1 ? q - corner : q + corner;
+            return l.cut + this->at(0, across) - p > 0;
+        }
+        return true;
+    }
+};
+
 template <class Row>
 void eachDepthRow(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows, Row row)
 {
@@ -219,28 +260,28 @@ void eachDepthRow(const GeneratedMasks& style, int layer, int W, int H, bool iso
     const std::int64_t pixels = isometric ? l.w * l.h : 2 * reach + 1;
     std::array<StrayTable, 2> tables{strayTable(stray, 0, reach, spacing, pixels), StrayTable{spacing, {}}};
     if (layer != 0) tables[1] = strayTable(stray, 1, reach, spacing, pixels);
+    const Borders borders{l, stray, tables, reach};
     std::vector<std::int64_t> depths(static_cast<std::size_t>(W));
     for (int y = 0; y < H; ++y) {
         depthRow(l, stray, tables, y, depths.data());
-        row(y, depths.data());
+        row(y, depths.data(), borders);
     }
 }
 
-// A corner mask's depth is measured across each border alone, so beside a stretch of one
-// border that the other cuts off, pixels on tile A's side would mix with no tile B near them.
-// They stay mixed only where tile B (the larger share green) lies within `soft` pixels along
-// their row or column; most find it within a few pixels of their row.
+// Where tile B across a border is a sliver thinner than a pixel, the pixels beside it would
+// mix with no pixel of tile B near them: a mixed pixel on tile A's side stays mixed only with
+// tile B (the larger share green) within `soft` pixels, looked for ring by ring.
 void keepMixesNearTileB(std::vector<Colour>& mask, int W, int H, int soft)
 {
     const auto tileB = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= W || y >= H) return false;
         const Colour m = mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x)];
         return (m >> 8 & 0xFF) > (m & 0xFF);
     };
     const auto near = [&](int x, int y) {
         for (int k = 1; k <= soft; ++k)
-            if ((x - k >= 0 && tileB(x - k, y)) || (x + k < W && tileB(x + k, y))) return true;
-        for (int k = 1; k <= soft; ++k)
-            if ((y - k >= 0 && tileB(x, y - k)) || (y + k < H && tileB(x, y + k))) return true;
+            for (int i = -k; i <= k; ++i)
+                if (tileB(x + i, y - k) || tileB(x + i, y + k) || tileB(x - k, y + i) || tileB(x + k, y + i)) return true;
         return false;
     };
     for (int y = 0; y < H; ++y)
@@ -255,7 +296,7 @@ void keepMixesNearTileB(std::vector<Colour>& mask, int W, int H, int soft)
 std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
 {
     std::vector<MaskPixel> mask(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
-    eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths) {
+    eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths, const Borders&) {
         MaskPixel* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
         for (int x = 0; x < W; ++x)
             to[x] = depths[x] == kOutside ? MaskPixel::outside : depths[x] > 0 ? MaskPixel::tileB : MaskPixel::tileA;
@@ -269,7 +310,7 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
     // Half the soft border's width in units of p and q: a pixel moves them by up to `step`.
     const std::int64_t half = std::int64_t{style.soft} * layoutOf(style, layer, W, H, isometric, rows).step / 2;
     const bool corner = layer != 0 && half > 0;
-    eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths) {
+    eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths, const Borders& borders) {
         Colour* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
         if (half == 0) {
             for (int x = 0; x < W; ++x) to[x] = depths[x] == kOutside ? Colour{0} : depths[x] > 0 ? greenKey : redKey;
@@ -284,6 +325,10 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
             // The larger share, 128 at the hard border to 255 half the width from it, always
             // on the hard mask's side: tile B's for a depth above 0.
             const std::int64_t away = d > 0 ? d : -d;
+            if (corner && d <= 0 && away < half && !borders.acrossIsTileB(x, y)) {
+                to[x] = redKey;
+                continue;
+            }
             const std::uint32_t larger = away >= half ? 255u : static_cast<std::uint32_t>(128 + 127 * away / half);
             const std::uint32_t shareB = d > 0 ? larger : 255u - larger;
             to[x] = static_cast<Colour>((255u - shareB) | shareB << 8);

@@ -199,6 +199,39 @@ TEST(GeneratedMasks, ASoftBorderMixesBesideTheHardOne)
                 }
 }
 
+// Along every edge of the tile a soft mask of any style is the straight one's, shares and all,
+// so that neighbouring tiles join in their mixes too (the larger share alone is what the seam
+// check sees).
+TEST(GeneratedMasks, ASoftMaskHasTheStraightOnesEdges)
+{
+    const struct {
+        int W, H;
+        bool isometric;
+    } shapes[] = {{32, 32, false}, {33, 33, false}, {64, 32, true}, {30, 16, true}};
+    for (const auto& shape : shapes)
+        for (const MaskStyle style : {MaskStyle::wavy, MaskStyle::ragged})
+            for (const int soft : {4, 12, 64})
+                for (const int crossing : {300, 500})
+                    for (int layer = 0; layer < (shape.isometric ? 3 : 2); ++layer) {
+                        const GeneratedMasks g{.style = style, .seed = 11, .roughness = 1000, .crossing = crossing, .soft = soft};
+                        GeneratedMasks straight = g;
+                        straight.style = MaskStyle::straight;
+                        const std::vector<Colour> mask = generatedMaskColours(g, layer, shape.W, shape.H, shape.isometric);
+                        const std::vector<Colour> edges = generatedMaskColours(straight, layer, shape.W, shape.H, shape.isometric);
+                        const auto inside = [&](int x, int y) {
+                            return x >= 0 && y >= 0 && x < shape.W && y < shape.H && edges[static_cast<std::size_t>(y * shape.W + x)] != 0;
+                        };
+                        for (int y = 0; y < shape.H; ++y)
+                            for (int x = 0; x < shape.W; ++x) {
+                                const bool edge = inside(x, y) && !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1));
+                                if (!edge) continue;
+                                const std::size_t i = static_cast<std::size_t>(y * shape.W + x);
+                                ASSERT_EQ(mask[i], edges[i]) << shape.W << " x " << shape.H << " style " << static_cast<int>(style) << " soft "
+                                                             << soft << " crossing " << crossing << " layer " << layer << " at " << x << ", " << y;
+                            }
+                    }
+}
+
 // A straight border between pixel columns, 4 wide: the shares fall evenly across it and mirror
 // about it (tile B's side west of the middle of 12 columns).
 TEST(GeneratedMasks, AStraightSoftBorderIsSymmetric)
@@ -220,7 +253,7 @@ TEST(GeneratedMasks, TheSoftBytesAreFixed)
                 for (const Colour c : generatedMaskColours({.style = style, .seed = 12345, .roughness = 700, .crossing = 450, .soft = 6},
                                                            layer, isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
                     digest = (digest ^ c) * 1099511628211ull;
-    EXPECT_EQ(digest, 15430275129435970588ull);
+    EXPECT_EQ(digest, 16379023216365460921ull);
 }
 
 }  // namespace
