@@ -307,6 +307,8 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
     written.rowShift = written.isometric && job->rowShift != 0 ? 1 : 0;
     written.terrainAName = job->terrainAName;
     written.terrainBName = job->terrainBName;
+    // The masks' mixed colours mix only with blend, which soft generated borders imply.
+    written.blend = job->blend;
     const std::string output = job->outputName.substr(nameStart(job->outputName));
     written.outputName = output.empty() ? jobName.substr(0, jobName.size() - std::string_view(kTomlJobEnding).size()) : output;
     for (std::size_t n = 0; n < masks; ++n) written.maskPath[n] = std::string(kMaskEndings[n] + 1);

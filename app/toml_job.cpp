@@ -23,7 +23,7 @@ constexpr std::string_view kJobEnding = ".quilt.toml";
 constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "blend"sv, "terrain"sv};
 constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "masks"sv};
 constexpr std::array kMaskKeys = {"west"sv, "south_west"sv, "north_west"sv};
-constexpr std::array kGeneratedMaskKeys = {"generate"sv, "seed"sv, "roughness"sv, "crossing"sv};
+constexpr std::array kGeneratedMaskKeys = {"generate"sv, "seed"sv, "roughness"sv, "crossing"sv, "soft"sv};
 // The largest seed of generated masks.
 constexpr std::int64_t kMostSeed = 4294967295;
 // Values are shown in messages up to this many bytes.
@@ -366,8 +366,8 @@ std::optional<int> thousandths(Reader& reader, const toml::node& node, const std
     return static_cast<int>(*value * 1000.0 + 0.5);
 }
 
-// masks = { generate = "wavy", seed = 7, roughness = 0.5, crossing = 0.5 }: masks made from a
-// style, of tile A's size, instead of files.
+// masks = { generate = "wavy", seed = 7, roughness = 0.5, crossing = 0.5, soft = 4 }: masks made
+// from a style, of tile A's size, instead of files. A soft border mixes the tiles: the job blends.
 void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::string& label, JobSpec& job)
 {
     checkKeys(reader, masks, kGeneratedMaskKeys, label + " masks");
@@ -390,6 +390,13 @@ void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::str
         made.roughness = thousandths(reader, *roughness, key + "roughness", 0.0, 1.0).value_or(made.roughness);
     if (const toml::node* crossing = masks.get("crossing"))
         made.crossing = thousandths(reader, *crossing, key + "crossing", 0.2, 0.8).value_or(made.crossing);
+    if (const toml::node* soft = masks.get("soft")) {
+        const auto* number = soft->as_integer();
+        if (!number || number->get() < 0 || number->get() > kMostSoft)
+            reader.fail(*soft, key + "soft must be a whole number from 0 to " + std::to_string(kMostSoft) + ", not " + shown(*soft));
+        else
+            made.soft = static_cast<int>(number->get());
+    }
     job.generatedMasks = made;
 }
 
@@ -516,6 +523,12 @@ void readTable(Reader& reader, const toml::table& root, JobSpec& job)
         reader.fail(*terrains, "a job takes exactly two [[terrain]] tables, not " + std::to_string(list->size()));
     for (std::size_t n = 0; n < std::min<std::size_t>(list->size(), 2); ++n)
         readTerrain(reader, (*list)[n], static_cast<int>(n) + 1, isometric, job);
+    if (job.generatedMasks && job.generatedMasks->soft > 0) {
+        const toml::node* blend = root.get("blend");
+        if (blend && blend->is_boolean() && !job.blend)
+            reader.fail(*blend, "blend = false, but the soft borders of terrain 2 masks.soft mix the tiles");
+        job.blend = true;
+    }
 }
 
 }  // namespace
@@ -613,6 +626,7 @@ Result<std::string> tomlJobText(const JobSpec& job, const std::vector<std::strin
     for (const std::string& comment : comments) text += "# " + comment + "\n";
     text += std::string("shape = \"") + (isometric ? "isometric" : "square") + "\"\n";
     if (isometric) text += std::string("row_shift = ") + (job.rowShift != 0 ? "1" : "0") + "\n";
+    if (job.blend) text += "blend = true\n";
     text += "output = " + string(job.outputName, "the output") + "\n";
     const auto terrain = [&](const std::string& name, const std::string& tile, const char* what) {
         text += "\n[[terrain]]\n";

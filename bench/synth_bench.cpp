@@ -91,13 +91,23 @@ void BM_CheckSeams(benchmark::State& state)
 }
 BENCHMARK(BM_CheckSeams)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// Generated masks of each style, one layer, at the largest job size.
+// Generated masks of style range(0) for the job of size range(1), every layer the job has (two
+// square, three isometric), as the sources make them; with a soft border 8 pixels wide when
+// range(2) is 1. Beside the build of the same job's tiles.
 void BM_GenerateMask(benchmark::State& state)
 {
-    const GeneratedMasks style{.style = static_cast<MaskStyle>(state.range(0)), .seed = 7, .roughness = 1000};
-    for (auto _ : state) benchmark::DoNotOptimize(generatedMask(style, 1, 1024, 1024, false));
-    state.SetLabel(state.range(0) == 0 ? "straight" : state.range(0) == 1 ? "wavy" : "ragged");
+    const JobSize size = kJobs[state.range(1)];
+    const GeneratedMasks style{.style = static_cast<MaskStyle>(state.range(0)), .seed = 7, .roughness = 1000,
+                               .soft = state.range(2) != 0 ? 8 : 0};
+    const int layers = size.isometric != 0 ? 3 : 2;
+    const DiamondRows rows = size.rowShift != 0 ? DiamondRows::lastEmpty : DiamondRows::whole;
+    for (auto _ : state)
+        for (int layer = 0; layer < layers; ++layer)
+            benchmark::DoNotOptimize(generatedMaskColours(style, layer, size.width, size.height, size.isometric != 0, rows));
+    state.SetLabel(std::string(state.range(0) == 0 ? "straight" : state.range(0) == 1 ? "wavy" : "ragged") + ", " +
+                   std::to_string(size.width) + " x " + std::to_string(size.height) + ", " + std::to_string(layers) +
+                   " layers" + (style.soft > 0 ? ", soft 8" : ""));
 }
-BENCHMARK(BM_GenerateMask)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateMask)->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
+#include <numeric>
+
+#include "synth/colour_keys.h"
 
 namespace {
 
@@ -84,46 +88,252 @@ struct Stray {
     }
 };
 
+// Where each pixel of a generated mask lies against its hard border, found row by row.
+// (p, q) are pixel centres as whole numbers, as starterMask has them: p runs over (-R, R) from
+// the west edge to the east, q from the north to the south. A diamond is that square turned: p
+// and q are starterMask's s and t.
+struct Layout {
+    std::int64_t w, h, top, R, step, cut;
+    bool isometric;
+    int layer;
+};
+
+Layout layoutOf(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
+{
+    Layout l{};
+    l.w = W;
+    l.h = H;
+    l.top = isometric && rows == DiamondRows::lastEmpty ? 2 : 1;
+    l.R = isometric ? l.w * l.h : l.w;
+    // The most one pixel moves p or q: edge pixels lie within two of it from the edge.
+    l.step = isometric ? 2 * std::max(l.w, l.h) : 2;
+    // The straight border: B where p < cut (west of it) and, for the corner masks, beyond the
+    // cut across q, so that each mixed edge is crossed at `crossing` from its B corner.
+    l.cut = l.R * (2 * style.crossing - 1000) / 1000;
+    l.isometric = isometric;
+    l.layer = layer;
+    return l;
+}
+
+// A soft border also keeps half its width from the tile's edges, so that along every edge the
+// mask, mixes included, is the straight one's and neighbouring tiles join in their shares too.
+Stray strayOf(const GeneratedMasks& style, const Layout& l)
+{
+    const std::int64_t fine = 3 * (l.isometric ? 2 * std::min(l.w, l.h) : 2);
+    const std::int64_t margin = 3 * l.step;
+    const std::int64_t room = std::max<std::int64_t>(l.R - std::llabs(l.cut) - margin - std::int64_t{style.soft} * l.step / 2, 0);
+    return Stray(style, l.layer, l.R, margin, room * style.roughness / 1000, fine);
+}
+
+// Marks a pixel outside the diamond.
+constexpr std::int64_t kOutside = std::numeric_limits<std::int64_t>::min();
+
+// How far the pixel at (p, q) lies inside tile B's side of the hard border, in units of p and
+// q: above 0 tile B, 0 or below tile A. The west border (across q) bounds it on its own; a
+// corner mask's B part is also beyond the border across p, and lies inside by the lesser of the
+// two.
+std::int64_t depthInB(const Layout& l, std::int64_t p, std::int64_t q, std::int64_t strayAcrossQ, std::int64_t strayAcrossP)
+{
+    const std::int64_t west = l.cut + strayAcrossQ - p;
+    if (l.layer == 1) return std::min(west, q + l.cut - strayAcrossP);
+    if (l.layer == 2) return std::min(west, l.cut + strayAcrossP - q);
+    return west;
+}
+
+// One border's stray at every value its coordinate takes, -reach to reach in steps of
+// `spacing`; empty when that would be more values than the tile has pixels, and the stray is
+// worked out per pixel instead.
+struct StrayTable {
+    std::int64_t spacing = 1;
+    std::vector<std::int64_t> values;
+};
+
+StrayTable strayTable(const Stray& stray, int border, std::int64_t reach, std::int64_t spacing, std::int64_t pixels)
+{
+    StrayTable table{spacing, {}};
+    const std::int64_t entries = 2 * reach / spacing + 1;
+    if (entries > pixels) return table;
+    table.values.resize(static_cast<std::size_t>(entries));
+    for (std::int64_t k = 0; k < entries; ++k) table.values[static_cast<std::size_t>(k)] = stray(border, k * spacing - reach);
+    return table;
+}
+
+// Row y's depths (or kOutside) into `to`, W of them. Square tiles: q is the row's, p the
+// column's. Diamonds: along a row p grows and q shrinks by 2h a pixel, both multiples of
+// gcd(w, h) offset from -R by one, so the tables are read at indices that move by a constant.
+void depthRow(const Layout& l, const Stray& stray, const std::array<StrayTable, 2>& tables, int y, std::int64_t* to)
+{
+    const std::int64_t v = 2 * y + l.top - l.h;
+    const int W = static_cast<int>(l.w);
+    const bool corner = l.layer != 0;
+    const StrayTable& acrossQ = tables[0];
+    const StrayTable& acrossP = tables[1];
+    if (!l.isometric) {
+        // The west border's depth falls by 2 a pixel; a corner's other one is read per column.
+        const std::int64_t reach = std::max(l.w, l.h);
+        const std::int64_t west = l.cut + acrossQ.values[static_cast<std::size_t>(v + reach)] + l.w - 1;
+        const std::int64_t* byColumn = acrossP.values.data() + (1 - l.w + reach);  // u at x = 0
+        if (l.layer == 0)
+            for (int x = 0; x < W; ++x) to[x] = west - 2 * x;
+        else if (l.layer == 1)
+            for (int x = 0; x < W; ++x) to[x] = std::min(west - 2 * x, v + l.cut - byColumn[2 * x]);
+        else
+            for (int x = 0; x < W; ++x) to[x] = std::min(west - 2 * x, l.cut + byColumn[2 * x] - v);
+        return;
+    }
+    // The diamond's part of the row: x from `first` to W - 1 - first, as it is symmetric.
+    const std::int64_t b = v * l.w, a0 = (1 - l.w) * l.h;
+    int first = 0;
+    while (first < W && std::llabs(a0 + 2 * std::int64_t{first} * l.h) + std::llabs(b) >= l.w * l.h) ++first;
+    std::fill(to, to + first, kOutside);
+    std::fill(to + std::max(first, W - first), to + W, kOutside);
+    if (acrossQ.values.empty()) {
+        for (int x = first; x < W - first; ++x) {
+            const std::int64_t a = a0 + 2 * x * l.h, p = a + b, q = b - a;
+            to[x] = depthInB(l, p, q, stray(0, q), corner ? stray(1, p) : 0);
+        }
+        return;
+    }
+    const std::int64_t moves = 2 * l.h / acrossQ.spacing;
+    const std::int64_t p0 = a0 + b, q0 = b - a0;
+    const std::int64_t atQ = (q0 + l.R) / acrossQ.spacing, atP = (p0 + l.R) / acrossQ.spacing;
+    const std::int64_t* strayQ = acrossQ.values.data();
+    const std::int64_t* strayP = acrossP.values.data();
+    const std::int64_t west = l.cut - p0;
+    for (int x = first; x < W - first; ++x) {
+        const std::int64_t moved = 2 * x * l.h;  // p is p0 + moved, q is q0 - moved
+        const std::int64_t fromWest = west - moved + strayQ[atQ - moves * x];
+        if (l.layer == 0) to[x] = fromWest;
+        else if (l.layer == 1) to[x] = std::min(fromWest, q0 - moved + l.cut - strayP[atP + moves * x]);
+        else to[x] = std::min(fromWest, l.cut + strayP[atP + moves * x] - q0 + moved);
+    }
+}
+
+// Every row's depths, handed to `row(y, depths, borders)` in order, with what made them.
+struct Borders {
+    const Layout& l;
+    const Stray& stray;
+    const std::array<StrayTable, 2>& tables;
+    std::int64_t reach;
+
+    // Border `border`'s stray at any `at`: from its table where it holds that value.
+    std::int64_t at(int border, std::int64_t at) const
+    {
+        const StrayTable& table = tables[static_cast<std::size_t>(border)];
+        const std::int64_t k = at + reach;
+        if (table.values.empty() || k < 0 || k % table.spacing != 0 || k / table.spacing >= static_cast<std::int64_t>(table.values.size()))
+            return stray(border, at);
+        return table.values[static_cast<std::size_t>(k / table.spacing)];
+    }
+
+    // Pixel (x, y) of a corner mask lies within half the soft width on tile A's side of one
+    // border and on tile B's side of the other: whether tile B lies across that border, at the
+    // point of it straight across p (the west border) or q (the other one). A depth is measured
+    // across each border alone, so beside a stretch of one that the other cuts off a pixel would
+    // mix with no tile B near it.
+    bool acrossIsTileB(int x, int y) const
+    {
+        const std::int64_t u = 2 * x + 1 - l.w, v = 2 * y + l.top - l.h;
+        const std::int64_t p = l.isometric ? u * l.h + v * l.w : u, q = l.isometric ? v * l.w - u * l.h : v;
+        const auto other = [&](std::int64_t atP, std::int64_t atQ) {
+            return l.layer == 1 ? atQ + l.cut - this->at(1, atP) : l.cut + this->at(1, atP) - atQ;
+        };
+        const std::int64_t west = l.cut + this->at(0, q) - p, corner = other(p, q);
+        if (west <= 0 && corner > 0) return other(p + west, q) > 0;
+        if (corner <= 0 && west > 0) {
+            const std::int64_t across = l.layer == 1 ? q - corner : q + corner;
+            return l.cut + this->at(0, across) - p > 0;
+        }
+        return true;
+    }
+};
+
+template <class Row>
+void eachDepthRow(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows, Row row)
+{
+    const Layout l = layoutOf(style, layer, W, H, isometric, rows);
+    const Stray stray = strayOf(style, l);
+    // Square tiles: p and q are whole numbers within the longer side, a table always; diamonds'
+    // within R, multiples of gcd(w, h), a table unless that is more values than pixels.
+    const std::int64_t spacing = isometric ? std::gcd(l.w, l.h) : 1;
+    const std::int64_t reach = isometric ? l.R : std::max(l.w, l.h);
+    const std::int64_t pixels = isometric ? l.w * l.h : 2 * reach + 1;
+    std::array<StrayTable, 2> tables{strayTable(stray, 0, reach, spacing, pixels), StrayTable{spacing, {}}};
+    if (layer != 0) tables[1] = strayTable(stray, 1, reach, spacing, pixels);
+    const Borders borders{l, stray, tables, reach};
+    std::vector<std::int64_t> depths(static_cast<std::size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        depthRow(l, stray, tables, y, depths.data());
+        row(y, depths.data(), borders);
+    }
+}
+
+// Where tile B across a border is a sliver thinner than a pixel, the pixels beside it would
+// mix with no pixel of tile B near them: a mixed pixel on tile A's side stays mixed only with
+// tile B (the larger share green) within `soft` pixels, looked for ring by ring.
+void keepMixesNearTileB(std::vector<Colour>& mask, int W, int H, int soft)
+{
+    const auto tileB = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= W || y >= H) return false;
+        const Colour m = mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x)];
+        return (m >> 8 & 0xFF) > (m & 0xFF);
+    };
+    const auto near = [&](int x, int y) {
+        for (int k = 1; k <= soft; ++k)
+            for (int i = -k; i <= k; ++i)
+                if (tileB(x + i, y - k) || tileB(x + i, y + k) || tileB(x - k, y + i) || tileB(x + k, y + i)) return true;
+        return false;
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            Colour& m = mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x)];
+            if (m != 0 && m != redKey && !tileB(x, y) && !near(x, y)) m = redKey;
+        }
+}
+
 }  // namespace
 
 std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
 {
-    std::vector<MaskPixel> mask;
-    mask.reserve(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
-    // Pixel centres as whole numbers, as starterMask has them: (p, q) runs over the square
-    // (-R, R) x (-R, R), p from the west edge to the east, q from the north to the south. A
-    // diamond is that square turned: p and q are starterMask's s and t.
-    const std::int64_t w = W, h = H;
-    const std::int64_t top = isometric && rows == DiamondRows::lastEmpty ? 2 : 1;
-    const std::int64_t R = isometric ? w * h : w;
-    // The most one pixel moves p or q: edge pixels lie within two of it from the edge.
-    const std::int64_t step = isometric ? 2 * std::max(w, h) : 2;
-    const std::int64_t fine = 3 * (isometric ? 2 * std::min(w, h) : 2);
-    // The straight border: B where p < cut (west of it) and, for the corner masks, beyond the
-    // cut across q, so that each mixed edge is crossed at `crossing` from its B corner.
-    const std::int64_t cut = R * (2 * style.crossing - 1000) / 1000;
-    const std::int64_t margin = 3 * step;
-    const Stray stray(style, layer, R, margin, (R - std::llabs(cut) - margin) * style.roughness / 1000, fine);
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const std::int64_t u = 2 * x + 1 - w, v = 2 * y + top - h;
-            std::int64_t p = u, q = v;
-            if (isometric) {
-                const std::int64_t a = u * h, b = v * w;
-                if (std::llabs(a) + std::llabs(b) >= w * h) {
-                    mask.push_back(MaskPixel::outside);
-                    continue;
-                }
-                p = a + b;
-                q = b - a;
-            }
-            // Each border its own noise: the one across q (west of it B), the one across p.
-            const bool west = p < cut + stray(0, q);
-            bool tileB = west;
-            if (layer == 1) tileB = west && q > -cut + stray(1, p);
-            if (layer == 2) tileB = west && q < cut + stray(1, p);
-            mask.push_back(tileB ? MaskPixel::tileB : MaskPixel::tileA);
+    std::vector<MaskPixel> mask(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
+    eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths, const Borders&) {
+        MaskPixel* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
+        for (int x = 0; x < W; ++x)
+            to[x] = depths[x] == kOutside ? MaskPixel::outside : depths[x] > 0 ? MaskPixel::tileB : MaskPixel::tileA;
+    });
+    return mask;
+}
+
+std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
+{
+    std::vector<Colour> mask(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
+    // Half the soft border's width in units of p and q: a pixel moves them by up to `step`.
+    const std::int64_t half = std::int64_t{style.soft} * layoutOf(style, layer, W, H, isometric, rows).step / 2;
+    const bool corner = layer != 0 && half > 0;
+    eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths, const Borders& borders) {
+        Colour* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
+        if (half == 0) {
+            for (int x = 0; x < W; ++x) to[x] = depths[x] == kOutside ? Colour{0} : depths[x] > 0 ? greenKey : redKey;
+            return;
         }
-    }
+        for (int x = 0; x < W; ++x) {
+            const std::int64_t d = depths[x];
+            if (d == kOutside) {
+                to[x] = 0;
+                continue;
+            }
+            // The larger share, 128 at the hard border to 255 half the width from it, always
+            // on the hard mask's side: tile B's for a depth above 0.
+            const std::int64_t away = d > 0 ? d : -d;
+            if (corner && d <= 0 && away < half && !borders.acrossIsTileB(x, y)) {
+                to[x] = redKey;
+                continue;
+            }
+            const std::uint32_t larger = away >= half ? 255u : static_cast<std::uint32_t>(128 + 127 * away / half);
+            const std::uint32_t shareB = d > 0 ? larger : 255u - larger;
+            to[x] = static_cast<Colour>((255u - shareB) | shareB << 8);
+        }
+    });
+    if (corner) keepMixesNearTileB(mask, W, H, style.soft);
     return mask;
 }

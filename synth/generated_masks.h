@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/colour.h"
 #include "synth/starter_masks.h"
 
 enum class MaskStyle { straight, wavy, ragged };
@@ -15,11 +16,22 @@ struct GeneratedMasks {
     std::int64_t seed = 1;       // picks the border
     int roughness = 500;         // 0 to 1000: how far the border strays from the straight one
     int crossing = 500;          // 200 to 800: where it crosses each mixed edge, from its B corner
+    int soft = 0;                // 0 to kMostSoft: the width in pixels of a mixed border (0: hard)
 };
+
+// The widest soft border of generated masks.
+inline constexpr int kMostSoft = 64;
 
 // Mask `layer` (0 to 2, as starterMask) of W x H, row by row. Along every edge of the tile, and
 // for a few pixels inside it, the mask is the straight one crossing at `crossing`; the border
 // strays only in between, by integer noise of the seed. "straight" with crossing 500 is
-// starterMask itself.
+// starterMask itself. The soft width plays no part: this is the hard mask.
 std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric,
                                      DiamondRows rows = DiamondRows::whole);
+
+// The same mask as colours: pure red for tile A, pure green for tile B, black outside; with a
+// soft width, a border that wide mixes them (blue 0, red + green = 255), symmetric about the
+// hard border and always with the larger share on the hard mask's side, so that the tile of
+// the larger share is the hard mask's everywhere.
+std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, int W, int H, bool isometric,
+                                         DiamondRows rows = DiamondRows::whole);

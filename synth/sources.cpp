@@ -70,16 +70,15 @@ namespace {
 // Tile A, tile B and the three mask layers: a grid each, of the tile size.
 constexpr std::size_t kPlanes = 2 + MaskStack::kLayers;
 
-// The job's generated mask `layer` as a picture of red, green and black, as if drawn; nothing
-// without memory for it.
+// The job's generated mask `layer` as a picture of red, green, their mixes and black, as if
+// drawn; nothing without memory for it.
 std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, int W, int H)
 {
     std::optional<Sprite> sprite = CreateSprite(W, H);
     if (!sprite) return std::nullopt;
-    const std::vector<MaskPixel> mask = generatedMask(*job.generatedMasks, layer, W, H, job.isometric != 0,
-                                                      job.rowShift != 0 ? DiamondRows::lastEmpty : DiamondRows::whole);
-    for (std::size_t i = 0; i < mask.size(); ++i)
-        sprite->pixels[i] = mask[i] == MaskPixel::tileA ? pixelFromColour(redKey) : mask[i] == MaskPixel::tileB ? pixelFromColour(greenKey) : 0u;
+    const std::vector<Colour> mask = generatedMaskColours(*job.generatedMasks, layer, W, H, job.isometric != 0,
+                                                          job.rowShift != 0 ? DiamondRows::lastEmpty : DiamondRows::whole);
+    std::transform(mask.begin(), mask.end(), sprite->pixels.begin(), pixelFromColour);
     return sprite;
 }
 

@@ -290,7 +290,10 @@ Colour tileOriginAt(const JobSpec& job, const MaskStack& masks, std::size_t inde
     const Colour m = masks.at(c.layer, c.mirrorX ? W - 1 - x : x, c.mirrorY ? H - 1 - unshifted : unshifted);
     const Colour keyA = c.tileAKey == TileAKey::red ? redKey : greenKey;
     const Colour keyB = c.tileAKey == TileAKey::red ? greenKey : redKey;
-    return m == keyA ? kFromTileA : m == keyB ? kFromTileB : Colour{0};
+    if (!job.blend) return m == keyA ? kFromTileA : m == keyB ? kFromTileB : Colour{0};
+    // The tile of the larger share, as tileOriginRows decides it.
+    const std::uint32_t shareA = c.tileAKey == TileAKey::red ? (m & 0xFF) : (m >> 8 & 0xFF);
+    return !isBlendColour(m) ? Colour{0} : shareA >= 128 ? kFromTileA : kFromTileB;
 }
 
 int tileMaskLayer(const JobSpec& job, std::size_t index)

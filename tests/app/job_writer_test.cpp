@@ -284,6 +284,12 @@ TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
     fixtures::writeBmp("art/sand.bmp", synth_pictures::tileB(16, 8));
     fixtures::writeFile("wavy.quilt.toml", "shape = \"isometric\"\nrow_shift = 1\n[[terrain]]\nname = \"grass\"\ntile = \"art/grass.bmp\"\n"
                                            "[[terrain]]\ntile = \"art/sand.bmp\"\nmasks = { generate = \"ragged\", seed = 3, roughness = 1 }\n");
+    // Soft borders: mixed colours in the masks, and blend in the job that names them.
+    fixtures::writeBmp("art/grass-square.bmp", synth_pictures::tileA(24, 24));
+    fixtures::writeBmp("art/sand-square.bmp", synth_pictures::tileB(24, 24));
+    fixtures::writeFile("soft.quilt.toml", "shape = \"square\"\n[[terrain]]\ntile = \"art/grass-square.bmp\"\n"
+                                           "[[terrain]]\ntile = \"art/sand-square.bmp\"\n"
+                                           "masks = { generate = \"wavy\", seed = 9, roughness = 1, soft = 6 }\n");
     // Two bundled jobs, copied so that their output stays here.
     const std::string examples = QF_EXAMPLES_DIR;
     fs::create_directories("bundled");
@@ -296,6 +302,7 @@ TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
         std::size_t masks;
     } cases[] = {
         {"wavy.quilt.toml", {}, "wavy.quilt.toml", 3},
+        {"soft.quilt.toml", {}, "soft.quilt.toml", 2},
         {native("bundled/square-grass-sand.quilt.toml"), {}, "square-grass-sand.quilt.toml", 2},
         {native("bundled/isometric-png-grass-sand.txt"), {"--relative-to-job"}, "isometric-png-grass-sand.quilt.toml", 3},
     };
@@ -311,6 +318,14 @@ TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
         if (c.masks == 3) printed += in + "mask-northwest.png\n";
         EXPECT_EQ(wrote.out, printed) << c.job;
         EXPECT_EQ(fixtures::folderFiles(folder).size(), 1 + c.masks) << c.job;
+        const bool soft = c.written == "soft.quilt.toml";
+        EXPECT_EQ(fixtures::readFile(in + c.written).find("\nblend = true\n") != std::string::npos, soft) << c.job;
+        if (soft) {
+            const std::optional<Sprite> west = LoadSpriteImage(in + "mask-west.png");
+            ASSERT_TRUE(west) << c.job;
+            const auto mixes = [](std::uint32_t pixel) { return pixel != 0xFF0000u && pixel != 0x00FF00u; };
+            EXPECT_TRUE(std::any_of(west->pixels.begin(), west->pixels.end(), mixes)) << c.job;
+        }
 
         // Both jobs built into folders of their own: the same files.
         std::vector<std::string> build = c.options;

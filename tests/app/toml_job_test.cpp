@@ -531,6 +531,14 @@ TEST(TomlJob, GeneratedMasks)
         {"{ generate = \"wavy\", crossing = 1 }", ":6: terrain 2 masks.crossing must be a number from 0.2 to 0.8, not 1"},
         {"{ generate = \"wavy\", sead = 3 }", ":6: terrain 2 masks: unknown key sead (did you mean seed?)"},
         {"{ generate = \"wavy\", west = \"w.png\" }", ":6: terrain 2 masks: unknown key west"},
+        {"{ generate = \"wavy\", soft = 0 }", "", {.style = MaskStyle::wavy}},
+        {"{ generate = \"ragged\", soft = 5 }", "", {.style = MaskStyle::ragged, .soft = 5}},
+        {"{ generate = \"straight\", soft = 64 }", "", {.soft = 64}},
+        {"{ generate = \"wavy\", soft = 65 }", ":6: terrain 2 masks.soft must be a whole number from 0 to 64, not 65"},
+        {"{ generate = \"wavy\", soft = -1 }", ":6: terrain 2 masks.soft must be a whole number from 0 to 64, not -1"},
+        {"{ generate = \"wavy\", soft = 2.5 }",
+         ":6: terrain 2 masks.soft must be a whole number from 0 to 64, not a floating-point number"},
+        {"{ generate = \"wavy\", soft = true }", ":6: terrain 2 masks.soft must be a whole number from 0 to 64, not true"},
     };
     for (const auto& c : cases) {
         const Result<JobSpec> job = readText(head + "masks = " + c.masks + "\n");
@@ -546,9 +554,28 @@ TEST(TomlJob, GeneratedMasks)
         EXPECT_EQ(g.seed, c.read.seed) << c.masks;
         EXPECT_EQ(g.roughness, c.read.roughness) << c.masks;
         EXPECT_EQ(g.crossing, c.read.crossing) << c.masks;
+        EXPECT_EQ(g.soft, c.read.soft) << c.masks;
+        // A soft border mixes the tiles: the job blends as if it said so.
+        EXPECT_EQ(job->blend, c.read.soft > 0) << c.masks;
         EXPECT_EQ(job->maskPath[0], "") << c.masks;
         EXPECT_EQ(sourcePaths(*job).size(), 2u) << c.masks;
     }
+}
+
+// Soft generated borders with the job's own blend key: true agrees, false contradicts them and
+// is named by its line.
+TEST(TomlJob, SoftGeneratedMasksBlend)
+{
+    TempDir dir;
+    const std::string terrains = "[[terrain]]\ntile = \"a.png\"\n[[terrain]]\ntile = \"b.png\"\n";
+    const Result<JobSpec> agrees = readText("shape = \"square\"\nblend = true\n" + terrains + "masks = { generate = \"wavy\", soft = 3 }\n");
+    ASSERT_TRUE(agrees) << agrees.error;
+    EXPECT_TRUE(agrees->blend);
+    const Result<JobSpec> hard = readText("shape = \"square\"\nblend = false\n" + terrains + "masks = { generate = \"wavy\" }\n");
+    ASSERT_TRUE(hard) << hard.error;
+    EXPECT_FALSE(hard->blend);
+    const Result<JobSpec> contradicts = readText("shape = \"square\"\nblend = false\n" + terrains + "masks = { generate = \"wavy\", soft = 3 }\n");
+    EXPECT_EQ(contradicts.error, "grass.quilt.toml:2: blend = false, but the soft borders of terrain 2 masks.soft mix the tiles");
 }
 
 }  // namespace

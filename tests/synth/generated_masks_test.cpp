@@ -2,9 +2,11 @@
 // is the starter masks, and the bytes are fixed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "synth/blend.h"
 #include "synth/colour_keys.h"
 #include "synth/generated_masks.h"
 #include "synth/seam_check.h"
@@ -12,7 +14,8 @@
 
 namespace {
 
-// Sources holding only what the seam check reads: the tile size and the job's generated masks.
+// Sources holding only what the seam check reads: the tile size and the job's generated masks,
+// as the sources make them.
 Sources generatedSources(const JobSpec& job, int W, int H)
 {
     Sources s;
@@ -21,10 +24,9 @@ Sources generatedSources(const JobSpec& job, int W, int H)
     const DiamondRows rows = job.rowShift != 0 ? DiamondRows::lastEmpty : DiamondRows::whole;
     for (int layer = 0; layer < MaskStack::kLayers; ++layer) {
         ColourGrid& grid = s.maskStack.layers[static_cast<std::size_t>(layer)];
+        const std::vector<Colour> mask = generatedMaskColours(*job.generatedMasks, layer, W, H, job.isometric != 0, rows);
         grid.allocate(W, H);
-        const std::vector<MaskPixel> mask = generatedMask(*job.generatedMasks, layer, W, H, job.isometric != 0, rows);
-        for (std::size_t i = 0; i < mask.size(); ++i)
-            grid.cells[i] = mask[i] == MaskPixel::tileA ? redKey : mask[i] == MaskPixel::tileB ? greenKey : Colour{0};
+        std::copy(mask.begin(), mask.end(), grid.cells.begin());
     }
     return s;
 }
@@ -48,22 +50,26 @@ TEST(GeneratedMasks, EveryStyleSeedAndSizeJoins)
     for (const auto& size : sizes)
         for (const MaskStyle style : styles)
             for (const std::int64_t seed : {std::int64_t{1}, std::int64_t{7}, std::int64_t{4294967295}})
-                for (const int roughness : {0, 500, 1000}) {
-                    // The biggest tiles once a style, at their roughest.
-                    if (size.W == 512 && (seed != 7 || roughness != 1000)) continue;
-                    JobSpec job;
-                    job.isometric = size.isometric ? 1 : 0;
-                    job.rowShift = size.rowShift ? 1 : 0;
-                    job.generatedMasks = GeneratedMasks{.style = style, .seed = seed, .roughness = roughness};
-                    const std::string shown = std::to_string(size.W) + " x " + std::to_string(size.H) + (size.rowShift ? " shifted" : "") +
-                                              " style " + std::to_string(static_cast<int>(style)) + " seed " + std::to_string(seed) +
-                                              " roughness " + std::to_string(roughness);
-                    // A diamond of the whole height has an odd number of pixels along each side,
-                    // whose middle one tiles 8 to 11 (masks 1 and 2 with the tiles exchanged)
-                    // take from the other tile: one mismatch, as the starter masks have.
-                    const int most = size.isometric && !size.rowShift ? 1 : 0;
-                    EXPECT_LE(worstSeam(job, generatedSources(job, size.W, size.H)), most) << shown;
-                }
+                for (const int roughness : {0, 500, 1000})
+                    for (const int soft : {0, 3, 64}) {
+                        // The biggest tiles once a style and width, at their roughest.
+                        if (size.W == 512 && (seed != 7 || roughness != 1000)) continue;
+                        JobSpec job;
+                        job.isometric = size.isometric ? 1 : 0;
+                        job.rowShift = size.rowShift ? 1 : 0;
+                        job.blend = soft > 0;
+                        job.generatedMasks = GeneratedMasks{.style = style, .seed = seed, .roughness = roughness, .soft = soft};
+                        const std::string shown = std::to_string(size.W) + " x " + std::to_string(size.H) +
+                                                  (size.rowShift ? " shifted" : "") + " style " + std::to_string(static_cast<int>(style)) +
+                                                  " seed " + std::to_string(seed) + " roughness " + std::to_string(roughness) +
+                                                  " soft " + std::to_string(soft);
+                        // A diamond of the whole height has an odd number of pixels along each
+                        // side, whose middle one tiles 8 to 11 (masks 1 and 2 with the tiles
+                        // exchanged) take from the other tile: one mismatch, as the starter
+                        // masks have.
+                        const int most = size.isometric && !size.rowShift ? 1 : 0;
+                        EXPECT_LE(worstSeam(job, generatedSources(job, size.W, size.H)), most) << shown;
+                    }
 }
 
 // The straight style is the starter masks; a rough one strays from them inside the tile.
@@ -105,6 +111,149 @@ TEST(GeneratedMasks, TheBytesAreFixed)
                                                        isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
                     digest = (digest ^ static_cast<std::uint64_t>(p)) * 1099511628211ull;
     EXPECT_EQ(digest, 2054927138008080432ull);
+}
+
+// Digests of hard masks of odd, long and coprime sizes of both shapes, every style, three
+// crossings: fixed bytes, whichever way a row is worked out (tables, or per pixel where a
+// diamond's table would be longer than its pixels).
+TEST(GeneratedMasks, TheBytesAreFixedForEveryShape)
+{
+    const struct {
+        int W, H;
+        bool isometric;
+        DiamondRows rows;
+        std::uint64_t digest;
+    } shapes[] = {
+        {7, 7, false, DiamondRows::whole, 6161634792952859640ull},
+        {8, 8, false, DiamondRows::whole, 2526715051485695661ull},
+        {33, 33, false, DiamondRows::whole, 13777846445197920451ull},
+        {12, 20, false, DiamondRows::whole, 1521805151034694389ull},
+        {20, 12, false, DiamondRows::whole, 11906173046459496084ull},
+        {16, 8, true, DiamondRows::whole, 15938131233095425241ull},
+        {16, 8, true, DiamondRows::lastEmpty, 16919373586824094322ull},
+        {18, 8, true, DiamondRows::whole, 2222362684596108749ull},
+        {17, 8, true, DiamondRows::lastEmpty, 6716737401759452249ull},
+        {30, 16, true, DiamondRows::lastEmpty, 8079579133390441180ull},
+        {64, 32, true, DiamondRows::whole, 14421271481012158383ull},
+        {96, 40, true, DiamondRows::lastEmpty, 11036382524637498435ull},
+    };
+    for (const auto& shape : shapes) {
+        std::uint64_t digest = 14695981039346656037ull;
+        for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+            for (const int crossing : {300, 500, 650})
+                for (int layer = 0; layer < 3; ++layer)
+                    for (const MaskPixel p : generatedMask({.style = style, .seed = 99, .roughness = 900, .crossing = crossing}, layer,
+                                                           shape.W, shape.H, shape.isometric, shape.rows))
+                        digest = (digest ^ static_cast<std::uint64_t>(p)) * 1099511628211ull;
+        EXPECT_EQ(digest, shape.digest) << shape.W << " x " << shape.H << (shape.isometric ? " isometric" : " square");
+    }
+}
+
+// A soft border: mixed colours only, the larger share on the hard mask's side everywhere, pure
+// colours beyond the width's reach, and some mixing wherever there is a width to mix in.
+TEST(GeneratedMasks, ASoftBorderMixesBesideTheHardOne)
+{
+    const struct {
+        int W, H;
+        bool isometric;
+    } shapes[] = {{33, 33, false}, {64, 64, false}, {30, 16, true}, {64, 32, true}, {17, 8, true}};
+    for (const auto& shape : shapes)
+        for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+            for (const int soft : {1, 4, 9, 64})
+                for (int layer = 0; layer < (shape.isometric ? 3 : 2); ++layer) {
+                    const GeneratedMasks g{.style = style, .seed = 5, .roughness = 800, .crossing = 400, .soft = soft};
+                    const std::vector<MaskPixel> hard = generatedMask(g, layer, shape.W, shape.H, shape.isometric);
+                    const std::vector<Colour> mixed = generatedMaskColours(g, layer, shape.W, shape.H, shape.isometric);
+                    const std::string shown = std::to_string(shape.W) + " x " + std::to_string(shape.H) + " style " +
+                                              std::to_string(static_cast<int>(style)) + " soft " + std::to_string(soft) +
+                                              " layer " + std::to_string(layer);
+                    const auto hardAt = [&](int x, int y) { return hard[static_cast<std::size_t>(y * shape.W + x)]; };
+                    int mixes = 0;
+                    for (int y = 0; y < shape.H; ++y)
+                        for (int x = 0; x < shape.W; ++x) {
+                            const Colour m = mixed[static_cast<std::size_t>(y * shape.W + x)];
+                            const MaskPixel h = hardAt(x, y);
+                            if (h == MaskPixel::outside) {
+                                ASSERT_EQ(m, Colour{0}) << shown << " at " << x << ", " << y;
+                                continue;
+                            }
+                            ASSERT_TRUE(isBlendColour(m)) << shown << " at " << x << ", " << y;
+                            const bool greenLarger = (m >> 8 & 0xFF) > (m & 0xFF);
+                            ASSERT_EQ(greenLarger, h == MaskPixel::tileB) << shown << " at " << x << ", " << y;
+                            if (m == redKey || m == greenKey) continue;
+                            ++mixes;
+                            // The hard border lies within the width of a mixed pixel.
+                            bool near = false;
+                            for (int dy = -soft - 1; dy <= soft + 1 && !near; ++dy)
+                                for (int dx = -soft - 1; dx <= soft + 1 && !near; ++dx) {
+                                    const int nx = x + dx, ny = y + dy;
+                                    if (nx < 0 || ny < 0 || nx >= shape.W || ny >= shape.H) continue;
+                                    const MaskPixel other = hardAt(nx, ny);
+                                    near = other != MaskPixel::outside && other != h;
+                                }
+                            ASSERT_TRUE(near) << shown << " at " << x << ", " << y;
+                        }
+                    if (soft >= 4) {
+                        EXPECT_GT(mixes, 0) << shown;
+                    }
+                }
+}
+
+// Along every edge of the tile a soft mask of any style is the straight one's, shares and all,
+// so that neighbouring tiles join in their mixes too (the larger share alone is what the seam
+// check sees).
+TEST(GeneratedMasks, ASoftMaskHasTheStraightOnesEdges)
+{
+    const struct {
+        int W, H;
+        bool isometric;
+    } shapes[] = {{32, 32, false}, {33, 33, false}, {64, 32, true}, {30, 16, true}};
+    for (const auto& shape : shapes)
+        for (const MaskStyle style : {MaskStyle::wavy, MaskStyle::ragged})
+            for (const int soft : {4, 12, 64})
+                for (const int crossing : {300, 500})
+                    for (int layer = 0; layer < (shape.isometric ? 3 : 2); ++layer) {
+                        const GeneratedMasks g{.style = style, .seed = 11, .roughness = 1000, .crossing = crossing, .soft = soft};
+                        GeneratedMasks straight = g;
+                        straight.style = MaskStyle::straight;
+                        const std::vector<Colour> mask = generatedMaskColours(g, layer, shape.W, shape.H, shape.isometric);
+                        const std::vector<Colour> edges = generatedMaskColours(straight, layer, shape.W, shape.H, shape.isometric);
+                        const auto inside = [&](int x, int y) {
+                            return x >= 0 && y >= 0 && x < shape.W && y < shape.H && edges[static_cast<std::size_t>(y * shape.W + x)] != 0;
+                        };
+                        for (int y = 0; y < shape.H; ++y)
+                            for (int x = 0; x < shape.W; ++x) {
+                                const bool edge = inside(x, y) && !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1));
+                                if (!edge) continue;
+                                const std::size_t i = static_cast<std::size_t>(y * shape.W + x);
+                                ASSERT_EQ(mask[i], edges[i]) << shape.W << " x " << shape.H << " style " << static_cast<int>(style) << " soft "
+                                                             << soft << " crossing " << crossing << " layer " << layer << " at " << x << ", " << y;
+                            }
+                    }
+}
+
+// A straight border between pixel columns, 4 wide: the shares fall evenly across it and mirror
+// about it (tile B's side west of the middle of 12 columns).
+TEST(GeneratedMasks, AStraightSoftBorderIsSymmetric)
+{
+    const std::vector<Colour> mask = generatedMaskColours({.soft = 4}, 0, 12, 12, false);
+    const int greens[12] = {255, 255, 255, 255, 223, 159, 96, 32, 0, 0, 0, 0};
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(mask[static_cast<std::size_t>(y * 12 + x)], rgb(255 - greens[x], greens[x], 0)) << x << ", " << y;
+}
+
+// Soft masks are the same bytes everywhere too.
+TEST(GeneratedMasks, TheSoftBytesAreFixed)
+{
+    std::uint64_t digest = 14695981039346656037ull;
+    for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+        for (const bool isometric : {false, true})
+            for (int layer = 0; layer < 3; ++layer)
+                for (const Colour c : generatedMaskColours({.style = style, .seed = 12345, .roughness = 700, .crossing = 450, .soft = 6},
+                                                           layer, isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
+                    digest = (digest ^ c) * 1099511628211ull;
+    EXPECT_EQ(digest, 16379023216365460921ull);
 }
 
 }  // namespace

@@ -75,17 +75,20 @@ TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
 namespace {
 
 // The check reads tiles a pixel at a time: the same origins as the tiles built whole, for both
-// shapes, with and without the row shift, on odd sizes and masks without symmetry.
+// shapes, with and without the row shift and blend, on odd sizes and masks without symmetry.
 TEST(SeamCheck, PixelOriginsAreTheBuiltTilesOrigins)
 {
     const struct {
         int W, H;
         std::int32_t isometric, rowShift;
-    } cases[] = {{5, 5, 0, 0}, {6, 6, 0, 0}, {9, 4, 1, 0}, {9, 4, 1, 1}, {16, 8, 1, 1}};
+        bool blend;
+    } cases[] = {{5, 5, 0, 0, false}, {6, 6, 0, 0, false}, {9, 4, 1, 0, false}, {9, 4, 1, 1, false}, {16, 8, 1, 1, false},
+                 {5, 5, 0, 0, true},  {9, 4, 1, 1, true}};
     for (const auto& c : cases) {
         JobSpec job;
         job.isometric = c.isometric;
         job.rowShift = c.rowShift;
+        job.blend = c.blend;
         Sources s;
         s.W = c.W;
         s.H = c.H;
@@ -95,8 +98,9 @@ TEST(SeamCheck, PixelOriginsAreTheBuiltTilesOrigins)
             s.maskStack.layers[static_cast<std::size_t>(layer)].allocate(c.W, c.H);
             for (int y = 0; y < c.H; ++y)
                 for (int x = 0; x < c.W; ++x) {
-                    const int n = (x * 7 + y * 3 + layer * 5 + x * y) % 5;
-                    s.maskStack.at(layer, x, y) = n < 2 ? redKey : n < 4 ? greenKey : rgb(1, 2, 3);
+                    // With blend, mixes of red and green too, with either the larger share.
+                    const int n = (x * 7 + y * 3 + layer * 5 + x * y) % (c.blend ? 7 : 5);
+                    s.maskStack.at(layer, x, y) = n < 2 ? redKey : n < 4 ? greenKey : n == 5 ? rgb(128, 127, 0) : n == 6 ? rgb(100, 155, 0) : rgb(1, 2, 3);
                 }
         }
         const Result<TransitionSet> origins = transitionOrigins(job, s);
@@ -105,7 +109,7 @@ TEST(SeamCheck, PixelOriginsAreTheBuiltTilesOrigins)
             for (int y = 0; y < c.H; ++y)
                 for (int x = 0; x < c.W; ++x)
                     ASSERT_EQ(pixelFromColour(tileOriginAt(job, s.maskStack, tile, x, y)), (*origins)[tile].row(y)[x])
-                        << c.W << " x " << c.H << " tile " << tile << " at " << x << ", " << y;
+                        << c.W << " x " << c.H << (c.blend ? " blend" : "") << " tile " << tile << " at " << x << ", " << y;
     }
 }
 
