@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "synth/colour_keys.h"
+#include "synth/mask_islands.h"
 
 namespace {
 
@@ -270,25 +271,48 @@ void eachDepthRow(const GeneratedMasks& style, int layer, int W, int H, bool iso
 
 // Where tile B across a border is a sliver thinner than a pixel, the pixels beside it would
 // mix with no pixel of tile B near them: a mixed pixel on tile A's side stays mixed only with
-// tile B (the larger share green) within `soft` pixels, looked for ring by ring.
-void keepMixesNearTileB(std::vector<Colour>& mask, int W, int H, int soft)
+// tile B (the larger share green) within `soft` pixels, looked for ring by ring; and, for the
+// patches taken away below, a mixed pixel on tile B's side only with tile A within them.
+void keepMixesNearTheOtherTile(std::vector<Colour>& mask, int W, int H, int soft, bool onTileBsSide)
 {
-    const auto tileB = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= W || y >= H) return false;
+    const auto kindAt = [&](int x, int y) -> int {  // 0 nothing or outside, 1 tile A, 2 tile B
+        if (x < 0 || y < 0 || x >= W || y >= H) return 0;
         const Colour m = mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x)];
-        return (m >> 8 & 0xFF) > (m & 0xFF);
+        return m == 0 ? 0 : (m >> 8 & 0xFF) > (m & 0xFF) ? 2 : 1;
     };
+    const int side = onTileBsSide ? 2 : 1, other = 3 - side;
     const auto near = [&](int x, int y) {
         for (int k = 1; k <= soft; ++k)
             for (int i = -k; i <= k; ++i)
-                if (tileB(x + i, y - k) || tileB(x + i, y + k) || tileB(x - k, y + i) || tileB(x + k, y + i)) return true;
+                if (kindAt(x + i, y - k) == other || kindAt(x + i, y + k) == other || kindAt(x - k, y + i) == other ||
+                    kindAt(x + k, y + i) == other)
+                    return true;
         return false;
     };
+    const Colour pure = onTileBsSide ? greenKey : redKey;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             Colour& m = mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x)];
-            if (m != 0 && m != redKey && !tileB(x, y) && !near(x, y)) m = redKey;
+            if (m != pure && kindAt(x, y) == side && !near(x, y)) m = pure;
         }
+}
+
+// removeMaskIslands on the colours, each pixel of the tile its larger share is of: a patch
+// taken away becomes the pure colour around it. True when it took any away.
+bool removeColourIslands(std::vector<Colour>& mask, int W, int H)
+{
+    std::vector<MaskPixel> kinds(mask.size());
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        kinds[i] = mask[i] == 0 ? MaskPixel::outside : (mask[i] >> 8 & 0xFF) > (mask[i] & 0xFF) ? MaskPixel::tileB : MaskPixel::tileA;
+    const std::vector<MaskPixel> before = kinds;
+    removeMaskIslands(kinds, W, H);
+    bool removed = false;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (kinds[i] == before[i]) continue;
+        mask[i] = kinds[i] == MaskPixel::tileB ? greenKey : redKey;
+        removed = true;
+    }
+    return removed;
 }
 
 }  // namespace
@@ -301,6 +325,7 @@ std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int
         for (int x = 0; x < W; ++x)
             to[x] = depths[x] == kOutside ? MaskPixel::outside : depths[x] > 0 ? MaskPixel::tileB : MaskPixel::tileA;
     });
+    removeMaskIslands(mask, W, H);
     return mask;
 }
 
@@ -334,6 +359,8 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
             to[x] = static_cast<Colour>((255u - shareB) | shareB << 8);
         }
     });
-    if (corner) keepMixesNearTileB(mask, W, H, style.soft);
+    const bool removed = removeColourIslands(mask, W, H);
+    if (corner || (removed && half > 0)) keepMixesNearTheOtherTile(mask, W, H, style.soft, false);
+    if (removed && half > 0) keepMixesNearTheOtherTile(mask, W, H, style.soft, true);
     return mask;
 }

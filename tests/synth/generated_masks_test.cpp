@@ -110,7 +110,7 @@ TEST(GeneratedMasks, TheBytesAreFixed)
                 for (const MaskPixel p : generatedMask({.style = style, .seed = 12345, .roughness = 700, .crossing = 450}, layer,
                                                        isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
                     digest = (digest ^ static_cast<std::uint64_t>(p)) * 1099511628211ull;
-    EXPECT_EQ(digest, 2054927138008080432ull);
+    EXPECT_EQ(digest, 4744736816429948816ull);
 }
 
 // Digests of hard masks of odd, long and coprime sizes of both shapes, every style, three
@@ -133,9 +133,9 @@ TEST(GeneratedMasks, TheBytesAreFixedForEveryShape)
         {16, 8, true, DiamondRows::lastEmpty, 16919373586824094322ull},
         {18, 8, true, DiamondRows::whole, 2222362684596108749ull},
         {17, 8, true, DiamondRows::lastEmpty, 6716737401759452249ull},
-        {30, 16, true, DiamondRows::lastEmpty, 8079579133390441180ull},
-        {64, 32, true, DiamondRows::whole, 14421271481012158383ull},
-        {96, 40, true, DiamondRows::lastEmpty, 11036382524637498435ull},
+        {30, 16, true, DiamondRows::lastEmpty, 18043026282524146247ull},
+        {64, 32, true, DiamondRows::whole, 15569728171274390378ull},
+        {96, 40, true, DiamondRows::lastEmpty, 17526700972991647133ull},
     };
     for (const auto& shape : shapes) {
         std::uint64_t digest = 14695981039346656037ull;
@@ -253,7 +253,7 @@ TEST(GeneratedMasks, TheSoftBytesAreFixed)
                 for (const Colour c : generatedMaskColours({.style = style, .seed = 12345, .roughness = 700, .crossing = 450, .soft = 6},
                                                            layer, isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
                     digest = (digest ^ c) * 1099511628211ull;
-    EXPECT_EQ(digest, 16379023216365460921ull);
+    EXPECT_EQ(digest, 4588500587179715556ull);
 }
 
 }  // namespace
