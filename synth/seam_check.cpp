@@ -217,13 +217,18 @@ std::vector<Seam> checkSeams(const JobSpec& job, const Sources& sources)
     return seams;
 }
 
+int unavoidableMismatches(const JobSpec& job)
+{
+    return job.isometric != 0 && job.rowShift == 0 ? 1 : 0;
+}
+
 std::string seamWarning(const JobSpec& job, const Sources& sources)
 {
     const std::vector<SeamSides> all = seamSides(job, sources);
     const auto worst = std::max_element(all.begin(), all.end(), [](const SeamSides& a, const SeamSides& b) {
         return a.seam.mismatches < b.seam.mismatches;
     });
-    if (worst == all.end() || worst->seam.mismatches == 0) return "";
+    if (worst == all.end() || worst->seam.mismatches <= unavoidableMismatches(job)) return "";
     const Seam& seam = worst->seam;
     const Edge mine = seam.south ? south : east, theirs = seam.south ? north : west;
     const std::string edge = seam.south ? "south" : "east";

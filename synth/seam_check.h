@@ -40,6 +40,12 @@ std::array<std::vector<EdgePoint>, 4> edgePixels(int W, int H, bool isometric, b
 // places them.
 std::vector<Seam> checkSeams(const JobSpec& job, const Sources& sources);
 
-// Empty when every seam has no mismatch; else the worst one, for a warning: "tiles do not join:
-// mask 1 meets the south edge 4 pixels east of where mask 0 does (tiles 04 and 08)".
+// The mismatches a seam may have that no masks can avoid: a diamond that fills its tile's whole
+// height (no row shift) has an odd number of pixels along each side, whose middle one tiles 8 to
+// 11 (masks 1 and 2 with the tiles exchanged) take from the other tile: 1 there, else 0.
+int unavoidableMismatches(const JobSpec& job);
+
+// Empty when no seam has more mismatches than unavoidableMismatches; else the worst one, for a
+// warning: "tiles do not join: mask 1 meets the south edge 4 pixels east of where mask 0 does
+// (tiles 04 and 08)".
 std::string seamWarning(const JobSpec& job, const Sources& sources);

@@ -9,6 +9,7 @@
 #include "image/pixel_format.h"
 #include "synth/colour_keys.h"
 #include "synth/corner_cells.h"
+#include "synth/generated_masks.h"
 #include "synth/seam_check.h"
 #include "synth/sources.h"
 #include "synth/transition_set.h"
@@ -33,6 +34,15 @@ void paint(Sources& s, int layer, Colour key, const std::function<bool(int x, in
             if (s.maskStack.at(layer, x, y) != 0 && where(x, y)) s.maskStack.at(layer, x, y) = key;
 }
 
+// The masks straight, for diamonds that fill the whole tile (the job's row shift off).
+void wholeHeight(Sources& s)
+{
+    for (int layer = 0; layer < 3; ++layer) {
+        const std::vector<Colour> mask = generatedMaskColours({}, layer, s.W, s.H, true, DiamondRows::whole);
+        std::copy(mask.begin(), mask.end(), s.maskStack.layers[static_cast<std::size_t>(layer)].cells.begin());
+    }
+}
+
 TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
 {
     const struct {
@@ -55,6 +65,15 @@ TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
          [](Sources& s) { s.maskStack.layers[0] = s.maskStack.layers[1]; },
          "tiles do not join: mask 0 is tile B, then tile A, along the south edge where mask 0 is tile A, then tile B, along it "
          "(tiles 02 and 01)"},
+        // Diamonds of the whole height: the middle pixel of each side is the one no masks can
+        // make agree; a border moved further is a seam.
+        {"isometric-grass-sand.quilt.toml", "the whole height, straight masks", wholeHeight, ""},
+        {"isometric-grass-sand.quilt.toml", "the whole height, mask 0 moved at the lower left side",
+         [](Sources& s) {
+             wholeHeight(s);
+             paint(s, 0, greenKey, [&](int x, int y) { return y >= s.H / 2 + 4 && x < s.W / 2 - 4; });
+         },
+         "tiles do not join: mask 0 meets the south edge 12 pixels east of where mask 0 does (tiles 00 and 00)"},
         {"isometric-grass-sand.quilt.toml", "mask 2 without the top point",
          [](Sources& s) { paint(s, 2, redKey, [](int, int) { return true; }); }, "tiles do not join: mask 2 is tile A all along the east edge where mask 2 is tile B all along it (tiles 07 and 10)"},
     };
@@ -63,9 +82,10 @@ TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
         JobSpec job;
         Sources s = bundledSources(c.job, job);
         c.change(s);
+        if (std::string(c.fault).starts_with("the whole height")) job.rowShift = 0;
         int worst = 0;
         for (const Seam& seam : checkSeams(job, s)) worst = std::max(worst, seam.mismatches);
-        EXPECT_EQ(worst == 0, c.warning.empty()) << shown << ": " << worst;
+        EXPECT_EQ(worst <= unavoidableMismatches(job), c.warning.empty()) << shown << ": " << worst;
         EXPECT_EQ(seamWarning(job, s), c.warning) << shown;
     }
 }
