@@ -302,7 +302,12 @@ void checkKeys(Reader& reader, const toml::table& table, std::span<const std::st
         if (std::find(known.begin(), known.end(), key.str()) != known.end()) continue;
         std::string text = where.empty() ? "unknown key " : where + ": unknown key ";
         text += printable(key.str().substr(0, 2 * kShownBytes));
-        if (const auto nearest = nearestKey(key.str(), known)) text += " (did you mean " + std::string(*nearest) + "?)";
+        const bool jobKey = !where.empty() && key.str() != "terrain" &&
+                            std::find(kJobKeys.begin(), kJobKeys.end(), key.str()) != kJobKeys.end();
+        if (jobKey)
+            text += " (a key of the whole job: write it above the first [[terrain]], or TOML gives it to the table above it)";
+        else if (const auto nearest = nearestKey(key.str(), known))
+            text += " (did you mean " + std::string(*nearest) + "?)";
         const std::uint32_t keyLine = key.source().begin.line;
         reader.fail(keyLine > 0 ? keyLine : lineOf(value), std::move(text));
     }

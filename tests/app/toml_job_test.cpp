@@ -175,7 +175,9 @@ TEST(TomlJob, MistakesAreOneLineWithTheirLine)
         {"blend as a string", square + "blend = \"true\"\n" + kSquareTerrains, ":2: blend must be true or false, not \"true\""},
         {"blend as a table", square + "[blend]\n" + kSquareTerrains, ":2: blend must be true or false, not a table"},
         {"blend spelt wrong", square + "blnd = true\n" + kSquareTerrains, ":2: unknown key blnd (did you mean blend?)"},
-        {"blend in a terrain", square + twoTerrains(tileA + "blend = true\n", terrainB), ":4: terrain 1: unknown key blend"},
+        {"blend in a terrain", square + twoTerrains(tileA + "blend = true\n", terrainB),
+         ":4: terrain 1: unknown key blend (a key of the whole job: write it above the first [[terrain]], or TOML gives it to the "
+         "table above it)"},
         {"output of the wrong type", square + "output = 7\n" + kSquareTerrains, ":2: output must be a folder name in quotes, not 7"},
         {"output empty", square + "output = \"\"\n" + kSquareTerrains, ":2: output must not be empty"},
         {"a tile that is a number", square + twoTerrains("tile = 3.5\n", terrainB),
