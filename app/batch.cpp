@@ -148,9 +148,7 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
     if (newJob) {
         if (exportOptions) return fail("--new takes no --preview, --tiled, --godot or --format");
         if (request.relativeToJob) return fail("--new takes no --relative-to-job: the new job's paths are its own folder's");
-        std::size_t start = newJob->size();
-        while (start > 0 && !IsPathSeparator((*newJob)[start - 1])) --start;
-        const std::string name = newJob->substr(start);
+        const std::string name = newJob->substr(FileNameStart(*newJob));
         if (!name.ends_with(kTomlJobEnding) || name.size() == std::string_view(kTomlJobEnding).size())
             return fail("--new needs a job file name that ends with .quilt.toml");
         if (!shape) return fail("--new needs --shape square or --shape isometric");

@@ -69,9 +69,7 @@ Result<std::string> enterJobFolder(const std::string& path)
         if (!current) return Failure{current.error};
         absolute = *current + path;
     }
-    std::size_t end = absolute.size();
-    while (end > 0 && !IsPathSeparator(absolute[end - 1])) --end;
-    const std::string folder = absolute.substr(0, end);
+    const std::string folder = absolute.substr(0, FileNameStart(absolute));
     std::error_code ignored;
     std::filesystem::current_path(std::filesystem::path(std::u8string(folder.begin(), folder.end())), ignored);
     return absolute;

@@ -33,9 +33,7 @@ std::string firstLine(TextFile& file)
 // The job's relative paths with the job file's folder in front, as the TOML reader takes its own.
 void takePathsFromJobFolder(JobSpec& job, const std::string& jobPath)
 {
-    std::size_t end = jobPath.size();
-    while (end > 0 && !IsPathSeparator(jobPath[end - 1])) --end;
-    const std::string folder = jobPath.substr(0, end);
+    const std::string folder = jobPath.substr(0, FileNameStart(jobPath));
     for (std::string* path : {&job.tileAPath, &job.tileBPath, &job.maskPath[0], &job.maskPath[1], &job.maskPath[2], &job.outputName})
         if (!path->empty() && !IsAbsolutePath(*path)) *path = folder + *path;
 }

@@ -19,16 +19,10 @@ namespace {
 
 constexpr std::array<const char*, 3> kMaskEndings = {"-mask-west.png", "-mask-southwest.png", "-mask-northwest.png"};
 
-// The path up to and with its last separator ("" for a name in the current folder), and the rest.
-std::size_t nameStart(const std::string& path)
-{
-    std::size_t start = path.size();
-    while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
-    return start;
-}
+// The path up to and with its last separator ("" for a name in the current folder).
 std::string folderOf(const std::string& path)
 {
-    return path.substr(0, nameStart(path));
+    return path.substr(0, FileNameStart(path));
 }
 
 std::string alreadyExists(const std::string& path)
@@ -222,8 +216,8 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& request)
         if (!path) return Failure{cannotWrite + ": " + path.error + "."};
         *to = *path;
     }
-    for (std::size_t n = 1; n < files.size(); ++n) job.maskPath[n - 1] = files[n].substr(nameStart(files[n]));
-    const std::string name = request.jobPath.substr(nameStart(request.jobPath));
+    for (std::size_t n = 1; n < files.size(); ++n) job.maskPath[n - 1] = files[n].substr(FileNameStart(files[n]));
+    const std::string name = request.jobPath.substr(FileNameStart(request.jobPath));
     job.outputName = name.substr(0, name.size() - std::string_view(kTomlJobEnding).size());
     job.isometric = isometric ? 1 : 0;
     job.rowShift = rows == DiamondRows::lastEmpty ? 1 : 0;
@@ -253,7 +247,7 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& request)
 std::string tomlJobPath(const std::string& classicPath)
 {
     std::string path = classicPath;
-    const std::size_t start = nameStart(path);
+    const std::size_t start = FileNameStart(path);
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     bool txt = path.size() >= start + 4;
     for (std::size_t i = 0; txt && i < 4; ++i) txt = lower(path[path.size() - 4 + i]) == ".txt"[i];
@@ -298,7 +292,7 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
 
     // The new job: the same tiles, seen from the new folder; the masks beside it by name; its
     // output in the new folder.
-    const std::string name = jobPath.substr(nameStart(jobPath));
+    const std::string name = jobPath.substr(FileNameStart(jobPath));
     const std::string jobName = name.ends_with(kTomlJobEnding) ? name : tomlJobPath(name);
     const std::string inFolder = folder + (IsPathSeparator(folder.back()) ? "" : std::string(1, kPathSeparator));
     const std::size_t masks = job->isometric != 0 ? 3 : 2;
@@ -309,7 +303,7 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
     written.terrainBName = job->terrainBName;
     // The masks' mixed colours mix only with blend, which soft generated borders imply.
     written.blend = job->blend;
-    const std::string output = job->outputName.substr(nameStart(job->outputName));
+    const std::string output = job->outputName.substr(FileNameStart(job->outputName));
     written.outputName = output.empty() ? jobName.substr(0, jobName.size() - std::string_view(kTomlJobEnding).size()) : output;
     for (std::size_t n = 0; n < masks; ++n) written.maskPath[n] = std::string(kMaskEndings[n] + 1);
     const std::string cannotWrite = "can't write '" + inFolder + jobName + "'";

@@ -32,9 +32,7 @@ constexpr std::size_t kShownBytes = 40;
 // The file's last component: messages name the job as the user knows it, not by its full path.
 std::string fileName(const std::string& path)
 {
-    std::size_t start = path.size();
-    while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
-    return path.substr(start);
+    return path.substr(FileNameStart(path));
 }
 
 // Control characters escaped, so that a message stays one line.

@@ -50,6 +50,14 @@ constexpr char kPathSeparator = '/';
 #endif
 bool IsPathSeparator(char c);
 
+// Where the last component of the path begins: after its last separator, 0 when it has none.
+inline std::size_t FileNameStart(const std::string& path)
+{
+    std::size_t start = path.size();
+    while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+    return start;
+}
+
 // A path the program built, as it shows it: on Windows every "/" becomes "\\", so that the current
 // folder joined with a job's "out/grass" reads in one form; unchanged on Linux, where "\\" can be
 // part of a name.
