@@ -19,6 +19,16 @@ namespace {
 
 constexpr std::array<const char*, 3> kMaskEndings = {"-mask-west.png", "-mask-southwest.png", "-mask-northwest.png"};
 
+// A job with nothing but the shape of `job`, as a TOML job writes it: isometric 1 or 0, and a
+// row shift of 1 only for an isometric job (square tiles ignore it).
+JobSpec withShapeOf(const JobSpec& job)
+{
+    JobSpec shaped;
+    shaped.isometric = job.isometric != 0 ? 1 : 0;
+    shaped.rowShift = shaped.isometric && job.rowShift != 0 ? 1 : 0;
+    return shaped;
+}
+
 // The path up to and with its last separator ("" for a name in the current folder).
 std::string folderOf(const std::string& path)
 {
@@ -263,9 +273,7 @@ Result<std::string> convertClassicJob(const std::string& classicPath, ClassicPat
     if (StampFile(target).exists) return Failure{alreadyExists(target)};
     const std::string folder = folderOf(classicPath);
     const std::string cannotWrite = "can't write '" + target + "'";
-    JobSpec job;
-    job.isometric = classic->isometric != 0 ? 1 : 0;
-    job.rowShift = job.isometric && classic->rowShift != 0 ? 1 : 0;
+    JobSpec job = withShapeOf(*classic);
     const std::pair<const std::string*, std::string*> paths[] = {
         {&classic->tileAPath, &job.tileAPath}, {&classic->tileBPath, &job.tileBPath}, {&classic->maskPath[0], &job.maskPath[0]},
         {&classic->maskPath[1], &job.maskPath[1]}, {&classic->maskPath[2], &job.maskPath[2]}, {&classic->outputName, &job.outputName}};
@@ -296,9 +304,7 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
     const std::string jobName = name.ends_with(kTomlJobEnding) ? name : tomlJobPath(name);
     const std::string inFolder = folder + (IsPathSeparator(folder.back()) ? "" : std::string(1, kPathSeparator));
     const std::size_t masks = job->isometric != 0 ? 3 : 2;
-    JobSpec written;
-    written.isometric = job->isometric != 0 ? 1 : 0;
-    written.rowShift = written.isometric && job->rowShift != 0 ? 1 : 0;
+    JobSpec written = withShapeOf(*job);
     written.terrainAName = job->terrainAName;
     written.terrainBName = job->terrainBName;
     // The masks' mixed colours mix only with blend, which soft generated borders imply.
