@@ -135,15 +135,16 @@ std::optional<std::pair<std::int64_t, std::int64_t>> claimedOverLimit(const std:
 Finding inspect(const std::string& path)
 {
     if (path.empty()) return {Found::emptyName};
-    if (!StampFile(path).exists) return {path.back() == ' ' ? Found::nameEndsInSpaces : Found::missing};
+    const FileStamp stamp = StampFile(path);
+    if (!stamp.exists) return {path.back() == ' ' ? Found::nameEndsInSpaces : Found::missing};
     if (OpenFolderListing(path)) return {Found::folder};
     const std::vector<std::uint8_t> start = readFileStart(path, kStartBytes);
-    if (start.empty()) return {StampFile(path).size == 0 ? Found::emptyFile : Found::unreadable};
+    if (start.empty()) return {stamp.size == 0 ? Found::emptyFile : Found::unreadable};
     const bool png = looksLikePng(start.data(), start.size());
     const bool bmp = start.size() >= 2 && start[0] == 'B' && start[1] == 'M';
     if (png || bmp) {
         if (const auto size = claimedOverLimit(start, png)) return {Found::tooLarge, nullptr, size->first, size->second, png};
-        if (png ? pngCutShort(path) : bmpCutShort(start, StampFile(path).size)) return {Found::cutShort, nullptr, 0, 0, png};
+        if (png ? pngCutShort(path) : bmpCutShort(start, stamp.size)) return {Found::cutShort, nullptr, 0, 0, png};
         return {png ? Found::png : Found::bmp, nullptr, 0, 0, png};
     }
     for (const FileKind& kind : kOtherImageKinds)
