@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "synth/sample_map_cells.h"
+#include "synth/corner_map.h"
 
 namespace {
 
@@ -111,16 +111,19 @@ int sampleAlternative(int cell)
 
 std::vector<std::uint8_t> sampleMapData()
 {
+    const CornerMap map = sampleCornerMap(2);
     std::vector<std::uint8_t> bytes;
     appendUint16(bytes, 0);
-    for (std::size_t i = 0; i < SampleMap.size(); ++i) {
-        const int cell = atlasCellOf(SampleMap[i]);
-        appendUint16(bytes, static_cast<int>(i % 16));
-        appendUint16(bytes, static_cast<int>(i / 16));
-        appendUint16(bytes, 0);
-        appendUint16(bytes, cell % kAtlasColumns);
-        appendUint16(bytes, cell / kAtlasColumns);
-        appendUint16(bytes, sampleAlternative(cell));
+    for (int r = 0; r < map.rows; ++r) {
+        for (int c = 0; c < map.columns; ++c) {
+            const int cell = atlasCellOfCorners(2, cellCorners(map, c, r));
+            appendUint16(bytes, c);
+            appendUint16(bytes, r);
+            appendUint16(bytes, 0);
+            appendUint16(bytes, cell % kAtlasColumns);
+            appendUint16(bytes, cell / kAtlasColumns);
+            appendUint16(bytes, sampleAlternative(cell));
+        }
     }
     return bytes;
 }

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/folders.h"
-#include "synth/sample_map_cells.h"
+#include "synth/corner_map.h"
 
 namespace {
 
@@ -88,23 +88,33 @@ std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, Im
     return xml;
 }
 
-std::string sampleMapTmx(int W, int H, bool isometric)
+std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& map, const std::string& layerName)
 {
+    const std::string columns = std::to_string(map.columns), rows = std::to_string(map.rows);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += std::string("<map ") + kFormatVersion + " orientation=\"" + (isometric ? "isometric" : "orthogonal") +
-           "\" renderorder=\"right-down\" width=\"16\" height=\"16\" tilewidth=\"" + std::to_string(W) +
-           "\" tileheight=\"" + std::to_string(H) + "\" infinite=\"0\" nextlayerid=\"2\" nextobjectid=\"1\">\n";
+           "\" renderorder=\"right-down\" width=\"" + columns + "\" height=\"" + rows + "\" tilewidth=\"" +
+           std::to_string(W) + "\" tileheight=\"" + std::to_string(H) +
+           "\" infinite=\"0\" nextlayerid=\"2\" nextobjectid=\"1\">\n";
     xml += " <tileset firstgid=\"1\" source=\"tileset.tsx\"/>\n";
-    xml += " <layer id=\"1\" name=\"sample map\" width=\"16\" height=\"16\">\n";
+    xml += " <layer id=\"1\" name=\"" + xmlEscaped(layerName) + "\" width=\"" + columns + "\" height=\"" + rows + "\">\n";
     xml += "  <data encoding=\"csv\">\n";
-    for (std::size_t i = 0; i < SampleMap.size(); ++i) {
-        xml += std::to_string(atlasCellOf(SampleMap[i]) + 1);  // the tileset's first global id is 1
-        if (i + 1 < SampleMap.size()) xml += i % 16 == 15 ? ",\n" : ",";
+    for (int r = 0; r < map.rows; ++r) {
+        for (int c = 0; c < map.columns; ++c) {
+            // The tileset's first global id is 1; 0 leaves a cell without a tile in the set empty.
+            xml += std::to_string(atlasCellOfCorners(terrains, cellCorners(map, c, r)) + 1);
+            if (r + 1 < map.rows || c + 1 < map.columns) xml += c + 1 == map.columns ? ",\n" : ",";
+        }
     }
     xml += "\n</data>\n";
     xml += " </layer>\n";
     xml += "</map>\n";
     return xml;
+}
+
+std::string sampleMapTmx(int W, int H, bool isometric)
+{
+    return mapTmx(W, H, isometric, 2, sampleCornerMap(2), "sample map");
 }
 
 Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, ImageFormat atlasFormat)

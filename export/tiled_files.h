@@ -10,6 +10,7 @@
 #include "export/save_tiles.h"
 #include "platform/result.h"
 #include "image/colour.h"
+#include "synth/corner_map.h"
 #include "synth/loaded_job.h"
 
 // What the tileset and its terrains are called: the output name's last part, and the job's
@@ -28,6 +29,9 @@ std::string cellWangId(int cell);
 // The tileset over "atlas.bmp" (black is transparent) or "atlas.png" (its alpha is).
 std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, ImageFormat atlasFormat);
 std::string sampleMapTmx(int W, int H, bool isometric);
+// A map of W x H tiles whose one layer, named layerName, shows each cell of `map` with the tile
+// of its corners in the set of N terrains over "tileset.tsx".
+std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& map, const std::string& layerName);
 
 // tileset.tsx and sample.tmx of the job, whose tiles are W x H, over its atlas in atlasFormat.
 Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, ImageFormat atlasFormat);

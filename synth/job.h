@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "synth/generated_masks.h"
 
@@ -12,6 +13,21 @@ struct ImageOrigin {
     std::string at;
     std::string written;
 };
+
+// A terrain above the second of a many-terrain job (TOML jobs only): its tile, laid over the
+// terrain below it through its own masks, or the masks of the terrain below it when it names none.
+struct UpperTerrain {
+    std::string tilePath;
+    std::string name{};  // empty: named after its tile's file
+    std::array<std::string, 3> maskPath{};  // empty when generated or taken from the terrain below
+    std::optional<GeneratedMasks> generatedMasks{};
+    bool ownMasks = false;  // false: the masks of the terrain below are used
+    // Where the tile and masks 0 to 2 were named.
+    std::array<ImageOrigin, 4> imageOrigins{};
+};
+
+// The most terrains a job may have.
+inline constexpr int kMostTerrains = 8;
 
 // What one job does, as its job file says it.
 struct JobSpec {
@@ -33,4 +49,13 @@ struct JobSpec {
     // Masks made from a style instead of read (the mask paths then stay empty), of tile A's
     // size; a diamond leaves its last row empty when the row shift is on.
     std::optional<GeneratedMasks> generatedMasks{};
+    // Terrains 3 to N of a many-terrain job, bottom first; empty in a two-terrain job. Tile A is
+    // terrain 1 (number 0), tile B terrain 2 (number 1) with its masks above.
+    std::vector<UpperTerrain> upperTerrains{};
 };
+
+// How many terrains the job has: 2 and up.
+inline int terrainCount(const JobSpec& job)
+{
+    return 2 + static_cast<int>(job.upperTerrains.size());
+}
