@@ -8,6 +8,7 @@
 #include "app/job_folder.h"
 #include "app/live_reload.h"
 #include "app/shared_options.h"
+#include "export/painted_map.h"
 #include "export/save_tiles.h"
 #include "platform/folders.h"
 #include "preview/frame_loop.h"
@@ -82,6 +83,17 @@ std::string saveShownTiles(const LoadedJob& shown)
     const Result<std::string> folder = saveTiles(shown);
     if (folder) {
         showMessage("saved", "images saved to\r\n" + *folder);
+        return "";
+    }
+    showMessage("error", folder.error);
+    return folder.cause.empty() ? folder.error : folder.error + "\r\n" + folder.cause;
+}
+
+std::string saveShownPaintedMap(const LoadedJob& shown, const CornerMap& painted)
+{
+    const Result<std::string> folder = savePaintedMap(shown, painted);
+    if (folder) {
+        showMessage("saved", "map saved to\r\n" + *folder);
         return "";
     }
     showMessage("error", folder.error);

@@ -37,6 +37,13 @@ struct LoadedJob;
 // its cause on the next line; empty when the tiles were saved.
 std::string saveShownTiles(const LoadedJob& shown);
 
+struct CornerMap;
+
+// Ctrl+S: the painted map as map.tmx with the job's atlas and tileset.tsx into the first free
+// output folder, and the same boxes as F2's ("map saved to" the folder, or why nothing was).
+// Gives what saveShownTiles gives.
+std::string saveShownPaintedMap(const LoadedJob& shown, const CornerMap& painted);
+
 // The whole run, from platform set-up to endProgram, on the request's job (empty: the job dialog
 // asks). With relativeToJob the job's folder becomes the current directory before the job is
 // read; on Windows also, after it is read, for a classic job whose tile A is found only from

@@ -1,7 +1,29 @@
 #pragma once
 #include "image/drawing_area.h"
+#include "synth/corner_map.h"
 #include "synth/loaded_job.h"
 
-// Draws all 256 cells of the sample map with black transparent: a grid for square jobs, a
-// diamond for isometric ones.
+// How the sample map is laid out in the frame: the tile size and shape decide it.
+struct MapGeometry {
+    bool isometric = false;
+    int W = 0;  // the tile size
+    int H = 0;
+};
+
+MapGeometry mapGeometry(const LoadedJob& shown);
+
+// Where cell (column, row) of the sample map is drawn: the top-left pixel of its sprite. Square
+// cells overlap their left and upper neighbours by one pixel; diamonds share their edges.
+struct FramePixel {
+    int x = 0;
+    int y = 0;
+};
+FramePixel cellOrigin(const MapGeometry& geometry, int column, int row);
+
+// Draws every cell of `map` with black transparent, each the picture of the atlas cell of its
+// corners in the job's set (cellSprite); a cell the job has no picture for stays empty.
+void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& map);
+
+// Draws the job's fixed sample map (sampleCornerMap): a grid for square jobs, a diamond for
+// isometric ones.
 void drawSampleMap(DrawingArea& area, const LoadedJob& shown);

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# A painted sample map saved as Ctrl+S saves it, rendered by Tiled's command-line renderer: the
+# isometric map.tmx is the preview's painted map pixel for pixel up to a fixed offset; the
+# square one shows in each cell, inside the one-pixel border the preview's cells overlap on,
+# what the preview shows there. The painting and the frame come from tests/tools/paint_map.cpp.
+# No display needed.
+source "$(dirname "$0")/lib.sh"
+
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+BATCH=$(cd "$(dirname "$QF_BIN")" && pwd)/quiltforge-batch
+examples=$(copy_examples)
+cd "$examples"
+
+attribute() {
+  grep -o "$2=\"[^\"]*\"" "$1" | head -n 1 | cut -d'"' -f2
+}
+
+# cells FILE: the tile ids of a map's one layer, one a line.
+cells() {
+  sed -n '/<data/,/<\/data>/p' "$1" | grep -v data | tr ',' '\n' | grep -v '^$'
+}
+
+render() {
+  tmxrasterizer "$1" "$2" >"$WORK/tiled.log" 2>&1 || { cat "$WORK/tiled.log" >&2; fail "tmxrasterizer failed on $1"; }
+}
+
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# paint JOB: paints and saves the job's map; sets folder, W and H, and checks that the map is
+# not the fixed one and that every cell has a tile the preview draws today (no diagonal cell).
+paint() {
+  folder=$("$QF_TOOLS/paint_map" "$1" "$WORK/preview.bmp" 2>"$WORK/paint.log") || { cat "$WORK/paint.log" >&2; fail "paint_map failed on $1"; }
+  [ -f "$folder/map.tmx" ] && [ -f "$folder/tileset.tsx" ] || fail "$1: $folder lacks map.tmx or tileset.tsx"
+  W=$(attribute "$folder/tileset.tsx" tilewidth)
+  H=$(attribute "$folder/tileset.tsx" tileheight)
+  local sample
+  sample=$("$BATCH" --tiled "$1") || fail "batch run failed on $1"
+  [ "$(cells "$folder/map.tmx" | wc -l)" = 256 ] || fail "$1: map.tmx does not hold 256 cells"
+  ! cmp -s <(cells "$folder/map.tmx") <(cells "$sample/sample.tmx") || fail "$1: map.tmx is the fixed sample map"
+  ! cells "$folder/map.tmx" | grep -qx -e 15 -e 16 || fail "$1: the painting made a diagonal cell"
+}
+
+# Isometric: the preview draws cell (0, 0) at (250, 4H + 16); Tiled at (15 W / 2, 0).
+for job in isometric-grass-sand.quilt.toml isometric-png-grass-sand.quilt.toml; do
+  paint "$job"
+  render "$folder/map.tmx" "$WORK/iso.png"
+  [ "$(identify -format %wx%h "$WORK/iso.png")" = "$((16 * W))x$((16 * H))" ] || fail "$job: render of the wrong size"
+  dx=$((250 - 15 * (W / 2))) dy=$((4 * H + 16))
+  x0=$((dx > 0 ? dx : 0)) y0=$dy
+  x1=$((dx + 16 * W < 1000 ? dx + 16 * W : 1000)) y1=$((dy + 16 * H < 700 ? dy + 16 * H : 700))
+  size=$((x1 - x0))x$((y1 - y0))
+  convert "$WORK/iso.png" -crop "$size+$((x0 - dx))+$((y0 - dy))" +repage -background '#444444' -flatten "$WORK/iso-tiled.png"
+  convert "$WORK/preview.bmp" -crop "$size+$x0+$y0" +repage "$WORK/iso-preview.png"
+  diff=$(differing_pixels "$WORK/iso-tiled.png" "$WORK/iso-preview.png")
+  [ "$diff" = 0 ] || fail "$job: the render differs from the preview's painted map in $diff pixels ($size compared)"
+  echo "$job: Tiled's render of map.tmx equals the preview's painted map over $size pixels"
+done
+
+# Square: Tiled puts cell (c, r) at (c W, r H), the preview at (20 + c (W - 1), 25 + (r + 4) (H - 1)),
+# where each cell's outer pixels are shared with its neighbours. Each cell's inner part of the
+# preview goes to its place in Tiled's grid, and the borders are left out of both pictures.
+job=square-grass-sand.quilt.toml
+paint "$job"
+render "$folder/map.tmx" "$WORK/square.png"
+[ "$(identify -format %wx%h "$WORK/square.png")" = "$((16 * W))x$((16 * H))" ] || fail "$job: render of the wrong size"
+layout=() borders=()
+for r in $(seq 0 15); do
+  for c in $(seq 0 15); do
+    layout+=("(" "$WORK/preview.bmp" -crop "$((W - 2))x$((H - 2))+$((20 + c * (W - 1) + 1))+$((25 + (r + 4) * (H - 1) + 1))"
+             +repage ")" -geometry "+$((c * W + 1))+$((r * H + 1))" -composite)
+  done
+done
+for i in $(seq 0 15); do
+  borders+=(-draw "rectangle $((i * W)),0 $((i * W)),$((16 * H - 1))" -draw "rectangle $((i * W + W - 1)),0 $((i * W + W - 1)),$((16 * H - 1))")
+  borders+=(-draw "rectangle 0,$((i * H)) $((16 * W - 1)),$((i * H))" -draw "rectangle 0,$((i * H + H - 1)) $((16 * W - 1)),$((i * H + H - 1))")
+done
+convert -size "$((16 * W))x$((16 * H))" xc:black "${layout[@]}" -fill black "${borders[@]}" "$WORK/square-preview.png"
+convert "$WORK/square.png" -background '#444444' -flatten -fill black "${borders[@]}" "$WORK/square-tiled.png"
+diff=$(differing_pixels "$WORK/square-tiled.png" "$WORK/square-preview.png")
+[ "$diff" = 0 ] || fail "$job: the render differs from the preview's painted map inside its cells in $diff pixels"
+echo "$job: Tiled's render of map.tmx shows the preview's painted map in every cell"
