@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the example tiles and masks: grass and sand, square 32 x 32 and isometric 64 x 32.
+"""Draws the example tiles and masks: grass and sand, square 32 x 32 and isometric 64 x 32, and
+the four square 32 x 32 tiles of the many-terrain job: water, sand, grass and rock.
 
 Run from anywhere; writes the BMP files beside this script, and the isometric set once more as
 PNG files drawn on a transparent background. Deterministic: the same files
@@ -112,6 +113,30 @@ def sand(width, height, seed):
                    (0.95, lambda r, g, b: (r + 25, g + 25, b + 30)))
 
 
+def water(width, height, seed):
+    """Deep blue with pale wave crests: short arcs in rows that repeat with the tile."""
+    base = terrain(width, height, seed, 4, (38, 92, 168), (20, 30, 40),
+                   (0.06, lambda r, g, b: (r * 0.8, g * 0.85, b * 0.9)),
+                   (0.985, lambda r, g, b: (r + 60, g + 60, b + 50)))
+    pixels = []
+    for y, row in enumerate(base):
+        out = []
+        for x, (r, g, b) in enumerate(row):
+            # Crests every 8 rows, each bending once across a quarter of the tile.
+            phase = (x + 4 * (y // 8)) % (width // 4)
+            crest = y % 8 == round(1.5 + 1.5 * math.sin(2 * math.pi * phase / (width // 4)))
+            out.append((clamp(r + 70), clamp(g + 80), clamp(b + 60)) if crest and phase < width // 8 else (r, g, b))
+        pixels.append(out)
+    return pixels
+
+
+def rock(width, height, seed):
+    """Grey stone with dark cracks and pale chips."""
+    return terrain(width, height, seed, 3, (122, 118, 112), (60, 56, 50),
+                   (0.10, lambda r, g, b: (r * 0.55, g * 0.55, b * 0.55)),
+                   (0.94, lambda r, g, b: (r + 35, g + 35, b + 35)))
+
+
 def wobble_edge(s, t):
     """West half, with a border that bends but meets the edges at their midpoints."""
     return s < 0.16 * math.sin(math.pi * (t + 1))
@@ -192,6 +217,12 @@ def main():
     write_bmp("isometric/sand.bmp", tile_b)
     for name, picture in zip(("west", "southwest", "northwest"), masks):
         write_bmp("isometric/mask-%s.bmp" % name, picture)
+    # The many-terrain job: its masks are generated, only the four tiles are drawn.
+    os.makedirs(os.path.join(HERE, "terrains"), exist_ok=True)
+    write_bmp("terrains/water.bmp", water(32, 32, 21))
+    write_bmp("terrains/sand.bmp", sand(32, 32, 22))
+    write_bmp("terrains/grass.bmp", grass(32, 32, 23))
+    write_bmp("terrains/rock.bmp", rock(32, 32, 24))
     # The same set as an artist's paint program keeps it: PNG, transparent around the diamond.
     os.makedirs(os.path.join(HERE, "isometric-png"), exist_ok=True)
     write_png("isometric-png/grass.png", transparent_outside(tile_a))

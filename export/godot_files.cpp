@@ -14,12 +14,6 @@ constexpr std::array<const char*, 4> kSquareCorners = {"top_right_corner", "bott
                                                        "bottom_left_corner", "top_left_corner"};
 constexpr std::array<const char*, 4> kIsometricCorners = {"right_corner", "bottom_corner", "left_corner", "top_corner"};
 
-// Terrain 0 is tile A, terrain 1 tile B (Tiled's colours 1 and 2).
-int terrainOf(char quarter)
-{
-    return quarter == 'A' ? 0 : 1;
-}
-
 // A quoted string of Godot's text format; control characters escaped so a name stays one line.
 std::string godotString(const std::string& text)
 {
@@ -50,21 +44,40 @@ std::string vector2i(int x, int y)
     return "Vector2i(" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
-// One alternative of an atlas cell. The loader drops the terrain data unless terrain_set comes
-// before terrain and the bits.
-std::string tileLines(int cell, int alternative, bool isometric)
+// One alternative of an atlas cell in the set of N terrains, onto `text`. The loader drops the
+// terrain data unless terrain_set comes before terrain and the bits.
+void appendTileLines(std::string& text, int terrains, int cell, int alternative, bool isometric)
 {
-    const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(cell)];
-    const std::array<char, 4> corners = {q.ne, q.se, q.sw, q.nw};
+    const CellCorners c = cornersOfAtlasCell(terrains, cell);
+    const std::array<int, 4> corners = {c.topRight, c.bottomRight, c.bottomLeft, c.topLeft};
     const std::array<const char*, 4>& names = isometric ? kIsometricCorners : kSquareCorners;
-    const std::string key = std::to_string(cell % kAtlasColumns) + ":" + std::to_string(cell / kAtlasColumns) + "/" +
+    const int columns = setAtlasColumns(terrains);
+    const std::string key = std::to_string(cell % columns) + ":" + std::to_string(cell / columns) + "/" +
                             std::to_string(alternative);
-    std::string lines = key + " = " + std::to_string(alternative) + "\n";
-    lines += key + "/terrain_set = 0\n";
-    lines += key + "/terrain = " + std::to_string(alternative) + "\n";
-    for (std::size_t n = 0; n < corners.size(); ++n)
-        lines += key + "/terrains_peering_bit/" + names[n] + " = " + std::to_string(terrainOf(corners[n])) + "\n";
-    return lines;
+    const std::string alt = std::to_string(alternative);
+    text += key + " = " + alt + "\n";
+    text += key + "/terrain_set = 0\n";
+    text += key + "/terrain = " + alt + "\n";
+    for (std::size_t n = 0; n < corners.size(); ++n) {
+        text += key;
+        text += "/terrains_peering_bit/";
+        text += names[n];
+        text += " = ";
+        text += std::to_string(corners[n]);
+        text += '\n';
+    }
+}
+
+// A channel of 0 to 255 as Godot's colour component: 0, 1 or, for 128, 0.5 (the palette's only
+// other value: 0.5 * 255 rounds to 128).
+std::string colourComponent(std::uint8_t channel)
+{
+    return channel == 0 ? "0" : channel == 255 ? "1" : channel == 128 ? "0.5" : std::to_string(channel / 255.0);
+}
+
+std::string godotColour(const TerrainColour& c)
+{
+    return "Color(" + colourComponent(c.red) + ", " + colourComponent(c.green) + ", " + colourComponent(c.blue) + ", 1)";
 }
 
 void appendUint16(std::vector<std::uint8_t>& bytes, int value)
@@ -78,57 +91,74 @@ void appendUint16(std::vector<std::uint8_t>& bytes, int value)
 
 std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names)
 {
-    std::string text = "[gd_resource type=\"TileSet\" format=3]\n\n";
+    const std::vector<std::string> terrains = terrainNames(names);
+    const int n = static_cast<int>(terrains.size());
+    const int cells = atlasCellCount(n);
+    std::string text;
+    // About 270 bytes a tile: one allocation for the N^5 tiles of the largest sets.
+    text.reserve(static_cast<std::size_t>(cells) * static_cast<std::size_t>(n) * 280 + 1024);
+    text += "[gd_resource type=\"TileSet\" format=3]\n\n";
     // A path without "res://" is the folder of this file: the folder can be copied anywhere.
     text += "[ext_resource type=\"Texture2D\" path=\"atlas.png\" id=\"1_atlas\"]\n\n";
     text += "[sub_resource type=\"TileSetAtlasSource\" id=\"TileSetAtlasSource_atlas\"]\n";
     text += "texture = ExtResource(\"1_atlas\")\n";
     text += "texture_region_size = " + vector2i(W, H) + "\n";
-    // Both centres of every cell: painting one cell needs "centre p, all corners q" to exist.
-    for (int cell = 0; cell < kAtlasCells; ++cell)
-        for (int alternative = 0; alternative < 2; ++alternative) text += tileLines(cell, alternative, isometric);
+    // Every centre of every cell: painting one cell needs "centre p, all corners q" to exist.
+    for (int cell = 0; cell < cells; ++cell)
+        for (int alternative = 0; alternative < n; ++alternative) appendTileLines(text, n, cell, alternative, isometric);
     text += "\n[resource]\n";
     text += std::string("tile_shape = ") + (isometric ? "1" : "0") + "\n";
     // Diamond down: a cell's coordinates are the ones Tiled's isometric maps use.
     if (isometric) text += "tile_layout = 5\n";
     text += "tile_size = " + vector2i(W, H) + "\n";
     text += "terrain_set_0/mode = 1\n";  // Match Corners
-    text += "terrain_set_0/terrain_0/name = " + godotString(names.terrainA) + "\n";
-    text += "terrain_set_0/terrain_0/color = Color(1, 0, 0, 1)\n";
-    text += "terrain_set_0/terrain_1/name = " + godotString(names.terrainB) + "\n";
-    text += "terrain_set_0/terrain_1/color = Color(0, 1, 0, 1)\n";
+    for (int k = 0; k < n; ++k) {
+        const std::string prefix = "terrain_set_0/terrain_" + std::to_string(k) + "/";
+        text += prefix + "name = " + godotString(terrains[static_cast<std::size_t>(k)]) + "\n";
+        text += prefix + "color = " + godotColour(kTerrainColours[static_cast<std::size_t>(k)]) + "\n";
+    }
     // After the terrain set, or the loader drops the tiles' terrains.
     text += "sources/0 = SubResource(\"TileSetAtlasSource_atlas\")\n";
     return text;
 }
 
-int sampleAlternative(int cell)
+int sampleAlternative(int terrains, int cell)
 {
-    const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(cell)];
-    const int cornersB = (q.nw == 'B') + (q.ne == 'B') + (q.sw == 'B') + (q.se == 'B');
-    return cornersB >= 3 ? 1 : 0;
+    const CellCorners c = cornersOfAtlasCell(terrains, cell);
+    std::array<int, kMostTerrains> count{};
+    for (const int corner : {c.topLeft, c.topRight, c.bottomRight, c.bottomLeft}) ++count[static_cast<std::size_t>(corner)];
+    int most = 0;
+    for (int k = 1; k < terrains; ++k)
+        if (count[static_cast<std::size_t>(k)] > count[static_cast<std::size_t>(most)]) most = k;
+    return most;
 }
 
-std::vector<std::uint8_t> sampleMapData()
+int sampleAlternative(int cell)
 {
-    const CornerMap map = sampleCornerMap(2);
+    return sampleAlternative(2, cell);
+}
+
+std::vector<std::uint8_t> sampleMapData(int terrains)
+{
+    const CornerMap map = sampleCornerMap(terrains);
+    const int columns = setAtlasColumns(terrains);
     std::vector<std::uint8_t> bytes;
     appendUint16(bytes, 0);
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.columns; ++c) {
-            const int cell = atlasCellOfCorners(2, cellCorners(map, c, r));
+            const int cell = atlasCellOfCorners(terrains, cellCorners(map, c, r));
             appendUint16(bytes, c);
             appendUint16(bytes, r);
             appendUint16(bytes, 0);
-            appendUint16(bytes, cell % kAtlasColumns);
-            appendUint16(bytes, cell / kAtlasColumns);
-            appendUint16(bytes, sampleAlternative(cell));
+            appendUint16(bytes, cell % columns);
+            appendUint16(bytes, cell / columns);
+            appendUint16(bytes, sampleAlternative(terrains, cell));
         }
     }
     return bytes;
 }
 
-std::string sampleScene()
+std::string sampleScene(int terrains)
 {
     std::string text = "[gd_scene format=3]\n\n";
     text += "[ext_resource type=\"TileSet\" path=\"tileset.tres\" id=\"1_ts\"]\n\n";
@@ -136,7 +166,7 @@ std::string sampleScene()
     text += "[node name=\"TileMapLayer\" type=\"TileMapLayer\" parent=\".\"]\n";
     // Decimal bytes load with format=3 in every 4.x that has TileMapLayer; base64 needs format=4.
     text += "tile_map_data = PackedByteArray(";
-    const std::vector<std::uint8_t> data = sampleMapData();
+    const std::vector<std::uint8_t> data = sampleMapData(terrains);
     for (std::size_t i = 0; i < data.size(); ++i) text += (i ? ", " : "") + std::to_string(data[i]);
     text += ")\n";
     text += "tile_set = ExtResource(\"1_ts\")\n";
@@ -149,7 +179,7 @@ Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, int W, int H)
     try {
         return std::vector<ExportFile>{
             fileWithBytes("tileset.tres", bytes(godotTileSet(W, H, job.isometric != 0, tiledNames(job)))),
-            fileWithBytes("sample.tscn", bytes(sampleScene()))};
+            fileWithBytes("sample.tscn", bytes(sampleScene(terrainCount(job))))};
     } catch (const std::bad_alloc&) {
         return Failure{kGodotMemoryMessage};
     }

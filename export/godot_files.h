@@ -10,21 +10,26 @@
 #include "platform/result.h"
 #include "synth/loaded_job.h"
 
-// The TileSet over "atlas.png" (in the same folder), in Godot's text format: every atlas cell
-// twice, alternative 0 with centre tile A and alternative 1 with centre tile B, each with its
-// four corners. Terrain 0 is tile A, terrain 1 tile B, named as the Tiled export names them.
+// The TileSet over "atlas.png" (in the same folder), in Godot's text format, with one Match
+// Corners set of as many terrains as `names` has, named as the Tiled export names them: every
+// atlas cell once per terrain as its centre (alternative k has centre terrain k), each with its
+// four corners. Two terrains: alternative 0 centre tile A, 1 centre tile B.
 std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names);
 
-// The alternative of a cell placed in the sample scene: 1 (centre tile B) when at least three
-// of its corners are tile B, else 0.
+// The alternative of a cell placed in the sample scene: the terrain most of its corners hold,
+// the lowest of them on a tie (for two terrains: 1, centre tile B, when at least three of its
+// corners are tile B, else 0). Godot turns a corner into a painted terrain p when every cell
+// around it is painted or already has centre p, so a cell centred on the terrain it mostly
+// shows keeps its look when the artist paints that terrain beside it.
+int sampleAlternative(int terrains, int cell);
 int sampleAlternative(int cell);
 
-// The map data of a TileMapLayer holding the sample map: format 0, then per cell int16 x,
-// int16 y, uint16 source, atlas x, atlas y and alternative, little-endian.
-std::vector<std::uint8_t> sampleMapData();
+// The map data of a TileMapLayer holding the sample map of N terrains: format 0, then per cell
+// int16 x, int16 y, uint16 source, atlas x, atlas y and alternative, little-endian.
+std::vector<std::uint8_t> sampleMapData(int terrains = 2);
 
-// A scene whose one TileMapLayer over "tileset.tres" holds the sample map.
-std::string sampleScene();
+// A scene whose one TileMapLayer over "tileset.tres" holds the sample map of N terrains.
+std::string sampleScene(int terrains = 2);
 
 // tileset.tres and sample.tscn of the job, whose tiles are W x H, over its atlas.png.
 Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, int W, int H);

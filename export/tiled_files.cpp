@@ -10,9 +10,16 @@ namespace {
 
 constexpr const char* kFormatVersion = "version=\"1.5\" tiledversion=\"1.5.0\"";
 
-char wangColour(char quarter)
+// "#rrggbb".
+std::string tiledColour(const TerrainColour& c)
 {
-    return quarter == 'A' ? '1' : '2';
+    constexpr const char* kHex = "0123456789abcdef";
+    std::string text = "#";
+    for (const std::uint8_t channel : {c.red, c.green, c.blue}) {
+        text += kHex[channel >> 4];
+        text += kHex[channel & 15];
+    }
+    return text;
 }
 
 // The last part of a path without its extension: "grass" for "tiles/grass.png".
@@ -51,37 +58,64 @@ std::string orDefault(const std::string& name, const char* fallback)
 TiledNames tiledNames(const JobSpec& job)
 {
     const auto terrain = [](const std::string& name, const std::string& tilePath) { return name.empty() ? baseName(tilePath) : name; };
-    return {orDefault(baseName(job.outputName), "terrain"), orDefault(terrain(job.terrainAName, job.tileAPath), "tile A"),
-            orDefault(terrain(job.terrainBName, job.tileBPath), "tile B")};
+    TiledNames names{orDefault(baseName(job.outputName), "terrain"), orDefault(terrain(job.terrainAName, job.tileAPath), "tile A"),
+                     orDefault(terrain(job.terrainBName, job.tileBPath), "tile B")};
+    for (const UpperTerrain& upper : job.upperTerrains) {
+        const std::string fallback = "terrain " + std::to_string(3 + names.upperTerrains.size());
+        names.upperTerrains.push_back(orDefault(terrain(upper.name, upper.tilePath), fallback.c_str()));
+    }
+    return names;
+}
+
+std::vector<std::string> terrainNames(const TiledNames& names)
+{
+    std::vector<std::string> all = {names.terrainA, names.terrainB};
+    all.insert(all.end(), names.upperTerrains.begin(), names.upperTerrains.end());
+    return all;
+}
+
+std::string cellWangId(int terrains, int cell)
+{
+    const CellCorners c = cornersOfAtlasCell(terrains, cell);
+    std::string id;
+    for (const int corner : {c.topRight, c.bottomRight, c.bottomLeft, c.topLeft}) {
+        id += id.empty() ? "0," : ",0,";
+        id += std::to_string(corner + 1);
+    }
+    return id;
 }
 
 std::string cellWangId(int cell)
 {
-    const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(cell)];
-    return std::string{'0', ',', wangColour(q.ne), ',', '0', ',', wangColour(q.se), ',',
-                       '0', ',', wangColour(q.sw), ',', '0', ',', wangColour(q.nw)};
+    return cellWangId(2, cell);
 }
 
 std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, ImageFormat atlasFormat)
 {
+    const std::vector<std::string> terrains = terrainNames(names);
+    const int n = static_cast<int>(terrains.size());
+    const int columns = setAtlasColumns(n), cells = atlasCellCount(n);
     const std::string w = std::to_string(W), h = std::to_string(H);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += std::string("<tileset ") + kFormatVersion + " name=\"" + xmlEscaped(names.tileset) + "\" tilewidth=\"" + w + "\" tileheight=\"" + h +
-           "\" tilecount=\"" + std::to_string(kAtlasCells) + "\" columns=\"" + std::to_string(kAtlasColumns) + "\">\n";
+           "\" tilecount=\"" + std::to_string(cells) + "\" columns=\"" + std::to_string(columns) + "\">\n";
     if (isometric) xml += " <grid orientation=\"isometric\" width=\"" + w + "\" height=\"" + h + "\"/>\n";
     // A BMP atlas says "nothing here" with black; a PNG one with its alpha.
     const bool png = atlasFormat == ImageFormat::png;
     xml += std::string(" <image source=\"atlas") + imageExtension(atlasFormat) + (png ? "\"" : "\" trans=\"000000\"") +
-           " width=\"" + std::to_string(kAtlasColumns * W) +
-           "\" height=\"" + std::to_string(kAtlasCells / kAtlasColumns * H) + "\"/>\n";
+           " width=\"" + std::to_string(static_cast<std::int64_t>(columns) * W) +
+           "\" height=\"" + std::to_string(static_cast<std::int64_t>(cells / columns) * H) + "\"/>\n";
     xml += " <wangsets>\n";
     xml += "  <wangset name=\"" + xmlEscaped(names.tileset) + "\" type=\"corner\" tile=\"-1\">\n";
-    xml += "   <wangcolor name=\"" + xmlEscaped(names.terrainA) + "\" color=\"#ff0000\" tile=\"" +
-           std::to_string(kTileACell) + "\" probability=\"1\"/>\n";
-    xml += "   <wangcolor name=\"" + xmlEscaped(names.terrainB) + "\" color=\"#00ff00\" tile=\"" +
-           std::to_string(kTileBCell) + "\" probability=\"1\"/>\n";
-    for (int cell = 0; cell < kAtlasCells; ++cell)
-        xml += "   <wangtile tileid=\"" + std::to_string(cell) + "\" wangid=\"" + cellWangId(cell) + "\"/>\n";
+    for (int k = 0; k < n; ++k) {
+        // Each colour's tile is the cell of that terrain alone.
+        const int solid = atlasCellOfCorners(n, {k, k, k, k});
+        xml += "   <wangcolor name=\"" + xmlEscaped(terrains[static_cast<std::size_t>(k)]) + "\" color=\"" +
+               tiledColour(kTerrainColours[static_cast<std::size_t>(k)]) + "\" tile=\"" + std::to_string(solid) +
+               "\" probability=\"1\"/>\n";
+    }
+    for (int cell = 0; cell < cells; ++cell)
+        xml += "   <wangtile tileid=\"" + std::to_string(cell) + "\" wangid=\"" + cellWangId(n, cell) + "\"/>\n";
     xml += "  </wangset>\n";
     xml += " </wangsets>\n";
     xml += "</tileset>\n";
@@ -112,9 +146,9 @@ std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& 
     return xml;
 }
 
-std::string sampleMapTmx(int W, int H, bool isometric)
+std::string sampleMapTmx(int W, int H, bool isometric, int terrains)
 {
-    return mapTmx(W, H, isometric, 2, sampleCornerMap(2), "sample map");
+    return mapTmx(W, H, isometric, terrains, sampleCornerMap(terrains), "sample map");
 }
 
 Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, ImageFormat atlasFormat)
@@ -124,7 +158,7 @@ Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, Ima
     try {
         return std::vector<ExportFile>{
             fileWithBytes("tileset.tsx", bytes(tilesetTsx(W, H, isometric, tiledNames(job), atlasFormat))),
-            fileWithBytes("sample.tmx", bytes(sampleMapTmx(W, H, isometric)))};
+            fileWithBytes("sample.tmx", bytes(sampleMapTmx(W, H, isometric, terrainCount(job))))};
     } catch (const std::bad_alloc&) {
         return Failure{kTiledMemoryMessage};
     }

@@ -11,24 +11,47 @@
 #include "platform/result.h"
 #include "image/colour.h"
 #include "synth/corner_map.h"
+#include "synth/job.h"
 #include "synth/loaded_job.h"
 
 // What the tileset and its terrains are called: the output name's last part, and the job's
-// terrain names, or where it names none tile A's and tile B's file names without folder and
-// extension; "terrain", "tile A" and "tile B" where a name would be empty.
+// terrain names, or where it names none the tiles' file names without folder and extension;
+// "terrain", "tile A", "tile B" and "terrain K" where a name would be empty. A many-terrain job
+// names terrains 3 to N in upperTerrains, bottom first.
 struct TiledNames {
     std::string tileset;
     std::string terrainA;
     std::string terrainB;
+    std::vector<std::string> upperTerrains{};
 };
 TiledNames tiledNames(const JobSpec& job);
+// The names of all N terrains, bottom first.
+std::vector<std::string> terrainNames(const TiledNames& names);
 
-// A cell's corners as Tiled writes them: "0,NE,0,SE,0,SW,0,NW", 1 for tile A, 2 for tile B.
+// The colours the terrain sets show their terrains in, bottom first: red and green, then blue,
+// yellow, magenta, cyan, orange and violet. Channels are 0, 128 or 255.
+struct TerrainColour {
+    std::uint8_t red, green, blue;
+};
+inline constexpr std::array<TerrainColour, kMostTerrains> kTerrainColours = {{
+    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}, {255, 128, 0}, {128, 0, 255}}};
+
+// The atlas of N terrains is N^2 cells a row and N^2 rows (four of four for two terrains).
+constexpr int setAtlasColumns(int terrains)
+{
+    return terrains * terrains;
+}
+
+// A cell's corners as Tiled writes them: "0,NE,0,SE,0,SW,0,NW", colour c for terrain c - 1
+// (for two terrains 1 for tile A, 2 for tile B). An isometric cell's NE, SE, SW and NW are its
+// diamond's right, bottom, left and top points.
+std::string cellWangId(int terrains, int cell);
 std::string cellWangId(int cell);
 
-// The tileset over "atlas.bmp" (black is transparent) or "atlas.png" (its alpha is).
+// The tileset over "atlas.bmp" (black is transparent) or "atlas.png" (its alpha is), with a
+// corner set of as many terrains as `names` has.
 std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, ImageFormat atlasFormat);
-std::string sampleMapTmx(int W, int H, bool isometric);
+std::string sampleMapTmx(int W, int H, bool isometric, int terrains = 2);
 // A map of W x H tiles whose one layer, named layerName, shows each cell of `map` with the tile
 // of its corners in the set of N terrains over "tileset.tsx".
 std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& map, const std::string& layerName);

@@ -76,8 +76,42 @@ int atlasCellCount(int terrains)
     return terrains * terrains * terrains * terrains;
 }
 
+namespace {
+
+// An island for N > 2 terrains: terrain 0 the sea around it, then each terrain a ring inside the
+// one below it up to a peak of the top terrain, and a river of terrain 0 from below the peak to
+// the sea. Where the river crosses a ring's border a cell has three terrains at its corners.
+CornerMap islandMap(int terrains)
+{
+    constexpr int kSide = 16;
+    CornerMap map = cornerMapOf(kSide, kSide);
+    const int levels = terrains - 1;  // the land terrains, 1 .. N-1
+    for (int y = 0; y <= kSide; ++y) {
+        for (int x = 0; x <= kSide; ++x) {
+            // A tilted, lopsided ellipse around (8, 7.5) in half-corner units: a coast that curves.
+            const int u = 2 * x - 16, v = 2 * y - 15;
+            const int reach = 4 * u * u + 5 * v * v + 2 * u * v + (u > 0 ? u * u * u / 6 : 0);
+            // Terrain k where the reach is inside its ring: radius 16 * (N - k) / (N - 1) half-units,
+            // squared and scaled as the reach is (reach * levels^2 < 4 * (16 (N - k))^2).
+            int terrain = 0;
+            for (int k = 1; k <= levels; ++k) {
+                const int radius = 16 * (terrains - k);
+                if (reach * levels * levels < 4 * radius * radius) terrain = k;
+            }
+            setCorner(map, x, y, terrain);
+        }
+    }
+    // The river: from two rows below the peak, down and to the right, one corner wide.
+    constexpr int kRiver[][2] = {{9, 10}, {10, 11}, {10, 12}, {11, 13}, {12, 14}, {12, 15}, {13, 16}};
+    for (const auto& [x, y] : kRiver) setCorner(map, x, y, 0);
+    return map;
+}
+
+}  // namespace
+
 CornerMap sampleCornerMap(int terrains)
 {
+    if (terrains > 2) return islandMap(terrains);
     CornerMap map = cornerMapOf(16, 16);
     if (terrains == 2) {
         // Each cell sets the corners it holds; neighbours agree on the ones they share.

@@ -1,12 +1,14 @@
 // The bundled jobs in examples/: every classic job has a TOML twin beside it that names the same
-// images and makes the same files; examples/bundled.list, which the package and the zip ship,
-// names exactly the jobs and their images.
+// images and makes the same files, and the TOML jobs without a twin are many-terrain jobs, which
+// a classic job cannot say; examples/bundled.list, which the package and the zip ship, names
+// exactly the jobs and their images.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
+#include <toml++/toml.h>
 
 #include "app/job_file.h"
 #include "platform/folders.h"
@@ -40,6 +42,39 @@ std::set<std::string> listedExamples()
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] != '#') paths.insert(line);
     return paths;
+}
+
+// A TOML job's [[terrain]] tables, read from the file as TOML alone.
+const toml::array* terrainTables(const toml::table& job)
+{
+    return job["terrain"].as_array();
+}
+
+// How many terrains a TOML job lists.
+std::size_t terrainsOf(const std::string& path)
+{
+    const toml::table job = toml::parse_file(path);
+    const toml::array* terrains = terrainTables(job);
+    return terrains ? terrains->size() : 0;
+}
+
+// The images a many-terrain job names, as written: every terrain's tile and mask files.
+std::set<std::string> imagesNamedIn(const std::string& path)
+{
+    std::set<std::string> images;
+    const toml::table job = toml::parse_file(path);
+    const toml::array* terrains = terrainTables(job);
+    if (!terrains) return images;
+    for (const toml::node& node : *terrains) {
+        const toml::table* terrain = node.as_table();
+        if (!terrain) continue;
+        if (const std::optional<std::string> tile = (*terrain)["tile"].value<std::string>()) images.insert(*tile);
+        if (const toml::table* masks = (*terrain)["masks"].as_table()) {
+            for (const auto& [key, value] : *masks)
+                if (key.str() != "generate" && value.is_string()) images.insert(*value.value<std::string>());
+        }
+    }
+    return images;
 }
 
 // The names of a that b lacks.
@@ -79,7 +114,15 @@ TEST(BundledJobs, EachClassicJobsTomlTwinMakesTheSameFiles)
 {
     const std::set<std::string> jobs = bundledJobs(kClassicEnding);
     ASSERT_FALSE(jobs.empty());
-    EXPECT_EQ(bundledJobs(kTomlEnding), jobs);
+    for (const std::string& job : bundledJobs(kTomlEnding)) {
+        const std::size_t terrains = terrainsOf(std::string(QF_EXAMPLES_DIR) + "/" + job + std::string(kTomlEnding));
+        if (jobs.contains(job)) {
+            EXPECT_EQ(terrains, 2u) << job;
+        } else {
+            EXPECT_TRUE(terrains > 2 && terrains <= 8) << job << ": a TOML job of two terrains without its classic twin";
+        }
+    }
+    EXPECT_EQ(onlyIn(jobs, bundledJobs(kTomlEnding)), "") << "classic jobs without a TOML twin";
     fixtures::TempDir dir;
     fs::copy(QF_EXAMPLES_DIR, "examples", fs::copy_options::recursive);
     // Output folders of earlier runs in the source tree would shift the names chosen here.
@@ -137,6 +180,11 @@ TEST(BundledJobs, TheListNamesExactlyTheJobsAndTheImagesTheyLoad)
     for (const std::string_view ending : {kClassicEnding, kTomlEnding}) {
         for (const std::string& name : bundledJobs(ending)) {
             const std::string job = name + std::string(ending);
+            if (ending == kTomlEnding && terrainsOf(job) > 2) {
+                needed.insert(job);
+                for (const std::string& image : imagesNamedIn(job)) needed.insert(fs::path(image).lexically_normal().generic_string());
+                continue;
+            }
             const Result<JobSpec> spec = readJob(job);
             ASSERT_TRUE(spec) << job << ": " << spec.error;
             needed.insert(job);

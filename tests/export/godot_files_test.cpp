@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <pugixml.hpp>
 #include <regex>
@@ -16,6 +17,9 @@
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
 #include "synth/colour_keys.h"
+#include "synth/corner_map.h"
+#include "synth/job.h"
+#include "tests/export/corner_map_checks.h"
 #include "tests/support/fixtures.h"
 #include "tests/synth/synth_pictures.h"
 
@@ -397,6 +401,112 @@ TEST(GodotFiles, NamesAreQuotedStringsThatReadBack)
         ASSERT_EQ(read.sections.size(), 4u);
         EXPECT_EQ(unquoted(valueOf(read.sections[3], "terrain_set_0/terrain_0/name")), names.terrainA);
         EXPECT_EQ(unquoted(valueOf(read.sections[3], "terrain_set_0/terrain_1/name")), names.terrainB);
+    }
+}
+
+// A colour of Godot's text, "Color(r, g, b, 1)", as Tiled's "#rrggbb" (each channel rounded).
+std::string tiledColourOf(const std::string& godot)
+{
+    std::smatch m;
+    const std::regex colour(R"(Color\(([0-9.]+), ([0-9.]+), ([0-9.]+), 1\))");
+    if (!std::regex_match(godot, m, colour)) return "(not a colour: " + godot + ")";
+    std::string hex = "#";
+    for (int c = 1; c <= 3; ++c) {
+        const long channel = std::lround(std::stod(m[c]) * 255);
+        const char digits[] = "0123456789abcdef";
+        hex += digits[channel / 16 % 16];
+        hex += digits[channel % 16];
+    }
+    return hex;
+}
+
+// A tres and a tscn of three and four terrains: every cell once per terrain as its centre, with
+// the corners its index says; the terrains named and coloured as in the tsx; the scene's map
+// joining cell to cell and showing what a many-terrain sample map must.
+TEST(GodotFiles, ManyTerrainsEveryCellWithEveryCentreAndTheSampleMap)
+{
+    const struct {
+        const char* name;
+        int terrains;
+        bool isometric;
+    } cases[] = {{"square, 3 terrains", 3, false}, {"isometric, 4 terrains", 4, true}};
+    for (const auto& t : cases) {
+        fixtures::TempDir dir;
+        const int n = t.terrains, columns = n * n, cells = n * n * n * n;
+        JobSpec job{.tileAPath = "water.png", .tileBPath = "sand.png", .maskPath = {}, .outputName = "isle", .isometric = t.isometric};
+        for (int k = 2; k < n; ++k) job.upperTerrains.push_back({.tilePath = "terrain" + std::to_string(k) + ".png"});
+        const Result<std::vector<ExportFile>> godot = godotFiles(job, 10, t.isometric ? 5 : 10);
+        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, 10, t.isometric ? 5 : 10, ImageFormat::png);
+        ASSERT_TRUE(godot && tiled) << t.name;
+        ASSERT_TRUE(exportFiles("out", *godot) && exportFiles("tiled", *tiled)) << t.name;
+
+        const GodotText tres = readGodotText(fixtures::readFile("out/tileset.tres"));
+        expectLoadableText(tres, "gd_resource", t.name);
+        ASSERT_EQ(tres.sections.size(), 4u) << t.name;
+        const Section &source = tres.sections[2], &resource = tres.sections[3];
+        const auto tiles = tilesOf(source);
+        EXPECT_EQ(static_cast<int>(tiles.size()), cells * n) << t.name << ": N^5 tiles";
+        for (const auto& [key, tile] : tiles) {
+            const auto [x, y, alternative] = key;
+            const std::string where = std::string(t.name) + ", tile " + std::to_string(x) + ":" + std::to_string(y) + "/" +
+                                      std::to_string(alternative);
+            ASSERT_TRUE(x < columns && y < columns && alternative < n) << where;
+            ASSERT_EQ(tile.order.size(), 7u) << where;
+            EXPECT_EQ(tile.order[1], "terrain_set") << where;
+            EXPECT_EQ(tile.alternativeLine, std::to_string(alternative)) << where;
+            EXPECT_EQ(tile.properties.at("terrain"), std::to_string(alternative)) << where << ": the centre";
+            const auto bit = [&](const Corner& c) {
+                return std::stoi(tile.properties.at(std::string("terrains_peering_bit/") + (t.isometric ? c.isometric : c.square)));
+            };
+            // kCorners: top-right, bottom-right, bottom-left, top-left.
+            const int tr = bit(kCorners[0]), br = bit(kCorners[1]), bl = bit(kCorners[2]), tl = bit(kCorners[3]);
+            EXPECT_EQ(((tl * n + tr) * n + br) * n + bl, y * columns + x) << where;
+        }
+
+        // Names and colours as in the tsx, in the order of the terrains, before the source.
+        pugi::xml_document tsx;
+        ASSERT_TRUE(tsx.load_file("tiled/tileset.tsx"));
+        std::vector<std::string> tiledTerrains, godotTerrains;
+        for (const pugi::xml_node& c : tsx.child("tileset").child("wangsets").child("wangset").children("wangcolor"))
+            tiledTerrains.push_back(std::string(c.attribute("name").value()) + " " + c.attribute("color").value());
+        for (int k = 0; k < n; ++k) {
+            const std::string prefix = "terrain_set_0/terrain_" + std::to_string(k) + "/";
+            godotTerrains.push_back(unquoted(valueOf(resource, prefix + "name")).value_or("?") + " " +
+                                    tiledColourOf(valueOf(resource, prefix + "color")));
+        }
+        EXPECT_EQ(godotTerrains, tiledTerrains) << t.name;
+        EXPECT_EQ(static_cast<int>(tiledTerrains.size()), n);
+        EXPECT_EQ(resource.properties.back().first, "sources/0") << t.name;
+        EXPECT_EQ(valueOf(resource, "terrain_set_0/terrain_" + std::to_string(n) + "/name"), "(missing terrain_set_0/terrain_" + std::to_string(n) + "/name)");
+
+        // The scene: 256 cells, each a tile of the set, centred on the terrain most of its corners
+        // hold (the lowest on a tie), the corners joining from cell to cell.
+        const GodotText tscn = readGodotText(fixtures::readFile("out/sample.tscn"));
+        expectLoadableText(tscn, "gd_scene", t.name);
+        const std::string data = valueOf(tscn.sections.at(3), "tile_map_data");
+        const std::vector<int> bytes = numbers(data.substr(16, data.size() - 17));
+        ASSERT_EQ(bytes.size(), 2 + 12 * 256u) << t.name;
+        const auto u16 = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8; };
+        std::vector<CellCorners> map(256);
+        for (std::size_t c = 0; c < 256; ++c) {
+            const std::size_t at = 2 + 12 * c;
+            const int x = u16(at), y = u16(at + 2), alternative = u16(at + 10);
+            ASSERT_TRUE(x < 16 && y < 16) << t.name;
+            const std::string where = std::string(t.name) + ", cell " + std::to_string(x) + ", " + std::to_string(y);
+            EXPECT_EQ(u16(at + 4), 0) << where;
+            const int cell = u16(at + 8) * columns + u16(at + 6);
+            ASSERT_EQ(tiles.count({u16(at + 6), u16(at + 8), alternative}), 1u) << where << ": a tile of the tileset";
+            const CellCorners k = cornersOfAtlasCell(n, cell);
+            map[static_cast<std::size_t>(y * 16 + x)] = k;
+            std::map<int, int> held;
+            for (const int corner : {k.topLeft, k.topRight, k.bottomRight, k.bottomLeft}) ++held[corner];
+            int most = -1;
+            for (const auto& [terrain, count] : held)
+                if (most < 0 || count > held[most]) most = terrain;
+            EXPECT_EQ(alternative, most) << where;
+        }
+        EXPECT_EQ(corner_checks::disagreement(map, 16, 16), "") << t.name;
+        EXPECT_EQ(corner_checks::lacks(map, n), "") << t.name;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <pugixml.hpp>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -12,6 +14,8 @@
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
 #include "image/sprites.h"
+#include "synth/job.h"
+#include "tests/export/corner_map_checks.h"
 #include "synth/sample_map_cells.h"
 #include "synth/transition_set.h"
 #include "tests/support/picture_compare.h"
@@ -246,6 +250,102 @@ TEST(TiledFiles, TerrainNames)
         EXPECT_EQ(names.tileset, c.tileset) << c.tileset;
         EXPECT_EQ(names.terrainA, c.terrainA) << c.tileset;
         EXPECT_EQ(names.terrainB, c.terrainB) << c.tileset;
+    }
+}
+
+// Jobs of three and four terrains built by hand, the names of some left to their tiles' files.
+struct ManyTerrainCase {
+    const char* name;
+    JobSpec job;
+    std::vector<std::string> terrains;
+};
+
+std::vector<ManyTerrainCase> manyTerrainCases()
+{
+    return {
+        {"square, 3 terrains, PNG",
+         {.tileAPath = "art/water.png", .tileBPath = "art/sand.png", .maskPath = {}, .outputName = "out/isle",
+          .terrainAName = "sea", .upperTerrains = {{.tilePath = "art/grass.v2.png"}}},
+         {"sea", "sand", "grass.v2"}},
+        {"isometric, 4 terrains, BMP",
+         {.tileAPath = "water.bmp", .tileBPath = "sand.bmp", .maskPath = {}, .outputName = "isle", .isometric = 1,
+          .upperTerrains = {{.tilePath = "grass.bmp", .name = "meadow"}, {.tilePath = "", .name = ""}}},
+         {"water", "sand", "meadow", "terrain 4"}},
+    };
+}
+
+// The tsx of a many-terrain job lists every cell of the N^2 x N^2 atlas once, with the corners
+// its index says (c = top-left N^3 + top-right N^2 + bottom-right N + bottom-left), and N named
+// terrains in distinct colours, red and green first; the tmx paints a map whose cells join.
+TEST(TiledFiles, ManyTerrainsTilesetAndSampleMap)
+{
+    for (const ManyTerrainCase& t : manyTerrainCases()) {
+        fixtures::TempDir dir;
+        const int n = static_cast<int>(t.terrains.size()), W = 12, H = t.job.isometric ? 6 : 12;
+        const ImageFormat format = t.job.isometric ? ImageFormat::bmp : ImageFormat::png;
+        const Result<std::vector<ExportFile>> files = tiledFiles(t.job, W, H, format);
+        ASSERT_TRUE(files) << t.name;
+        ASSERT_TRUE(exportFiles("out", *files)) << t.name;
+        pugi::xml_document tsx, tmx;
+        ASSERT_TRUE(tsx.load_file("out/tileset.tsx") && tmx.load_file("out/sample.tmx")) << t.name;
+
+        const pugi::xml_node tileset = tsx.child("tileset");
+        EXPECT_STREQ(tileset.attribute("name").value(), "isle");
+        EXPECT_EQ(tileset.attribute("tilecount").as_int(), n * n * n * n) << t.name;
+        EXPECT_EQ(tileset.attribute("columns").as_int(), n * n) << t.name;
+        const pugi::xml_node image = tileset.child("image");
+        EXPECT_STREQ(image.attribute("source").value(), format == ImageFormat::png ? "atlas.png" : "atlas.bmp");
+        EXPECT_EQ(image.attribute("width").as_int(), n * n * W) << t.name;
+        EXPECT_EQ(image.attribute("height").as_int(), n * n * H) << t.name;
+
+        const pugi::xml_node wangset = tileset.child("wangsets").child("wangset");
+        EXPECT_STREQ(wangset.attribute("type").value(), "corner");
+        std::vector<std::string> names, colours;
+        std::map<int, CellCorners> byId;
+        for (const pugi::xml_node& tile : wangset.children("wangtile")) {
+            const int id = tile.attribute("tileid").as_int();
+            const std::vector<int> w = numbers(tile.attribute("wangid").value());
+            ASSERT_EQ(w.size(), 8u) << t.name << ", tile " << id;
+            EXPECT_EQ(w[0] | w[2] | w[4] | w[6], 0) << t.name << ", tile " << id;
+            // Slots 1, 3, 5, 7: top-right, bottom-right, bottom-left, top-left; colour c is terrain c - 1.
+            const CellCorners c{w[7] - 1, w[1] - 1, w[3] - 1, w[5] - 1};
+            EXPECT_EQ(((c.topLeft * n + c.topRight) * n + c.bottomRight) * n + c.bottomLeft, id) << t.name << ", tile " << id;
+            const CellCorners expected = cornersOfAtlasCell(n, id);
+            EXPECT_TRUE(c.topLeft == expected.topLeft && c.topRight == expected.topRight &&
+                        c.bottomRight == expected.bottomRight && c.bottomLeft == expected.bottomLeft)
+                << t.name << ", tile " << id;
+            EXPECT_TRUE(byId.emplace(id, c).second) << t.name << ": tile " << id << " twice";
+        }
+        EXPECT_EQ(static_cast<int>(byId.size()), n * n * n * n) << t.name;
+        int k = 0;
+        for (const pugi::xml_node& colour : wangset.children("wangcolor")) {
+            names.push_back(colour.attribute("name").value());
+            colours.push_back(colour.attribute("color").value());
+            // Each terrain's own tile is the cell of it alone.
+            const CellCorners& solid = byId.at(colour.attribute("tile").as_int());
+            EXPECT_TRUE(solid.topLeft == k && solid.topRight == k && solid.bottomRight == k && solid.bottomLeft == k) << t.name << ", " << k;
+            ++k;
+        }
+        EXPECT_EQ(names, t.terrains) << t.name;
+        ASSERT_EQ(static_cast<int>(colours.size()), n);
+        EXPECT_EQ(colours[0], "#ff0000");
+        EXPECT_EQ(colours[1], "#00ff00");
+        EXPECT_EQ(std::set<std::string>(colours.begin(), colours.end()).size(), colours.size()) << t.name << ": distinct colours";
+        for (const std::string& c : colours) EXPECT_TRUE(std::regex_match(c, std::regex("#[0-9a-f]{6}"))) << c;
+
+        const pugi::xml_node map = tmx.child("map");
+        EXPECT_STREQ(map.attribute("orientation").value(), t.job.isometric ? "isometric" : "orthogonal");
+        EXPECT_EQ(map.attribute("width").as_int(), 16);
+        EXPECT_EQ(map.attribute("height").as_int(), 16);
+        const std::vector<int> gids = numbers(map.child("layer").child("data").text().get());
+        ASSERT_EQ(gids.size(), 256u) << t.name;
+        std::vector<CellCorners> cells;
+        for (const int gid : gids) {
+            ASSERT_EQ(byId.count(gid - 1), 1u) << t.name << ": gid " << gid;
+            cells.push_back(byId.at(gid - 1));
+        }
+        EXPECT_EQ(corner_checks::disagreement(cells, 16, 16), "") << t.name;
+        EXPECT_EQ(corner_checks::lacks(cells, n), "") << t.name;
     }
 }
 
