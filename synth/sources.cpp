@@ -11,13 +11,15 @@
 
 namespace {
 
+std::vector<std::string> twoTerrainPaths(const JobSpec& job);
+
 // Image k of the job (tile A, tile B, masks 0 to 2) gave no picture. A classic job's message
 // says only which file, its cause what is wrong with it; a TOML job's one line names the line
 // and key it came from and what is wrong with the file.
 Failure cannotLoad(const JobSpec& job, std::size_t k)
 {
     const ImageOrigin& origin = job.imageOrigins[k];
-    const std::string path = sourcePaths(job)[k];
+    const std::string path = twoTerrainPaths(job)[k];
     if (origin.at.empty()) return {"can't load '" + path + "'!", unreadableImageCause(path)};
     return {origin.at + ": " + unreadableImageReason(path, origin.written)};
 }
@@ -28,7 +30,7 @@ std::string smallerThanTileA(const JobSpec& job, std::size_t k, const Sprite& im
 {
     static constexpr const char* kNames[] = {"tile A", "tile B", "mask 0", "mask 1", "mask 2"};
     const ImageOrigin& origin = job.imageOrigins[k];
-    const std::string named = origin.at.empty() ? std::string(kNames[k]) + " '" + sourcePaths(job)[k] + "'"
+    const std::string named = origin.at.empty() ? std::string(kNames[k]) + " '" + twoTerrainPaths(job)[k] + "'"
                                                 : origin.at + ": '" + origin.written + "'";
     return named + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) + ", smaller than tile A's " +
            std::to_string(W) + " x " + std::to_string(H);
@@ -38,7 +40,7 @@ std::string smallerThanTileA(const JobSpec& job, std::size_t k, const Sprite& im
 Failure noMemoryFor(const JobSpec& job, std::size_t k)
 {
     const ImageOrigin& origin = job.imageOrigins[k];
-    if (origin.at.empty()) return {"can't load '" + sourcePaths(job)[k] + "'!", "not enough memory"};
+    if (origin.at.empty()) return {"can't load '" + twoTerrainPaths(job)[k] + "'!", "not enough memory"};
     return {origin.at + ": not enough memory for '" + origin.written + "'"};
 }
 
@@ -55,13 +57,31 @@ void rowThere(const Sprite& sprite, const ImageFileFacts& facts, int y, int widt
 
 }  // namespace
 
-std::vector<std::string> sourcePaths(const JobSpec& job)
+namespace {
+
+// The images of the job's bottom two terrains, in the order they are loaded.
+std::vector<std::string> twoTerrainPaths(const JobSpec& job)
 {
     std::vector<std::string> paths = {job.tileAPath, job.tileBPath};
     if (job.generatedMasks) return paths;
     paths.push_back(job.maskPath[0]);
     paths.push_back(job.maskPath[1]);
     if (job.isometric != 0) paths.push_back(job.maskPath[2]);
+    return paths;
+}
+
+}  // namespace
+
+std::vector<std::string> sourcePaths(const JobSpec& job)
+{
+    std::vector<std::string> paths = twoTerrainPaths(job);
+    for (const UpperTerrain& upper : job.upperTerrains) {
+        paths.push_back(upper.tilePath);
+        if (!upper.ownMasks || upper.generatedMasks) continue;
+        paths.push_back(upper.maskPath[0]);
+        paths.push_back(upper.maskPath[1]);
+        if (job.isometric != 0) paths.push_back(upper.maskPath[2]);
+    }
     return paths;
 }
 
@@ -84,7 +104,7 @@ std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, int W, int 
 
 Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, std::optional<SourcePart> refused)
 {
-    const std::vector<std::string> paths = sourcePaths(job);
+    const std::vector<std::string> paths = twoTerrainPaths(job);
     // The images: the files, then any generated masks after them, in the masks' places.
     const std::size_t files = job.generatedMasks ? (job.isometric != 0 ? 5 : 4) : paths.size();
 

@@ -53,5 +53,7 @@ enum class SourcePart { gridA, gridB, coverage, masks };
 Result<Sources> loadSourcesRefusing(const JobSpec& job, SourcePart refused, int threads = 1,
                                     SourceImages images = SourceImages::kept);
 
-// The paths loadSources reads for the job, in its order: no masks when they are generated.
+// The paths loadSources reads for the job, in its order: no masks when they are generated; then
+// each upper terrain's tile and the masks it names (what a live reload watches). loadSources
+// itself reads the bottom two terrains' only: a many-terrain job is loaded a level at a time.
 std::vector<std::string> sourcePaths(const JobSpec& job);

@@ -46,6 +46,13 @@ Result<JobSpec> readText(const std::string& text, const std::string& path = kJob
 }
 
 // Two terrains of a square job, from line 2 on: [[terrain]] on lines 2 and 5, the masks on line 7.
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int n = 0; n < times; ++n) all += text;
+    return all;
+}
+
 const std::string kSquareTerrains =
     "[[terrain]]\ntile = \"a.png\"\n\n[[terrain]]\ntile = \"b.png\"\nmasks = { west = \"w.png\", south_west = \"sw.png\" }\n";
 
@@ -185,10 +192,22 @@ TEST(TomlJob, MistakesAreOneLineWithTheirLine)
         {"a path with a zero character", square + twoTerrains("tile = \"a\\u0000.png\"\n", terrainB),
          ":3: terrain 1 tile must not hold a zero character"},
         {"an empty name", square + twoTerrains("name = ''\n" + tileA, terrainB), ":3: terrain 1 name must not be empty"},
-        {"no terrain", square, ":1: terrain is missing: a job takes exactly two [[terrain]] tables"},
-        {"one terrain", square + "[[terrain]]\n" + tileA, ":2: a job takes exactly two [[terrain]] tables, not 1"},
-        {"three terrains", square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\n", ":8: a job takes exactly two [[terrain]] tables, not 3"},
-        {"an empty array of terrains", square + "terrain = []\n", ":2: a job takes exactly two [[terrain]] tables, not 0"},
+        {"no terrain", square, ":1: terrain is missing: a job takes 2 to 8 [[terrain]] tables"},
+        {"one terrain", square + "[[terrain]]\n" + tileA, ":2: a job takes 2 to 8 [[terrain]] tables, not 1"},
+        {"nine terrains", square + kSquareTerrains + repeated("[[terrain]]\ntile = \"c.png\"\n", 7),
+         ":20: a job takes 2 to 8 [[terrain]] tables, not 9"},
+        {"an empty array of terrains", square + "terrain = []\n", ":2: a job takes 2 to 8 [[terrain]] tables, not 0"},
+        {"terrain 3 without its tile", square + kSquareTerrains + "[[terrain]]\nname = \"rock\"\n", ":8: terrain 3 tile is missing"},
+        {"terrain 3 with a mask missing", square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\nmasks = { west = \"w.png\" }\n",
+         ":10: terrain 3 masks.south_west is missing"},
+        {"terrain 3 with a mask of the wrong type", square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\nmasks = { west = 1, south_west = \"s.png\" }\n",
+         ":10: terrain 3 masks.west must be a file name in quotes, not 1"},
+        {"terrain 4 with an isometric mask in a square job",
+         square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\n[[terrain]]\ntile = \"d.png\"\n" +
+             "masks = { west = \"w.png\", south_west = \"s.png\", north_west = \"n.png\" }\n",
+         ":12: terrain 4 masks.north_west is for isometric jobs only"},
+        {"terrain 3 with a bad mask style", square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\nmasks = { generate = \"curly\" }\n",
+         ":10: terrain 3 masks.generate must be \"straight\", \"wavy\" or \"ragged\", not \"curly\""},
         {"an inline table where the array belongs", square + "terrain = { tile = \"a.png\" }\n",
          ":2: terrain must be an array of tables ([[terrain]]), not a table"},
         {"a terrain that is a string", square + "terrain = [\"a.png\", \"b.png\"]\n", ":2: terrain 1 must be a table, not \"a.png\""},
