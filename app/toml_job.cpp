@@ -662,9 +662,30 @@ Result<std::string> tomlJobText(const JobSpec& job, const std::vector<std::strin
     };
     terrain(job.terrainAName, job.tileAPath, "tile A");
     terrain(job.terrainBName, job.tileBPath, "tile B");
-    text += "masks = { west = " + string(job.maskPath[0], "mask 0") + ", south_west = " + string(job.maskPath[1], "mask 1");
-    if (isometric) text += ", north_west = " + string(job.maskPath[2], "mask 2");
-    text += " }\n";
+    const auto masks = [&](const std::array<std::string, 3>& paths) {
+        text += "masks = { west = " + string(paths[0], "mask 0") + ", south_west = " + string(paths[1], "mask 1");
+        if (isometric) text += ", north_west = " + string(paths[2], "mask 2");
+        text += " }\n";
+    };
+    masks(job.maskPath);
+    // Upper terrains: their own masks, drawn or generated, or none to take the ones below.
+    for (const UpperTerrain& upper : job.upperTerrains) {
+        terrain(upper.name, upper.tilePath, "a terrain's tile");
+        if (!upper.ownMasks) continue;
+        if (!upper.generatedMasks) {
+            masks(upper.maskPath);
+            continue;
+        }
+        const GeneratedMasks& made = *upper.generatedMasks;
+        static constexpr const char* kStyles[] = {"straight", "wavy", "ragged"};
+        const auto fraction = [](int thousandths) {
+            std::string digits = std::to_string(thousandths % 1000);
+            return std::to_string(thousandths / 1000) + "." + std::string(3 - digits.size(), '0') + digits;
+        };
+        text += std::string("masks = { generate = \"") + kStyles[static_cast<int>(made.style)] + "\", seed = " +
+                std::to_string(made.seed) + ", roughness = " + fraction(made.roughness) + ", crossing = " +
+                fraction(made.crossing) + ", soft = " + std::to_string(made.soft) + " }\n";
+    }
     if (problem) return Failure{*problem};
     return text;
 }

@@ -27,7 +27,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
     std::string titled;         // the reasons the title shows now
-    std::string seams = seamWarning(shown.job, shown.sources);  // of the tiles shown; empty when they join
+    std::string seams = loadedSeamWarning(shown);  // of the tiles shown; empty when they join
     // After the plain title: the failures, then the warnings of the images and tiles shown.
     const auto showReasons = [&] {
         std::string reasons;
@@ -48,7 +48,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         if (std::optional<Result<LoadedJob>> reloaded = hooks.reload ? hooks.reload() : std::nullopt) {
             if (*reloaded) {
                 shown = std::move(**reloaded);
-                seams = seamWarning(shown.job, shown.sources);
+                seams = loadedSeamWarning(shown);
                 reloadProblem.clear();
                 saveProblem.clear();
                 framesToPresent = std::max(framesToPresent, 1);

@@ -5,6 +5,7 @@
 #include "platform/work_threads.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
+#include "synth/seam_check.h"
 #include "synth/terrain_levels.h"
 
 namespace {
@@ -66,4 +67,11 @@ const Sprite* cellSprite(const LoadedJob& loaded, int atlasCell)
     if (atlasCell == kTileBCell) return &loaded.sources.tileB;
     const std::size_t diagonal = static_cast<std::size_t>(atlasCell - kFirstDiagonalCell);
     return diagonal < loaded.cornerCells.size() ? &loaded.cornerCells[diagonal] : nullptr;
+}
+
+std::string loadedSeamWarning(const LoadedJob& loaded)
+{
+    std::vector<const Sources*> sources = {&loaded.sources};
+    for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
+    return terrainSeamWarning(loaded.job, sources);
 }

@@ -27,3 +27,6 @@ const Sprite* cellSprite(const LoadedJob& loaded, int atlasCell);
 // threads); the first failure's message otherwise. A job of more than two terrains loads every
 // level.
 Result<LoadedJob> loadJob(const JobSpec& job, int threads = 1);
+
+// The seam check of every level of the loaded job (terrainSeamWarning).
+std::string loadedSeamWarning(const LoadedJob& loaded);
