@@ -32,7 +32,31 @@ std::string described(const JobSpec& job)
                        " row shift " + std::to_string(job.rowShift) +
                        (job.blend ? " blend" : "") + "\nnames " + job.terrainAName + " | " + job.terrainBName + "\n";
     for (const ImageOrigin& origin : job.imageOrigins) text += "from " + origin.at + (origin.written.empty() ? "" : " = " + origin.written) + "\n";
+    for (const UpperTerrain& upper : job.upperTerrains) {
+        text += "upper " + upper.tilePath + " name " + upper.name + (upper.ownMasks ? " masks " : " masks below") +
+                upper.maskPath[0] + " | " + upper.maskPath[1] + " | " + upper.maskPath[2] + "\n";
+        if (upper.generatedMasks)
+            text += "  generated " + std::to_string(static_cast<int>(upper.generatedMasks->style)) + " seed " +
+                    std::to_string(upper.generatedMasks->seed) + " roughness " + std::to_string(upper.generatedMasks->roughness) +
+                    " crossing " + std::to_string(upper.generatedMasks->crossing) + " soft " + std::to_string(upper.generatedMasks->soft) + "\n";
+        for (const ImageOrigin& origin : upper.imageOrigins)
+            if (!origin.at.empty()) text += "  from " + origin.at + " = " + origin.written + "\n";
+    }
     return text;
+}
+
+// The description without where each image was named.
+std::string withoutOrigins(const std::string& described)
+{
+    std::string kept;
+    std::size_t at = 0;
+    while (at < described.size()) {
+        const std::size_t end = described.find('\n', at);
+        const std::string line = described.substr(at, end - at + 1);
+        if (line.find("from ") == std::string::npos) kept += line;
+        at = end + 1;
+    }
+    return kept;
 }
 
 // Jobs are read from a folder below the current one, so that every message must drop the folder.
@@ -85,6 +109,38 @@ masks = { west = "mask-west.png", south_west = "mask-southwest.png", north_west 
 
 // Defaults: no row shift, no names (the exports then name the terrains after their tiles), the
 // output beside the job and named after it, and a square job never names mask 2.
+// Terrains above the second: own masks drawn or generated, or none to take the ones below; the
+// job writer writes them so that they read back the same.
+TEST(TomlJob, TerrainsAboveTheSecond)
+{
+    TempDir dir;
+    const Result<JobSpec> job = readText("shape = \"square\"\n" + kSquareTerrains +
+                                         "[[terrain]]\nname = \"water\"\ntile = \"c.png\"\nmasks = { west = \"cw.png\", south_west = \"cs.png\" }\n"
+                                         "[[terrain]]\ntile = \"d.png\"\n"
+                                         "[[terrain]]\ntile = \"e.png\"\nmasks = { generate = \"ragged\", seed = 5, roughness = 0.25, soft = 3 }\n");
+    ASSERT_TRUE(job) << job.error;
+    const std::string j = std::string("jobs") + kPathSeparator;
+    EXPECT_EQ(terrainCount(*job), 5);
+    EXPECT_TRUE(job->blend);  // the soft borders of terrain 5
+    const std::string upper = "upper " + j + "c.png name water masks " + j + "cw.png | " + j + "cs.png | \n"
+                              "  from grass.quilt.toml:10: terrain 3 tile = c.png\n"
+                              "  from grass.quilt.toml:11: terrain 3 masks.west = cw.png\n"
+                              "  from grass.quilt.toml:11: terrain 3 masks.south_west = cs.png\n"
+                              "upper " + j + "d.png name  masks below |  | \n"
+                              "  from grass.quilt.toml:13: terrain 4 tile = d.png\n"
+                              "upper " + j + "e.png name  masks  |  | \n"
+                              "  generated 2 seed 5 roughness 250 crossing 500 soft 3\n"
+                              "  from grass.quilt.toml:15: terrain 5 tile = e.png\n";
+    const std::string text = described(*job);
+    EXPECT_EQ(text.substr(text.find("upper ")), upper);
+
+    const Result<std::string> written = tomlJobText(*job, {});
+    ASSERT_TRUE(written) << written.error;
+    const Result<JobSpec> again = readText(*written, "grass.quilt.toml");
+    ASSERT_TRUE(again) << again.error << "\n" << *written;
+    EXPECT_EQ(withoutOrigins(described(*again)), withoutOrigins(text)) << *written;
+}
+
 TEST(TomlJob, DefaultsOfASquareJob)
 {
     TempDir dir;
