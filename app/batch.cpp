@@ -350,7 +350,8 @@ void warnOfMissingImages(const std::string& tomlJob)
     const Result<JobSpec> job = readJob(tomlJob);
     if (!job) return;
     const std::vector<std::string> paths = sourcePaths(*job);
-    for (std::size_t k = 0; k < paths.size(); ++k) {
+    // A converted job has the two terrains of a classic one.
+    for (std::size_t k = 0; k < std::min(paths.size(), job->imageOrigins.size()); ++k) {
         if (StampFile(paths[k]).exists) continue;
         const ImageOrigin& origin = job->imageOrigins[k];
         showMessage("warning", "warning: " + origin.at + ": no such file '" + origin.written + "'");

@@ -5,10 +5,15 @@
 #include "desktop/desktop.h"
 #include "preview/preview_window.h"
 #include "preview/sample_map.h"
+#include "preview/terrain_panel.h"
 #include "synth/seam_check.h"
 
 void drawPanel(DrawingArea& area, const LoadedJob& shown)
 {
+    if (terrainCount(shown.job) > 2) {
+        drawTerrainPanel(area, shown);
+        return;
+    }
     const Sources& s = shown.sources;
     const int pX = s.W + 4, pY = s.H + 4;
     BlitSprite(area, s.tileA, pX - 20, pY);
@@ -19,6 +24,17 @@ void drawPanel(DrawingArea& area, const LoadedJob& shown)
     // Three rows of four, in index order.
     for (int n = 0; n < 12; ++n) BlitSprite(area, shown.tiles[static_cast<std::size_t>(n)], (3 + n % 4) * pX, (1 + n / 4) * pY);
 }
+
+namespace {
+
+// The sample map below the panel: a many-terrain job's where its panel leaves room.
+void drawMap(DrawingArea& area, const LoadedJob& shown)
+{
+    if (terrainCount(shown.job) > 2) drawTerrainSampleMap(area, shown);
+    else drawSampleMap(area, shown);
+}
+
+}  // namespace
 
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks)
 {
@@ -60,7 +76,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         const bool presenting = framesToPresent > 0;
         if (presenting) {
             drawPanel(area, shown);
-            drawSampleMap(area, shown);
+            drawMap(area, shown);
         }
         const int event = NextWindowEvent();
         if (event == kWindowEventClose) quitRequested = true;
@@ -86,6 +102,6 @@ Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown)
 {
     ClearDrawingArea(area, kClearColour);
     drawPanel(area, shown);
-    drawSampleMap(area, shown);
+    drawMap(area, shown);
     return CaptureDrawingArea(area);
 }

@@ -155,3 +155,17 @@ TEST(TerrainBatch, CellsOfTwoTerrainsAreTheSixteenAtlasCells)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerrainBatch, AnUpperTerrainsImageThatCannotBeLoadedIsNamedByItsKey)
+{
+    fixtures::TempDir dir;
+    writeThreeTerrainJob("{ west = \"nowhere.png\", south_west = \"water.bmp\" }");
+    const ProgramRun run = batch({"job3.quilt.toml"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quiltforge-batch: job3.quilt.toml:13: terrain 3 masks.west: no such file 'nowhere.png'\n");
+    EXPECT_FALSE(fs::exists("out"));
+}
+
+}  // namespace
