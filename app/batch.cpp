@@ -12,6 +12,7 @@
 #include "app/job_file.h"
 #include "app/job_folder.h"
 #include "app/shared_options.h"
+#include "export/atlas.h"
 #include "export/job_files.h"
 #include "image/bmp_write.h"
 #include "image/png_write.h"
@@ -259,7 +260,12 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     const ExportChoice choice{.format = request.format, .tiled = request.tiled, .godot = request.godot, .cells = request.cells};
     if (!area && terrainCount(*job) > 2) {
         // Many terrains: every level loaded, the atlas written a band of rows at a time.
-        Result<LoadedLevels> levels = loadLevels(*job, false, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads));
+        // Too big an atlas is refused once tile A's size is known, before the other levels load.
+        const LevelRefusal tooBig = [](int terrains, int W, int H) {
+            return terrainAtlasFits(terrains, W, H) ? std::string() : terrainAtlasTooBigMessage(terrains, W, H);
+        };
+        Result<LoadedLevels> levels = loadLevels(*job, false, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads),
+                                                 SourceImages::intoGrids, request.check ? LevelRefusal{} : tooBig);
         if (!levels) return failToLoad(*job, levels.failure());
         std::vector<const Sources*> sources;
         for (const auto& level : levels->sources) {

@@ -37,13 +37,16 @@ Result<std::vector<Sprite>> cornerCellsOf(const LoadedJob& loaded, int threads)
 Result<LoadedJob> loadJob(const JobSpec& job, int threads)
 {
     const JobSpec bottom = levelJob(job, 1);
-    Result<Sources> sources = loadSources(bottom, threads);
+    // Each image decoded once, however many levels use it.
+    SharedImages decoded;
+    if (terrainCount(job) > 2) decodeSharedImages(sourcePaths(job), decoded, threads);
+    Result<Sources> sources = loadSources(bottom, threads, SourceImages::kept, decoded);
     if (!sources) return sources.failure();
     Result<TransitionSet> tiles = buildTransitionSet(bottom, *sources, threads);
     if (!tiles) return tiles.failure();
     LoadedJob loaded{job, std::move(*sources), std::move(*tiles)};
     for (int k = 2; k < terrainCount(job); ++k) {
-        Result<Sources> upper = loadSources(levelJob(job, k), threads);
+        Result<Sources> upper = loadSources(levelJob(job, k), threads, SourceImages::kept, decoded);
         if (!upper) return upper.failure();
         for (std::string& warning : upper->warnings)
             if (std::find(loaded.sources.warnings.begin(), loaded.sources.warnings.end(), warning) == loaded.sources.warnings.end())

@@ -102,7 +102,8 @@ std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, int W, int 
     return sprite;
 }
 
-Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, std::optional<SourcePart> refused)
+Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, std::optional<SourcePart> refused,
+                              const SharedImages* decoded = nullptr)
 {
     const std::vector<std::string> paths = twoTerrainPaths(job);
     // The images: the files, then any generated masks after them, in the masks' places.
@@ -111,7 +112,20 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     // Decode: the files side by side.
     std::vector<std::optional<Sprite>> images(files);
     std::vector<ImageFileFacts> facts(files);
-    runInParallel(paths.size(), threads, [&](std::size_t k) { images[k] = LoadSpriteImage(paths[k], &facts[k]); });
+    runInParallel(paths.size(), threads, [&](std::size_t k) {
+        const auto found = decoded ? decoded->find(paths[k]) : SharedImages::const_iterator{};
+        if (!decoded || found == decoded->end()) {
+            images[k] = LoadSpriteImage(paths[k], &facts[k]);
+            return;
+        }
+        // A copy for want of memory is as an image that cannot be loaded.
+        try {
+            images[k] = found->second.sprite;
+            facts[k] = found->second.facts;
+        } catch (const std::bad_alloc&) {
+            images[k].reset();
+        }
+    });
 
     // Size: tile A decides the grids'; then their memory. An image of the grids' size exactly
     // can become its grid in place. The checks go in the order of a load one step after the
@@ -207,4 +221,19 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images
 Result<Sources> loadSourcesRefusing(const JobSpec& job, SourcePart refused, int threads, SourceImages images)
 {
     return loadSourcesOf(job, threads, images, refused);
+}
+
+Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images, const SharedImages& decoded)
+{
+    return loadSourcesOf(job, threads, images, std::nullopt, &decoded);
+}
+
+void decodeSharedImages(const std::vector<std::string>& paths, SharedImages& into, int threads)
+{
+    std::vector<std::string> missing;
+    for (const std::string& path : paths)
+        if (!into.contains(path) && std::find(missing.begin(), missing.end(), path) == missing.end()) missing.push_back(path);
+    std::vector<SharedImage> made(missing.size());
+    runInParallel(missing.size(), threads, [&](std::size_t k) { made[k].sprite = LoadSpriteImage(missing[k], &made[k].facts); });
+    for (std::size_t k = 0; k < missing.size(); ++k) into.emplace(missing[k], std::move(made[k]));
 }

@@ -101,13 +101,20 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
     return levels;
 }
 
-Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads, SourceImages images)
+Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads, SourceImages images, const LevelRefusal& refuse)
 {
     LoadedLevels loaded;
     std::vector<const Sources*> pointers;
+    SharedImages decoded;
     for (int k = 1; k < terrainCount(job); ++k) {
-        Result<Sources> sources = loadSources(levelJob(job, k), threads, images);
+        const JobSpec level = levelJob(job, k);
+        // A level's images are decoded with the ones before them kept: a terrain's tile is tile B
+        // of one level and tile A of the next, its masks may serve the levels above it.
+        decodeSharedImages(sourcePaths(level), decoded, threads);
+        Result<Sources> sources = loadSources(level, threads, images, decoded);
         if (!sources) return sources.failure();
+        if (k == 1 && refuse)
+            if (std::string refused = refuse(terrainCount(job), sources->W, sources->H); !refused.empty()) return Failure{refused};
         loaded.sources.push_back(std::make_unique<Sources>(std::move(*sources)));
         pointers.push_back(loaded.sources.back().get());
     }

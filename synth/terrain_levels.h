@@ -3,6 +3,8 @@
 // k - 1 as tile A and terrain k as tile B with terrain k's masks, and a cell of the set takes
 // each pixel from the highest level whose cell for its corners took it from tile B.
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -29,10 +31,15 @@ struct LoadedLevels {
     TerrainLevels levels;
 };
 
-// Loads every level of the job and prepares its bands (with alpha for PNG). A level whose
-// tiles are of another size than level 1's fails, naming the terrain.
+// Why a set of tiles of W x H is refused before the levels above the first are loaded; empty
+// when it is not.
+using LevelRefusal = std::function<std::string(int terrains, int W, int H)>;
+
+// Loads every level of the job, each image file decoded once however many levels use it, and
+// prepares their bands (with alpha for PNG). A level whose tiles are of another size than level
+// 1's fails, naming the terrain; so does a size that `refuse` refuses, once level 1 is loaded.
 Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads = 1,
-                                SourceImages images = SourceImages::intoGrids);
+                                SourceImages images = SourceImages::intoGrids, const LevelRefusal& refuse = {});
 
 // The levels of sources already loaded (level k at k - 1); they must outlive the result.
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha);

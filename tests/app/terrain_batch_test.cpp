@@ -169,3 +169,25 @@ TEST(TerrainBatch, AnUpperTerrainsImageThatCannotBeLoadedIsNamedByItsKey)
 }
 
 }  // namespace
+
+namespace {
+
+// The atlas limit is checked as soon as tile A's size is known: terrain 3's missing tile is
+// never looked for.
+TEST(TerrainBatch, TooBigAnAtlasIsRefusedBeforeTheUpperTerrainsLoad)
+{
+    fixtures::TempDir dir;
+    fixtures::writeBmp("wide.bmp", fixtures::makePicture(1821, 8, [](int x, int) { return rgb(10, x % 200 + 20, 10); }));
+    fixtures::writeFile("wide.quilt.toml", "shape = \"isometric\"\n[[terrain]]\ntile = \"wide.bmp\"\n[[terrain]]\ntile = \"wide.bmp\"\n"
+                                           "masks = { generate = \"straight\" }\n[[terrain]]\ntile = \"missing.bmp\"\n");
+    const ProgramRun run = batch({"wide.quilt.toml"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("a set of 3 terrains with tiles of 1821 x 8 makes an atlas of 16389 x 72 pixels, and an atlas is "
+                           "at most 16384 x 16384."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("missing.bmp"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
