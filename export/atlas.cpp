@@ -16,12 +16,6 @@ namespace {
 // writer's band of one row would read a quarter-turned tile's grids a column at a time.
 constexpr std::size_t kAtlasBandPixels = std::size_t{1} << 20;
 
-// Rows [first, first + count) of one cell, W pixels a row.
-void cellRows(const TileBands& bands, int cell, int first, int count, std::uint32_t* to)
-{
-    twoTerrainCellRows(bands, cell, first, count, to);
-}
-
 // The atlas file a band at a time. The writers' bands are made from aligned bands of the atlas
 // kept one at a time; a band that straddles two of them is made on its own.
 bool writeAtlas(int width, int height, const BandRows& atlasRows, ImageFormat format, const FilePieceSink& put)
@@ -68,7 +62,7 @@ void atlasRows(const TileBands& bands, int first, int count, std::uint32_t* to)
         cell.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(W));
         std::uint32_t* const out = to + static_cast<std::size_t>(row - first) * width;
         for (int column = 0; column < kAtlasColumns; ++column) {
-            cellRows(bands, cellRow * kAtlasColumns + column, y, n, cell.data());
+            twoTerrainCellRows(bands, cellRow * kAtlasColumns + column, y, n, cell.data());
             for (int j = 0; j < n; ++j)
                 std::copy_n(cell.data() + static_cast<std::size_t>(j) * W, W,
                             out + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(column) * W);
