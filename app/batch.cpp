@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "app/job_file.h"
 #include "app/job_folder.h"
 #include "app/shared_options.h"
+#include "export/atlas.h"
 #include "export/job_files.h"
 #include "image/bmp_write.h"
 #include "image/png_write.h"
@@ -22,6 +24,7 @@
 #include "preview/preview_window.h"
 #include "synth/loaded_job.h"
 #include "synth/seam_check.h"
+#include "synth/terrain_levels.h"
 
 namespace {
 
@@ -88,6 +91,11 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             request.tiled = true;
             continue;
         }
+        if (!optionsEnded && argument == "--cells") {
+            if (request.cells) return fail("--cells given twice");
+            request.cells = true;
+            continue;
+        }
         if (!optionsEnded && argument == "--godot") {
             if (request.godot) return fail("--godot given twice");
             request.godot = true;
@@ -131,12 +139,12 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
         if (!optionsEnded && argument.size() > 1 && argument[0] == '-') return fail("unknown option " + argument);
         given.push_back(argument);
     }
-    const bool exportOptions = !request.previewPath.empty() || request.tiled || request.godot || request.format;
+    const bool exportOptions = !request.previewPath.empty() || request.tiled || request.godot || request.cells || request.format;
     if (newJob && classicJob) return fail("--new and --to-toml go one at a time");
     if (shape && !newJob) return fail("--shape goes with --new only");
     if (masksFolder) {
         if (exportOptions || newJob || classicJob || request.check)
-            return fail("--write-masks takes no --preview, --tiled, --godot, --format, --check, --new or --to-toml");
+            return fail("--write-masks takes no --preview, --tiled, --godot, --cells, --format, --check, --new or --to-toml");
         if (given.size() != 1 || given[0].empty()) return fail("--write-masks takes one job file");
         request.kind = BatchRequest::Kind::writeMasks;
         request.masksFolder = *masksFolder;
@@ -144,9 +152,9 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
         return request;
     }
     if (request.check && (exportOptions || newJob || classicJob))
-        return fail("--check takes no --preview, --tiled, --godot, --format, --new or --to-toml");
+        return fail("--check takes no --preview, --tiled, --godot, --cells, --format, --new or --to-toml");
     if (newJob) {
-        if (exportOptions) return fail("--new takes no --preview, --tiled, --godot or --format");
+        if (exportOptions) return fail("--new takes no --preview, --tiled, --godot, --cells or --format");
         if (request.relativeToJob) return fail("--new takes no --relative-to-job: the new job's paths are its own folder's");
         const std::string name = newJob->substr(FileNameStart(*newJob));
         if (!name.ends_with(kTomlJobEnding) || name.size() == std::string_view(kTomlJobEnding).size())
@@ -249,7 +257,44 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         if (!opened) return fail(opened.failure());
         area = std::move(*opened);
     }
-    const ExportChoice choice{.format = request.format, .tiled = request.tiled, .godot = request.godot};
+    const ExportChoice choice{.format = request.format, .tiled = request.tiled, .godot = request.godot, .cells = request.cells};
+    if (!area && terrainCount(*job) > 2) {
+        // Many terrains: every level loaded, the atlas written a band of rows at a time.
+        // Too big an atlas is refused once tile A's size is known, before the other levels load.
+        const LevelRefusal tooBig = [](int terrains, int W, int H) {
+            return terrainAtlasFits(terrains, W, H) ? std::string() : terrainAtlasTooBigMessage(terrains, W, H);
+        };
+        Result<LoadedLevels> levels = loadLevels(*job, false, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads),
+                                                 SourceImages::intoGrids, request.check ? LevelRefusal{} : tooBig);
+        if (!levels) return failToLoad(*job, levels.failure());
+        std::vector<const Sources*> sources;
+        for (const auto& level : levels->sources) {
+            sources.push_back(level.get());
+            for (const std::string& warning : level->warnings)
+                if (std::find(outcome.warnings.begin(), outcome.warnings.end(), warning) == outcome.warnings.end())
+                    outcome.warnings.push_back(warning);
+        }
+        const std::string seams = terrainSeamWarning(*job, sources);
+        if (request.check) {
+            outcome.seams = seams.empty() ? "joins" : seams;
+            return outcome;
+        }
+        if (!seams.empty()) outcome.warnings.push_back(seams);
+        const ImageFormat format = request.format.value_or(sources.front()->tileAFormat);
+        if (format == ImageFormat::png || request.godot) {
+            Result<TerrainLevels> withAlpha = levelsOf(*job, sources, true);
+            if (!withAlpha) return fail(withAlpha.failure());
+            levels->levels = std::move(*withAlpha);
+        }
+        const auto owner = std::make_shared<const LoadedLevels>(std::move(*levels));
+        const Result<std::vector<ExportFile>> files =
+            terrainExportFiles(std::shared_ptr<const TerrainLevels>(owner, &owner->levels), *job, format, choice, threads);
+        if (!files) return fail(files.failure());
+        const Result<std::string> folder = exportFiles(*job, *files, threads);
+        if (!folder) return fail(folder.failure());
+        outcome.folder = *folder;
+        return outcome;
+    }
     if (!area) {
         // No preview: each tile, and the atlas, goes to disk a band of rows at a time as it is
         // made, so that neither the twelve tiles nor the atlas is ever held whole.
@@ -278,7 +323,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     const Result<LoadedJob> loaded = loadJob(*job, threads);
     if (!loaded) return failToLoad(*job, loaded.failure());
     outcome.warnings = loaded->sources.warnings;
-    if (const std::string seams = seamWarning(*job, loaded->sources); !seams.empty()) outcome.warnings.push_back(seams);
+    if (const std::string seams = loadedSeamWarning(*loaded); !seams.empty()) outcome.warnings.push_back(seams);
     const Result<std::vector<ExportFile>> files = jobExportFiles(&*loaded, choice, threads);
     if (!files) return fail(files.failure());
     const Result<std::string> folder = exportFiles(*job, *files, threads);
@@ -311,7 +356,8 @@ void warnOfMissingImages(const std::string& tomlJob)
     const Result<JobSpec> job = readJob(tomlJob);
     if (!job) return;
     const std::vector<std::string> paths = sourcePaths(*job);
-    for (std::size_t k = 0; k < paths.size(); ++k) {
+    // A converted job has the two terrains of a classic one.
+    for (std::size_t k = 0; k < std::min(paths.size(), job->imageOrigins.size()); ++k) {
         if (StampFile(paths[k]).exists) continue;
         const ImageOrigin& origin = job->imageOrigins[k];
         showMessage("warning", "warning: " + origin.at + ": no such file '" + origin.written + "'");

@@ -15,6 +15,7 @@ struct BatchRequest {
     ImageFormat previewFormat = ImageFormat::bmp;  // as the preview's file name ends
     bool tiled = false;       // also the tileset and sample map for the Tiled map editor
     bool godot = false;       // also the TileSet and sample scene for Godot 4
+    bool cells = false;       // also every atlas cell as its own file (cell-0121.png)
     std::optional<ImageFormat> format;  // nothing: the format of tile A's file
     bool relativeToJob = false;  // a classic job's relative paths are taken against its own folder
     bool check = false;       // build each job, write nothing, say whether its tiles join
@@ -26,8 +27,8 @@ struct BatchRequest {
 BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kBatchUsage =
-    "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--format png|bmp]\n"
-    "                        JOB...\n"
+    "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--cells]\n"
+    "                        [--format png|bmp] JOB...\n"
     "       quiltforge-batch [--relative-to-job] --check JOB...\n"
     "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
     "       quiltforge-batch [--relative-to-job] --to-toml JOB\n"
@@ -45,6 +46,17 @@ inline constexpr const char* kBatchUsage =
     "the job file's folder. Paths in a classic job are taken relative to the current directory; with\n"
     "--relative-to-job, relative to the folder of the job file, as quiltforge --relative-to-job takes\n"
     "them.\n"
+    "\n"
+    "--cells also writes every cell of the atlas as its own file, in the tiles' format, named by the\n"
+    "terrains on its four corners from 0 (the bottom terrain) in the order top-left, top-right,\n"
+    "bottom-right, bottom-left (a diamond's top, right, bottom and left points): cell-0121.png has\n"
+    "terrain 0 at the top-left corner, 1 at the top-right and bottom-left ones, 2 at the bottom-right\n"
+    "one. A two-terrain job writes its sixteen cells, cell-0000 to cell-1111, besides the twelve tiles.\n"
+    "\n"
+    "A TOML job of 3 to 8 terrains (N) makes every corner combination of them by laying each terrain\n"
+    "over the ones below it through its masks, and writes the atlas (atlas.png or atlas.bmp, the\n"
+    "tiles' format) of N^2 x N^2 cells instead of the twelve tiles: cell tl*N^3 + tr*N^2 + br*N + bl,\n"
+    "row by row, at most 16384 x 16384 pixels. --tiled, --godot and --cells work for it as above.\n"
     "\n"
     "With several JOB files it runs them all, several at a time, and prints one folder per job in\n"
     "the order given; a job that fails prints its message after the job file's name and the others\n"
@@ -67,7 +79,7 @@ inline constexpr const char* kBatchUsage =
     "paths made relative to that folder (with --relative-to-job, read as relative to JOB's folder).\n"
     "--write-masks DIR JOB makes the new folder DIR and writes into it the masks JOB uses, drawn or\n"
     "generated, as PNG files (mask-west.png, mask-southwest.png and, isometric only,\n"
-    "mask-northwest.png) and a TOML job of JOB's name that names them and JOB's tiles and makes the\n"
+    "mask-northwest.png; each upper terrain's own as terrain-3-mask-west.png and so on) and a TOML job of JOB's name that names them and JOB's tiles and makes the\n"
     "same tiles: a start for painting masks of one's own.\n"
     "All three print the path of each file they wrote and never replace a file: when a name is taken\n"
     "they write nothing.\n";

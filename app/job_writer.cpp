@@ -14,6 +14,7 @@
 #include "synth/colour_keys.h"
 #include "synth/generated_masks.h"
 #include "synth/sources.h"
+#include "synth/terrain_levels.h"
 
 namespace {
 
@@ -295,8 +296,17 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
 {
     const Result<JobSpec> job = readJob(jobPath, paths);
     if (!job) return job.failure();
-    const Result<Sources> sources = loadSources(*job);
-    if (!sources) return sources.failure();
+    // The masks of every terrain that has its own: terrain 2's in its level, each upper one's
+    // in the level it is tile B of.
+    std::vector<int> owners = {1};
+    for (std::size_t n = 0; n < job->upperTerrains.size(); ++n)
+        if (job->upperTerrains[n].ownMasks) owners.push_back(static_cast<int>(n) + 2);
+    std::vector<Sources> sources;
+    for (const int level : owners) {
+        Result<Sources> loaded = loadSources(levelJob(*job, level));
+        if (!loaded) return loaded.failure();
+        sources.push_back(std::move(*loaded));
+    }
 
     // The new job: the same tiles, seen from the new folder; the masks beside it by name; its
     // output in the new folder.
@@ -311,12 +321,29 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
     written.blend = job->blend;
     const std::string output = job->outputName.substr(FileNameStart(job->outputName));
     written.outputName = output.empty() ? jobName.substr(0, jobName.size() - std::string_view(kTomlJobEnding).size()) : output;
-    for (std::size_t n = 0; n < masks; ++n) written.maskPath[n] = std::string(kMaskEndings[n] + 1);
+    // Terrain 2's masks keep their plain names; an upper terrain's are named after it:
+    // terrain-3-mask-west.png.
+    const auto maskName = [](int level, std::size_t n) {
+        return (level == 1 ? std::string() : "terrain-" + std::to_string(level + 1)) + (level == 1 ? kMaskEndings[n] + 1 : kMaskEndings[n]);
+    };
+    for (std::size_t n = 0; n < masks; ++n) written.maskPath[n] = maskName(1, n);
+    for (const UpperTerrain& upper : job->upperTerrains) {
+        UpperTerrain& copy = written.upperTerrains.emplace_back();
+        copy.name = upper.name;
+        copy.ownMasks = upper.ownMasks;
+    }
+    for (std::size_t k = 1; k < owners.size(); ++k)
+        for (std::size_t n = 0; n < masks; ++n)
+            written.upperTerrains[static_cast<std::size_t>(owners[k] - 2)].maskPath[n] = maskName(owners[k], n);
     const std::string cannotWrite = "can't write '" + inFolder + jobName + "'";
     // The folder is made last, so the tiles' paths are taken against the current one's view of
     // it: the folder it will be in, and its name.
     const std::string parent = folderOf(folder.substr(0, folder.size() - (IsPathSeparator(folder.back()) ? 1 : 0)));
-    for (const auto& [from, to] : {std::pair{&job->tileAPath, &written.tileAPath}, std::pair{&job->tileBPath, &written.tileBPath}}) {
+    std::vector<std::pair<const std::string*, std::string*>> tiles = {{&job->tileAPath, &written.tileAPath},
+                                                                       {&job->tileBPath, &written.tileBPath}};
+    for (std::size_t n = 0; n < job->upperTerrains.size(); ++n)
+        tiles.emplace_back(&job->upperTerrains[n].tilePath, &written.upperTerrains[n].tilePath);
+    for (const auto& [from, to] : tiles) {
         const Result<std::string> fromParent = pathFromFolder(parent, *from, false);
         if (!fromParent) return Failure{cannotWrite + ": " + fromParent.error + "."};
         *to = IsAbsolutePath(*fromParent) ? *fromParent : "../" + *fromParent;
@@ -327,10 +354,13 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
     if (!text) return Failure{cannotWrite + ": " + text.error + "."};
 
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
-    for (std::size_t n = 0; n < masks; ++n) {
-        std::vector<std::uint8_t> png = gridPng(sources->maskStack.layers[n]);
-        if (png.empty()) return Failure{"can't write '" + inFolder + written.maskPath[n] + "'!"};
-        files.emplace_back(inFolder + written.maskPath[n], std::move(png));
+    for (std::size_t k = 0; k < owners.size(); ++k) {
+        for (std::size_t n = 0; n < masks; ++n) {
+            const std::string file = inFolder + maskName(owners[k], n);
+            std::vector<std::uint8_t> png = gridPng(sources[k].maskStack.layers[n]);
+            if (png.empty()) return Failure{"can't write '" + file + "'!"};
+            files.emplace_back(file, std::move(png));
+        }
     }
     files.emplace_back(inFolder + jobName, textBytes(*text));
 

@@ -35,7 +35,8 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& job);
 
 // --write-masks: makes `folder` (which must not exist yet) and writes into it the masks the job
 // uses, drawn or generated, as PNG files (mask-west.png, mask-southwest.png and, isometric only,
-// mask-northwest.png: the masks' colours, transparent where they have none) and a TOML job of
+// mask-northwest.png: the masks' colours, transparent where they have none; an upper terrain's
+// own masks as terrain-3-mask-west.png and the like) and a TOML job of
 // the job file's name (a classic job's with .txt replaced by .quilt.toml) that names them and the
 // job's tiles, so that it makes the same tiles, into an output folder of its own in `folder`.
 // Gives the paths written, the job first. Nothing is written when the job cannot be read or its

@@ -371,7 +371,14 @@ std::optional<int> thousandths(Reader& reader, const toml::node& node, const std
 
 // masks = { generate = "wavy", seed = 7, roughness = 0.5, crossing = 0.5, soft = 4 }: masks made
 // from a style, of tile A's size, instead of files. A soft border mixes the tiles: the job blends.
-void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::string& label, JobSpec& job)
+// Where a terrain's masks go: terrain 2's in the job itself, an upper terrain's in its own entry.
+struct MaskTarget {
+    std::array<std::string, 3>& paths;
+    ImageOrigin* origins;  // the three masks' origins
+    std::optional<GeneratedMasks>& generated;
+};
+
+void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::string& label, MaskTarget job)
 {
     checkKeys(reader, masks, kGeneratedMaskKeys, label + " masks");
     GeneratedMasks made;
@@ -400,10 +407,10 @@ void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::str
         else
             made.soft = static_cast<int>(number->get());
     }
-    job.generatedMasks = made;
+    job.generated = made;
 }
 
-void readMasks(Reader& reader, const toml::node& node, const std::string& label, std::optional<bool> isometric, JobSpec& job)
+void readMasks(Reader& reader, const toml::node& node, const std::string& label, std::optional<bool> isometric, MaskTarget job)
 {
     const auto* masks = node.as_table();
     if (!masks) {
@@ -424,13 +431,14 @@ void readMasks(Reader& reader, const toml::node& node, const std::string& label,
             continue;
         }
         if (mask)
-            imagePath(reader, *mask, key, job.maskPath[n], job.imageOrigins[2 + n]);
+            imagePath(reader, *mask, key, job.paths[n], job.origins[n]);
         else if ((n < 2 || isometric == true) && !misspelt(*masks, kMaskKeys[n], kMaskKeys))
             reader.fail(node, key + " is missing" + (n == 2 ? ": isometric jobs need it" : ""));
     }
 }
 
-// Terrain n (from 1) of the two: the bottom one gives tile A, the one over it tile B and the masks.
+// Terrain n (from 1): the bottom one gives tile A, the second tile B and the masks, each one
+// after them an upper terrain over the terrains before it.
 void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bool> isometric, JobSpec& job)
 {
     const std::string label = "terrain " + std::to_string(n);
@@ -439,19 +447,25 @@ void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bo
         reader.fail(node, label + " must be a table, not " + shown(node));
         return;
     }
+    UpperTerrain* upper = n > 2 ? &job.upperTerrains.emplace_back() : nullptr;
     checkKeys(reader, *terrain, kTerrainKeys, label);
     if (const toml::node* name = terrain->get("name")) {
         if (std::optional<std::string> text = textValue(reader, *name, label + " name", "a name in quotes"))
-            (n == 1 ? job.terrainAName : job.terrainBName) = std::move(*text);
+            (upper ? upper->name : n == 1 ? job.terrainAName : job.terrainBName) = std::move(*text);
     }
     if (const toml::node* tile = terrain->get("tile"))
-        imagePath(reader, *tile, label + " tile", n == 1 ? job.tileAPath : job.tileBPath, job.imageOrigins[n - 1]);
+        imagePath(reader, *tile, label + " tile", upper ? upper->tilePath : n == 1 ? job.tileAPath : job.tileBPath,
+                  upper ? upper->imageOrigins[0] : job.imageOrigins[n - 1]);
     else if (!misspelt(*terrain, "tile", kTerrainKeys))
         reader.fail(node, label + " tile is missing");
     const toml::node* masks = terrain->get("masks");
     if (n == 2 && !masks && !misspelt(*terrain, "masks", kTerrainKeys)) reader.fail(node, label + " masks is missing");
     if (n == 1 && masks) reader.fail(*masks, label + " masks: the bottom terrain takes none; they belong to the terrain over it");
-    if (n == 2 && masks) readMasks(reader, *masks, label, isometric, job);
+    if (n == 2 && masks) readMasks(reader, *masks, label, isometric, {job.maskPath, &job.imageOrigins[2], job.generatedMasks});
+    if (upper && masks) {
+        upper->ownMasks = true;
+        readMasks(reader, *masks, label, isometric, {upper->maskPath, &upper->imageOrigins[1], upper->generatedMasks});
+    }
 }
 
 // The job file's name without ".quilt.toml" (or its last extension), beside it.
@@ -512,7 +526,7 @@ void readTable(Reader& reader, const toml::table& root, JobSpec& job)
 
     const toml::node* terrains = root.get("terrain");
     if (!terrains) {
-        if (!misspelt(root, "terrain", kJobKeys)) reader.fail(1, "terrain is missing: a job takes exactly two [[terrain]] tables");
+        if (!misspelt(root, "terrain", kJobKeys)) reader.fail(1, "terrain is missing: a job takes 2 to " + std::to_string(kMostTerrains) + " [[terrain]] tables");
         return;
     }
     const auto* list = terrains->as_array();
@@ -520,16 +534,26 @@ void readTable(Reader& reader, const toml::table& root, JobSpec& job)
         reader.fail(*terrains, "terrain must be an array of tables ([[terrain]]), not " + shown(*terrains));
         return;
     }
-    if (list->size() > 2)
-        reader.fail((*list)[2], "a job takes exactly two [[terrain]] tables, not " + std::to_string(list->size()));
+    const std::string counted = std::to_string(list->size());
+    if (list->size() > static_cast<std::size_t>(kMostTerrains))
+        reader.fail((*list)[kMostTerrains], "a job takes 2 to " + std::to_string(kMostTerrains) + " [[terrain]] tables, not " + counted);
     else if (list->size() < 2)
-        reader.fail(*terrains, "a job takes exactly two [[terrain]] tables, not " + std::to_string(list->size()));
-    for (std::size_t n = 0; n < std::min<std::size_t>(list->size(), 2); ++n)
+        reader.fail(*terrains, "a job takes 2 to " + std::to_string(kMostTerrains) + " [[terrain]] tables, not " + counted);
+    for (std::size_t n = 0; n < std::min<std::size_t>(list->size(), kMostTerrains); ++n)
         readTerrain(reader, (*list)[n], static_cast<int>(n) + 1, isometric, job);
-    if (job.generatedMasks && job.generatedMasks->soft > 0) {
+    // Soft generated borders of any terrain mix the tiles: the job blends.
+    const auto softFrom = [&]() -> std::optional<int> {
+        if (job.generatedMasks && job.generatedMasks->soft > 0) return 2;
+        for (std::size_t n = 0; n < job.upperTerrains.size(); ++n) {
+            const std::optional<GeneratedMasks>& made = job.upperTerrains[n].generatedMasks;
+            if (made && made->soft > 0) return static_cast<int>(n) + 3;
+        }
+        return std::nullopt;
+    }();
+    if (softFrom) {
         const toml::node* blend = root.get("blend");
         if (blend && blend->is_boolean() && !job.blend)
-            reader.fail(*blend, "blend = false, but the soft borders of terrain 2 masks.soft mix the tiles");
+            reader.fail(*blend, "blend = false, but the soft borders of terrain " + std::to_string(*softFrom) + " masks.soft mix the tiles");
         job.blend = true;
     }
 }
@@ -638,9 +662,30 @@ Result<std::string> tomlJobText(const JobSpec& job, const std::vector<std::strin
     };
     terrain(job.terrainAName, job.tileAPath, "tile A");
     terrain(job.terrainBName, job.tileBPath, "tile B");
-    text += "masks = { west = " + string(job.maskPath[0], "mask 0") + ", south_west = " + string(job.maskPath[1], "mask 1");
-    if (isometric) text += ", north_west = " + string(job.maskPath[2], "mask 2");
-    text += " }\n";
+    const auto masks = [&](const std::array<std::string, 3>& paths) {
+        text += "masks = { west = " + string(paths[0], "mask 0") + ", south_west = " + string(paths[1], "mask 1");
+        if (isometric) text += ", north_west = " + string(paths[2], "mask 2");
+        text += " }\n";
+    };
+    masks(job.maskPath);
+    // Upper terrains: their own masks, drawn or generated, or none to take the ones below.
+    for (const UpperTerrain& upper : job.upperTerrains) {
+        terrain(upper.name, upper.tilePath, "a terrain's tile");
+        if (!upper.ownMasks) continue;
+        if (!upper.generatedMasks) {
+            masks(upper.maskPath);
+            continue;
+        }
+        const GeneratedMasks& made = *upper.generatedMasks;
+        static constexpr const char* kStyles[] = {"straight", "wavy", "ragged"};
+        const auto fraction = [](int thousandths) {
+            std::string digits = std::to_string(thousandths % 1000);
+            return std::to_string(thousandths / 1000) + "." + std::string(3 - digits.size(), '0') + digits;
+        };
+        text += std::string("masks = { generate = \"") + kStyles[static_cast<int>(made.style)] + "\", seed = " +
+                std::to_string(made.seed) + ", roughness = " + fraction(made.roughness) + ", crossing = " +
+                fraction(made.crossing) + ", soft = " + std::to_string(made.soft) + " }\n";
+    }
     if (problem) return Failure{*problem};
     return text;
 }

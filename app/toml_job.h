@@ -20,8 +20,9 @@ Result<JobSpec> readTomlJob(const std::string& path);
 inline constexpr std::int64_t kTomlJobLimit = std::int64_t{1} << 20;
 
 // The text of a TOML job file that readTomlJob reads back into the job: shape, row_shift (for an
-// isometric job, 1 when its row shift is not 0), output, the two [[terrain]] tables with their
-// tiles, names only where the job has them, and the masks of its shape. Paths are written as
+// isometric job, 1 when its row shift is not 0), output, the [[terrain]] tables with their
+// tiles, names only where the job has them, and the masks of its shape (an upper terrain's own,
+// drawn or generated, and none where it takes the masks below it). Paths are written as
 // they are: a relative one must already be relative to the job file's folder. Each of
 // `comments` (ASCII, no line break) heads the file as a comment line. A failure that names the
 // first path that is not UTF-8 (a TOML file cannot hold it) or is empty.

@@ -11,6 +11,7 @@
 #include "synth/generated_masks.h"
 #include "synth/loaded_job.h"
 #include "synth/seam_check.h"
+#include "synth/terrain_levels.h"
 #include "synth/transition_set.h"
 #include "tests/support/fixtures.h"
 
@@ -109,5 +110,34 @@ void BM_GenerateMask(benchmark::State& state)
                    " layers" + (style.soft > 0 ? ", soft 8" : ""));
 }
 BENCHMARK(BM_GenerateMask)->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Every cell of a set of range(0) terrains of 64 x 64 square tiles, made by layering the levels
+// (wavy generated masks for each terrain above the second), beside the build of one level's
+// twelve tiles above; the loads are not timed.
+void BM_LayeredCells(benchmark::State& state)
+{
+    const int terrains = static_cast<int>(state.range(0)), W = 64;
+    const fixtures::TempDir folder;
+    JobSpec job = fixtures::writeTileJob(tileJob({W, W, 0, 0}, false));
+    for (int t = 2; t < terrains; ++t)
+        job.upperTerrains.push_back({.tilePath = t % 2 ? job.tileBPath : job.tileAPath,
+                                     .generatedMasks = GeneratedMasks{.style = MaskStyle::wavy, .seed = t},
+                                     .ownMasks = true});
+    const Result<LoadedLevels> loaded = loadLevels(job, true);
+    if (!loaded) {
+        state.SkipWithError(loaded.error.c_str());
+        return;
+    }
+    const int cells = terrains * terrains * terrains * terrains;
+    std::vector<std::uint32_t> cell(static_cast<std::size_t>(W) * W);
+    for (auto _ : state)
+        for (int n = 0; n < cells; ++n) {
+            layeredCellRows(loaded->levels, n, 0, W, cell.data());
+            benchmark::DoNotOptimize(cell.data());
+        }
+    state.SetLabel(std::to_string(terrains) + " terrains, " + std::to_string(cells) + " cells of 64 x 64");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * cells * W * W * 4);
+}
+BENCHMARK(BM_LayeredCells)->Arg(2)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "image/pixel_format.h"
+#include "platform/work_threads.h"
+#include "synth/corner_map.h"
+#include "synth/terrain_levels.h"
 
 namespace {
 
@@ -13,49 +16,10 @@ namespace {
 // writer's band of one row would read a quarter-turned tile's grids a column at a time.
 constexpr std::size_t kAtlasBandPixels = std::size_t{1} << 20;
 
-// Rows [first, first + count) of a base tile's cell, from its grid; with alpha where something
-// is there.
-void baseTileRows(const ColourGrid& grid, const ThereMap& there, bool withAlpha, int first, int count, std::uint32_t* to)
-{
-    const std::size_t from = static_cast<std::size_t>(first) * static_cast<std::size_t>(grid.width);
-    const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(grid.width);
-    const bool alpha = withAlpha && there.size() == grid.cells.size();
-    for (std::size_t i = 0; i < n; ++i)
-        to[i] = pixelFromColour(grid.cells[from + i]) | (alpha && there[from + i] ? 0xFF000000u : 0u);
-}
-
-// Rows of a diagonal cell: its two tiles' rows chosen between by their origins.
-void diagonalRows(const TileBands& bands, int diagonal, int first, int count, std::uint32_t* to)
-{
-    const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(bands.sources->W);
-    const auto [firstTile, secondTile] = kDiagonalParts[diagonal];
-    std::vector<std::uint32_t> second(n), firstOrigin(n), secondOrigin(n);
-    tileBandRows(bands, firstTile, first, count, to);
-    tileBandRows(bands, secondTile, first, count, second.data());
-    tileOriginRows(bands, firstTile, first, count, firstOrigin.data());
-    tileOriginRows(bands, secondTile, first, count, secondOrigin.data());
-    constexpr std::uint32_t fromA = pixelFromColour(kFromTileA), fromB = pixelFromColour(kFromTileB);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t o1 = firstOrigin[i], o2 = secondOrigin[i];
-        to[i] = o1 == fromB ? to[i] : o2 == fromB ? second[i] : o1 == fromA && o2 == fromA ? to[i] : 0;
-    }
-}
-
-// Rows [first, first + count) of one cell, W pixels a row.
-void cellRows(const TileBands& bands, int cell, int first, int count, std::uint32_t* to)
-{
-    const Sources& s = *bands.sources;
-    if (cell < kTileACell) tileBandRows(bands, static_cast<std::size_t>(cell), first, count, to);
-    else if (cell == kTileACell) baseTileRows(s.gridA, s.thereA, bands.withAlpha, first, count, to);
-    else if (cell == kTileBCell) baseTileRows(s.gridB, s.thereB, bands.withAlpha, first, count, to);
-    else diagonalRows(bands, cell - kFirstDiagonalCell, first, count, to);
-}
-
 // The atlas file a band at a time. The writers' bands are made from aligned bands of the atlas
 // kept one at a time; a band that straddles two of them is made on its own.
-bool writeAtlas(const TileBands& bands, ImageFormat format, const FilePieceSink& put)
+bool writeAtlas(int width, int height, const BandRows& atlasRows, ImageFormat format, const FilePieceSink& put)
 {
-    const int width = kAtlasColumns * bands.sources->W, height = kAtlasRows * bands.sources->H;
     const auto pixels = static_cast<std::size_t>(width);
     const int bandRows = static_cast<int>(std::clamp<std::size_t>(kAtlasBandPixels / pixels, 1, static_cast<std::size_t>(height)));
     std::vector<std::uint32_t> band(static_cast<std::size_t>(bandRows) * pixels);
@@ -63,11 +27,11 @@ bool writeAtlas(const TileBands& bands, ImageFormat format, const FilePieceSink&
     const auto rows = [&](int first, int count, std::uint32_t* to) {
         const int at = first / bandRows * bandRows;
         if (first + count > at + bandRows) {
-            atlasRows(bands, first, count, to);
+            atlasRows(first, count, to);
             return;
         }
         if (at != bandFirst) {
-            atlasRows(bands, at, std::min(bandRows, height - at), band.data());
+            atlasRows(at, std::min(bandRows, height - at), band.data());
             bandFirst = at;
         }
         std::copy_n(band.data() + static_cast<std::size_t>(first - at) * pixels, static_cast<std::size_t>(count) * pixels, to);
@@ -98,7 +62,7 @@ void atlasRows(const TileBands& bands, int first, int count, std::uint32_t* to)
         cell.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(W));
         std::uint32_t* const out = to + static_cast<std::size_t>(row - first) * width;
         for (int column = 0; column < kAtlasColumns; ++column) {
-            cellRows(bands, cellRow * kAtlasColumns + column, y, n, cell.data());
+            twoTerrainCellRows(bands, cellRow * kAtlasColumns + column, y, n, cell.data());
             for (int j = 0; j < n; ++j)
                 std::copy_n(cell.data() + static_cast<std::size_t>(j) * W, W,
                             out + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(column) * W);
@@ -111,5 +75,75 @@ ExportFile atlasFile(const TileBands& bands, ImageFormat format, std::string mem
 {
     const auto kept = std::make_shared<const TileBands>(bands);
     return {"atlas" + imageExtension(format), {},
-            [kept, format](const FilePieceSink& put) { return writeAtlas(*kept, format, put); }, std::move(memoryLine)};
+            [kept, format](const FilePieceSink& put) {
+                return writeAtlas(kAtlasColumns * kept->sources->W, kAtlasRows * kept->sources->H,
+                                  [&](int first, int count, std::uint32_t* to) { atlasRows(*kept, first, count, to); }, format, put);
+            },
+            std::move(memoryLine)};
+}
+
+bool terrainAtlasFits(int terrains, int W, int H)
+{
+    const std::int64_t side = std::int64_t{terrains} * terrains;
+    return side * W <= kMostAtlasSide && side * H <= kMostAtlasSide;
+}
+
+std::string terrainAtlasTooBigMessage(int terrains, int W, int H)
+{
+    const std::int64_t side = std::int64_t{terrains} * terrains;
+    return "a set of " + std::to_string(terrains) + " terrains with tiles of " + std::to_string(W) + " x " + std::to_string(H) +
+           " makes an atlas of " + std::to_string(side * W) + " x " + std::to_string(side * H) + " pixels, and an atlas is at most " +
+           std::to_string(kMostAtlasSide) + " x " + std::to_string(kMostAtlasSide) + ".\r\nnothing saved.";
+}
+
+void terrainAtlasRows(const TerrainLevels& levels, int first, int count, std::uint32_t* to, int threads)
+{
+    const int W = levels.W, H = levels.H, columns = levels.terrains * levels.terrains;
+    const std::size_t width = static_cast<std::size_t>(columns) * static_cast<std::size_t>(W);
+    for (int row = first; row < first + count;) {
+        // The part of the request in one row of cells, its cells made side by side.
+        const int cellRow = row / H, y = row % H, n = std::min(H - y, first + count - row);
+        std::uint32_t* const out = to + static_cast<std::size_t>(row - first) * width;
+        runInParallel(static_cast<std::size_t>(columns), threads, [&](std::size_t column) {
+            std::vector<std::uint32_t> cell(static_cast<std::size_t>(n) * static_cast<std::size_t>(W));
+            layeredCellRows(levels, cellRow * columns + static_cast<int>(column), y, n, cell.data());
+            for (int j = 0; j < n; ++j)
+                std::copy_n(cell.data() + static_cast<std::size_t>(j) * W, W,
+                            out + static_cast<std::size_t>(j) * width + column * static_cast<std::size_t>(W));
+        });
+        row += n;
+    }
+}
+
+ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFormat format, int threads, std::string memoryLine)
+{
+    return {"atlas" + imageExtension(format), {},
+            [levels, format, threads](const FilePieceSink& put) {
+                const int side = levels->terrains * levels->terrains;
+                return writeAtlas(side * levels->W, side * levels->H,
+                                  [&](int first, int count, std::uint32_t* to) { terrainAtlasRows(*levels, first, count, to, threads); },
+                                  format, put);
+            },
+            std::move(memoryLine)};
+}
+
+std::string cellFileName(int terrains, int cell, ImageFormat format)
+{
+    const CellCorners c = cornersOfAtlasCell(terrains, cell);
+    return "cell-" + std::to_string(c.topLeft) + std::to_string(c.topRight) + std::to_string(c.bottomRight) +
+           std::to_string(c.bottomLeft) + imageExtension(format);
+}
+
+std::vector<ExportFile> cellFiles(std::shared_ptr<const TerrainLevels> levels, ImageFormat format)
+{
+    std::vector<ExportFile> files;
+    for (int cell = 0; cell < atlasCellCount(levels->terrains); ++cell)
+        files.push_back({cellFileName(levels->terrains, cell, format), {}, [levels, format, cell](const FilePieceSink& put) {
+                             return writeImageInBands(format, levels->W, levels->H,
+                                                      [&](int first, int count, std::uint32_t* to) {
+                                                          layeredCellRows(*levels, cell, first, count, to);
+                                                      },
+                                                      put);
+                         }});
+    return files;
 }

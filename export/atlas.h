@@ -4,11 +4,14 @@
 // time, never held whole.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "export/save_tiles.h"
 #include "image/sprites.h"
 #include "synth/corner_cells.h"
+#include "synth/terrain_levels.h"
 #include "synth/transition_set.h"
 
 inline constexpr int kAtlasColumns = 4;
@@ -40,3 +43,22 @@ void atlasRows(const TileBands& bands, int first, int count, std::uint32_t* to);
 // "atlas.bmp" (black is transparent) or "atlas.png" (its alpha is: bands prepared with alpha),
 // written a band of rows at a time. For want of memory the export says memoryLine.
 ExportFile atlasFile(const TileBands& bands, ImageFormat format, std::string memoryLine);
+
+// The atlas of a set of N terrains (synth/terrain_levels.h): N^2 x N^2 cells of the tile size,
+// cell atlasCellOfCorners(N, corners) at column cell % N^2 of row cell / N^2.
+bool terrainAtlasFits(int terrains, int W, int H);
+// Why the atlas of N terrains with W x H tiles is refused: both sizes named.
+std::string terrainAtlasTooBigMessage(int terrains, int W, int H);
+
+// Rows [first, first + count) of that atlas into `to`, each row of cells made on up to
+// `threads` threads; the same pixels for any number.
+void terrainAtlasRows(const TerrainLevels& levels, int first, int count, std::uint32_t* to, int threads = 1);
+
+// "atlas.bmp" or "atlas.png" of the set, written a band of rows at a time.
+ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFormat format, int threads, std::string memoryLine);
+
+// Each cell of the set as its own file, named by its four corners' terrain numbers from 0 in the
+// order top-left, top-right, bottom-right, bottom-left (a diamond's top, right, bottom and left
+// points): "cell-0121.png"; in cell order.
+std::string cellFileName(int terrains, int cell, ImageFormat format);
+std::vector<ExportFile> cellFiles(std::shared_ptr<const TerrainLevels> levels, ImageFormat format);

@@ -44,6 +44,12 @@ Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportCh
     const LoadedJob* loaded = bands ? nullptr : std::get<const LoadedJob*>(tiles);
     const JobSpec& job = bands ? (*bands)->job : loaded->job;
     const Sources& sources = bands ? *(*bands)->sources : loaded->sources;
+    if (loaded && terrainCount(job) > 2) {
+        const ImageFormat format = choice.format.value_or(sources.tileAFormat);
+        Result<TerrainLevels> levels = loadedLevels(*loaded, format == ImageFormat::png || choice.godot);
+        if (!levels) return levels.failure();
+        return terrainExportFiles(std::make_shared<const TerrainLevels>(std::move(*levels)), job, format, choice, threads);
+    }
     const bool withAtlas = choice.tiled || choice.godot;
     const int W = sources.W, H = sources.H;
     // Before anything is made: the tiles' coverage of a big loaded job takes a while.
@@ -51,6 +57,12 @@ Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportCh
     const ImageFormat format = choice.format.value_or(sources.tileAFormat);
     Result<std::vector<ExportFile>> files =
         bands ? Result<std::vector<ExportFile>>(tileFilesInBands(**bands, format)) : tileFiles(*loaded, format, threads);
+    if (files && choice.cells) {
+        const Result<TileBands> cellBands = prepareTileBands(job, sources, format == ImageFormat::png);
+        if (!cellBands) return Failure{cellBands.error};
+        const auto levels = std::make_shared<const TerrainLevels>(TerrainLevels{2, W, H, {*cellBands}});
+        for (ExportFile& cell : cellFiles(levels, format)) files->push_back(std::move(cell));
+    }
     if (!files || !withAtlas) return files;
     // Godot has no colour key: with godot the one atlas is PNG, and tileset.tsx names it.
     const ImageFormat atlasFormat = choice.godot ? ImageFormat::png : format;
@@ -59,6 +71,37 @@ Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportCh
     files->push_back(atlasFile(*atlasBands, atlasFormat, atlasMemoryLine(choice)));
     const auto append = [&files](const Result<std::vector<ExportFile>>& more) {
         if (more) files->insert(files->end(), more->begin(), more->end());
+        return bool(more);
+    };
+    if (choice.tiled) {
+        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, W, H, atlasFormat);
+        if (!append(tiled)) return tiled;
+    }
+    if (choice.godot) {
+        const Result<std::vector<ExportFile>> godot = godotFiles(job, W, H);
+        if (!append(godot)) return godot;
+    }
+    return files;
+}
+
+Result<TerrainLevels> loadedLevels(const LoadedJob& loaded, bool withAlpha)
+{
+    std::vector<const Sources*> sources = {&loaded.sources};
+    for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
+    return levelsOf(loaded.job, sources, withAlpha);
+}
+
+Result<std::vector<ExportFile>> terrainExportFiles(std::shared_ptr<const TerrainLevels> levels, const JobSpec& job,
+                                                   ImageFormat format, const ExportChoice& choice, int threads)
+{
+    const int N = levels->terrains, W = levels->W, H = levels->H;
+    if (!terrainAtlasFits(N, W, H)) return Failure{terrainAtlasTooBigMessage(N, W, H)};
+    const ImageFormat atlasFormat = choice.godot ? ImageFormat::png : format;
+    std::vector<ExportFile> files = {terrainAtlasFile(levels, atlasFormat, threads, "not enough memory for the atlas.")};
+    if (choice.cells)
+        for (ExportFile& cell : cellFiles(levels, format)) files.push_back(std::move(cell));
+    const auto append = [&files](const Result<std::vector<ExportFile>>& more) {
+        if (more) files.insert(files.end(), more->begin(), more->end());
         return bool(more);
     };
     if (choice.tiled) {

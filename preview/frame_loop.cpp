@@ -5,10 +5,15 @@
 #include "desktop/desktop.h"
 #include "preview/preview_window.h"
 #include "preview/sample_map.h"
+#include "preview/terrain_panel.h"
 #include "synth/seam_check.h"
 
 void drawPanel(DrawingArea& area, const LoadedJob& shown)
 {
+    if (terrainCount(shown.job) > 2) {
+        drawTerrainPanel(area, shown);
+        return;
+    }
     const Sources& s = shown.sources;
     const int pX = s.W + 4, pY = s.H + 4;
     BlitSprite(area, s.tileA, pX - 20, pY);
@@ -20,6 +25,17 @@ void drawPanel(DrawingArea& area, const LoadedJob& shown)
     for (int n = 0; n < 12; ++n) BlitSprite(area, shown.tiles[static_cast<std::size_t>(n)], (3 + n % 4) * pX, (1 + n / 4) * pY);
 }
 
+namespace {
+
+// The sample map below the panel: a many-terrain job's where its panel leaves room.
+void drawMap(DrawingArea& area, const LoadedJob& shown)
+{
+    if (terrainCount(shown.job) > 2) drawTerrainSampleMap(area, shown);
+    else drawSampleMap(area, shown);
+}
+
+}  // namespace
+
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks)
 {
     // The first frame is drawn on black, the second on the clear colour: both are new pictures.
@@ -27,7 +43,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
     std::string titled;         // the reasons the title shows now
-    std::string seams = seamWarning(shown.job, shown.sources);  // of the tiles shown; empty when they join
+    std::string seams = loadedSeamWarning(shown);  // of the tiles shown; empty when they join
     // After the plain title: the failures, then the warnings of the images and tiles shown.
     const auto showReasons = [&] {
         std::string reasons;
@@ -48,7 +64,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         if (std::optional<Result<LoadedJob>> reloaded = hooks.reload ? hooks.reload() : std::nullopt) {
             if (*reloaded) {
                 shown = std::move(**reloaded);
-                seams = seamWarning(shown.job, shown.sources);
+                seams = loadedSeamWarning(shown);
                 reloadProblem.clear();
                 saveProblem.clear();
                 framesToPresent = std::max(framesToPresent, 1);
@@ -60,7 +76,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         const bool presenting = framesToPresent > 0;
         if (presenting) {
             drawPanel(area, shown);
-            drawSampleMap(area, shown);
+            drawMap(area, shown);
         }
         const int event = NextWindowEvent();
         if (event == kWindowEventClose) quitRequested = true;
@@ -86,6 +102,6 @@ Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown)
 {
     ClearDrawingArea(area, kClearColour);
     drawPanel(area, shown);
-    drawSampleMap(area, shown);
+    drawMap(area, shown);
     return CaptureDrawingArea(area);
 }

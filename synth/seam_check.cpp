@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "synth/corner_cells.h"
+#include "synth/terrain_levels.h"
 #include "synth/transition_set.h"
 
 namespace {
@@ -248,4 +249,18 @@ std::string seamWarning(const JobSpec& job, const Sources& sources)
     const bool baseTile = seam.neighbour == kTileACell || seam.neighbour == kTileBCell;
     const std::string there = baseTile ? " beside " + other : " where " + other + " " + describe(b, "it");
     return "tiles do not join: " + one + " " + describe(a, "the " + edge + " edge") + there + cells;
+}
+
+std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sources*>& levels)
+{
+    if (terrainCount(job) == 2) return seamWarning(job, *levels.front());
+    std::string all;
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        // A terrain that takes the masks below it repeats their check.
+        if (k > 0 && !job.upperTerrains[k - 1].ownMasks) continue;
+        const std::string warning = seamWarning(levelJob(job, static_cast<int>(k) + 1), *levels[k]);
+        if (warning.empty()) continue;
+        all += (all.empty() ? "" : "; ") + ("terrain " + std::to_string(k + 2) + " masks: " + warning);
+    }
+    return all;
 }

@@ -49,3 +49,8 @@ int unavoidableMismatches(const JobSpec& job);
 // warning: "tiles do not join: mask 1 meets the south edge 4 pixels east of where mask 0 does
 // (tiles 04 and 08)".
 std::string seamWarning(const JobSpec& job, const Sources& sources);
+
+// seamWarning for every level of a job of N terrains (synth/terrain_levels.h; level k's sources
+// at k - 1) whose masks are its terrain's own, each named after its terrain ("terrain 3 masks:
+// tiles do not join: ..."), joined by "; "; empty when all join. For two terrains seamWarning.
+std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sources*>& levels);

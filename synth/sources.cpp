@@ -11,13 +11,15 @@
 
 namespace {
 
+std::vector<std::string> twoTerrainPaths(const JobSpec& job);
+
 // Image k of the job (tile A, tile B, masks 0 to 2) gave no picture. A classic job's message
 // says only which file, its cause what is wrong with it; a TOML job's one line names the line
 // and key it came from and what is wrong with the file.
 Failure cannotLoad(const JobSpec& job, std::size_t k)
 {
     const ImageOrigin& origin = job.imageOrigins[k];
-    const std::string path = sourcePaths(job)[k];
+    const std::string path = twoTerrainPaths(job)[k];
     if (origin.at.empty()) return {"can't load '" + path + "'!", unreadableImageCause(path)};
     return {origin.at + ": " + unreadableImageReason(path, origin.written)};
 }
@@ -28,7 +30,7 @@ std::string smallerThanTileA(const JobSpec& job, std::size_t k, const Sprite& im
 {
     static constexpr const char* kNames[] = {"tile A", "tile B", "mask 0", "mask 1", "mask 2"};
     const ImageOrigin& origin = job.imageOrigins[k];
-    const std::string named = origin.at.empty() ? std::string(kNames[k]) + " '" + sourcePaths(job)[k] + "'"
+    const std::string named = origin.at.empty() ? std::string(kNames[k]) + " '" + twoTerrainPaths(job)[k] + "'"
                                                 : origin.at + ": '" + origin.written + "'";
     return named + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) + ", smaller than tile A's " +
            std::to_string(W) + " x " + std::to_string(H);
@@ -38,7 +40,7 @@ std::string smallerThanTileA(const JobSpec& job, std::size_t k, const Sprite& im
 Failure noMemoryFor(const JobSpec& job, std::size_t k)
 {
     const ImageOrigin& origin = job.imageOrigins[k];
-    if (origin.at.empty()) return {"can't load '" + sourcePaths(job)[k] + "'!", "not enough memory"};
+    if (origin.at.empty()) return {"can't load '" + twoTerrainPaths(job)[k] + "'!", "not enough memory"};
     return {origin.at + ": not enough memory for '" + origin.written + "'"};
 }
 
@@ -55,13 +57,31 @@ void rowThere(const Sprite& sprite, const ImageFileFacts& facts, int y, int widt
 
 }  // namespace
 
-std::vector<std::string> sourcePaths(const JobSpec& job)
+namespace {
+
+// The images of the job's bottom two terrains, in the order they are loaded.
+std::vector<std::string> twoTerrainPaths(const JobSpec& job)
 {
     std::vector<std::string> paths = {job.tileAPath, job.tileBPath};
     if (job.generatedMasks) return paths;
     paths.push_back(job.maskPath[0]);
     paths.push_back(job.maskPath[1]);
     if (job.isometric != 0) paths.push_back(job.maskPath[2]);
+    return paths;
+}
+
+}  // namespace
+
+std::vector<std::string> sourcePaths(const JobSpec& job)
+{
+    std::vector<std::string> paths = twoTerrainPaths(job);
+    for (const UpperTerrain& upper : job.upperTerrains) {
+        paths.push_back(upper.tilePath);
+        if (!upper.ownMasks || upper.generatedMasks) continue;
+        paths.push_back(upper.maskPath[0]);
+        paths.push_back(upper.maskPath[1]);
+        if (job.isometric != 0) paths.push_back(upper.maskPath[2]);
+    }
     return paths;
 }
 
@@ -82,16 +102,30 @@ std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, int W, int 
     return sprite;
 }
 
-Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, std::optional<SourcePart> refused)
+Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, std::optional<SourcePart> refused,
+                              const SharedImages* decoded = nullptr)
 {
-    const std::vector<std::string> paths = sourcePaths(job);
+    const std::vector<std::string> paths = twoTerrainPaths(job);
     // The images: the files, then any generated masks after them, in the masks' places.
     const std::size_t files = job.generatedMasks ? (job.isometric != 0 ? 5 : 4) : paths.size();
 
     // Decode: the files side by side.
     std::vector<std::optional<Sprite>> images(files);
     std::vector<ImageFileFacts> facts(files);
-    runInParallel(paths.size(), threads, [&](std::size_t k) { images[k] = LoadSpriteImage(paths[k], &facts[k]); });
+    runInParallel(paths.size(), threads, [&](std::size_t k) {
+        const auto found = decoded ? decoded->find(paths[k]) : SharedImages::const_iterator{};
+        if (!decoded || found == decoded->end()) {
+            images[k] = LoadSpriteImage(paths[k], &facts[k]);
+            return;
+        }
+        // A copy for want of memory is as an image that cannot be loaded.
+        try {
+            images[k] = found->second.sprite;
+            facts[k] = found->second.facts;
+        } catch (const std::bad_alloc&) {
+            images[k].reset();
+        }
+    });
 
     // Size: tile A decides the grids'; then their memory. An image of the grids' size exactly
     // can become its grid in place. The checks go in the order of a load one step after the
@@ -187,4 +221,19 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images
 Result<Sources> loadSourcesRefusing(const JobSpec& job, SourcePart refused, int threads, SourceImages images)
 {
     return loadSourcesOf(job, threads, images, refused);
+}
+
+Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images, const SharedImages& decoded)
+{
+    return loadSourcesOf(job, threads, images, std::nullopt, &decoded);
+}
+
+void decodeSharedImages(const std::vector<std::string>& paths, SharedImages& into, int threads)
+{
+    std::vector<std::string> missing;
+    for (const std::string& path : paths)
+        if (!into.contains(path) && std::find(missing.begin(), missing.end(), path) == missing.end()) missing.push_back(path);
+    std::vector<SharedImage> made(missing.size());
+    runInParallel(missing.size(), threads, [&](std::size_t k) { made[k].sprite = LoadSpriteImage(missing[k], &made[k].facts); });
+    for (std::size_t k = 0; k < missing.size(); ++k) into.emplace(missing[k], std::move(made[k]));
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,5 +55,21 @@ enum class SourcePart { gridA, gridB, coverage, masks };
 Result<Sources> loadSourcesRefusing(const JobSpec& job, SourcePart refused, int threads = 1,
                                     SourceImages images = SourceImages::kept);
 
-// The paths loadSources reads for the job, in its order: no masks when they are generated.
+// Images decoded once for the loads of several jobs that share them (the levels of a
+// many-terrain job): each path's picture, nothing when it could not be loaded, and its facts.
+struct SharedImage {
+    std::optional<Sprite> sprite;
+    ImageFileFacts facts;
+};
+using SharedImages = std::map<std::string, SharedImage>;
+
+// Decodes each of the paths not in `into` yet, on up to `threads` threads.
+void decodeSharedImages(const std::vector<std::string>& paths, SharedImages& into, int threads = 1);
+
+// loadSources taking each image that `decoded` holds from there, a copy, instead of its file.
+Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images, const SharedImages& decoded);
+
+// The paths loadSources reads for the job, in its order: no masks when they are generated; then
+// each upper terrain's tile and the masks it names (what a live reload watches). loadSources
+// itself reads the bottom two terrains' only: a many-terrain job is loaded a level at a time.
 std::vector<std::string> sourcePaths(const JobSpec& job);

@@ -503,8 +503,8 @@ TEST(Batch, CommandLine)
     const ProgramRun wrong = batch({"--preview", "p.bmp", "a.txt", "b.txt"});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.err, "quiltforge-batch: --preview takes one job only\n"
-                         "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--format png|bmp]\n"
-                         "                        JOB...\n"
+                         "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--cells]\n"
+                         "                        [--format png|bmp] JOB...\n"
                          "       quiltforge-batch [--relative-to-job] --check JOB...\n"
                          "       quiltforge-batch --new NAME.quilt.toml --shape square|isometric TILE_A TILE_B\n"
                          "       quiltforge-batch [--relative-to-job] --to-toml JOB\n"

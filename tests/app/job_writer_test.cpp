@@ -168,7 +168,7 @@ TEST(JobWriter, CommandLine)
         {{"--new", "j.quilt.toml", "--shape", "square", "a.png"}, Kind::usageError, "--new needs two tiles, TILE_A and TILE_B"},
         {{"--new", "j.quilt.toml", "--shape", "square", "a.png", "b.png", "c.png"}, Kind::usageError, "--new needs two tiles, TILE_A and TILE_B"},
         {{"--new", "j.quilt.toml", "--shape", "square", "", "b.png"}, Kind::usageError, "a tile's name is empty"},
-        {{"--new", "j.quilt.toml", "--shape", "square", "--tiled", "a.png", "b.png"}, Kind::usageError, "--new takes no --preview, --tiled, --godot or --format"},
+        {{"--new", "j.quilt.toml", "--shape", "square", "--tiled", "a.png", "b.png"}, Kind::usageError, "--new takes no --preview, --tiled, --godot, --cells or --format"},
         {{"--new"}, Kind::usageError, "--new needs a job file name"},
         {{"--shape", "square", "job.txt"}, Kind::usageError, "--shape goes with --new only"},
         {{"--to-toml", "job.txt", "--new", "j.quilt.toml"}, Kind::usageError, "--new and --to-toml go one at a time"},
@@ -181,7 +181,7 @@ TEST(JobWriter, CommandLine)
         {{"--write-masks", "dir", "a.txt", "b.txt"}, Kind::usageError, "--write-masks takes one job file"},
         {{"job.txt", "--write-masks"}, Kind::usageError, "--write-masks needs a folder"},
         {{"--write-masks", "dir", "--tiled", "job.txt"}, Kind::usageError,
-         "--write-masks takes no --preview, --tiled, --godot, --format, --check, --new or --to-toml"},
+         "--write-masks takes no --preview, --tiled, --godot, --cells, --format, --check, --new or --to-toml"},
         {{"--write-masks", "dir", "--write-masks", "d2", "job.txt"}, Kind::usageError, "--write-masks given twice"},
     };
     for (const auto& c : cases) {

@@ -404,3 +404,23 @@ TEST(LiveReload, ASaveOfAJobWithGeneratedMasksMakesThemAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// Every terrain's tile and drawn masks are watched; generated ones and masks taken from below
+// name no file.
+TEST(LiveReload, WatchesTheImagesOfEveryTerrain)
+{
+    JobSpec job;
+    job.tileAPath = "a.png";
+    job.tileBPath = "b.png";
+    job.maskPath = {"w.png", "s.png", ""};
+    job.upperTerrains = {{.tilePath = "c.png", .maskPath = {"cw.png", "cs.png", ""}, .ownMasks = true},
+                         {.tilePath = "d.png"},
+                         {.tilePath = "e.png", .generatedMasks = GeneratedMasks{}, .ownMasks = true}};
+    const JobWatch watch = watchJob("job.quilt.toml", job, 0);
+    EXPECT_EQ(watch.paths, (std::vector<std::string>{"job.quilt.toml", "a.png", "b.png", "w.png", "s.png", "c.png", "cw.png",
+                                                     "cs.png", "d.png", "e.png"}));
+}
+
+}  // namespace

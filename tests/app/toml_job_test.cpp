@@ -32,7 +32,31 @@ std::string described(const JobSpec& job)
                        " row shift " + std::to_string(job.rowShift) +
                        (job.blend ? " blend" : "") + "\nnames " + job.terrainAName + " | " + job.terrainBName + "\n";
     for (const ImageOrigin& origin : job.imageOrigins) text += "from " + origin.at + (origin.written.empty() ? "" : " = " + origin.written) + "\n";
+    for (const UpperTerrain& upper : job.upperTerrains) {
+        text += "upper " + upper.tilePath + " name " + upper.name + (upper.ownMasks ? " masks " : " masks below") +
+                upper.maskPath[0] + " | " + upper.maskPath[1] + " | " + upper.maskPath[2] + "\n";
+        if (upper.generatedMasks)
+            text += "  generated " + std::to_string(static_cast<int>(upper.generatedMasks->style)) + " seed " +
+                    std::to_string(upper.generatedMasks->seed) + " roughness " + std::to_string(upper.generatedMasks->roughness) +
+                    " crossing " + std::to_string(upper.generatedMasks->crossing) + " soft " + std::to_string(upper.generatedMasks->soft) + "\n";
+        for (const ImageOrigin& origin : upper.imageOrigins)
+            if (!origin.at.empty()) text += "  from " + origin.at + " = " + origin.written + "\n";
+    }
     return text;
+}
+
+// The description without where each image was named.
+std::string withoutOrigins(const std::string& described)
+{
+    std::string kept;
+    std::size_t at = 0;
+    while (at < described.size()) {
+        const std::size_t end = described.find('\n', at);
+        const std::string line = described.substr(at, end - at + 1);
+        if (line.find("from ") == std::string::npos) kept += line;
+        at = end + 1;
+    }
+    return kept;
 }
 
 // Jobs are read from a folder below the current one, so that every message must drop the folder.
@@ -46,6 +70,13 @@ Result<JobSpec> readText(const std::string& text, const std::string& path = kJob
 }
 
 // Two terrains of a square job, from line 2 on: [[terrain]] on lines 2 and 5, the masks on line 7.
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int n = 0; n < times; ++n) all += text;
+    return all;
+}
+
 const std::string kSquareTerrains =
     "[[terrain]]\ntile = \"a.png\"\n\n[[terrain]]\ntile = \"b.png\"\nmasks = { west = \"w.png\", south_west = \"sw.png\" }\n";
 
@@ -78,6 +109,38 @@ masks = { west = "mask-west.png", south_west = "mask-southwest.png", north_west 
 
 // Defaults: no row shift, no names (the exports then name the terrains after their tiles), the
 // output beside the job and named after it, and a square job never names mask 2.
+// Terrains above the second: own masks drawn or generated, or none to take the ones below; the
+// job writer writes them so that they read back the same.
+TEST(TomlJob, TerrainsAboveTheSecond)
+{
+    TempDir dir;
+    const Result<JobSpec> job = readText("shape = \"square\"\n" + kSquareTerrains +
+                                         "[[terrain]]\nname = \"water\"\ntile = \"c.png\"\nmasks = { west = \"cw.png\", south_west = \"cs.png\" }\n"
+                                         "[[terrain]]\ntile = \"d.png\"\n"
+                                         "[[terrain]]\ntile = \"e.png\"\nmasks = { generate = \"ragged\", seed = 5, roughness = 0.25, soft = 3 }\n");
+    ASSERT_TRUE(job) << job.error;
+    const std::string j = std::string("jobs") + kPathSeparator;
+    EXPECT_EQ(terrainCount(*job), 5);
+    EXPECT_TRUE(job->blend);  // the soft borders of terrain 5
+    const std::string upper = "upper " + j + "c.png name water masks " + j + "cw.png | " + j + "cs.png | \n"
+                              "  from grass.quilt.toml:10: terrain 3 tile = c.png\n"
+                              "  from grass.quilt.toml:11: terrain 3 masks.west = cw.png\n"
+                              "  from grass.quilt.toml:11: terrain 3 masks.south_west = cs.png\n"
+                              "upper " + j + "d.png name  masks below |  | \n"
+                              "  from grass.quilt.toml:13: terrain 4 tile = d.png\n"
+                              "upper " + j + "e.png name  masks  |  | \n"
+                              "  generated 2 seed 5 roughness 250 crossing 500 soft 3\n"
+                              "  from grass.quilt.toml:15: terrain 5 tile = e.png\n";
+    const std::string text = described(*job);
+    EXPECT_EQ(text.substr(text.find("upper ")), upper);
+
+    const Result<std::string> written = tomlJobText(*job, {});
+    ASSERT_TRUE(written) << written.error;
+    const Result<JobSpec> again = readText(*written, "grass.quilt.toml");
+    ASSERT_TRUE(again) << again.error << "\n" << *written;
+    EXPECT_EQ(withoutOrigins(described(*again)), withoutOrigins(text)) << *written;
+}
+
 TEST(TomlJob, DefaultsOfASquareJob)
 {
     TempDir dir;
@@ -185,10 +248,22 @@ TEST(TomlJob, MistakesAreOneLineWithTheirLine)
         {"a path with a zero character", square + twoTerrains("tile = \"a\\u0000.png\"\n", terrainB),
          ":3: terrain 1 tile must not hold a zero character"},
         {"an empty name", square + twoTerrains("name = ''\n" + tileA, terrainB), ":3: terrain 1 name must not be empty"},
-        {"no terrain", square, ":1: terrain is missing: a job takes exactly two [[terrain]] tables"},
-        {"one terrain", square + "[[terrain]]\n" + tileA, ":2: a job takes exactly two [[terrain]] tables, not 1"},
-        {"three terrains", square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\n", ":8: a job takes exactly two [[terrain]] tables, not 3"},
-        {"an empty array of terrains", square + "terrain = []\n", ":2: a job takes exactly two [[terrain]] tables, not 0"},
+        {"no terrain", square, ":1: terrain is missing: a job takes 2 to 8 [[terrain]] tables"},
+        {"one terrain", square + "[[terrain]]\n" + tileA, ":2: a job takes 2 to 8 [[terrain]] tables, not 1"},
+        {"nine terrains", square + kSquareTerrains + repeated("[[terrain]]\ntile = \"c.png\"\n", 7),
+         ":20: a job takes 2 to 8 [[terrain]] tables, not 9"},
+        {"an empty array of terrains", square + "terrain = []\n", ":2: a job takes 2 to 8 [[terrain]] tables, not 0"},
+        {"terrain 3 without its tile", square + kSquareTerrains + "[[terrain]]\nname = \"rock\"\n", ":8: terrain 3 tile is missing"},
+        {"terrain 3 with a mask missing", square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\nmasks = { west = \"w.png\" }\n",
+         ":10: terrain 3 masks.south_west is missing"},
+        {"terrain 3 with a mask of the wrong type", square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\nmasks = { west = 1, south_west = \"s.png\" }\n",
+         ":10: terrain 3 masks.west must be a file name in quotes, not 1"},
+        {"terrain 4 with an isometric mask in a square job",
+         square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\n[[terrain]]\ntile = \"d.png\"\n" +
+             "masks = { west = \"w.png\", south_west = \"s.png\", north_west = \"n.png\" }\n",
+         ":12: terrain 4 masks.north_west is for isometric jobs only"},
+        {"terrain 3 with a bad mask style", square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\nmasks = { generate = \"curly\" }\n",
+         ":10: terrain 3 masks.generate must be \"straight\", \"wavy\" or \"ragged\", not \"curly\""},
         {"an inline table where the array belongs", square + "terrain = { tile = \"a.png\" }\n",
          ":2: terrain must be an array of tables ([[terrain]]), not a table"},
         {"a terrain that is a string", square + "terrain = [\"a.png\", \"b.png\"]\n", ":2: terrain 1 must be a table, not \"a.png\""},

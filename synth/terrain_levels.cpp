@@ -1,0 +1,168 @@
+#include "synth/terrain_levels.h"
+
+#include <algorithm>
+#include <string>
+
+#include "image/pixel_format.h"
+#include "synth/corner_cells.h"
+#include "synth/corner_map.h"
+
+namespace {
+
+constexpr std::uint32_t kPixelFromA = pixelFromColour(kFromTileA), kPixelFromB = pixelFromColour(kFromTileB);
+
+const std::string& tileOf(const JobSpec& job, int terrain)
+{
+    return terrain == 0 ? job.tileAPath : terrain == 1 ? job.tileBPath : job.upperTerrains[static_cast<std::size_t>(terrain - 2)].tilePath;
+}
+
+const std::string& nameOf(const JobSpec& job, int terrain)
+{
+    return terrain == 0 ? job.terrainAName : terrain == 1 ? job.terrainBName : job.upperTerrains[static_cast<std::size_t>(terrain - 2)].name;
+}
+
+const ImageOrigin& tileOrigin(const JobSpec& job, int terrain)
+{
+    return terrain < 2 ? job.imageOrigins[static_cast<std::size_t>(terrain)]
+                       : job.upperTerrains[static_cast<std::size_t>(terrain - 2)].imageOrigins[0];
+}
+
+// Rows [first, first + count) of a base tile's cell, from its grid; with alpha where something
+// is there.
+void baseTileRows(const ColourGrid& grid, const ThereMap& there, bool withAlpha, int first, int count, std::uint32_t* to)
+{
+    const std::size_t from = static_cast<std::size_t>(first) * static_cast<std::size_t>(grid.width);
+    const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(grid.width);
+    const bool alpha = withAlpha && there.size() == grid.cells.size();
+    for (std::size_t i = 0; i < n; ++i)
+        to[i] = pixelFromColour(grid.cells[from + i]) | (alpha && there[from + i] ? 0xFF000000u : 0u);
+}
+
+// Rows of a diagonal cell: its two tiles' rows chosen between by their origins.
+void diagonalRows(const TileBands& bands, int diagonal, int first, int count, std::uint32_t* to, std::uint32_t* origins)
+{
+    const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(bands.sources->W);
+    const auto [firstTile, secondTile] = kDiagonalParts[diagonal];
+    std::vector<std::uint32_t> second(n), firstOrigin(n), secondOrigin(n);
+    tileBandRows(bands, firstTile, first, count, to);
+    tileBandRows(bands, secondTile, first, count, second.data());
+    tileOriginRows(bands, firstTile, first, count, firstOrigin.data());
+    tileOriginRows(bands, secondTile, first, count, secondOrigin.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t o1 = firstOrigin[i], o2 = secondOrigin[i];
+        const bool fromB = o1 == kPixelFromB || o2 == kPixelFromB, fromA = o1 == kPixelFromA && o2 == kPixelFromA;
+        to[i] = o1 == kPixelFromB ? to[i] : o2 == kPixelFromB ? second[i] : fromA ? to[i] : 0;
+        if (origins) origins[i] = fromB ? kPixelFromB : fromA ? kPixelFromA : 0;
+    }
+}
+
+}  // namespace
+
+JobSpec levelJob(const JobSpec& job, int level)
+{
+    JobSpec two = job;
+    two.upperTerrains.clear();
+    if (level <= 1) return two;
+    two.tileAPath = tileOf(job, level - 1);
+    two.tileBPath = tileOf(job, level);
+    two.terrainAName = nameOf(job, level - 1);
+    two.terrainBName = nameOf(job, level);
+    two.imageOrigins[0] = tileOrigin(job, level - 1);
+    two.imageOrigins[1] = tileOrigin(job, level);
+    // The masks of the nearest terrain at or below this one that has its own; terrain 2 always does.
+    int owner = level;
+    while (owner >= 2 && !job.upperTerrains[static_cast<std::size_t>(owner - 2)].ownMasks) --owner;
+    if (owner >= 2) {
+        const UpperTerrain& upper = job.upperTerrains[static_cast<std::size_t>(owner - 2)];
+        two.maskPath = upper.maskPath;
+        two.generatedMasks = upper.generatedMasks;
+        std::copy(upper.imageOrigins.begin() + 1, upper.imageOrigins.end(), two.imageOrigins.begin() + 2);
+    }
+    return two;
+}
+
+Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha)
+{
+    TerrainLevels levels{terrainCount(job), sources.front()->W, sources.front()->H, {}};
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        const Sources& s = *sources[k];
+        if (s.W != levels.W || s.H != levels.H) {
+            const int terrain = static_cast<int>(k);  // tile A of level k + 1
+            const ImageOrigin& origin = tileOrigin(job, terrain);
+            const std::string named = origin.at.empty() ? "terrain " + std::to_string(terrain + 1) + " tile '" + tileOf(job, terrain) + "'"
+                                                        : origin.at + ": '" + origin.written + "'";
+            return Failure{named + " is " + std::to_string(s.W) + " x " + std::to_string(s.H) + ", not " + std::to_string(levels.W) +
+                           " x " + std::to_string(levels.H) + " as terrain 1's tile: every terrain's tile takes one size"};
+        }
+        Result<TileBands> bands = prepareTileBands(levelJob(job, static_cast<int>(k) + 1), s, withAlpha);
+        if (!bands) return bands.failure();
+        levels.bands.push_back(std::move(*bands));
+    }
+    return levels;
+}
+
+Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads, SourceImages images, const LevelRefusal& refuse)
+{
+    LoadedLevels loaded;
+    std::vector<const Sources*> pointers;
+    SharedImages decoded;
+    for (int k = 1; k < terrainCount(job); ++k) {
+        const JobSpec level = levelJob(job, k);
+        // A level's images are decoded with the ones before them kept: a terrain's tile is tile B
+        // of one level and tile A of the next, its masks may serve the levels above it.
+        decodeSharedImages(sourcePaths(level), decoded, threads);
+        Result<Sources> sources = loadSources(level, threads, images, decoded);
+        if (!sources) return sources.failure();
+        if (k == 1 && refuse)
+            if (std::string refused = refuse(terrainCount(job), sources->W, sources->H); !refused.empty()) return Failure{refused};
+        loaded.sources.push_back(std::make_unique<Sources>(std::move(*sources)));
+        pointers.push_back(loaded.sources.back().get());
+    }
+    Result<TerrainLevels> levels = levelsOf(job, pointers, withAlpha);
+    if (!levels) return levels.failure();
+    loaded.levels = std::move(*levels);
+    return loaded;
+}
+
+void twoTerrainCellRows(const TileBands& bands, int cell, int first, int count, std::uint32_t* to, std::uint32_t* origins)
+{
+    const Sources& s = *bands.sources;
+    const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(s.W);
+    if (cell < kTileACell) {
+        tileBandRows(bands, static_cast<std::size_t>(cell), first, count, to);
+        if (origins) tileOriginRows(bands, static_cast<std::size_t>(cell), first, count, origins);
+    } else if (cell == kTileACell || cell == kTileBCell) {
+        const bool a = cell == kTileACell;
+        baseTileRows(a ? s.gridA : s.gridB, a ? s.thereA : s.thereB, bands.withAlpha, first, count, to);
+        if (origins) std::fill_n(origins, n, a ? kPixelFromA : kPixelFromB);
+    } else {
+        diagonalRows(bands, cell - kFirstDiagonalCell, first, count, to, origins);
+    }
+}
+
+void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to)
+{
+    const int N = levels.terrains;
+    const CellCorners c = cornersOfAtlasCell(N, cell);
+    const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(levels.W);
+    std::vector<std::uint8_t> found(n, 0);
+    std::vector<std::uint32_t> pixels(n), origins(n);
+    std::size_t left = n;
+    // From the top level down: a pixel is the first level's that took it from its tile B, or
+    // empty where that level's masks are black; level 1's tile A is the bottom terrain.
+    for (int k = N - 1; k >= 1 && left > 0; --k) {
+        const CellCorners over{c.topLeft >= k, c.topRight >= k, c.bottomRight >= k, c.bottomLeft >= k};
+        // A level with no corner at or above it takes every pixel from its tile A.
+        if (k > 1 && !(over.topLeft || over.topRight || over.bottomRight || over.bottomLeft)) continue;
+        twoTerrainCellRows(levels.bands[static_cast<std::size_t>(k - 1)], atlasCellOfCorners(2, over), first, count,
+                           pixels.data(), origins.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (found[i]) continue;
+            const std::uint32_t origin = origins[i];
+            if (origin == kPixelFromA && k > 1) continue;
+            to[i] = origin == kPixelFromB || origin == kPixelFromA ? pixels[i] : 0;
+            found[i] = 1;
+            --left;
+        }
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A set of N terrains made by layering: level k (1 to N - 1) is the two-terrain job of terrain
+// k - 1 as tile A and terrain k as tile B with terrain k's masks, and a cell of the set takes
+// each pixel from the highest level whose cell for its corners took it from tile B.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "platform/result.h"
+#include "synth/job.h"
+#include "synth/sources.h"
+#include "synth/transition_set.h"
+
+// Level k of the job (1 to terrainCount - 1) as a two-terrain job: terrain k - 1's tile as tile
+// A, terrain k's as tile B, and terrain k's masks (an upper terrain without masks takes those of
+// the terrain below it), with the origins of their names.
+JobSpec levelJob(const JobSpec& job, int level);
+
+// The tile bands of every level, level k at k - 1, each pointing at its own sources.
+struct TerrainLevels {
+    int terrains = 2;
+    int W = 0, H = 0;
+    std::vector<TileBands> bands;
+};
+
+// Every level's sources (level k at k - 1), loaded with its own job, and their bands.
+struct LoadedLevels {
+    std::vector<std::unique_ptr<Sources>> sources;
+    TerrainLevels levels;
+};
+
+// Why a set of tiles of W x H is refused before the levels above the first are loaded; empty
+// when it is not.
+using LevelRefusal = std::function<std::string(int terrains, int W, int H)>;
+
+// Loads every level of the job, each image file decoded once however many levels use it, and
+// prepares their bands (with alpha for PNG). A level whose tiles are of another size than level
+// 1's fails, naming the terrain; so does a size that `refuse` refuses, once level 1 is loaded.
+Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads = 1,
+                                SourceImages images = SourceImages::intoGrids, const LevelRefusal& refuse = {});
+
+// The levels of sources already loaded (level k at k - 1); they must outlive the result.
+Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha);
+
+// Rows [first, first + count) of two-terrain atlas cell `cell` (synth/corner_cells.h) of one
+// level, W pixels a row (0x00RRGGBB, with alpha as the bands are prepared), into `to`; and when
+// `origins` is given, where each pixel came from (kFromTileA, kFromTileB or black): the twelve
+// tiles as transitionOrigins says, tile A and tile B from themselves, and each diagonal a pixel
+// from tile B where either of its two single-corner tiles took it from tile B, from tile A
+// where both took it from tile A, black elsewhere.
+void twoTerrainCellRows(const TileBands& bands, int cell, int first, int count, std::uint32_t* to,
+                        std::uint32_t* origins = nullptr);
+
+// Rows [first, first + count) of cell `cell` (atlasCellOfCorners' numbering) of the set of the
+// levels, W pixels a row, into `to`. Safe to call from several threads at once.
+void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to);
