@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "desktop/desktop.h"
+#include "preview/canvas.h"
+#include "preview/map_overlays.h"
 #include "preview/preview_window.h"
+#include "preview/view_controls.h"
 #include "preview/sample_map.h"
 #include "synth/seam_check.h"
 
@@ -20,10 +23,44 @@ void drawPanel(DrawingArea& area, const LoadedJob& shown)
     for (int n = 0; n < 12; ++n) BlitSprite(area, shown.tiles[static_cast<std::size_t>(n)], (3 + n % 4) * pX, (1 + n / 4) * pY);
 }
 
+namespace {
+
+Size sizeOf(const Sprite& sprite)
+{
+    return {sprite.width, sprite.height};
+}
+
+// The canvas coordinates of the window point (wx, wy).
+Point canvasPoint(const View& view, const CanvasExtent& extent, int wx, int wy)
+{
+    const Point p = canvasPixelAt(view, wx, wy);
+    return {p.x + extent.left, p.y + extent.top};
+}
+
+// The window position of the canvas's top-left corner that keeps canvas point (0, 0) where it is
+// when the canvas's corner moves from `from` to `to`.
+View keptOrigin(const View& view, const DrawingArea& from, const CanvasExtent& to)
+{
+    const ZoomStep z = kZoomSteps[static_cast<std::size_t>(view.step)];
+    return {view.step, view.x + (to.left - from.originX) * z.up / z.down, view.y + (to.top - from.originY) * z.up / z.down};
+}
+
+}  // namespace
+
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks)
 {
     // The first frame is drawn on black, the second on the clear colour: both are new pictures.
     int framesToPresent = 2;
+    Colour background = 0;
+    DrawingArea canvas;
+    bool canvasStale = true;  // drawn again before it is next shown
+    ViewControls controls;
+    {
+        const CanvasExtent extent = canvasExtent(shown);
+        // 1:1 with the canvas's point (0, 0) at the window's top-left corner.
+        controls.view = {kOneToOneStep, extent.left, extent.top};
+    }
+    std::optional<std::vector<MapEdge>> seamMarks;  // worked out when first shown after a load
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
     std::string titled;         // the reasons the title shows now
@@ -49,18 +86,51 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             if (*reloaded) {
                 shown = std::move(**reloaded);
                 seams = seamWarning(shown.job, shown.sources);
+                seamMarks.reset();
                 reloadProblem.clear();
                 saveProblem.clear();
-                framesToPresent = std::max(framesToPresent, 1);
+                // Canvas point (0, 0) stays where it was in the window, whatever the new extent.
+                controls.view = keptOrigin(controls.view, canvas, canvasExtent(shown));
+                canvasStale = true;
             } else {
                 reloadProblem = reloaded->error;
             }
             showReasons();
         }
-        const bool presenting = framesToPresent > 0;
+        // The presented area follows the client size; a minimised window keeps the last one.
+        const ClientSize client = WindowClientSize();
+        if (client.width > 0 && client.height > 0 &&
+            (client.width != area.backBuffer.width || client.height != area.backBuffer.height)) {
+            if (std::optional<DrawingArea> resized = OpenDrawingArea(client.width, client.height)) {
+                area = std::move(*resized);
+                framesToPresent = std::max(framesToPresent, 1);
+            }
+        }
+        const CanvasExtent extent = canvasExtent(shown);
+        const Size canvasSize{extent.width, extent.height};
+        if (takeViewInput(controls, canvasSize, sizeOf(area.backBuffer))) framesToPresent = std::max(framesToPresent, 1);
+        if (hooks.canvasInput && !controls.panning) {
+            const MouseSnapshot& mouse = MouseState();
+            CanvasInput input{.mouse = mouse,
+                              .shift = KeyIsDown(kScanLeftShift) || KeyIsDown(kScanRightShift),
+                              .ctrl = KeyIsDown(kScanLeftCtrl) || KeyIsDown(kScanRightCtrl)};
+            input.mouse.wheelX = input.mouse.wheelY = 0;
+            const Point p = canvasPoint(controls.view, extent, mouse.x, mouse.y);
+            input.x = p.x;
+            input.y = p.y;
+            if (hooks.canvasInput(input, shown)) canvasStale = true;
+        }
+        const bool presenting = framesToPresent > 0 || canvasStale;
         if (presenting) {
-            drawPanel(area, shown);
-            drawSampleMap(area, shown);
+            if (canvasStale && !drawCanvas(canvas, shown, background)) canvas = DrawingArea{};
+            canvasStale = false;
+            renderView(canvas.backBuffer, controls.view, area.backBuffer, background);
+            if (controls.grid) drawMapGrid(area.backBuffer, controls.view, extent, shown);
+            if (controls.seams) {
+                if (!seamMarks) seamMarks = seamEdges(checkSeams(shown.job, shown.sources), unavoidableMismatches(shown.job),
+                                                      sampleMapAtlasCells());
+                drawSeamMarks(area.backBuffer, controls.view, extent, shown, *seamMarks);
+            }
         }
         const int event = NextWindowEvent();
         if (event == kWindowEventClose) quitRequested = true;
@@ -75,10 +145,13 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         }
         if (presenting) {
             PresentDrawingArea(area);
-            ClearDrawingArea(area, kClearColour);
-            --framesToPresent;
+            framesToPresent = std::max(framesToPresent - 1, 0);
+            if (background != kClearColour) {
+                background = kClearColour;
+                canvasStale = true;
+            }
         }
-        if (!quitRequested) WaitForEvents(framesToPresent > 0 ? 0 : kIdleWaitMilliseconds);
+        if (!quitRequested) WaitForEvents(framesToPresent > 0 || canvasStale ? 0 : kIdleWaitMilliseconds);
     } while (!quitRequested);
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+#include "preview/view.h"
+
+// The view and the toggles the keys and the mouse change, with the pan drag under way.
+struct ViewControls {
+    View view;
+    bool grid = false;   // G
+    bool seams = false;  // S
+    // A middle drag, or a left drag that started while Space was held, from the frame of the
+    // press to the frame of the release.
+    bool panning = false;
+    bool panEnding = false;  // this frame's release ended it
+    int panButton = 0;
+    int lastX = 0, lastY = 0;  // the pointer in the last frame of the drag
+};
+
+// Window pixels of one wheel step's pan.
+constexpr int kWheelPanPixels = 48;
+
+// Takes this frame's keys (on release) and mouse from the desktop's snapshot: + and - (either
+// "=" key with or without Shift, the keypad's) zoom about the window's centre, Ctrl + wheel about
+// the pointer, 0 fits, 1 without Shift is 1:1, the arrows pan by an eighth of the window, the
+// wheel pans up and down (with Shift, or a sideways wheel, left and right), a middle drag or a
+// left drag with Space held pans, G and S toggle. The view stays in the window. Returns whether
+// anything shown changed. Call it once a frame, after SnapshotKeys.
+bool takeViewInput(ViewControls& controls, Size canvas, Size window);
