@@ -26,11 +26,6 @@ int alignDown(int value)
     return r < 0 ? value - r - kCanvasAlignment : value - r;
 }
 
-int alignUp(int value)
-{
-    return -alignDown(-value);
-}
-
 }  // namespace
 
 CanvasExtent canvasExtent(const LoadedJob& shown)
@@ -54,7 +49,7 @@ CanvasExtent canvasExtent(const LoadedJob& shown)
         b.add(20, 25 + 4 * (H - 1), 15 * (W - 1) + W, 15 * (H - 1) + H);
     }
     const int left = alignDown(b.left), top = alignDown(b.top);
-    return {left, top, std::min(alignUp(b.right) - left, kCanvasMaxSide), std::min(alignUp(b.bottom) - top, kCanvasMaxSide)};
+    return {left, top, std::min(b.right - left, kCanvasMaxSide), std::min(b.bottom - top, kCanvasMaxSide)};
 }
 
 bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background)

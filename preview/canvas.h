@@ -9,13 +9,13 @@ struct CanvasExtent {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
-// Every zoom step below 1 divides these, so a shown pixel's block never straddles the edge.
+// Every zoom step below 1 divides it, so canvas point (0, 0) is always on a block's corner.
 constexpr int kCanvasAlignment = 12;
 // The largest canvas side: beyond it the map of very large tiles is cut off.
 constexpr int kCanvasMaxSide = 8192;
 
 // Today's 1000 x 700 from x, y = 0, widened to hold the whole panel and the whole sample map,
-// its sides and its corner multiples of kCanvasAlignment. The one place that knows the layout's
+// its top-left corner's coordinates multiples of kCanvasAlignment. The one place that knows the layout's
 // bounds: a bigger layout changes this function.
 CanvasExtent canvasExtent(const LoadedJob& shown);
 

@@ -27,17 +27,16 @@ int floorDiv(int a, int b)
 
 // What a window of w x h shows of `canvas` with its top-left pixel at window (x, y): above 1:1
 // the canvas pixel each window pixel falls in, below it the per-channel rounded mean of the
-// block, `uncovered` outside.
+// block (of its part inside the canvas), the clear colour outside.
 Picture scaledView(const Picture& canvas, int x, int y, int up, int down, int w, int h)
 {
     return makePicture(w, h, [&](int wx, int wy) -> Colour {
         const int cx = floorDiv((wx - x) * down, up), cy = floorDiv((wy - y) * down, up);
         if (cx < 0 || cy < 0 || cx >= canvas.width || cy >= canvas.height) return kClearColour;
-        int sum[3] = {0, 0, 0};
-        for (int by = 0; by < down; ++by)
-            for (int bx = 0; bx < down; ++bx)
-                for (int ch = 0; ch < 3; ++ch) sum[ch] += static_cast<int>(canvas.at(cx + bx, cy + by) >> (8 * ch) & 0xFF);
-        const int n = down * down;
+        int sum[3] = {0, 0, 0}, n = 0;
+        for (int by = cy; by < std::min(cy + down, canvas.height); ++by)
+            for (int bx = cx; bx < std::min(cx + down, canvas.width); ++bx, ++n)
+                for (int ch = 0; ch < 3; ++ch) sum[ch] += static_cast<int>(canvas.at(bx, by) >> (8 * ch) & 0xFF);
         return rgb((sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n);
     });
 }
@@ -112,7 +111,8 @@ TEST(View, TheCanvasHoldsThePanelAndTheWholeMapAtEveryTileSize)
         EXPECT_LE(e.top, 0) << c.name;
         EXPECT_GE(e.left + e.width, 1000) << c.name;
         EXPECT_GE(e.top + e.height, 700) << c.name;
-        for (int v : {e.left, e.top, e.width, e.height}) EXPECT_EQ(v % 12, 0) << c.name;
+        EXPECT_EQ(e.left % 12, 0) << c.name;
+        EXPECT_EQ(e.top % 12, 0) << c.name;
     }
 }
 
@@ -163,7 +163,8 @@ TEST(View, FitTakesTheLargestStepAtWhichTheWholeCanvasFitsCentred)
         {"square64 from 1:1", squareJob(64), taps({kScan0}), 1, 2},
         {"square64 from 8x", squareJob(64), taps({kScanEquals, kScanEquals, kScanEquals, kScanEquals, kScanEquals, kScan0}), 1, 2},
         {"iso64x32", isometricJob(64, 32), taps({kScanMinus, kScanMinus, kScan0}), 1, 2},
-        {"square8: 1000 x 708 fits at 1/2", squareJob(8), taps({kScan0}), 1, 2},
+        {"square8: tile A left of x = 0", squareJob(8), taps({kScan0}), 1, 2},
+        {"square32: 1000 x 700 fits at 1:1", squareJob(32), taps({kScanEquals, kScan0}), 1, 1},
         {"iso128x64", isometricJob(128, 64), taps({kScan0}), 1, 3},
     };
     for (const auto& c : cases) {
@@ -172,8 +173,8 @@ TEST(View, FitTakesTheLargestStepAtWhichTheWholeCanvasFitsCentred)
         ASSERT_LE(w, 1000) << c.name;
         ASSERT_LE(h, 700) << c.name;
         // The next step up would not fit.
-        const int nextUp = c.down == 2 ? 1 : c.up, nextDown = c.down > 1 ? c.down - 1 : 1;
-        ASSERT_EQ(c.up, 1) << "cases below 1:1 only";
+        ASSERT_EQ(c.up, 1) << "cases at 1:1 or below only";
+        const int nextUp = c.down > 1 ? 1 : 2, nextDown = c.down > 1 ? c.down - 1 : 1;
         EXPECT_TRUE((run.extent.width * nextUp + nextDown - 1) / nextDown > 1000 ||
                     (run.extent.height * nextUp + nextDown - 1) / nextDown > 700)
             << c.name;
