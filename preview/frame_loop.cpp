@@ -108,7 +108,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         }
         const CanvasExtent extent = canvasExtent(shown);
         const Size canvasSize{extent.width, extent.height};
-        if (takeViewInput(controls, canvasSize, sizeOf(area.backBuffer))) framesToPresent = std::max(framesToPresent, 1);
+        if (takeViewInput(controls, canvasSize, sizeOf(area.backBuffer), NowMilliseconds())) framesToPresent = std::max(framesToPresent, 1);
         if (hooks.canvasInput && !controls.panning) {
             const MouseSnapshot& mouse = MouseState();
             CanvasInput input{.mouse = mouse,
@@ -151,7 +151,10 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
                 canvasStale = true;
             }
         }
-        if (!quitRequested) WaitForEvents(framesToPresent > 0 || canvasStale ? 0 : kIdleWaitMilliseconds);
+        if (!quitRequested) {
+            const int idle = arrowHeld(controls) ? kArrowRepeatMilliseconds : kIdleWaitMilliseconds;
+            WaitForEvents(framesToPresent > 0 || canvasStale ? 0 : idle);
+        }
     } while (!quitRequested);
 }
 

@@ -31,9 +31,24 @@ Released releasedKeys()
 
 }  // namespace
 
-bool takeViewInput(ViewControls& controls, Size canvas, Size window)
+bool takeViewInput(ViewControls& controls, Size canvas, Size window, std::int64_t now)
 {
-    const Released keys = releasedKeys();
+    Released keys = releasedKeys();
+    // A held arrow repeats: after the delay, one more step each interval.
+    const bool left = KeyIsDown(kScanLeft), right = KeyIsDown(kScanRight), up = KeyIsDown(kScanUp),
+               down = KeyIsDown(kScanDown);
+    if (!(left || right || up || down)) {
+        controls.arrowHeldSince = -1;
+    } else if (controls.arrowHeldSince < 0) {
+        controls.arrowHeldSince = now;
+    } else if (now - controls.arrowHeldSince >= kArrowRepeatDelayMilliseconds &&
+               now - controls.lastRepeat >= kArrowRepeatMilliseconds) {
+        controls.lastRepeat = now;
+        keys.left = keys.left || left;
+        keys.right = keys.right || right;
+        keys.up = keys.up || up;
+        keys.down = keys.down || down;
+    }
     const MouseSnapshot& mouse = MouseState();
     const bool shift = KeyIsDown(kScanLeftShift) || KeyIsDown(kScanRightShift);
     const bool ctrl = KeyIsDown(kScanLeftCtrl) || KeyIsDown(kScanRightCtrl);

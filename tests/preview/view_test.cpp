@@ -253,6 +253,16 @@ TEST(View, ArrowsWheelAndDragsPanAndTheCanvasStaysInTheWindow)
         {"Ctrl + wheel zooms about the pointer", withFrames({wheel(1, {kScanLeftCtrl}, 200, 100)}), 2, 1, -200, -100},
         {"Ctrl + wheel out and in", withFrames({wheel(-1, {kScanRightCtrl}, 300, 100), wheel(1, {kScanLeftCtrl}, 300, 100)}),
          1, 1, 0, 0},
+        {"right arrow held: after 400 ms, one more step every 60 ms, and one at the release",
+         [] {
+             // While an arrow is held each frame waits 60 ms on the scripted clock: held from
+             // frame 3 (at 0 ms), frames 10 (420 ms) to 14 repeat, and the release steps once.
+             std::vector<FrameInput> f{{}, {}};
+             for (int i = 0; i < 12; ++i) f.push_back({{kScanRight}});
+             f.push_back({});
+             return f;
+         }(),
+         1, 1, -125 * 6, 0},
         {"far left stops with 32 pixels shown", taps(std::vector<int>(12, kScanLeft)), 1, 1, 1000 - 32, 0},
         {"far up stops with 32 pixels shown", withFrames({wheel(40)}), 1, 1, 0, 700 - 32},
     };
@@ -307,6 +317,17 @@ TEST(View, ACanvasChangeTheHookReportsIsDrawnAndShownInTheSameFrame)
     const ViewRun run = runFrames(squareJob(32), {{}, {}, {}, {}, {}}, hooks);
     ASSERT_EQ(scripted::frameCount(), 3u);
     EXPECT_TRUE(samePicture(expectedFrame(run.shown, kClearColour), run.last, "canvas-hook"));
+
+    // A change the hook does not report is not drawn: a zoom shows the canvas as it was.
+    fixtures::TileJob job = squareJob(32);
+    const ViewRun before = runFrames(job, {{}, {}});
+    calls = 0;
+    const FrameLoopHooks silent{.save = nullptr, .reload = nullptr, .canvasInput = [&](const CanvasInput&, LoadedJob& shown) {
+        if (++calls == 3) shown.sources.tileB = shown.sources.tileA;
+        return false;
+    }};
+    const ViewRun zoomed = runFrames(job, taps({kScanEquals}), silent);
+    EXPECT_TRUE(samePicture(scaledView(before.canvas, -500, -350, 2, 1, 1000, 700), zoomed.last, "canvas-kept"));
 }
 
 TEST(View, TheGridIsOnePixelOnTheCellBordersAtEveryZoom)
