@@ -39,10 +39,10 @@ Point canvasPoint(const View& view, const CanvasExtent& extent, int wx, int wy)
 
 // The window position of the canvas's top-left corner that keeps canvas point (0, 0) where it is
 // when the canvas's corner moves from `from` to `to`.
-View keptOrigin(const View& view, const DrawingArea& from, const CanvasExtent& to)
+View keptOrigin(const View& view, const CanvasExtent& from, const CanvasExtent& to)
 {
     const ZoomStep z = kZoomSteps[static_cast<std::size_t>(view.step)];
-    return {view.step, view.x + (to.left - from.originX) * z.up / z.down, view.y + (to.top - from.originY) * z.up / z.down};
+    return {view.step, view.x + (to.left - from.left) * z.up / z.down, view.y + (to.top - from.top) * z.up / z.down};
 }
 
 }  // namespace
@@ -54,12 +54,10 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     Colour background = 0;
     DrawingArea canvas;
     bool canvasStale = true;  // drawn again before it is next shown
+    CanvasExtent extent = canvasExtent(shown);
     ViewControls controls;
-    {
-        const CanvasExtent extent = canvasExtent(shown);
-        // 1:1 with the canvas's point (0, 0) at the window's top-left corner.
-        controls.view = {kOneToOneStep, extent.left, extent.top};
-    }
+    // 1:1 with the canvas's point (0, 0) at the window's top-left corner.
+    controls.view = {kOneToOneStep, extent.left, extent.top};
     std::optional<std::vector<MapEdge>> seamMarks;  // worked out when first shown after a load
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
@@ -90,7 +88,9 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
                 reloadProblem.clear();
                 saveProblem.clear();
                 // Canvas point (0, 0) stays where it was in the window, whatever the new extent.
-                controls.view = keptOrigin(controls.view, canvas, canvasExtent(shown));
+                const CanvasExtent reloadedExtent = canvasExtent(shown);
+                controls.view = keptOrigin(controls.view, extent, reloadedExtent);
+                extent = reloadedExtent;
                 canvasStale = true;
             } else {
                 reloadProblem = reloaded->error;
@@ -106,7 +106,6 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
                 framesToPresent = std::max(framesToPresent, 1);
             }
         }
-        const CanvasExtent extent = canvasExtent(shown);
         const Size canvasSize{extent.width, extent.height};
         if (takeViewInput(controls, canvasSize, sizeOf(area.backBuffer), NowMilliseconds())) framesToPresent = std::max(framesToPresent, 1);
         if (hooks.canvasInput && !controls.panning) {

@@ -330,6 +330,25 @@ TEST(View, ACanvasChangeTheHookReportsIsDrawnAndShownInTheSameFrame)
     EXPECT_TRUE(samePicture(scaledView(before.canvas, -500, -350, 2, 1, 1000, 700), zoomed.last, "canvas-kept"));
 }
 
+TEST(View, AReloadToAnotherSizeKeepsTheZoomAndCanvasPointZeroWhereTheyWere)
+{
+    fixtures::TempDir dir;
+    // From square 64 x 64 tiles to isometric 128 x 64 ones, whose canvas reaches far left.
+    const LoadedJob bigger = fixtures::loadTileJob(isometricJob(128, 64));
+    int frame = 0;
+    const FrameLoopHooks hooks{.save = nullptr, .reload = [&]() -> std::optional<Result<LoadedJob>> {
+        if (++frame != 5) return std::nullopt;
+        return LoadedJob{bigger};
+    }};
+    std::vector<FrameInput> frames = taps({kScanEquals});
+    frames.push_back({});
+    const ViewRun run = runFrames(squareJob(64), frames, hooks);
+    const CanvasExtent e = canvasExtent(bigger);
+    ASSERT_LT(e.left, 0) << "the square canvas starts at x = 0: the corner must move";
+    const Picture canvas = expectedFrame(bigger, kClearColour, e.left, e.top, e.width, e.height);
+    EXPECT_TRUE(samePicture(scaledView(canvas, -500 + 2 * e.left, -350 + 2 * e.top, 2, 1, 1000, 700), run.last, "reloaded"));
+}
+
 TEST(View, TheGridIsOnePixelOnTheCellBordersAtEveryZoom)
 {
     fixtures::TempDir dir;

@@ -1,8 +1,7 @@
 # End to end: the real quiltforge.exe under Wine, in its own Xvfb with openbox, driven by real
-# key events, against the Linux build: the job dialog, the preview's picture, its zoom, fit and
-# resize, F2's files and its
-# message, keys that closed a box, Esc and the close button; no display at all; and the unpacked
-# zip started as its README says.
+# key and mouse events, against the Linux build: the job dialog, the preview's picture, its zoom,
+# fit, resize, arrows, drag and wheel, F2's files and its message, keys that closed a box, Esc and
+# the close button; no display at all; and the unpacked zip started as its README says.
 # Usage: bash desktop_e2e_test.sh WINDOWS-PROGRAM LINUX-BUILD-FOLDER WINE-PREFIX ZIP
 # The prefix is this test's own: a Wine session keeps the display its first program found, and
 # the other Windows tests run without one.
@@ -141,6 +140,23 @@ expect_picture 10 "$window" "$WORK/fit.png" "0: the Linux canvas fitted at 1/2" 
 xdotool windowsize --sync "$window" 1500 1050
 view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1500 1050 "$WORK/fit-large.png"
 expect_picture 10 "$window" "$WORK/fit-large.png" "resized to 1500 x 1050 at 1/2" "$HALF_LEVEL_FUZZ"
+# The right arrow (an extended key), a middle drag and Ctrl + wheel.
+tap Right
+fx=$((fx - 1500 / 8))
+view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1500 1050 "$WORK/right.png"
+expect_picture 10 "$window" "$WORK/right.png" "right arrow at 1/2" "$HALF_LEVEL_FUZZ"
+xdotool mousemove --window "$window" 700 500 mousedown 2
+sleep 0.1
+xdotool mousemove --window "$window" 680 490
+sleep 0.1
+xdotool mousemove --window "$window" 660 480 mouseup 2
+fx=$((fx - 40)) fy=$((fy - 20))
+view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1500 1050 "$WORK/dragged.png"
+expect_picture 10 "$window" "$WORK/dragged.png" "a middle drag by (-40, -20) at 1/2" "$HALF_LEVEL_FUZZ"
+xdotool mousemove --window "$window" 300 200 keydown ctrl click 4 keyup ctrl
+fx=$((300 - 2 * (300 - fx))) fy=$((200 - 2 * (200 - fy)))
+view_reference "$WORK/canvas.bmp" 1 1 "$fx" "$fy" 1500 1050 "$WORK/wheel.png"
+expect_picture 10 "$window" "$WORK/wheel.png" "Ctrl + wheel: 1:1 about the pointer"
 "$QF_TOOLS/send_close_request" "$window"
 expect_exit 15 "close button"
 [ "$(box_texts | wc -l)" = 0 ] || fail "the close button showed a box: $(box_texts)"
