@@ -6,6 +6,7 @@
 #include "preview/canvas.h"
 #include "preview/frame_loop.h"
 #include "preview/map_overlays.h"
+#include "preview/view.h"
 #include "preview/preview_window.h"
 #include "tests/preview/frame_reference.h"
 #include "tests/support/picture_compare.h"
@@ -79,6 +80,28 @@ ViewRun runFrames(const fixtures::TileJob& job, const std::vector<FrameInput>& f
 Picture expectedView(const ViewRun& run, int x0, int y0, int up, int down, int w = 1000, int h = 700)
 {
     return scaledView(run.canvas, x0 + run.extent.left * up / down, y0 + run.extent.top * up / down, up, down, w, h);
+}
+
+// The fast view beside the plain reference, over odd canvas sizes, every step and offsets that
+// put the canvas's edges inside, across and outside a small window.
+TEST(View, RenderViewEqualsThePlainScalerAtEveryStep)
+{
+    for (const auto& [w, h] : {std::pair{7, 5}, {13, 11}, {1, 1}, {25, 4}})
+        for (int step = 0; step < static_cast<int>(kZoomSteps.size()); ++step)
+            for (const auto& [x, y] : {std::pair{0, 0}, {-5, 3}, {9, -7}, {22, 16}, {-40, -40}, {3, 2}}) {
+                // Red, green and blue that each take other values, so a swap or a wrong mean shows.
+                const Picture picture = makePicture(w, h, [](int px, int py) {
+                    return rgb(px * 37 + py * 11, px * 5 + py * 71 + 3, (px ^ py) * 29 + 128);
+                });
+                Sprite canvas = *CreateSprite(w, h);
+                for (int py = 0; py < h; ++py)
+                    for (int px = 0; px < w; ++px) WritePixel(canvas, px, py, picture.at(px, py));
+                Sprite window = *CreateSprite(23, 17);
+                renderView(canvas, {step, x, y}, window, kClearColour);
+                const ZoomStep z = kZoomSteps[static_cast<std::size_t>(step)];
+                EXPECT_TRUE(samePicture(scaledView(picture, x, y, z.up, z.down, 23, 17), SpritePicture(window), "render-view"))
+                    << w << " x " << h << ", step " << step << ", at " << x << ", " << y;
+            }
 }
 
 TEST(View, TheCanvasHoldsThePanelAndTheWholeMapAtEveryTileSize)
