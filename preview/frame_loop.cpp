@@ -80,6 +80,9 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     bool quitRequested = false;
     do {
         SnapshotKeys();
+        // Each key's release asked once, for every code: the view, the hook and the loop share it.
+        KeyStates released{};
+        for (std::size_t code = 0; code < released.size(); ++code) released[code] = KeyWentUp(static_cast<int>(code));
         if (std::optional<Result<LoadedJob>> reloaded = hooks.reload ? hooks.reload() : std::nullopt) {
             if (*reloaded) {
                 shown = std::move(**reloaded);
@@ -107,10 +110,11 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             }
         }
         const Size canvasSize{extent.width, extent.height};
-        if (takeViewInput(controls, canvasSize, sizeOf(area.backBuffer), NowMilliseconds())) framesToPresent = std::max(framesToPresent, 1);
+        if (takeViewInput(controls, released, canvasSize, sizeOf(area.backBuffer), NowMilliseconds())) framesToPresent = std::max(framesToPresent, 1);
         if (hooks.canvasInput && !controls.panning) {
             const MouseSnapshot& mouse = MouseState();
             CanvasInput input{.mouse = mouse,
+                              .released = released,
                               .shift = KeyIsDown(kScanLeftShift) || KeyIsDown(kScanRightShift),
                               .ctrl = KeyIsDown(kScanLeftCtrl) || KeyIsDown(kScanRightCtrl)};
             input.mouse.wheelX = input.mouse.wheelY = 0;
@@ -136,9 +140,9 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         // The window lost its picture (uncovered, resized): unless this frame presents one, the
         // next frame draws it again.
         if (event == kWindowEventRepaint && !presenting) framesToPresent = 1;
-        if (KeyWentUp(kScanEsc)) quitRequested = true;
+        if (released[kScanEsc]) quitRequested = true;
         // The export runs even when this frame also asked to quit.
-        if (KeyWentUp(kScanF2) && hooks.save) {
+        if (released[kScanF2] && hooks.save) {
             saveProblem = hooks.save(shown);
             showReasons();
         }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "desktop/desktop.h"
+#include "desktop/key_latches.h"
 #include "image/drawing_area.h"
 #include "platform/result.h"
 #include "image/colour.h"
@@ -23,6 +24,10 @@ struct CanvasInput {
     // The buttons of this frame (down, pressed and released since the last frame) and the pointer
     // in window pixels; the wheel is always 0: it pans and zooms the view.
     MouseSnapshot mouse;
+    // The keys released this frame, by scan code: the loop asks KeyWentUp once for every code
+    // (a second call in the same frame would answer false), so the hook reads them here. The
+    // view acts on its own keys too (1 without Shift is 1:1). Held keys: KeyIsDown.
+    KeyStates released{};
     bool shift = false, ctrl = false;  // either key held
 };
 

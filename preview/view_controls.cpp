@@ -6,34 +6,30 @@
 
 namespace {
 
-// Every key is asked once a frame, so that each one's release latch sees every snapshot.
 struct Released {
     bool zoomIn, zoomOut, fit, oneToOne, left, right, up, down, grid, seams;
 };
 
-Released releasedKeys()
+Released releasedKeys(const KeyStates& released)
 {
-    Released r{};
-    r.zoomIn = KeyWentUp(kScanEquals);
-    r.zoomIn = KeyWentUp(kScanKeypadPlus) || r.zoomIn;
-    r.zoomOut = KeyWentUp(kScanMinus);
-    r.zoomOut = KeyWentUp(kScanKeypadMinus) || r.zoomOut;
-    r.fit = KeyWentUp(kScan0);
-    r.oneToOne = KeyWentUp(kScan1);
-    r.left = KeyWentUp(kScanLeft);
-    r.right = KeyWentUp(kScanRight);
-    r.up = KeyWentUp(kScanUp);
-    r.down = KeyWentUp(kScanDown);
-    r.grid = KeyWentUp(kScanG);
-    r.seams = KeyWentUp(kScanS);
-    return r;
+    const auto r = [&](int code) { return released[static_cast<std::size_t>(code)]; };
+    return {.zoomIn = r(kScanEquals) || r(kScanKeypadPlus),
+            .zoomOut = r(kScanMinus) || r(kScanKeypadMinus),
+            .fit = r(kScan0),
+            .oneToOne = r(kScan1),
+            .left = r(kScanLeft),
+            .right = r(kScanRight),
+            .up = r(kScanUp),
+            .down = r(kScanDown),
+            .grid = r(kScanG),
+            .seams = r(kScanS)};
 }
 
 }  // namespace
 
-bool takeViewInput(ViewControls& controls, Size canvas, Size window, std::int64_t now)
+bool takeViewInput(ViewControls& controls, const KeyStates& released, Size canvas, Size window, std::int64_t now)
 {
-    Released keys = releasedKeys();
+    Released keys = releasedKeys(released);
     // A held arrow repeats: after the delay, one more step each interval.
     const bool left = KeyIsDown(kScanLeft), right = KeyIsDown(kScanRight), up = KeyIsDown(kScanUp),
                down = KeyIsDown(kScanDown);

@@ -315,6 +315,20 @@ TEST(View, TheCanvasHookSeesThePointerInCanvasPixelsButNoPanDrag)
         EXPECT_EQ(std::pair(input.x, input.y), expected[i]) << i;
     }
 
+    // Released keys reach the hook once per press, as the view sees them too (Shift+1 is not 1:1).
+    seen.clear();
+    const ViewRun shifted = runFrames(squareJob(64), [] {
+        std::vector<FrameInput> f = taps({kScanEquals});
+        for (int i = 0; i < 2; ++i) {
+            f.push_back({{kScan1, kScanLeftShift}});
+            f.push_back({{kScanLeftShift}});
+        }
+        return f;
+    }(), hooks);
+    const auto ones = std::count_if(seen.begin(), seen.end(), [](const CanvasInput& i) { return i.released[kScan1] && i.shift; });
+    EXPECT_EQ(ones, 2);
+    EXPECT_TRUE(samePicture(expectedView(shifted, -500, -350, 2, 1), shifted.last, "shift-1"));
+
     // A pan drag is the view's: none of its frames reach the hook. A plain left drag does, with
     // its press and its release.
     for (const bool space : {true, false}) {
