@@ -110,7 +110,8 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             }
         }
         const Size canvasSize{extent.width, extent.height};
-        if (takeViewInput(controls, released, canvasSize, sizeOf(area.backBuffer), NowMilliseconds())) framesToPresent = std::max(framesToPresent, 1);
+        if (takeViewInput(controls, released, canvasSize, sizeOf(area.backBuffer), NowMilliseconds()))
+            framesToPresent = std::max(framesToPresent, 1);
         if (hooks.canvasInput && !controls.panning) {
             const MouseSnapshot& mouse = MouseState();
             CanvasInput input{.mouse = mouse,
