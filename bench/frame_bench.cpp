@@ -1,5 +1,7 @@
 // The CPU cost of one frame's drawing (panel, sample map and the clear; no presentation) on the
-// bundled isometric 64 x 32 job, beside copying the same number of bytes with memcpy.
+// bundled isometric 64 x 32 job, beside copying the same number of bytes with memcpy; and the
+// view of the canvas of a square 64 x 64 job (a 16 x 16 map of 1029 x 1286 pixels) at 8x and
+// at 1/4 in a 1000 x 700 window, and that canvas's drawing.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,7 +13,10 @@
 #include "bench/memcpy_reference.h"
 #include "image/drawing_area.h"
 #include "image/sprites.h"
+#include "preview/canvas.h"
 #include "preview/frame_loop.h"
+#include "preview/map_overlays.h"
+#include "preview/view.h"
 #include "preview/preview_window.h"
 #include "preview/sample_map.h"
 #include "synth/loaded_job.h"
@@ -94,6 +99,68 @@ void BM_MemcpyFrameBytes(benchmark::State& state)
     copyBytesEachIteration(state, frameBytes(p.loaded));
 }
 BENCHMARK(BM_MemcpyFrameBytes);
+
+// A square job of 64 x 64 tiles made in memory: every sprite a pattern with some black.
+LoadedJob squareJob64()
+{
+    const auto patterned = [](unsigned seed) {
+        Sprite sprite = *CreateSprite(64, 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                WritePixel(sprite, x, y, (x * 7 + y * 3 + seed) % 11 == 0 ? 0 : rgb(x * 4, y * 4, int(seed * 20)));
+        return sprite;
+    };
+    LoadedJob loaded;
+    loaded.sources.W = loaded.sources.H = 64;
+    loaded.sources.tileA = patterned(1);
+    loaded.sources.tileB = patterned(2);
+    loaded.sources.maskSprite = {patterned(3), patterned(4), Sprite{}};
+    for (std::size_t n = 0; n < loaded.tiles.size(); ++n) loaded.tiles[n] = patterned(static_cast<unsigned>(n + 5));
+    return loaded;
+}
+
+// One zoomed frame: the canvas, already drawn, shown at a step about the window's centre, with
+// the grid over it when the argument says so.
+void zoomedFrame(benchmark::State& state, int step)
+{
+    const LoadedJob loaded = squareJob64();
+    DrawingArea canvas;
+    if (!drawCanvas(canvas, loaded, kClearColour)) fail("no canvas");
+    Sprite window = *CreateSprite(kPreviewWidth, kPreviewHeight);
+    const CanvasExtent extent = canvasExtent(loaded);
+    View view{kOneToOneStep, extent.left, extent.top};
+    view = zoomedAbout(view, step - kOneToOneStep, kPreviewWidth / 2, kPreviewHeight / 2);
+    const bool grid = state.range(0) != 0;
+    for (auto _ : state) {
+        renderView(canvas.backBuffer, view, window, kClearColour);
+        if (grid) drawMapGrid(window, view, extent, loaded);
+        benchmark::DoNotOptimize(window.pixels.data());
+    }
+}
+
+void BM_ViewAt8x(benchmark::State& state)
+{
+    zoomedFrame(state, static_cast<int>(kZoomSteps.size()) - 1);
+}
+BENCHMARK(BM_ViewAt8x)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ViewAtAQuarter(benchmark::State& state)
+{
+    zoomedFrame(state, 0);
+}
+BENCHMARK(BM_ViewAtAQuarter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The canvas drawn again, as after a reload.
+void BM_Canvas64(benchmark::State& state)
+{
+    const LoadedJob loaded = squareJob64();
+    DrawingArea canvas;
+    for (auto _ : state) {
+        if (!drawCanvas(canvas, loaded, kClearColour)) fail("no canvas");
+        benchmark::DoNotOptimize(canvas.backBuffer.pixels.data());
+    }
+}
+BENCHMARK(BM_Canvas64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

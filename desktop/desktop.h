@@ -64,10 +64,51 @@ void WaitForEvents(int milliseconds);
 // A clock in milliseconds that only goes forward, for timing a wait.
 std::int64_t NowMilliseconds();
 
-// Keyboard by PC set-1 scan code.
+// The window's client area now, in pixels; it follows the user's resizes.
+struct ClientSize {
+    int width = 0, height = 0;
+};
+ClientSize WindowClientSize();
+
+// Keyboard by PC set-1 scan code; a key whose set-1 code has the E0 prefix (the arrows, right
+// Ctrl) is its code plus 0x80, apart from the keypad key it shares the code with.
 constexpr int kScanEsc = 1;
+constexpr int kScan1 = 2;
+constexpr int kScan0 = 11;
+constexpr int kScanMinus = 12;
+constexpr int kScanEquals = 13;  // "=" and, with Shift, "+"
+constexpr int kScanLeftCtrl = 29;
+constexpr int kScanS = 31;
+constexpr int kScanG = 34;
+constexpr int kScanLeftShift = 42;
+constexpr int kScanRightShift = 54;
+constexpr int kScanSpace = 57;
 constexpr int kScanF2 = 60;
+constexpr int kScanKeypadMinus = 74;
+constexpr int kScanKeypadPlus = 78;
+constexpr int kScanRightCtrl = 0x80 + 29;
+constexpr int kScanUp = 0x80 + 72;
+constexpr int kScanLeft = 0x80 + 75;
+constexpr int kScanRight = 0x80 + 77;
+constexpr int kScanDown = 0x80 + 80;
 bool StartKeyboard();
+// Takes the keys' and the mouse's state for this frame from everything that arrived since the
+// last snapshot. Without an active window nothing is down and nothing went up.
 void SnapshotKeys();
 bool KeyWentUp(int scanCode);
+// Down in the last snapshot (held, or pressed since the one before).
+bool KeyIsDown(int scanCode);
 void StopKeyboard();
+
+// The mouse over the client area, as of the last SnapshotKeys.
+constexpr int kMouseLeft = 0;
+constexpr int kMouseMiddle = 1;
+constexpr int kMouseRight = 2;
+struct MouseSnapshot {
+    int x = 0, y = 0;        // the pointer in client pixels (its last position, all motion folded)
+    bool down[3] = {};       // held now, by kMouseLeft, kMouseMiddle, kMouseRight
+    bool pressed[3] = {};    // went down since the last snapshot
+    bool released[3] = {};   // went up since the last snapshot
+    int wheelX = 0, wheelY = 0;  // whole wheel steps since the last snapshot; y > 0 away from the user
+};
+const MouseSnapshot& MouseState();

@@ -39,6 +39,14 @@ void WaitForEvents(int) {}
 bool StartKeyboard() { return true; }
 void SnapshotKeys() {}
 bool KeyWentUp(int) { return false; }
+bool KeyIsDown(int) { return false; }
+ClientSize WindowClientSize() { return {}; }
+
+const MouseSnapshot& MouseState()
+{
+    static const MouseSnapshot none;
+    return none;
+}
 void StopKeyboard() {}
 
 std::int64_t NowMilliseconds()

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,10 @@ struct Desktop {
     Uint32 windowId = 0;
     // Key presses are noted as they come: a quick tap never shows in SDL's state array.
     KeyLatches keys;
+    // Mouse events are folded in here as the queue is read: the state of the next snapshot, with
+    // what went down or up and the wheel steps since the last one.
+    MouseSnapshot mouseComing;
+    MouseSnapshot mouse;  // the last snapshot's
     Uint64 lastPresent = 0;
 };
 
@@ -54,18 +59,81 @@ constexpr std::array<SDL_Scancode, 89> kSetOneToSdl = {
     SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_UNKNOWN,
     SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_NONUSBACKSLASH, SDL_SCANCODE_F11, SDL_SCANCODE_F12};
 
+// The keys with the E0 prefix that the preview uses, at their set-1 code plus 0x80.
+struct ExtendedKey {
+    int code;
+    SDL_Scancode key;
+};
+constexpr std::array<ExtendedKey, 5> kExtendedKeys = {{{kScanRightCtrl, SDL_SCANCODE_RCTRL},
+                                                       {kScanUp, SDL_SCANCODE_UP},
+                                                       {kScanLeft, SDL_SCANCODE_LEFT},
+                                                       {kScanRight, SDL_SCANCODE_RIGHT},
+                                                       {kScanDown, SDL_SCANCODE_DOWN}}};
+
 // The set-1 code of an SDL scan code; -1 for one we do not map.
 int setOneCode(SDL_Scancode key)
 {
     if (key == SDL_SCANCODE_UNKNOWN) return -1;
     for (std::size_t code = 0; code < kSetOneToSdl.size(); ++code)
         if (kSetOneToSdl[code] == key) return static_cast<int>(code);
+    for (const ExtendedKey& extended : kExtendedKeys)
+        if (extended.key == key) return extended.code;
     return -1;
 }
 
-// Keeps input events out of the queue (one event is taken per frame, so a queue of mouse
-// motion would hold back a close request) and notes key presses for the preview window. The
-// preview's own key presses and releases stay in the queue, so that they end a wait at once.
+// kMouseLeft, kMouseMiddle or kMouseRight; -1 for other buttons.
+int mouseButton(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return kMouseLeft;
+    case SDL_BUTTON_MIDDLE: return kMouseMiddle;
+    case SDL_BUTTON_RIGHT: return kMouseRight;
+    default: return -1;
+    }
+}
+
+// Folds one of the preview's mouse events into the coming snapshot.
+void noteMouse(const SDL_Event& event)
+{
+    MouseSnapshot& m = desktop().mouseComing;
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        m.x = event.motion.x;
+        m.y = event.motion.y;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        m.x = event.button.x;
+        m.y = event.button.y;
+        if (const int b = mouseButton(event.button.button); b >= 0) {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            m.down[b] = down;
+            (down ? m.pressed : m.released)[b] = true;
+        }
+        break;
+    case SDL_MOUSEWHEEL: {
+        const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        m.wheelX += flip * event.wheel.x;
+        m.wheelY += flip * event.wheel.y;
+        break;
+    }
+    default: break;
+    }
+}
+
+Uint32 mouseWindow(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    default: return event.wheel.windowID;
+    }
+}
+
+// Notes key presses and mouse events for the preview window as they arrive, and keeps other
+// input out of the queue. The preview's own key and mouse events stay in the queue, so that they
+// end a wait at once; NextWindowEvent empties it in one go, so a queue full of motion never holds
+// back a close request.
 int filterEvent(void*, SDL_Event* event)
 {
     switch (event->type) {
@@ -75,8 +143,11 @@ int filterEvent(void*, SDL_Event* event)
         return event->key.repeat == 0;
     case SDL_KEYUP:
         return event->key.windowID == desktop().windowId;
-    case SDL_TEXTINPUT: case SDL_TEXTEDITING: case SDL_KEYMAPCHANGED:
     case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
+        if (mouseWindow(*event) != desktop().windowId) return 0;
+        noteMouse(*event);
+        return 1;
+    case SDL_TEXTINPUT: case SDL_TEXTEDITING: case SDL_KEYMAPCHANGED:
         return 0;
     default:
         return 1;
@@ -108,6 +179,7 @@ void returnToPreview()
     if (!desktop().window) return;
     SDL_PumpEvents();
     desktop().keys.pressed.fill(false);
+    desktop().mouseComing = MouseSnapshot{.x = desktop().mouseComing.x, .y = desktop().mouseComing.y};
     SDL_SetWindowInputFocus(desktop().window);
 }
 
@@ -120,11 +192,9 @@ void copyToWindow(const Sprite& back)
                                                               back.width, back.height, 32, back.width * 4,
                                                               SDL_PIXELFORMAT_RGB888);
     if (!picture) return;
-    // Nearest-neighbour stretch over the whole client area keeps pixel art crisp.
-    if (screen->w == back.width && screen->h == back.height)
-        SDL_BlitSurface(picture, nullptr, screen, nullptr);
-    else
-        SDL_BlitScaled(picture, nullptr, screen, nullptr);
+    // Never stretched: the frame loop sizes the back buffer to the client area. A frame drawn
+    // before a resize lands shows at its size for one frame.
+    SDL_BlitSurface(picture, nullptr, screen, nullptr);
     SDL_FreeSurface(picture);
     SDL_UpdateWindowSurface(desktop().window);
 }
@@ -282,10 +352,10 @@ void SetWindowTitle(const std::string& title)
     if (desktop().window) SDL_SetWindowTitle(desktop().window, title.c_str());
 }
 
-int NextWindowEvent()
+namespace {
+
+int windowEventOf(const SDL_Event& event)
 {
-    SDL_Event event;
-    if (!SDL_PollEvent(&event)) return 0;
     if (event.type == SDL_QUIT) return kWindowEventClose;
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
@@ -296,6 +366,31 @@ int NextWindowEvent()
         }
     }
     return 1;
+}
+
+}  // namespace
+
+int NextWindowEvent()
+{
+    // Everything waiting, read without pumping again in between so that a stream of motion
+    // cannot keep the loop here; the filter has already noted the input.
+    SDL_PumpEvents();
+    int most = 0;
+    std::array<SDL_Event, 256> batch;
+    for (;;) {
+        const int taken = SDL_PeepEvents(batch.data(), static_cast<int>(batch.size()), SDL_GETEVENT, SDL_FIRSTEVENT,
+                                         SDL_LASTEVENT);
+        for (int i = 0; i < taken; ++i) most = std::max(most, windowEventOf(batch[static_cast<std::size_t>(i)]));
+        if (taken < static_cast<int>(batch.size())) break;
+    }
+    return most;
+}
+
+ClientSize WindowClientSize()
+{
+    ClientSize size;
+    if (desktop().window) SDL_GetWindowSize(desktop().window, &size.width, &size.height);
+    return size;
 }
 
 void PresentDrawingArea(const DrawingArea& area)
@@ -336,15 +431,35 @@ void SnapshotKeys()
         return;
     }
     SDL_PumpEvents();
+    // What went down or up and the wheel count from one snapshot to the next only.
+    MouseSnapshot coming = d.mouseComing;
+    d.mouseComing = MouseSnapshot{.x = coming.x, .y = coming.y};
+    std::copy(std::begin(coming.down), std::end(coming.down), std::begin(d.mouseComing.down));
     if (SDL_GetKeyboardFocus() != d.window) {
         d.keys.haveSnapshot = false;
+        d.mouse = MouseSnapshot{.x = coming.x, .y = coming.y};
         return;
     }
+    // A click and its release between two snapshots still shows as down for one frame.
+    for (int b = 0; b < 3; ++b) coming.down[b] = coming.down[b] || coming.pressed[b];
+    d.mouse = coming;
     const Uint8* state = SDL_GetKeyboardState(nullptr);
     KeyStates downNow{};
     for (std::size_t code = 0; code < kSetOneToSdl.size(); ++code)
         downNow[code] = kSetOneToSdl[code] != SDL_SCANCODE_UNKNOWN && state[kSetOneToSdl[code]];
+    for (const ExtendedKey& extended : kExtendedKeys)
+        downNow[static_cast<std::size_t>(extended.code)] = state[extended.key] != 0;
     takeKeySnapshot(d.keys, downNow);
+}
+
+bool KeyIsDown(int scanCode)
+{
+    return keyIsDown(desktop().keys, scanCode);
+}
+
+const MouseSnapshot& MouseState()
+{
+    return desktop().mouse;
 }
 
 bool KeyWentUp(int scanCode)

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -30,6 +31,11 @@ struct Desktop {
     // By set-1 scan code, from the preview's own key messages: a key pressed while a dialog had
     // the keyboard is never down here, so its release over the preview does not count.
     KeyStates down{};
+    // Mouse messages are folded in here as they are dispatched: the state of the next snapshot,
+    // with what went down or up and the wheel since the last one.
+    MouseSnapshot mouseComing;
+    MouseSnapshot mouse;  // the last snapshot's
+    int wheelPartX = 0, wheelPartY = 0;  // wheel deltas short of a whole step (120)
     LARGE_INTEGER frequency{};
     LARGE_INTEGER lastPresent{};
 };
@@ -40,12 +46,41 @@ Desktop& desktop()
     return state;
 }
 
-// The set-1 scan code of a key message; -1 for extended keys (arrows, right Ctrl, ...), which
-// share their codes with the keypad and are not ours.
+// The set-1 scan code of a key message; extended keys (arrows, right Ctrl, ...) share their
+// codes with the keypad, so they are told apart by 0x80 over their code.
 int scanCodeOf(LPARAM flags)
 {
-    if (flags & (LPARAM{1} << 24)) return -1;
-    return static_cast<int>((flags >> 16) & 0xFF);
+    const int code = static_cast<int>((flags >> 16) & 0x7F);
+    return flags & (LPARAM{1} << 24) ? code + 0x80 : code;
+}
+
+// The pointer of a mouse message, in client pixels (signed: a captured drag goes outside).
+void notePointer(LPARAM lParam)
+{
+    desktop().mouseComing.x = static_cast<short>(LOWORD(lParam));
+    desktop().mouseComing.y = static_cast<short>(HIWORD(lParam));
+}
+
+void noteButton(HWND window, int button, bool down, LPARAM lParam)
+{
+    MouseSnapshot& m = desktop().mouseComing;
+    notePointer(lParam);
+    m.down[button] = down;
+    (down ? m.pressed : m.released)[button] = true;
+    // A drag that leaves the window still reports its motion and its release.
+    if (down)
+        SetCapture(window);
+    else if (!m.down[kMouseLeft] && !m.down[kMouseMiddle] && !m.down[kMouseRight])
+        ReleaseCapture();
+}
+
+// Whole steps of 120 from a wheel's deltas, the rest kept for the next message.
+int wheelSteps(int& part, int delta)
+{
+    part += delta;
+    const int steps = part / WHEEL_DELTA;
+    part -= steps * WHEEL_DELTA;
+    return steps;
 }
 
 void queueWindowEvent(int event)
@@ -58,8 +93,11 @@ void queueWindowEvent(int event)
 
 void forgetKeys()
 {
-    desktop().down.fill(false);
-    desktop().keys.pressed.fill(false);
+    Desktop& d = desktop();
+    d.down.fill(false);
+    d.keys.pressed.fill(false);
+    d.mouseComing = MouseSnapshot{.x = d.mouseComing.x, .y = d.mouseComing.y};
+    d.wheelPartX = d.wheelPartY = 0;
 }
 
 LRESULT CALLBACK previewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -92,6 +130,25 @@ LRESULT CALLBACK previewProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_SYSKEYUP:
         if (const int code = scanCodeOf(lParam); code >= 0) d.down[static_cast<std::size_t>(code)] = false;
         return message == WM_SYSKEYUP ? DefWindowProcW(window, message, wParam, lParam) : 0;
+    case WM_MOUSEMOVE:
+        notePointer(lParam);
+        return 0;
+    case WM_LBUTTONDOWN: noteButton(window, kMouseLeft, true, lParam); return 0;
+    case WM_LBUTTONUP: noteButton(window, kMouseLeft, false, lParam); return 0;
+    case WM_MBUTTONDOWN: noteButton(window, kMouseMiddle, true, lParam); return 0;
+    case WM_MBUTTONUP: noteButton(window, kMouseMiddle, false, lParam); return 0;
+    case WM_RBUTTONDOWN: noteButton(window, kMouseRight, true, lParam); return 0;
+    case WM_RBUTTONUP: noteButton(window, kMouseRight, false, lParam); return 0;
+    case WM_MOUSEWHEEL:  // positive away from the user, as the snapshot counts it
+        d.mouseComing.wheelY += wheelSteps(d.wheelPartY, GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
+    case WM_MOUSEHWHEEL:  // positive to the right
+        d.mouseComing.wheelX += wheelSteps(d.wheelPartX, GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
+    case WM_CAPTURECHANGED:  // someone else took the mouse: nothing is held for us any more
+        if (reinterpret_cast<HWND>(lParam) != window)
+            for (int b = 0; b < 3; ++b) d.mouseComing.down[b] = false;
+        return 0;
     case WM_KILLFOCUS:
         // Keys released elsewhere send no key-up here; what is down now is not ours any more.
         forgetKeys();
@@ -179,13 +236,12 @@ void returnToPreview()
     SetFocus(d.window);
 }
 
-// The back buffer over the whole client area, nearest-neighbour so that pixel art stays crisp.
+// The back buffer at the client area's top-left corner, never stretched: the frame loop sizes it
+// to the client area, and a frame drawn before a resize shows at its size for one frame.
 void copyToWindow(const Sprite& back)
 {
     const HWND window = desktop().window;
     if (!window || !SpriteExists(back)) return;
-    RECT client;
-    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return;
     BITMAPINFO picture{};
     picture.bmiHeader.biSize = sizeof picture.bmiHeader;
     picture.bmiHeader.biWidth = back.width;
@@ -196,7 +252,7 @@ void copyToWindow(const Sprite& back)
     const HDC dc = GetDC(window);
     if (!dc) return;
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, back.width, back.height, back.pixels.data(), &picture,
+    StretchDIBits(dc, 0, 0, back.width, back.height, 0, 0, back.width, back.height, back.pixels.data(), &picture,
                   DIB_RGB_COLORS, SRCCOPY);
     ReleaseDC(window, dc);
 }
@@ -316,11 +372,19 @@ void SetWindowTitle(const std::string& title)
 int NextWindowEvent()
 {
     pumpMessages();
+    // All that waits at once, a close request first: input has been noted by the procedure.
     std::deque<int>& events = desktop().windowEvents;
     if (events.empty()) return 0;
-    const int event = events.front();
-    events.pop_front();
+    const int event = *std::max_element(events.begin(), events.end());
+    events.clear();
     return event;
+}
+
+ClientSize WindowClientSize()
+{
+    RECT client;
+    if (!desktop().window || !GetClientRect(desktop().window, &client)) return {};
+    return {client.right, client.bottom};
 }
 
 void PresentDrawingArea(const DrawingArea& area)
@@ -363,11 +427,29 @@ void SnapshotKeys()
 {
     Desktop& d = desktop();
     pumpMessages();
+    // What went down or up and the wheel count from one snapshot to the next only.
+    MouseSnapshot coming = d.mouseComing;
+    d.mouseComing = MouseSnapshot{.x = coming.x, .y = coming.y};
+    std::copy(std::begin(coming.down), std::end(coming.down), std::begin(d.mouseComing.down));
     if (!d.window || GetForegroundWindow() != d.window) {
         d.keys.haveSnapshot = false;
+        d.mouse = MouseSnapshot{.x = coming.x, .y = coming.y};
         return;
     }
+    // A click and its release between two snapshots still shows as down for one frame.
+    for (int b = 0; b < 3; ++b) coming.down[b] = coming.down[b] || coming.pressed[b];
+    d.mouse = coming;
     takeKeySnapshot(d.keys, d.down);
+}
+
+bool KeyIsDown(int scanCode)
+{
+    return keyIsDown(desktop().keys, scanCode);
+}
+
+const MouseSnapshot& MouseState()
+{
+    return desktop().mouse;
 }
 
 bool KeyWentUp(int scanCode)

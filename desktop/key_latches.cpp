@@ -12,6 +12,11 @@ void takeKeySnapshot(KeyLatches& keys, const KeyStates& downNow)
     keys.haveSnapshot = true;
 }
 
+bool keyIsDown(const KeyLatches& keys, int scanCode)
+{
+    return keys.haveSnapshot && scanCode >= 0 && scanCode <= 255 && keys.down[static_cast<std::size_t>(scanCode)];
+}
+
 bool keyWentUp(KeyLatches& keys, int scanCode)
 {
     if (!keys.haveSnapshot || scanCode < 0 || scanCode > 255) return false;

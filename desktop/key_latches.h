@@ -19,6 +19,9 @@ void noteKeyPress(KeyLatches& keys, int scanCode);
 // so that a tap that went down and up between two snapshots still counts. Forgets the presses.
 void takeKeySnapshot(KeyLatches& keys, const KeyStates& downNow);
 
+// Down in the current snapshot; false without one.
+bool keyIsDown(const KeyLatches& keys, int scanCode);
+
 // True once per press: in the first call that finds the key up after one that found it down.
 // Without a snapshot it answers false and leaves the latch alone.
 bool keyWentUp(KeyLatches& keys, int scanCode);

@@ -65,12 +65,12 @@ void ClearDrawingArea(DrawingArea& area, Colour colour)
 
 void BlitSprite(DrawingArea& area, const Sprite& sprite, int x, int y)
 {
-    blit(area.backBuffer, sprite, x, y, false);
+    blit(area.backBuffer, sprite, x - area.originX, y - area.originY, false);
 }
 
 void BlitSpriteKeyed(DrawingArea& area, const Sprite& sprite, int x, int y)
 {
-    blit(area.backBuffer, sprite, x, y, true);
+    blit(area.backBuffer, sprite, x - area.originX, y - area.originY, true);
 }
 
 Picture CaptureDrawingArea(const DrawingArea& area)

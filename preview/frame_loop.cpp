@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "desktop/desktop.h"
+#include "preview/canvas.h"
+#include "preview/map_overlays.h"
 #include "preview/preview_window.h"
+#include "preview/view_controls.h"
 #include "preview/sample_map.h"
 #include "preview/terrain_panel.h"
 #include "synth/seam_check.h"
@@ -27,11 +30,24 @@ void drawPanel(DrawingArea& area, const LoadedJob& shown)
 
 namespace {
 
-// The sample map below the panel: a many-terrain job's where its panel leaves room.
-void drawMap(DrawingArea& area, const LoadedJob& shown)
+Size sizeOf(const Sprite& sprite)
 {
-    if (terrainCount(shown.job) > 2) drawTerrainSampleMap(area, shown);
-    else drawSampleMap(area, shown);
+    return {sprite.width, sprite.height};
+}
+
+// The canvas coordinates of the window point (wx, wy).
+Point canvasPoint(const View& view, const CanvasExtent& extent, int wx, int wy)
+{
+    const Point p = canvasPixelAt(view, wx, wy);
+    return {p.x + extent.left, p.y + extent.top};
+}
+
+// The window position of the canvas's top-left corner that keeps canvas point (0, 0) where it is
+// when the canvas's corner moves from `from` to `to`.
+View keptOrigin(const View& view, const CanvasExtent& from, const CanvasExtent& to)
+{
+    const ZoomStep z = kZoomSteps[static_cast<std::size_t>(view.step)];
+    return {view.step, view.x + (to.left - from.left) * z.up / z.down, view.y + (to.top - from.top) * z.up / z.down};
 }
 
 }  // namespace
@@ -40,6 +56,14 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
 {
     // The first frame is drawn on black, the second on the clear colour: both are new pictures.
     int framesToPresent = 2;
+    Colour background = 0;
+    DrawingArea canvas;
+    bool canvasStale = true;  // drawn again before it is next shown
+    CanvasExtent extent = canvasExtent(shown);
+    ViewControls controls;
+    // 1:1 with the canvas's point (0, 0) at the window's top-left corner.
+    controls.view = {kOneToOneStep, extent.left, extent.top};
+    std::optional<std::vector<MapEdge>> seamMarks;  // worked out when first shown after a load
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
     std::string titled;         // the reasons the title shows now
@@ -61,40 +85,85 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     bool quitRequested = false;
     do {
         SnapshotKeys();
+        // Each key's release asked once, for every code: the view, the hook and the loop share it.
+        KeyStates released{};
+        for (std::size_t code = 0; code < released.size(); ++code) released[code] = KeyWentUp(static_cast<int>(code));
         if (std::optional<Result<LoadedJob>> reloaded = hooks.reload ? hooks.reload() : std::nullopt) {
             if (*reloaded) {
                 shown = std::move(**reloaded);
                 seams = loadedSeamWarning(shown);
+                seamMarks.reset();
                 reloadProblem.clear();
                 saveProblem.clear();
-                framesToPresent = std::max(framesToPresent, 1);
+                // Canvas point (0, 0) stays where it was in the window, whatever the new extent.
+                const CanvasExtent reloadedExtent = canvasExtent(shown);
+                controls.view = keptOrigin(controls.view, extent, reloadedExtent);
+                extent = reloadedExtent;
+                canvasStale = true;
             } else {
                 reloadProblem = reloaded->error;
             }
             showReasons();
         }
-        const bool presenting = framesToPresent > 0;
+        // The presented area follows the client size; a minimised window keeps the last one.
+        const ClientSize client = WindowClientSize();
+        if (client.width > 0 && client.height > 0 &&
+            (client.width != area.backBuffer.width || client.height != area.backBuffer.height)) {
+            if (std::optional<DrawingArea> resized = OpenDrawingArea(client.width, client.height)) {
+                area = std::move(*resized);
+                framesToPresent = std::max(framesToPresent, 1);
+            }
+        }
+        const Size canvasSize{extent.width, extent.height};
+        if (takeViewInput(controls, released, canvasSize, sizeOf(area.backBuffer), NowMilliseconds()))
+            framesToPresent = std::max(framesToPresent, 1);
+        if (hooks.canvasInput && !controls.panning) {
+            const MouseSnapshot& mouse = MouseState();
+            CanvasInput input{.mouse = mouse,
+                              .released = released,
+                              .shift = KeyIsDown(kScanLeftShift) || KeyIsDown(kScanRightShift),
+                              .ctrl = KeyIsDown(kScanLeftCtrl) || KeyIsDown(kScanRightCtrl)};
+            input.mouse.wheelX = input.mouse.wheelY = 0;
+            const Point p = canvasPoint(controls.view, extent, mouse.x, mouse.y);
+            input.x = p.x;
+            input.y = p.y;
+            if (hooks.canvasInput(input, shown)) canvasStale = true;
+        }
+        const bool presenting = framesToPresent > 0 || canvasStale;
         if (presenting) {
-            drawPanel(area, shown);
-            drawMap(area, shown);
+            if (canvasStale && !drawCanvas(canvas, shown, background)) canvas = DrawingArea{};
+            canvasStale = false;
+            renderView(canvas.backBuffer, controls.view, area.backBuffer, background);
+            if (controls.grid) drawMapGrid(area.backBuffer, controls.view, extent, shown);
+            if (controls.seams) {
+                if (!seamMarks) seamMarks = seamEdges(checkSeams(shown.job, shown.sources), unavoidableMismatches(shown.job),
+                                                      sampleMapAtlasCells());
+                drawSeamMarks(area.backBuffer, controls.view, extent, shown, *seamMarks);
+            }
         }
         const int event = NextWindowEvent();
         if (event == kWindowEventClose) quitRequested = true;
         // The window lost its picture (uncovered, resized): unless this frame presents one, the
         // next frame draws it again.
         if (event == kWindowEventRepaint && !presenting) framesToPresent = 1;
-        if (KeyWentUp(kScanEsc)) quitRequested = true;
+        if (released[kScanEsc]) quitRequested = true;
         // The export runs even when this frame also asked to quit.
-        if (KeyWentUp(kScanF2) && hooks.save) {
+        if (released[kScanF2] && hooks.save) {
             saveProblem = hooks.save(shown);
             showReasons();
         }
         if (presenting) {
             PresentDrawingArea(area);
-            ClearDrawingArea(area, kClearColour);
-            --framesToPresent;
+            framesToPresent = std::max(framesToPresent - 1, 0);
+            if (background != kClearColour) {
+                background = kClearColour;
+                canvasStale = true;
+            }
         }
-        if (!quitRequested) WaitForEvents(framesToPresent > 0 ? 0 : kIdleWaitMilliseconds);
+        if (!quitRequested) {
+            const int idle = arrowHeld(controls) ? kArrowRepeatMilliseconds : kIdleWaitMilliseconds;
+            WaitForEvents(framesToPresent > 0 || canvasStale ? 0 : idle);
+        }
     } while (!quitRequested);
 }
 
@@ -102,6 +171,6 @@ Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown)
 {
     ClearDrawingArea(area, kClearColour);
     drawPanel(area, shown);
-    drawMap(area, shown);
+    drawSampleMap(area, shown);
     return CaptureDrawingArea(area);
 }

@@ -2,6 +2,8 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/desktop.h"
+#include "desktop/key_latches.h"
 #include "image/drawing_area.h"
 #include "platform/result.h"
 #include "image/colour.h"
@@ -13,6 +15,22 @@ constexpr Colour kClearColour = rgb(68, 68, 68);
 // still seen a few times a second.
 constexpr int kIdleWaitMilliseconds = 50;
 
+// What the canvas hook is given each frame.
+struct CanvasInput {
+    // The canvas pixel under the pointer, in the coordinates drawPanel and drawSampleMap draw in
+    // (below 1:1 the top-left pixel of the block the pointer's window pixel shows). The pointer
+    // may be outside the canvas, or outside the window during a drag.
+    int x = 0, y = 0;
+    // The buttons of this frame (down, pressed and released since the last frame) and the pointer
+    // in window pixels; the wheel is always 0: it pans and zooms the view.
+    MouseSnapshot mouse;
+    // The keys released this frame, by scan code: the loop asks KeyWentUp once for every code
+    // (a second call in the same frame would answer false), so the hook reads them here. The
+    // view acts on its own keys too (1 without Shift is 1:1). Held keys: KeyIsDown.
+    KeyStates released{};
+    bool shift = false, ctrl = false;  // either key held
+};
+
 // What the loop asks of its driver.
 struct FrameLoopHooks {
     // F2 was released: save what the preview shows. Gives why nothing was saved, for the title;
@@ -21,11 +39,22 @@ struct FrameLoopHooks {
     // Asked once a frame: nothing while the job's files are as they were, else the job loaded
     // again or the reason it could not be.
     std::function<std::optional<Result<LoadedJob>>()> reload;
+    // Asked once a frame (nothing is down and nothing went up while the window is not active),
+    // after the view has taken its keys and wheel, except during a pan drag: from a middle-button
+    // press, or a left-button press while Space is held, to that button's release, both frames
+    // included, the hook is not asked (the pan owns the mouse).
+    // Returns whether the canvas changed and must be drawn again (drawPanel and drawSampleMap
+    // over the clear colour); it is then shown in this frame.
+    std::function<bool(const CanvasInput& input, LoadedJob& shown)> canvasInput = {};
 };
 
-// Runs frames until Esc is released or the window is asked to close. A frame is drawn and
-// presented only when its picture changed or the window lost it: the first frame on black, the
-// second on the clear colour, then after a reload or a repaint event. A failed reload keeps the
+// Runs frames until Esc is released or the window is asked to close. The frame is drawn onto a
+// canvas (canvas.h) that the window shows at a zoom step and offset (view.h), with the keys and
+// mouse of the README's table. A frame is presented only when its picture changed or the window
+// lost it: the first frame on black, the second on the clear colour, then after a reload, a
+// change of view, of the client size or of the canvas, or a repaint event. The canvas is drawn
+// again only after a reload or when the canvas hook says so. The area presented is resized to
+// the window's client size. A failed reload keeps the
 // tiles shown and puts its reason in the title, until a reload succeeds; a failed save puts its
 // reason there after it, until a save or a reload succeeds; the warnings of the images shown
 // (Sources::warnings) come last, then the seam check's when the tiles shown do not join.

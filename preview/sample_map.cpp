@@ -1,14 +1,23 @@
 #include "preview/sample_map.h"
 
+#include "preview/terrain_panel.h"
+
 MapGeometry mapGeometry(const LoadedJob& shown)
 {
-    return {shown.job.isometric != 0, shown.sources.W, shown.sources.H};
+    const bool isometric = shown.job.isometric != 0;
+    const int W = shown.sources.W, H = shown.sources.H;
+    if (terrainCount(shown.job) > 2) {
+        const PanelPlace at = terrainMapPlace(shown);
+        return {isometric, W, H, at.x, at.y};
+    }
+    if (isometric) return {true, W, H, 250, 4 * (H + 4)};
+    return {false, W, H, 20, 25 + 4 * (H - 1)};
 }
 
 FramePixel cellOrigin(const MapGeometry& g, int column, int row)
 {
-    if (g.isometric) return {250 + (column - row) * (g.W / 2), 4 * (g.H + 4) + (column + row) * (g.H / 2)};
-    return {20 + column * (g.W - 1), 25 + (row + 4) * (g.H - 1)};
+    if (g.isometric) return {g.x + (column - row) * (g.W / 2), g.y + (column + row) * (g.H / 2)};
+    return {g.x + column * (g.W - 1), g.y + row * (g.H - 1)};
 }
 
 void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& map)

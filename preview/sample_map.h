@@ -8,6 +8,8 @@ struct MapGeometry {
     bool isometric = false;
     int W = 0;  // the tile size
     int H = 0;
+    int x = 0;  // where cell (0, 0) is drawn: the top-left pixel of its sprite
+    int y = 0;
 };
 
 MapGeometry mapGeometry(const LoadedJob& shown);
@@ -25,5 +27,5 @@ FramePixel cellOrigin(const MapGeometry& geometry, int column, int row);
 void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& map);
 
 // Draws the job's fixed sample map (sampleCornerMap): a grid for square jobs, a diamond for
-// isometric ones.
+// isometric ones; below the panel, or for a job of more than two terrains below its atlas.
 void drawSampleMap(DrawingArea& area, const LoadedJob& shown);

@@ -67,19 +67,3 @@ void drawTerrainPanel(DrawingArea& area, const LoadedJob& shown)
         if (const Sprite* sprite = cellSprite(shown, cell))
             BlitSprite(area, *sprite, atlas.x + cell % side * W, atlas.y + cell / side * H);
 }
-
-void drawTerrainSampleMap(DrawingArea& area, const LoadedJob& shown)
-{
-    const int N = terrainCount(shown.job), W = shown.sources.W, H = shown.sources.H;
-    const bool isometric = shown.job.isometric != 0;
-    const PanelPlace at = terrainMapPlace(shown);
-    const CornerMap map = sampleCornerMap(N);
-    for (int r = 0; r < map.rows; ++r) {
-        for (int c = 0; c < map.columns; ++c) {
-            const int x = isometric ? at.x + (c - r) * (W / 2) : at.x + c * (W - 1);
-            const int y = isometric ? at.y + (c + r) * (H / 2) : at.y + r * (H - 1);
-            if (const Sprite* sprite = cellSprite(shown, atlasCellOfCorners(N, cellCorners(map, c, r))))
-                BlitSpriteKeyed(area, *sprite, x, y);
-        }
-    }
-}

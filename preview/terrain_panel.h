@@ -26,8 +26,3 @@ PictureSize terrainPictureSize(const LoadedJob& shown);
 
 // Draws the tiles, the masks and the atlas, opaque; clipped at the drawing area's edges.
 void drawTerrainPanel(DrawingArea& area, const LoadedJob& shown);
-
-// The job's sample map (sampleCornerMap) at terrainMapPlace, each cell the atlas cell of its
-// corners (cellSprite) with black transparent, laid out as the two-terrain map is: a grid of
-// cells that overlap their left and upper neighbours by a pixel, or a diamond.
-void drawTerrainSampleMap(DrawingArea& area, const LoadedJob& shown);

@@ -148,23 +148,38 @@ dismiss() {
   wait_for 5 "the box '$1' did not close" window_gone "$1"
 }
 
-# shows_picture WINDOW PICTURE: a screenshot of the window equals the picture, pixel for pixel.
-# The screenshot is kept as $WORK/screen.png.
+# shows_picture WINDOW PICTURE [FUZZ]: a screenshot of the window equals the picture, pixel for
+# pixel (within FUZZ, as compare -fuzz takes it). The screenshot is kept as $WORK/screen.png.
 shows_picture() {
   import -window "$1" "$WORK/screen.png" 2>/dev/null || return 1
-  [ "$(compare -metric AE "$WORK/screen.png" "$2" null: 2>&1 || true)" = 0 ]
+  [ "$(compare -metric AE -fuzz "${3:-0}" "$WORK/screen.png" "$2" null: 2>&1 || true)" = 0 ]
 }
 
-# expect_picture SECONDS WINDOW PICTURE WHAT: waits until the window shows the picture; on
+# expect_picture SECONDS WINDOW PICTURE WHAT [FUZZ]: waits until the window shows the picture; on
 # failure says how many pixels differ in the last screenshot.
 expect_picture() {
   local deadline=$(( ${EPOCHREALTIME//[.,]/} + $1 * 1000000 ))
-  until shows_picture "$2" "$3"; do
+  until shows_picture "$2" "$3" "${5:-0}"; do
     if [ "${EPOCHREALTIME//[.,]/}" -ge "$deadline" ]; then
-      fail "$4: $(compare -metric AE "$WORK/screen.png" "$3" null: 2>&1 || true) pixels differ (after $1 s)"
+      fail "$4: $(compare -metric AE -fuzz "${5:-0}" "$WORK/screen.png" "$3" null: 2>&1 || true) pixels differ (after $1 s)"
     fi
     sleep 0.05
   done
 }
 
 PREVIEW_TITLE="quiltforge      |  esc.quit  |  f2.save   |"
+
+# view_reference CANVAS UP DOWN X Y W H OUT: the W x H window picture that shows the canvas
+# picture scaled by UP / DOWN (nearest neighbour up, the mean of each block down; DOWN 1 or 2)
+# with its top-left pixel at window (X, Y), the clear colour around it. ImageMagick rounds a mean
+# that ends in one half either way, so a picture scaled down may differ by one level a channel:
+# compare it with the fuzz $HALF_LEVEL_FUZZ.
+HALF_LEVEL_FUZZ=0.5%
+view_reference() {
+  local canvas=$1 up=$2 down=$3 x=$4 y=$5 w=$6 h=$7 out=$8 scale
+  if [ "$down" -gt 1 ]; then scale=(-scale "$((100 / down))%"); else scale=(-sample "$((100 * up))%"); fi
+  local sx=+$x sy=+$y
+  [ "$x" -lt 0 ] && sx=$x
+  [ "$y" -lt 0 ] && sy=$y
+  convert -size "${w}x$h" xc:'#444444' \( "$canvas" "${scale[@]}" \) -geometry "$sx$sy" -composite -depth 8 -type TrueColor "$out"
+}

@@ -1,4 +1,5 @@
-# The preview of a bundled job: title, client size and place, the picture, and both ways out.
+# The preview of a bundled job: title, client size and place, the picture, a resize that shows
+# more of it, and both ways out.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 examples=$(copy_examples)
@@ -13,10 +14,11 @@ for job in square-grass-sand.txt isometric-grass-sand.txt; do
     || fail "$job: window position: $info"
   (cd "$examples" && "$QF_TOOLS/render_frame" "$job" "$WORK/expected.bmp")
   expect_picture 5 "$window" "$WORK/expected.bmp" "$job: the expected frame"
-  # Resized to twice the size, every pixel of the picture becomes a 2 x 2 block.
+  # Resized to twice the size, nothing is stretched: the window shows more of the canvas at 1:1.
   xdotool windowsize --sync "$window" 2000 1400
-  convert "$WORK/expected.bmp" -sample 200% "$WORK/expected-large.png"
-  expect_picture 5 "$window" "$WORK/expected-large.png" "$job: resized, the stretched frame"
+  read -r left top < <(cd "$examples" && "$QF_TOOLS/render_frame" --canvas "$job" "$WORK/canvas.bmp" 2>/dev/null)
+  view_reference "$WORK/canvas.bmp" 1 1 "$left" "$top" 2000 1400 "$WORK/expected-large.png"
+  expect_picture 5 "$window" "$WORK/expected-large.png" "$job: resized, more of the canvas at 1:1"
   if [ "$job" = square-grass-sand.txt ]; then
     focus "$window"
     tap Escape

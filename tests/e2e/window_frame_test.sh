@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The preview under a real window manager that adds a frame: the frame's outer corner at
 # (30, 30) with the 1000 x 700 client inside it, minimise and maximise offered, maximising
-# stretching the picture, the window manager's close ending the program with status 0.
+# showing more of the canvas at 1:1 (nothing stretched), the window manager's close ending the program with status 0.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
@@ -47,18 +47,9 @@ done
 "$QF_TOOLS/window_manager_request" maximise "$window"
 wait_for 5 "the maximise request did nothing" maximised
 size=$(client_size)
-(cd "$examples" && "$QF_TOOLS/render_frame" square-grass-sand.txt "$WORK/expected.bmp")
-convert "$WORK/expected.bmp" -sample "$size!" "$WORK/expected-maximised.png"
-# Two nearest-neighbour scalers may round a sample position differently at the edges of the
-# picture's pixels, so a few in a hundred may differ; a frame that was not stretched differs
-# almost everywhere.
-pixels=$(( ${size%x*} * ${size#*x} ))
-stretched() {
-  import -window "$window" "$WORK/maximised.png" 2>/dev/null || return 1
-  differing=$(compare -metric AE "$WORK/maximised.png" "$WORK/expected-maximised.png" null: 2>&1 || true)
-  [ "$differing" -lt $((pixels / 50)) ] 2>/dev/null
-}
-wait_for 5 "maximised ($size): over 2 % of the pixels differ from the stretched frame" stretched
+read -r left top < <(cd "$examples" && "$QF_TOOLS/render_frame" --canvas square-grass-sand.txt "$WORK/canvas.bmp" 2>/dev/null)
+view_reference "$WORK/canvas.bmp" 1 1 "$left" "$top" "${size%x*}" "${size#*x}" "$WORK/expected-maximised.png"
+expect_picture 5 "$window" "$WORK/expected-maximised.png" "maximised ($size): more of the canvas at 1:1"
 
 "$QF_TOOLS/window_manager_request" close "$window"
 expect_exit 10 "the close request"

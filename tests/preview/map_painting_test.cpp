@@ -69,7 +69,7 @@ bool cellShows(const Picture& picture, const MapGeometry& g, int column, int row
 
 TEST(MapPainting, PointsFindTheirNearestCorner)
 {
-    const MapGeometry square{false, 32, 32}, iso{true, 64, 32};
+    const MapGeometry square{false, 32, 32, 20, 25 + 4 * 31}, iso{true, 64, 32, 250, 4 * 36};
     const CornerMap map = cornerMapOf(16, 16);
     using C = std::optional<CornerPlace>;
     const struct {
@@ -182,7 +182,7 @@ TEST(MapPainting, APressChangesTheCellsAroundTheCorner)
 // nothing.
 TEST(MapPainting, ADragPaintsAConnectedLine)
 {
-    const MapGeometry square{false, 32, 32}, iso{true, 64, 32};
+    const MapGeometry square{false, 32, 32, 20, 25 + 4 * 31}, iso{true, 64, 32, 250, 4 * 36};
     const struct {
         const char* name;
         MapGeometry geometry;

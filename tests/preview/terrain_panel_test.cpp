@@ -6,6 +6,7 @@
 
 #include "export/save_tiles.h"
 #include "preview/frame_loop.h"
+#include "preview/sample_map.h"
 #include "preview/terrain_panel.h"
 #include "synth/colour_keys.h"
 #include "synth/corner_map.h"
@@ -68,7 +69,7 @@ TEST(TerrainPanel, ShowsEveryTerrainItsMasksAndTheAtlasWithinThePicture)
         // The sample map below the atlas, inside the picture.
         const PanelPlace map = terrainMapPlace(loaded);
         EXPECT_GE(map.y, atlas.y + 9 * H);
-        drawTerrainSampleMap(*area, loaded);
+        drawSampleMap(*area, loaded);
         EXPECT_EQ(area->backBuffer.width, size.width);
         const int mapBottom = isometric ? map.y + 30 * (H / 2) + H : map.y + 15 * (H - 1) + H;
         EXPECT_LE(mapBottom, size.height);

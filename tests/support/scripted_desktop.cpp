@@ -16,6 +16,8 @@ struct Script {
     std::size_t nextFrame = 0;
     int currentEvent = 0;
     KeyLatches keys;
+    MouseSnapshot mouse;
+    ClientSize clientSize;
     std::vector<scripted::Message> messages;
     std::vector<Picture> presented;
     std::size_t presentedCount = 0;
@@ -79,6 +81,7 @@ WindowHandle CreateMainWindow(int x, int y, int innerWidth, int innerHeight, con
                               std::uint32_t style)
 {
     script().window = {true, x, y, innerWidth, innerHeight, title, style};
+    script().clientSize = {innerWidth, innerHeight};
     std::fprintf(stderr, "[window] %s\n", title.c_str());  // death tests see it was opened
     return 1;
 }
@@ -126,12 +129,15 @@ void SnapshotKeys()
     ++s.snapshots;
     if (s.nextFrame >= s.frames.size()) {
         takeKeySnapshot(s.keys, {});
+        s.mouse = MouseSnapshot{.x = s.mouse.x, .y = s.mouse.y};
         s.currentEvent = kWindowEventClose;
         return;
     }
     const scripted::FrameInput& frame = s.frames[s.nextFrame++];
     if (frame.beforeFrame) frame.beforeFrame();
     s.currentEvent = frame.windowEvent;
+    if (frame.clientSize.width > 0 && frame.clientSize.height > 0) s.clientSize = frame.clientSize;
+    s.mouse = frame.active ? frame.mouse : MouseSnapshot{.x = frame.mouse.x, .y = frame.mouse.y};
     if (!frame.active) {
         s.keys.haveSnapshot = false;
         return;
@@ -144,6 +150,21 @@ void SnapshotKeys()
 bool KeyWentUp(int scanCode)
 {
     return keyWentUp(script().keys, scanCode);
+}
+
+bool KeyIsDown(int scanCode)
+{
+    return keyIsDown(script().keys, scanCode);
+}
+
+const MouseSnapshot& MouseState()
+{
+    return script().mouse;
+}
+
+ClientSize WindowClientSize()
+{
+    return script().clientSize;
 }
 
 void StopKeyboard() {}

@@ -11,13 +11,16 @@
 
 namespace scripted {
 
-// What one frame sees: the keys down in its snapshot, whether the window is active, and the
+// What one frame sees: the keys down in its snapshot, whether the window is active, the mouse
+// as its snapshot gives it, the client size from this frame on (0 x 0: as it was), and the
 // window event that NextWindowEvent answers in that frame. beforeFrame, when set, runs as the
 // frame takes its snapshot (to change files between two frames, say).
 struct FrameInput {
     std::set<int> keysDown;
     bool active = true;
     int windowEvent = 0;
+    MouseSnapshot mouse = {};
+    ClientSize clientSize = {};
     std::function<void()> beforeFrame = {};
 };
 

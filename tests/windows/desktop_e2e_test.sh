@@ -1,7 +1,7 @@
 # End to end: the real quiltforge.exe under Wine, in its own Xvfb with openbox, driven by real
-# key events, against the Linux build: the job dialog, the preview's picture, F2's files and its
-# message, keys that closed a box, Esc and the close button; no display at all; and the unpacked
-# zip started as its README says.
+# key and mouse events, against the Linux build: the job dialog, the preview's picture, its zoom,
+# fit, resize, arrows, drag and wheel, F2's files and its message, keys that closed a box, Esc and
+# the close button; no display at all; and the unpacked zip started as its README says.
 # Usage: bash desktop_e2e_test.sh WINDOWS-PROGRAM LINUX-BUILD-FOLDER WINE-PREFIX ZIP
 # The prefix is this test's own: a Wine session keeps the display its first program found, and
 # the other Windows tests run without one.
@@ -88,10 +88,11 @@ check_window_place "$window" "square job"
 xdotool windowactivate --sync "$window"
 sleep 0.8  # keys typed sooner after a focus change are lost (F2 below)
 expect_same_picture square-grass-sand.txt "$window"
-# Resized to twice the size, every pixel of the picture becomes a 2 x 2 block.
+# Resized to twice the size, nothing is stretched: more of the Linux canvas shows at 1:1.
 xdotool windowsize --sync "$window" 2000 1400
-convert "$WORK/expected.bmp" -sample 200% "$WORK/expected-large.png"
-expect_picture 10 "$window" "$WORK/expected-large.png" "resized, the stretched Linux preview"
+read -r left top < <(cd "$LINUX_JOBS" && "$QF_TOOLS/render_frame" --canvas square-grass-sand.txt "$WORK/canvas.bmp" 2>/dev/null)
+view_reference "$WORK/canvas.bmp" 1 1 "$left" "$top" 2000 1400 "$WORK/expected-large.png"
+expect_picture 10 "$window" "$WORK/expected-large.png" "resized, more of the Linux canvas at 1:1"
 
 # F2: the twelve files the Linux batch command writes, and where, with backslashes.
 tap F2
@@ -123,6 +124,39 @@ window=$(window_id "$PREVIEW_TITLE" 30)
 window_exists "select job" && fail "a dialog opened for a job on the command line"
 check_window_place "$window" "isometric PNG job"
 expect_same_picture isometric-png-grass-sand.txt "$window"
+# The view, against the Linux canvas (it reaches left of the window): + is 2x about the centre,
+# 0 fits at 1/2, a resize to 1500 x 1050 keeps that scale.
+read -r left top < <(cd "$LINUX_JOBS" && "$QF_TOOLS/render_frame" --canvas isometric-png-grass-sand.txt "$WORK/canvas.bmp" 2>/dev/null)
+read -r cw ch < <(identify -format '%w %h\n' "$WORK/canvas.bmp")
+xdotool windowactivate --sync "$window"
+sleep 0.8  # keys typed sooner after a focus change are lost
+tap plus
+view_reference "$WORK/canvas.bmp" 2 1 $((500 - 2 * (500 - left))) $((350 - 2 * (350 - top))) 1000 700 "$WORK/two.png"
+expect_picture 10 "$window" "$WORK/two.png" "+: the Linux canvas at 2x"
+tap 0
+fx=$(( (1000 - (cw + 1) / 2) / 2 )) fy=$(( (700 - (ch + 1) / 2) / 2 ))
+view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1000 700 "$WORK/fit.png"
+expect_picture 10 "$window" "$WORK/fit.png" "0: the Linux canvas fitted at 1/2" "$HALF_LEVEL_FUZZ"
+xdotool windowsize --sync "$window" 1500 1050
+view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1500 1050 "$WORK/fit-large.png"
+expect_picture 10 "$window" "$WORK/fit-large.png" "resized to 1500 x 1050 at 1/2" "$HALF_LEVEL_FUZZ"
+# The right arrow (an extended key), a middle drag and Ctrl + wheel.
+tap Right
+fx=$((fx - 1500 / 8))
+view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1500 1050 "$WORK/right.png"
+expect_picture 10 "$window" "$WORK/right.png" "right arrow at 1/2" "$HALF_LEVEL_FUZZ"
+xdotool mousemove --window "$window" 700 500 mousedown 2
+sleep 0.1
+xdotool mousemove --window "$window" 680 490
+sleep 0.1
+xdotool mousemove --window "$window" 660 480 mouseup 2
+fx=$((fx - 40)) fy=$((fy - 20))
+view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1500 1050 "$WORK/dragged.png"
+expect_picture 10 "$window" "$WORK/dragged.png" "a middle drag by (-40, -20) at 1/2" "$HALF_LEVEL_FUZZ"
+xdotool mousemove --window "$window" 300 200 keydown ctrl click 4 keyup ctrl
+fx=$((300 - 2 * (300 - fx))) fy=$((200 - 2 * (200 - fy)))
+view_reference "$WORK/canvas.bmp" 1 1 "$fx" "$fy" 1500 1050 "$WORK/wheel.png"
+expect_picture 10 "$window" "$WORK/wheel.png" "Ctrl + wheel: 1:1 about the pointer"
 "$QF_TOOLS/send_close_request" "$window"
 expect_exit 15 "close button"
 [ "$(box_texts | wc -l)" = 0 ] || fail "the close button showed a box: $(box_texts)"

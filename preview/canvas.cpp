@@ -1,0 +1,78 @@
+#include "preview/canvas.h"
+
+#include <algorithm>
+
+#include "preview/frame_loop.h"
+#include "preview/preview_window.h"
+#include "preview/sample_map.h"
+#include "preview/terrain_panel.h"
+
+namespace {
+
+struct Bounds {
+    int left, top, right, bottom;  // right and bottom one past the last pixel
+    void add(int x, int y, int w, int h)
+    {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + w);
+        bottom = std::max(bottom, y + h);
+    }
+    void add(const Sprite& sprite, int x, int y) { add(x, y, sprite.width, sprite.height); }
+};
+
+int alignDown(int value)
+{
+    const int r = value % kCanvasAlignment;
+    return r < 0 ? value - r - kCanvasAlignment : value - r;
+}
+
+}  // namespace
+
+CanvasExtent canvasExtent(const LoadedJob& shown)
+{
+    const Sources& s = shown.sources;
+    const int W = s.W, H = s.H;
+    Bounds b{0, 0, kPreviewWidth, kPreviewHeight};
+    if (terrainCount(shown.job) > 2) {
+        // The many-terrain picture lies right and below of (0, 0), the map inside it.
+        const PictureSize size = terrainPictureSize(shown);
+        b.add(0, 0, size.width, size.height);
+    } else {
+        // The panel, as drawPanel places it.
+        const int pX = W + 4, pY = H + 4;
+        b.add(s.tileA, pX - 20, pY);
+        b.add(s.tileB, pX - 20, 2 * pY);
+        b.add(s.maskSprite[0], 2 * pX - 10, pY);
+        b.add(s.maskSprite[1], 2 * pX - 10, 2 * pY);
+        if (shown.job.isometric != 0) b.add(s.maskSprite[2], 2 * pX - 10, 3 * pY);
+        b.add(6 * pX, pY, W, 3 * pY);
+    }
+    // The sample map's outermost cells, as drawSampleMap places them.
+    const MapGeometry g = mapGeometry(shown);
+    const FramePixel first = cellOrigin(g, 0, 0), last = cellOrigin(g, 15, 15);
+    if (g.isometric) {
+        const FramePixel left = cellOrigin(g, 0, 15), right = cellOrigin(g, 15, 0);
+        b.add(left.x, first.y, right.x + W - left.x, last.y + H - first.y);
+    } else {
+        b.add(first.x, first.y, last.x + W - first.x, last.y + H - first.y);
+    }
+    const int left = alignDown(b.left), top = alignDown(b.top);
+    return {left, top, std::min(b.right - left, kCanvasMaxSide), std::min(b.bottom - top, kCanvasMaxSide)};
+}
+
+bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background)
+{
+    const CanvasExtent extent = canvasExtent(shown);
+    if (canvas.backBuffer.width != extent.width || canvas.backBuffer.height != extent.height) {
+        std::optional<DrawingArea> made = OpenDrawingArea(extent.width, extent.height);
+        if (!made) return false;
+        canvas = std::move(*made);
+    }
+    canvas.originX = extent.left;
+    canvas.originY = extent.top;
+    ClearDrawingArea(canvas, background);
+    drawPanel(canvas, shown);
+    drawSampleMap(canvas, shown);
+    return true;
+}

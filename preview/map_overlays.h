@@ -1,0 +1,37 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "image/sprites.h"
+#include "preview/canvas.h"
+#include "preview/view.h"
+#include "synth/loaded_job.h"
+#include "synth/seam_check.h"
+
+constexpr Colour kGridColour = rgb(255, 230, 0);
+constexpr Colour kSeamColour = rgb(255, 0, 255);
+
+// A shared edge of two neighbouring map cells, by row and column: the edge east of (row, column)
+// (the lower right side of a diamond), or south of it (the lower left side).
+struct MapEdge {
+    int row = 0, column = 0;
+    bool south = false;
+};
+
+// The edges of a 16 x 16 map of atlas cells (kCellQuarters' numbers) where checkSeams found the
+// two cells' terrains to disagree (more mismatches than unavoidableMismatches).
+std::vector<MapEdge> seamEdges(const std::vector<Seam>& seams, int unavoidable, const std::array<int, 256>& cells);
+
+// The sample map's cells as atlas cells: tiles 0 to 11 as themselves, tile A and tile B as
+// kTileACell and kTileBCell.
+std::array<int, 256> sampleMapAtlasCells();
+
+// One-pixel lines in the window along every cell border of the sample map as drawSampleMap
+// places it: the square cells' rectangles (on the column and row two neighbours share), or the
+// diamonds' edges.
+void drawMapGrid(Sprite& window, const View& view, const CanvasExtent& extent, const LoadedJob& shown);
+
+// Each edge drawn three window pixels thick across, in kSeamColour.
+void drawSeamMarks(Sprite& window, const View& view, const CanvasExtent& extent, const LoadedJob& shown,
+                   const std::vector<MapEdge>& edges);

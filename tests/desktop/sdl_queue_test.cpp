@@ -1,0 +1,76 @@
+// The SDL backend's event queue, on SDL's dummy video driver: no display needed.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "desktop/desktop.h"
+
+namespace {
+
+struct DummyWindow {
+    DummyWindow()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        handle = CreateMainWindow(30, 30, 1000, 700, "queue test", kStyleOverlappedWindow);
+    }
+    ~DummyWindow() { CloseMainWindow(); }
+    WindowHandle handle;
+};
+
+SDL_Event motion(WindowHandle window, int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = window;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+TEST(SdlQueue, AQueueFullOfMotionDoesNotHoldBackACloseRequest)
+{
+    DummyWindow window;
+    ASSERT_NE(window.handle, 0u);
+    StartKeyboard();
+    int pushed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        SDL_Event event = motion(window.handle, i % 1000, i % 700);
+        pushed += SDL_PushEvent(&event) == 1;
+    }
+    ASSERT_GT(pushed, 10000);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = window.handle;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&close), 1);
+    SDL_Event more = motion(window.handle, 123, 456);
+    ASSERT_EQ(SDL_PushEvent(&more), 1);
+    // One frame's look at the queue finds the close request, and leaves nothing behind it.
+    EXPECT_EQ(NextWindowEvent(), kWindowEventClose);
+    EXPECT_EQ(NextWindowEvent(), 0);
+    // All the motion folds into one pointer position, the last.
+    SnapshotKeys();
+    EXPECT_EQ(MouseState().x, 123);
+    EXPECT_EQ(MouseState().y, 456);
+    StopKeyboard();
+}
+
+// The dummy driver gives no window the keyboard, so only the pointer shows in a snapshot here.
+TEST(SdlQueue, AnotherWindowsMotionIsNotThePreviews)
+{
+    DummyWindow window;
+    ASSERT_NE(window.handle, 0u);
+    StartKeyboard();
+    SDL_Event own = motion(window.handle, 10, 20), other = motion(window.handle + 1, 500, 500);
+    SDL_PushEvent(&own);
+    SDL_PushEvent(&other);
+    EXPECT_EQ(NextWindowEvent(), 1);
+    SnapshotKeys();
+    EXPECT_EQ(MouseState().x, 10);
+    EXPECT_EQ(MouseState().y, 20);
+    StopKeyboard();
+}
+
+}  // namespace

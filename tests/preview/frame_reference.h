@@ -1,0 +1,29 @@
+#pragma once
+// The preview's frame as the panel table and the map placement describe it, painted pixel by
+// pixel apart from the program's blits, and the tile jobs the frame tests draw.
+#include "image/colour.h"
+#include "image/sprites.h"
+#include "synth/loaded_job.h"
+#include "tests/support/fixtures.h"
+
+namespace frame_reference {
+
+// A picture of part of the plane (its top-left pixel at (left, top)) and plain per-pixel blits
+// with clipping.
+struct Canvas {
+    Picture picture;
+    int left = 0, top = 0;
+    explicit Canvas(Colour background, int left = 0, int top = 0, int width = 1000, int height = 700);
+    void blit(const Sprite& sprite, int x, int y, bool keyed);
+};
+
+// The frame painted over background, the part of width x height from (left, top).
+Picture expectedFrame(const LoadedJob& shown, Colour background, int left = 0, int top = 0, int width = 1000,
+                      int height = 700);
+
+// A square job of size x size whose tile B has black pixels (drawn in the panel, keyed out on
+// the map), and an isometric one with see-through corners.
+fixtures::TileJob squareJob(int size);
+fixtures::TileJob isometricJob(int W, int H);
+
+}  // namespace frame_reference
