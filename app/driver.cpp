@@ -133,6 +133,7 @@ int runProgram(const ProgramRequest& request)
             if (!reloadDue(watch, NowMilliseconds())) return std::nullopt;
             return reloadJob(watch, NowMilliseconds());
         },
+        .saveMap = saveShownPaintedMap,
     };
     runFrameLoop(*area, *loaded, hooks);            // until Esc or a close request
     return endProgram();

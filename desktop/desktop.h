@@ -78,6 +78,7 @@ constexpr int kScan0 = 11;
 constexpr int kScanMinus = 12;
 constexpr int kScanEquals = 13;  // "=" and, with Shift, "+"
 constexpr int kScanLeftCtrl = 29;
+constexpr int kScanR = 19;
 constexpr int kScanS = 31;
 constexpr int kScanG = 34;
 constexpr int kScanLeftShift = 42;

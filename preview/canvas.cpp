@@ -61,7 +61,7 @@ CanvasExtent canvasExtent(const LoadedJob& shown)
     return {left, top, std::min(b.right - left, kCanvasMaxSide), std::min(b.bottom - top, kCanvasMaxSide)};
 }
 
-bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background)
+bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background, const CornerMap* painted)
 {
     const CanvasExtent extent = canvasExtent(shown);
     if (canvas.backBuffer.width != extent.width || canvas.backBuffer.height != extent.height) {
@@ -73,6 +73,7 @@ bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background)
     canvas.originY = extent.top;
     ClearDrawingArea(canvas, background);
     drawPanel(canvas, shown);
-    drawSampleMap(canvas, shown);
+    if (painted) drawCornerMap(canvas, shown, *painted);
+    else drawSampleMap(canvas, shown);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "image/colour.h"
 #include "image/drawing_area.h"
+#include "synth/corner_map.h"
 #include "synth/loaded_job.h"
 
 // The part of the plane the frame's picture covers, in the coordinates drawPanel and
@@ -19,6 +20,7 @@ constexpr int kCanvasMaxSide = 8192;
 // bounds: a bigger layout changes this function.
 CanvasExtent canvasExtent(const LoadedJob& shown);
 
-// The canvas: cleared to the background and drawn with the panel and the sample map, in an area
-// of the extent's size with its origin at the extent's corner. False without memory for it.
-bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background);
+// The canvas: cleared to the background and drawn with the panel and the sample map (the painted
+// map when one is given), in an area of the extent's size with its origin at the extent's
+// corner. False without memory for it.
+bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background, const CornerMap* painted = nullptr);

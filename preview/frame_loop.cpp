@@ -5,6 +5,7 @@
 #include "desktop/desktop.h"
 #include "preview/canvas.h"
 #include "preview/map_overlays.h"
+#include "preview/paint_input.h"
 #include "preview/preview_window.h"
 #include "preview/view_controls.h"
 #include "preview/sample_map.h"
@@ -63,6 +64,8 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     ViewControls controls;
     // 1:1 with the canvas's point (0, 0) at the window's top-left corner.
     controls.view = {kOneToOneStep, extent.left, extent.top};
+    MapPainting painting = startPainting(shown);
+    PaintStroke stroke;
     std::optional<std::vector<MapEdge>> seamMarks;  // worked out when first shown after a load
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
@@ -93,6 +96,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
                 shown = std::move(**reloaded);
                 seams = loadedSeamWarning(shown);
                 seamMarks.reset();
+                followReload(painting, shown);
                 reloadProblem.clear();
                 saveProblem.clear();
                 // Canvas point (0, 0) stays where it was in the window, whatever the new extent.
@@ -117,7 +121,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         const Size canvasSize{extent.width, extent.height};
         if (takeViewInput(controls, released, canvasSize, sizeOf(area.backBuffer), NowMilliseconds()))
             framesToPresent = std::max(framesToPresent, 1);
-        if (hooks.canvasInput && !controls.panning) {
+        if (!controls.panning) {
             const MouseSnapshot& mouse = MouseState();
             CanvasInput input{.mouse = mouse,
                               .released = released,
@@ -127,17 +131,25 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             const Point p = canvasPoint(controls.view, extent, mouse.x, mouse.y);
             input.x = p.x;
             input.y = p.y;
-            if (hooks.canvasInput(input, shown)) canvasStale = true;
+            if (takePaintInput(stroke, painting, input)) {
+                canvasStale = true;
+                seamMarks.reset();
+            }
+            if (hooks.canvasInput && hooks.canvasInput(input, shown)) canvasStale = true;
+            // The painted map is saved even when this frame also asked to quit, as F2's tiles are.
+            if (input.ctrl && released[kScanS] && hooks.saveMap) {
+                saveProblem = hooks.saveMap(shown, painting.map);
+                showReasons();
+            }
         }
         const bool presenting = framesToPresent > 0 || canvasStale;
         if (presenting) {
-            if (canvasStale && !drawCanvas(canvas, shown, background)) canvas = DrawingArea{};
+            if (canvasStale && !drawCanvas(canvas, shown, background, &painting.map)) canvas = DrawingArea{};
             canvasStale = false;
             renderView(canvas.backBuffer, controls.view, area.backBuffer, background);
             if (controls.grid) drawMapGrid(area.backBuffer, controls.view, extent, shown);
             if (controls.seams) {
-                if (!seamMarks) seamMarks = seamEdges(checkSeams(shown.job, shown.sources), unavoidableMismatches(shown.job),
-                                                      sampleMapAtlasCells());
+                if (!seamMarks) seamMarks = mapSeamEdges(shown, painting.map);
                 drawSeamMarks(area.backBuffer, controls.view, extent, shown, *seamMarks);
             }
         }

@@ -7,6 +7,7 @@
 #include "image/drawing_area.h"
 #include "platform/result.h"
 #include "image/colour.h"
+#include "synth/corner_map.h"
 #include "synth/loaded_job.h"
 
 constexpr Colour kClearColour = rgb(68, 68, 68);
@@ -46,14 +47,19 @@ struct FrameLoopHooks {
     // Returns whether the canvas changed and must be drawn again (drawPanel and drawSampleMap
     // over the clear colour); it is then shown in this frame.
     std::function<bool(const CanvasInput& input, LoadedJob& shown)> canvasInput = {};
+    // Ctrl+S was released: save the painted sample map. Gives why nothing was saved, for the
+    // title, as save does.
+    std::function<std::string(const LoadedJob& shown, const CornerMap& painted)> saveMap = {};
 };
 
 // Runs frames until Esc is released or the window is asked to close. The frame is drawn onto a
 // canvas (canvas.h) that the window shows at a zoom step and offset (view.h), with the keys and
 // mouse of the README's table. A frame is presented only when its picture changed or the window
 // lost it: the first frame on black, the second on the clear colour, then after a reload, a
-// change of view, of the client size or of the canvas, or a repaint event. The canvas is drawn
-// again only after a reload or when the canvas hook says so. The area presented is resized to
+// change of view, of the client size or of the canvas, or a repaint event. The sample map is
+// painted with the mouse (paint_input.h); the painted corners stay over a reload of the same
+// shape, tile size and number of terrains. The canvas is drawn again only after a reload, a
+// painted change or when the canvas hook says so. The area presented is resized to
 // the window's client size. A failed reload keeps the
 // tiles shown and puts its reason in the title, until a reload succeeds; a failed save puts its
 // reason there after it, until a save or a reload succeeds; the warnings of the images shown

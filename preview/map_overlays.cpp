@@ -6,6 +6,7 @@
 #include "image/pixel_format.h"
 #include "preview/sample_map.h"
 #include "synth/corner_cells.h"
+#include "synth/terrain_levels.h"
 #include "synth/sample_map_cells.h"
 
 namespace {
@@ -105,4 +106,31 @@ void drawSeamMarks(Sprite& window, const View& view, const CanvasExtent& extent,
             drawLine(window, {a.x + shift.x, a.y + shift.y}, {b.x + shift.x, b.y + shift.y}, kSeamColour);
         }
     }
+}
+
+std::vector<MapEdge> mapSeamEdges(const LoadedJob& shown, const CornerMap& map)
+{
+    std::vector<MapEdge> edges;
+    const int terrains = terrainCount(shown.job);
+    for (int level = 1; level < terrains; ++level) {
+        const JobSpec job = levelJob(shown.job, level);
+        const Sources& sources = level == 1 ? shown.sources : shown.upperSources[static_cast<std::size_t>(level - 2)];
+        // Each cell as the two-terrain cell of this level: B where a corner is this terrain or above.
+        std::array<int, 256> cells{};
+        for (int r = 0; r < 16; ++r) {
+            for (int c = 0; c < 16; ++c) {
+                const CellCorners k = cellCorners(map, c, r);
+                const auto b = [level](int terrain) { return terrain >= level ? 1 : 0; };
+                cells[static_cast<std::size_t>(16 * r + c)] =
+                    atlasCellOfCorners(2, {b(k.topLeft), b(k.topRight), b(k.bottomRight), b(k.bottomLeft)});
+            }
+        }
+        for (const MapEdge& e : seamEdges(checkSeams(job, sources), unavoidableMismatches(job), cells)) {
+            const bool known = std::any_of(edges.begin(), edges.end(), [&](const MapEdge& m) {
+                return m.row == e.row && m.column == e.column && m.south == e.south;
+            });
+            if (!known) edges.push_back(e);
+        }
+    }
+    return edges;
 }

@@ -6,6 +6,7 @@
 #include "image/sprites.h"
 #include "preview/canvas.h"
 #include "preview/view.h"
+#include "synth/corner_map.h"
 #include "synth/loaded_job.h"
 #include "synth/seam_check.h"
 
@@ -22,6 +23,11 @@ struct MapEdge {
 // The edges of a 16 x 16 map of atlas cells (kCellQuarters' numbers) where checkSeams found the
 // two cells' terrains to disagree (more mismatches than unavoidableMismatches).
 std::vector<MapEdge> seamEdges(const std::vector<Seam>& seams, int unavoidable, const std::array<int, 256>& cells);
+
+// The edges of the shown map (16 x 16 cells) that show a seam: for every level of the job (a
+// two-terrain set of one terrain over the one below), the edges whose two-terrain cells of that
+// level checkSeams found to disagree.
+std::vector<MapEdge> mapSeamEdges(const LoadedJob& shown, const CornerMap& map);
 
 // The sample map's cells as atlas cells: tiles 0 to 11 as themselves, tile A and tile B as
 // kTileACell and kTileBCell.
