@@ -22,6 +22,23 @@ std::string sizeText(std::int64_t width, std::int64_t height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
+// Adds the Tiled and Godot files the choice asks for, after the atlas; their failure otherwise.
+std::optional<Failure> addMapEditorFiles(std::vector<ExportFile>& files, const JobSpec& job, int W, int H,
+                                         ImageFormat atlasFormat, const ExportChoice& choice)
+{
+    if (choice.tiled) {
+        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, W, H, atlasFormat);
+        if (!tiled) return tiled.failure();
+        files.insert(files.end(), tiled->begin(), tiled->end());
+    }
+    if (choice.godot) {
+        const Result<std::vector<ExportFile>> godot = godotFiles(job, W, H);
+        if (!godot) return godot.failure();
+        files.insert(files.end(), godot->begin(), godot->end());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string atlasTooBigMessage(const ExportChoice& choice, int W, int H)
@@ -69,18 +86,7 @@ Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportCh
     const Result<TileBands> atlasBands = prepareTileBands(job, sources, atlasFormat == ImageFormat::png);
     if (!atlasBands) return Failure{atlasBands.error};
     files->push_back(atlasFile(*atlasBands, atlasFormat, atlasMemoryLine(choice)));
-    const auto append = [&files](const Result<std::vector<ExportFile>>& more) {
-        if (more) files->insert(files->end(), more->begin(), more->end());
-        return bool(more);
-    };
-    if (choice.tiled) {
-        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, W, H, atlasFormat);
-        if (!append(tiled)) return tiled;
-    }
-    if (choice.godot) {
-        const Result<std::vector<ExportFile>> godot = godotFiles(job, W, H);
-        if (!append(godot)) return godot;
-    }
+    if (const std::optional<Failure> failed = addMapEditorFiles(*files, job, W, H, atlasFormat, choice)) return *failed;
     return files;
 }
 
@@ -100,17 +106,6 @@ Result<std::vector<ExportFile>> terrainExportFiles(std::shared_ptr<const Terrain
     std::vector<ExportFile> files = {terrainAtlasFile(levels, atlasFormat, threads, "not enough memory for the atlas.")};
     if (choice.cells)
         for (ExportFile& cell : cellFiles(levels, format)) files.push_back(std::move(cell));
-    const auto append = [&files](const Result<std::vector<ExportFile>>& more) {
-        if (more) files.insert(files.end(), more->begin(), more->end());
-        return bool(more);
-    };
-    if (choice.tiled) {
-        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, W, H, atlasFormat);
-        if (!append(tiled)) return tiled;
-    }
-    if (choice.godot) {
-        const Result<std::vector<ExportFile>> godot = godotFiles(job, W, H);
-        if (!append(godot)) return godot;
-    }
+    if (const std::optional<Failure> failed = addMapEditorFiles(files, job, W, H, atlasFormat, choice)) return *failed;
     return files;
 }
