@@ -108,9 +108,14 @@ TEST(PngWrite, FilesDecodeToThePixelsGiven)
         // 256 colours that differ only in alpha and red, the bytes a weak hash ignores.
         {"256 colours", 16, 16, [](int x, int y) { return std::uint32_t(255 - (y * 16 + x)) << 24 | std::uint32_t(y * 16 + x) << 16; },
          png_builder::kIndexed, 1},
-        // The 257th colour in the last pixel, bands after the first pass has filled the palette.
+        // The 257th colour in the last pixel, bands after the first pass has filled the palette;
+        // every pixel opaque, so no alpha is written.
         {"257 colours", 600, 100,
          [](int x, int y) { return y == 99 && x == 599 ? 0xFFFFFFFFu : 0xFF000000u | std::uint32_t((x + y) % 256) << 8; },
+         png_builder::kRgb, 1},
+        // Many colours and one translucent pixel past the 257th colour: alpha is written.
+        {"translucent after the palette", 600, 100,
+         [](int x, int y) { return 0xFF000000u - (y == 90 && x == 5 ? 0x01000000u : 0) | std::uint32_t((x * 7 + y) % 1024); },
          png_builder::kRgba, 1},
         {"tall, many bands, indexed", 3, 5000,
          [](int x, int y) { return 0xFF000000u | std::uint32_t((x + y) % 250) << 16; },
@@ -159,7 +164,8 @@ TEST(PngWrite, FilesDecodeToThePixelsGiven)
 
         // No row filter: every scanline starts with filter byte 0.
         const std::vector<std::uint8_t> lines = inflated(chunks);
-        const std::size_t rowBytes = 1 + static_cast<std::size_t>(c.width) * (c.colourType == png_builder::kRgba ? 4 : 1);
+        const std::size_t samples = c.colourType == png_builder::kRgba ? 4 : c.colourType == png_builder::kRgb ? 3 : 1;
+        const std::size_t rowBytes = 1 + static_cast<std::size_t>(c.width) * samples;
         ASSERT_EQ(lines.size(), rowBytes * static_cast<std::size_t>(c.height)) << c.name;
         for (std::size_t at = 0; at < lines.size(); at += rowBytes) ASSERT_EQ(lines[at], 0) << c.name << ", row " << at / rowBytes;
     }
