@@ -197,95 +197,98 @@ PartSettings settingsFor(std::size_t partData)
     return {bits, std::max(1, bits - 7)};
 }
 
+// Bytes that are written before they are read: no page is touched, and so made resident, for
+// nothing.
+struct Buffer {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+
+    void reserve(std::size_t n)
+    {
+        if (n > size) bytes.reset(new std::uint8_t[n]), size = n;
+    }
+};
+
 struct DeflatedPart {
-    std::vector<std::uint8_t> bytes;
+    Buffer out;
+    std::size_t outBytes = 0;
     uLong adler = 1;
     std::size_t length = 0;  // of the data deflated
 };
 
 // A raw deflate stream of the bytes on its own window: the last part ends the stream, any
 // other ends on a byte boundary with a sync flush, so the next part's blocks follow it.
-void deflatePart(const std::uint8_t* data, std::size_t count, bool last, PartSettings settings, DeflatedPart& out)
+void deflatePart(const std::uint8_t* data, std::size_t count, bool last, PartSettings settings, DeflatedPart& part)
 {
     z_stream s{};
     if (deflateInit2(&s, kCompressionLevel, Z_DEFLATED, -settings.windowBits, settings.memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
     const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&s, deflateEnd);
-    out.bytes.resize(deflateBound(&s, static_cast<uLong>(count)) + 16);
+    part.out.reserve(deflateBound(&s, static_cast<uLong>(count)) + 16);
     s.next_in = const_cast<Bytef*>(data);
     s.avail_in = static_cast<uInt>(count);
-    for (;;) {
-        s.next_out = out.bytes.data() + s.total_out;
-        s.avail_out = static_cast<uInt>(out.bytes.size() - s.total_out);
-        const int status = deflate(&s, last ? Z_FINISH : Z_SYNC_FLUSH);
-        if (status == Z_STREAM_END || (status == Z_OK && !last && s.avail_in == 0 && s.avail_out > 0)) break;
-        if (status != Z_OK && status != Z_BUF_ERROR) throw std::bad_alloc();
-        out.bytes.resize(out.bytes.size() * 2);
-    }
-    out.bytes.resize(s.total_out);
-    out.adler = adler32(1, data, static_cast<uInt>(count));
-    out.length = count;
+    s.next_out = part.out.bytes.get();
+    s.avail_out = static_cast<uInt>(part.out.size);
+    // The bound holds the whole stream with its flush, so one call does it.
+    const int status = deflate(&s, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (last ? status != Z_STREAM_END : status != Z_OK || s.avail_in != 0 || s.avail_out == 0) throw std::bad_alloc();
+    part.outBytes = s.total_out;
+    part.adler = adler32(1, data, static_cast<uInt>(count));
+    part.length = count;
 }
 
-// The zlib stream of the scanlines, in IDAT chunks: the scanlines are gathered a group of parts
-// at a time, the group's parts deflated side by side and handed on in order, their Adler-32
-// sums combined into the stream's.
+// Gives the scanline bytes [from, from + count) of the image data: a pointer to them, or to
+// `scratch` after filling it.
+using ScanlineBytes = std::function<const std::uint8_t*(std::size_t from, std::size_t count, Buffer& scratch)>;
+
+// The zlib stream of the scanlines, in IDAT chunks: a group of parts at a time (one part a
+// thread), the group's parts deflated side by side and handed on in order, their Adler-32 sums
+// combined into the stream's.
 struct ImageData {
     std::size_t total;  // scanline bytes in all
     std::size_t partBytes;
     int threads;
+    std::size_t groupBytes;
     PartSettings settings;
     IdatChunks& chunks;
-    std::vector<std::uint8_t> group;
     std::vector<DeflatedPart> parts;
-    std::size_t filled = 0, done = 0;
+    std::size_t done = 0;
     uLong adler = 1;
 
     ImageData(std::size_t total, const PngDeflate& split, IdatChunks& chunks)
         : total(total), partBytes(std::max<std::size_t>(split.partBytes, 1)), threads(std::max(split.threads, 1)),
           settings(settingsFor(std::min(total, partBytes))), chunks(chunks)
     {
-        // A group of one part a thread, no bigger than the image data.
         const std::size_t groupParts = static_cast<std::size_t>(std::clamp(threads, 1, hardwareThreads()));
-        group.resize(std::min(total, groupParts * partBytes));
-        parts.resize((group.size() + partBytes - 1) / partBytes);
+        groupBytes = std::min(total, groupParts * partBytes);
+        parts.resize((groupBytes + partBytes - 1) / partBytes);
         const auto cmf = static_cast<std::uint8_t>((settings.windowBits - 8) << 4 | 8);
         const auto flg = static_cast<std::uint8_t>(1 << 6);  // a fast level
         const std::uint8_t head[2] = {cmf, static_cast<std::uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31)};
         chunks.put(head, 2);
     }
 
-    void append(const std::uint8_t* bytes, std::size_t count)
-    {
-        while (count > 0) {
-            const std::size_t n = std::min(count, group.size() - filled);
-            std::copy(bytes, bytes + n, group.data() + filled);
-            filled += n, bytes += n, count -= n;
-            if (filled == group.size()) deflateGroup();
-        }
-    }
-
-    void deflateGroup()
+    // Deflates the next `count` bytes, at most groupBytes, and hands them on.
+    void deflateGroup(std::size_t count, const ScanlineBytes& bytes)
     {
         if (!chunks.ok) return;  // the sink failed: nothing more is written
-        const std::size_t count = (filled + partBytes - 1) / partBytes;
-        const bool lastGroup = done + filled == total;
-        runOnFreeThreads(count, threads, [&](std::size_t k) {
-            const std::size_t from = k * partBytes, n = std::min(partBytes, filled - from);
-            deflatePart(group.data() + from, n, lastGroup && k + 1 == count, settings, parts[k]);
+        const std::size_t n = (count + partBytes - 1) / partBytes;
+        const bool lastGroup = done + count == total;
+        runOnFreeThreads(n, threads, [&](std::size_t k) {
+            const std::size_t from = k * partBytes, length = std::min(partBytes, count - from);
+            Buffer scratch;
+            deflatePart(bytes(done + from, length, scratch), length, lastGroup && k + 1 == n, settings, parts[k]);
         });
-        for (std::size_t k = 0; k < count; ++k) {
-            chunks.put(parts[k].bytes.data(), parts[k].bytes.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            chunks.put(parts[k].out.bytes.get(), parts[k].outBytes);
             adler = adler32_combine(adler, parts[k].adler, static_cast<z_off_t>(parts[k].length));
         }
-        done += filled;
-        filled = 0;
+        done += count;
     }
 
     // After the last scanline: the Adler-32 sum, and the last chunk.
     void end()
     {
-        if (filled > 0) deflateGroup();
         std::uint8_t sum[4];
         put32(sum, static_cast<std::uint32_t>(adler));
         chunks.put(sum, 4);
@@ -293,9 +296,33 @@ struct ImageData {
     }
 };
 
-// The scanlines, each filter byte 0 and its samples: an indexed image's rows straight from the
-// first pass's indices; otherwise a second pass over the rows for their red, green, blue and,
-// unless every pixel is opaque, alpha.
+// An indexed image's scanlines straight from the first pass's indices: each part's bytes are
+// made where it is deflated.
+void writeIndexedData(const std::uint8_t* indices, std::size_t width, ImageData& data)
+{
+    const std::size_t line = width + 1;
+    const ScanlineBytes bytes = [&](std::size_t from, std::size_t count, Buffer& scratch) {
+        scratch.reserve(count);
+        std::uint8_t* to = scratch.bytes.get();
+        for (std::size_t at = from, end = from + count; at < end;) {
+            const std::size_t row = at / line, column = at % line;
+            if (column == 0) {
+                *to++ = 0;  // filter byte
+                ++at;
+                continue;
+            }
+            const std::size_t n = std::min(line - column, end - at);
+            std::copy_n(indices + row * width + column - 1, n, to);
+            to += n, at += n;
+        }
+        return scratch.bytes.get();
+    };
+    while (data.done < data.total && data.chunks.ok) data.deflateGroup(std::min(data.groupBytes, data.total - data.done), bytes);
+}
+
+// The scanlines, each filter byte 0 and its samples: an indexed image's rows from the first
+// pass's indices; otherwise a second pass over the rows for their red, green, blue and, unless
+// every pixel is opaque, alpha, gathered a group at a time.
 bool writeImageData(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Kind kind, const std::uint8_t* indices,
                     const PngDeflate& split, const PngSink& sink)
 {
@@ -303,28 +330,39 @@ bool writeImageData(const Bands& bands, const PngRows& rows, std::uint32_t* pixe
     const std::size_t samples = kind == Kind::indexed ? 1 : kind == Kind::rgb ? 3 : 4;
     IdatChunks chunks{sink};
     ImageData data(static_cast<std::size_t>(bands.height) * (1 + samples * width), split, chunks);
-    const std::uint8_t filter = 0;
     if (kind == Kind::indexed) {
-        for (int y = 0; y < bands.height && chunks.ok; ++y) {
-            data.append(&filter, 1);
-            data.append(indices + static_cast<std::size_t>(y) * width, width);
-        }
+        writeIndexedData(indices, width, data);
     } else {
-        const std::unique_ptr<std::uint8_t[]> line(new std::uint8_t[samples * width]);
+        Buffer group;
+        group.reserve(data.groupBytes);
+        std::size_t filled = 0;
+        const ScanlineBytes inGroup = [&](std::size_t from, std::size_t, Buffer&) { return group.bytes.get() + (from - data.done); };
+        const auto append = [&](const std::uint8_t* bytes, std::size_t count) {
+            while (count > 0) {
+                const std::size_t n = std::min(count, data.groupBytes - filled);
+                std::copy_n(bytes, n, group.bytes.get() + filled);
+                filled += n, bytes += n, count -= n;
+                if (filled == data.groupBytes || data.done + filled == data.total) {
+                    data.deflateGroup(filled, inGroup);
+                    filled = 0;
+                }
+            }
+        };
+        const std::unique_ptr<std::uint8_t[]> line(new std::uint8_t[1 + samples * width]);
+        line[0] = 0;  // filter byte
         for (int first = 0; first < bands.height && chunks.ok; first += bands.rows) {
             const int count = std::min(bands.rows, bands.height - first);
             rows(first, count, pixels);
             const std::uint32_t* in = pixels;
             for (int r = 0; r < count; ++r) {
-                std::uint8_t* out = line.get();
+                std::uint8_t* out = line.get() + 1;
                 for (std::size_t x = 0; x < width; ++x, ++in, out += samples) {
                     out[0] = static_cast<std::uint8_t>(*in >> 16);
                     out[1] = static_cast<std::uint8_t>(*in >> 8);
                     out[2] = static_cast<std::uint8_t>(*in);
                     if (samples == 4) out[3] = static_cast<std::uint8_t>(*in >> 24);
                 }
-                data.append(&filter, 1);
-                data.append(line.get(), samples * width);
+                append(line.get(), 1 + samples * width);
             }
         }
     }
