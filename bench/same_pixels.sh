@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Compares the output of two builds by pixels: the jobs of compare.sh (and a PNG-input job), and
 # the bundled examples, each written as BMP and as PNG, alone and with --tiled --godot. Image
-# files must decode to the same pixels, alpha included (ImageMagick's compare -metric AE), the
-# other files must be the same bytes. Prints each difference; exit status 1 if there is one.
+# files must decode to the same pixels, alpha included (PNG: same_png over libspng, which takes
+# any size; BMP: ImageMagick's compare -metric AE), the other files must be the same bytes. Prints each difference; exit status 1 if there is one.
 # Usage: bash bench/same_pixels.sh OLD_BUILD_DIR NEW_BUILD_DIR     (each with quiltforge-batch)
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: bash bench/same_pixels.sh OLD_BUILD_DIR NEW_BUILD_DIR" >&2; exit 2; }
@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh imagemagick
 old=$(cd "$1" && pwd)/quiltforge-batch new=$(cd "$2" && pwd)/quiltforge-batch
 make_job=$(cd "$2" && pwd)/bench/make_bench_job
+same_png=$(cd "$2" && pwd)/bench/same_png
 work=$(mktemp -d "${TMPDIR:-/tmp}/quiltforge-pixels-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 differences=0 compared=0
@@ -24,7 +25,11 @@ same_output() {  # NAME OLDFOLDER NEWFOLDER
       echo "$1: $name missing from the new output"; differences=$((differences + 1)); continue
     fi
     case $name in
-      *.bmp | *.png)
+      *.png)
+        if ! "$same_png" "$file" "$3/$name"; then
+          echo "$1: $name has other pixels"; differences=$((differences + 1))
+        fi ;;
+      *.bmp)
         if ! compare -metric AE "$file" "$3/$name" null: 2>/dev/null; then
           echo "$1: $name has other pixels"; differences=$((differences + 1))
         fi ;;

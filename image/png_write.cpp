@@ -14,9 +14,12 @@
 
 namespace {
 
-// zlib level: the fastest that keeps files near the size ImageMagick's default writes for the
-// same pixels (bench/README.md). No row filters: every scanline starts with filter byte 0.
+// zlib level and row filters: the smallest files at the same speed, near the size ImageMagick's
+// default writes for the same pixels (bench/README.md). Indexed rows are not filtered (filter
+// byte 0); rows of an image with more colours, painted or photographic texture, get the average
+// filter (3), which made such tiles 7 % smaller than none, more than sub, up or Paeth did.
 constexpr int kCompressionLevel = 3;
+constexpr std::uint8_t kManyColourFilter = 3;
 
 // Rows are read in bands of kBandPixels pixels, whatever the height, and of at most this many
 // rows.
@@ -296,6 +299,17 @@ struct ImageData {
     }
 };
 
+// The average filter: each byte less the mean, rounded down, of the byte one pixel to its left
+// and the byte above it (0 past the left edge).
+void averageFilter(const std::uint8_t* row, const std::uint8_t* above, std::size_t count, std::size_t pixelBytes, std::uint8_t* to)
+{
+    for (std::size_t i = 0; i < pixelBytes && i < count; ++i) to[i] = static_cast<std::uint8_t>(row[i] - (above[i] >> 1));
+    for (std::size_t i = pixelBytes; i < count; ++i) {
+        const unsigned left = row[i - pixelBytes], up = above[i];
+        to[i] = static_cast<std::uint8_t>(row[i] - ((left + up) >> 1));
+    }
+}
+
 // An indexed image's scanlines straight from the first pass's indices: each part's bytes are
 // made where it is deflated.
 void writeIndexedData(const std::uint8_t* indices, std::size_t width, ImageData& data)
@@ -320,9 +334,9 @@ void writeIndexedData(const std::uint8_t* indices, std::size_t width, ImageData&
     while (data.done < data.total && data.chunks.ok) data.deflateGroup(std::min(data.groupBytes, data.total - data.done), bytes);
 }
 
-// The scanlines, each filter byte 0 and its samples: an indexed image's rows from the first
+// The scanlines, each its filter byte and its samples: an indexed image's rows from the first
 // pass's indices; otherwise a second pass over the rows for their red, green, blue and, unless
-// every pixel is opaque, alpha, gathered a group at a time.
+// every pixel is opaque, alpha, filtered and gathered a group at a time.
 bool writeImageData(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Kind kind, const std::uint8_t* indices,
                     const PngDeflate& split, const PngSink& sink)
 {
@@ -348,21 +362,25 @@ bool writeImageData(const Bands& bands, const PngRows& rows, std::uint32_t* pixe
                 }
             }
         };
-        const std::unique_ptr<std::uint8_t[]> line(new std::uint8_t[1 + samples * width]);
-        line[0] = 0;  // filter byte
+        const std::size_t rowBytes = samples * width;
+        const std::unique_ptr<std::uint8_t[]> line(new std::uint8_t[1 + rowBytes]);
+        std::vector<std::uint8_t> raw(rowBytes), above(rowBytes, 0);  // the row above the first is zero
+        line[0] = kManyColourFilter;
         for (int first = 0; first < bands.height && chunks.ok; first += bands.rows) {
             const int count = std::min(bands.rows, bands.height - first);
             rows(first, count, pixels);
             const std::uint32_t* in = pixels;
             for (int r = 0; r < count; ++r) {
-                std::uint8_t* out = line.get() + 1;
+                std::uint8_t* out = raw.data();
                 for (std::size_t x = 0; x < width; ++x, ++in, out += samples) {
                     out[0] = static_cast<std::uint8_t>(*in >> 16);
                     out[1] = static_cast<std::uint8_t>(*in >> 8);
                     out[2] = static_cast<std::uint8_t>(*in);
                     if (samples == 4) out[3] = static_cast<std::uint8_t>(*in >> 24);
                 }
-                append(line.get(), 1 + samples * width);
+                averageFilter(raw.data(), above.data(), rowBytes, samples, line.get() + 1);
+                append(line.get(), 1 + rowBytes);
+                raw.swap(above);
             }
         }
     }

@@ -33,7 +33,8 @@ struct PngDeflate {
 // pixel) for an indexed PNG with PLTE and, when any entry is not opaque, tRNS; with more colours
 // it goes on to see whether every pixel is opaque, and a second pass encodes 8-bit RGB for an
 // opaque image, else 8-bit RGBA, in memory that does not grow with the height. Either way the
-// file decodes to the pixels as given. zlib level 3, no row filters. False for a size of 0 or
+// file decodes to the pixels as given. zlib level 3; indexed rows unfiltered, RGB and RGBA rows
+// with the average filter. False for a size of 0 or
 // over kMaxPngWritePixels, and when the sink fails or memory runs out.
 bool writePng(int width, int height, const PngRows& rows, const PngSink& sink, const PngDeflate& deflate = {});
 

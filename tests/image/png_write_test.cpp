@@ -116,7 +116,7 @@ TEST(PngWrite, FilesDecodeToThePixelsGiven)
          png_builder::kRgb, 1},
         // Many colours and one translucent pixel past the 257th colour: alpha is written.
         {"translucent after the palette", 600, 100,
-         [](int x, int y) { return 0xFF000000u - (y == 90 && x == 5 ? 0x01000000u : 0) | std::uint32_t((x * 7 + y) % 1024); },
+         [](int x, int y) { return (0xFF000000u - (y == 90 && x == 5 ? 0x01000000u : 0)) | std::uint32_t((x * 7 + y) % 1024); },
          png_builder::kRgba, 1},
         {"tall, many bands, indexed", 3, 5000,
          [](int x, int y) { return 0xFF000000u | std::uint32_t((x + y) % 250) << 16; },
@@ -163,12 +163,13 @@ TEST(PngWrite, FilesDecodeToThePixelsGiven)
         const std::optional<DecodedImage> strict = decodePng(w.file.data(), w.file.size());
         EXPECT_TRUE(strict) << c.name;
 
-        // No row filter: every scanline starts with filter byte 0.
+        // Indexed rows unfiltered (filter byte 0), rows of many colours with the average filter (3).
         const std::vector<std::uint8_t> lines = inflated(chunks);
         const std::size_t samples = c.colourType == png_builder::kRgba ? 4 : c.colourType == png_builder::kRgb ? 3 : 1;
         const std::size_t rowBytes = 1 + static_cast<std::size_t>(c.width) * samples;
+        const std::uint8_t filter = c.colourType == png_builder::kIndexed ? 0 : 3;
         ASSERT_EQ(lines.size(), rowBytes * static_cast<std::size_t>(c.height)) << c.name;
-        for (std::size_t at = 0; at < lines.size(); at += rowBytes) ASSERT_EQ(lines[at], 0) << c.name << ", row " << at / rowBytes;
+        for (std::size_t at = 0; at < lines.size(); at += rowBytes) ASSERT_EQ(lines[at], filter) << c.name << ", row " << at / rowBytes;
     }
 }
 
