@@ -156,30 +156,32 @@ std::vector<std::uint8_t> fileHead(int width, int height, Kind kind, const Palet
 }
 
 // IDAT chunks of up to kChunkData bytes, each handed to the sink whole; after a failed sink
-// nothing more is handed.
+// nothing more is handed. A small image's chunk buffer is as small as its data: twelve 256 KiB
+// buffers for twelve 2 KiB tiles cost a small job a fifth of its time.
 struct IdatChunks {
     const PngSink& sink;
-    std::vector<std::uint8_t> chunk = std::vector<std::uint8_t>(8 + kChunkData + 4);
+    std::size_t most;  // data a chunk holds
+    std::unique_ptr<std::uint8_t[]> chunk{new std::uint8_t[8 + most + 4]};
     std::size_t filled = 0;
     bool ok = true;
 
     void put(const std::uint8_t* bytes, std::size_t count)
     {
         while (count > 0 && ok) {
-            const std::size_t n = std::min(count, kChunkData - filled);
-            std::copy(bytes, bytes + n, chunk.data() + 8 + filled);
+            const std::size_t n = std::min(count, most - filled);
+            std::copy(bytes, bytes + n, chunk.get() + 8 + filled);
             filled += n, bytes += n, count -= n;
-            if (filled == kChunkData) end();
+            if (filled == most) end();
         }
     }
     // Hands the chunk so far, if it holds anything.
     void end()
     {
         if (filled == 0 || !ok) return;
-        put32(chunk.data(), static_cast<std::uint32_t>(filled));
-        std::copy_n("IDAT", 4, chunk.data() + 4);
-        put32(chunk.data() + 8 + filled, static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(4 + filled))));
-        ok = sink(chunk.data(), 12 + filled);
+        put32(chunk.get(), static_cast<std::uint32_t>(filled));
+        std::copy_n("IDAT", 4, chunk.get() + 4);
+        put32(chunk.get() + 8 + filled, static_cast<std::uint32_t>(crc32(0, chunk.get() + 4, static_cast<uInt>(4 + filled))));
+        ok = sink(chunk.get(), 12 + filled);
         filled = 0;
     }
 };
@@ -342,8 +344,9 @@ bool writeImageData(const Bands& bands, const PngRows& rows, std::uint32_t* pixe
 {
     const auto width = static_cast<std::size_t>(bands.width);
     const std::size_t samples = kind == Kind::indexed ? 1 : kind == Kind::rgb ? 3 : 4;
-    IdatChunks chunks{sink};
-    ImageData data(static_cast<std::size_t>(bands.height) * (1 + samples * width), split, chunks);
+    const std::size_t total = static_cast<std::size_t>(bands.height) * (1 + samples * width);
+    IdatChunks chunks{sink, std::min(kChunkData, total + total / 8 + 64)};
+    ImageData data(total, split, chunks);
     if (kind == Kind::indexed) {
         writeIndexedData(indices, width, data);
     } else {
