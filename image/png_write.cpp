@@ -25,6 +25,11 @@ constexpr std::uint8_t kManyColourFilter = 3;
 // rows.
 constexpr int kMostBandRows = 64;
 
+// Parts deflated side by side for one image; for an image of kBigImageData bytes of scanlines
+// or more, one a core.
+constexpr int kTileGroupParts = 4;
+constexpr std::size_t kBigImageData = std::size_t{32} << 20;
+
 // The most data an IDAT chunk holds: pieces handed to the sink stay small whatever the image.
 constexpr std::size_t kChunkData = std::size_t{256} << 10;
 
@@ -264,7 +269,11 @@ struct ImageData {
         : total(total), partBytes(std::max<std::size_t>(split.partBytes, 1)), threads(std::max(split.threads, 1)),
           settings(settingsFor(std::min(total, partBytes))), chunks(chunks)
     {
-        const std::size_t groupParts = static_cast<std::size_t>(std::clamp(threads, 1, hardwareThreads()));
+        // Tiles are written many at once: a few parts a file keep the memory of twelve files in
+        // flight small (every part's buffers are fresh memory). A big image, the atlas, is
+        // mostly written alone after the tiles: a part for every core.
+        const int most = total >= kBigImageData ? hardwareThreads() : kTileGroupParts;
+        const std::size_t groupParts = static_cast<std::size_t>(std::clamp(threads, 1, most));
         groupBytes = std::min(total, groupParts * partBytes);
         parts.resize((groupBytes + partBytes - 1) / partBytes);
         const auto cmf = static_cast<std::uint8_t>((settings.windowBits - 8) << 4 | 8);
@@ -281,7 +290,8 @@ struct ImageData {
         const bool lastGroup = done + count == total;
         runOnFreeThreads(n, threads, [&](std::size_t k) {
             const std::size_t from = k * partBytes, length = std::min(partBytes, count - from);
-            Buffer scratch;
+            // Kept by the thread for its next part: fresh memory costs more than the copy.
+            thread_local Buffer scratch;
             deflatePart(bytes(done + from, length, scratch), length, lastGroup && k + 1 == n, settings, parts[k]);
         });
         for (std::size_t k = 0; k < n; ++k) {
