@@ -56,11 +56,15 @@ TEST(WorkThreads, ACallOnFreeThreadsGetsHelpersUpToItsThreads)
         runOnFreeThreads(runs.size(), 4, [&](std::size_t i) {
             opened = true;
             ++runs[i];
-            {
+            const auto others = [&] {
                 const std::lock_guard<std::mutex> noted(noting);
                 workers.insert(std::this_thread::get_id());
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+                return workers.size() > 1;
+            };
+            // The first task waits for another thread to take tasks of this call (at most 5 s).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (i == 0 && !others() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            others();
         });
     });
     for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], 1) << "task " << i;
