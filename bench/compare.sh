@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # quiltforge-batch beside three ImageMagick arrangements that make the same twelve tiles, and beside
-# the bare floor of reading the five inputs and writing the twelve outputs (io_baseline). Checks the
-# pixels first, then prints the median wall time over RUNS runs and the peak memory of each, for
-# BMP and for PNG output (with the twelve files' total size), and last 100 copies of the small job
-# in one batch call against 100 ImageMagick runs of it, 15 at a time.
+# its floor: for BMP the bare reading of the five inputs and writing of the twelve outputs
+# (io_baseline), for PNG the writer's deflate alone on the same scanlines on every core
+# (deflate_floor). Checks the pixels first, then prints the median wall time over RUNS runs and
+# the peak memory of each, for BMP and for PNG output (with the twelve files' total size), and
+# last 100 copies of the small job in one batch call against 100 ImageMagick runs of it, 15 at a
+# time. The batch command and io_baseline are timed by hyperfine without a shell in between.
+# The jobs: three textured ones and one of fine-grained texture (make_bench_job ... fine).
 # Usage (after make build): bash bench/compare.sh      RUNS=9 bash bench/compare.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh imagemagick time
+bash scripts/install-deps.sh imagemagick time hyperfine
 root=$PWD
 batch=$root/build/quiltforge-batch
 make_job=$root/build/bench/make_bench_job
 io_baseline=$root/build/bench/io_baseline
+deflate_floor=$root/build/bench/deflate_floor
 runs=${RUNS:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -158,7 +162,7 @@ magick_parallel() {  # JOBFOLDER OUT W H ISOMETRIC ROWSHIFT
   wait
 }
 
-run_batch() { "$batch" --format "$ext" "$1/job.txt" >/dev/null; }  # writes JOBFOLDER/out
+run_batch() { "$batch" --format "$ext" "$1/job.txt" >/dev/null 2>&1; }  # writes JOBFOLDER/out (bench jobs need not join)
 run_io() { "$io_baseline" "$1" "$2" "$3" "$4"; }
 
 # The same colours in every tile. The batch command's PNG tiles have alpha 0 (on black) where
@@ -198,23 +202,49 @@ measure() {
   echo "$median $peak"
 }
 
+# Median wall time in ms of a program run by hyperfine without a shell, over $runs runs after
+# one warm-up, OUTFOLDER removed before each run: OUTFOLDER PROGRAM ARGS...
+hyper_ms() {
+  local out=$1; shift
+  hyperfine -N --runs "$runs" --warmup 1 --prepare "rm -rf $out" --export-json "$work/hyperfine.json" -- "$*" >/dev/null 2>&1
+  rm -rf "$out"
+  grep -o '"median": *[0-9.e+-]*' "$work/hyperfine.json" | head -1 | awk '{ printf "%.2f", $2 * 1000 }'
+}
+
+# Times any job against the bare write of the same bytes: the batch command on JOBFILE with the
+# options given, then io_baseline --sizes writing files of the sizes the run wrote, both without
+# a shell. Prints "JOB batch-ms write-ms ratio". For jobs of other kinds (many terrains, --tiled
+# --godot): time_against_write job.quilt.toml --tiled --godot
+time_against_write() {  # JOBFILE [OPTIONS...]
+  local job=$1; shift
+  local folder sizes=() file batch_ms write_ms
+  folder=$("$batch" "$@" "$job" 2>/dev/null)
+  for file in "$folder"*; do sizes+=("$(stat -c %s "$file")"); done
+  rm -rf "$folder"
+  batch_ms=$(hyper_ms "${folder%/}" "$batch" "$@" "$job")
+  write_ms=$(hyper_ms "$work/bare-write" "$io_baseline" --sizes "$work/bare-write" "${sizes[@]}")
+  echo "$job $batch_ms $write_ms $(ratio "$batch_ms" "$write_ms")"
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 faster() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
-for job in "64 32 1 1" "512 512 0 0" "2048 1024 1 0"; do
-  read -r w h iso shift <<<"$job"
+jobs=("64 32 1 1 -" "512 512 0 0 -" "2048 1024 1 0 -" "1024 512 1 0 fine")
+for job in "${jobs[@]}"; do
+  read -r w h iso shift texture <<<"$job"
   in=$work/job-$w-$h
   mkdir "$in"
-  "$make_job" "$in" "$w" "$h" "$iso" "$shift"
+  if [ "$texture" = fine ]; then "$make_job" "$in" "$w" "$h" "$iso" "$shift" bmp fine; else "$make_job" "$in" "$w" "$h" "$iso" "$shift"; fi
 done
 
 for format in bmp png; do
   set_format "$format"
   echo "$format output"
-  printf '%-28s %9s %9s %9s %9s %8s %8s %8s %9s %9s %11s %11s\n' job batch-ms job-ms tile-ms par-ms io-ms \
-    "im/batch" "batch/io" batch-MiB im-MiB batch-bytes im-bytes
-  for job in "64 32 1 1" "512 512 0 0" "2048 1024 1 0"; do
-    read -r w h iso shift <<<"$job"
+  floor_name=io-ms; [ "$format" = png ] && floor_name=deflate-ms
+  printf '%-34s %9s %9s %9s %9s %10s %8s %11s %9s %9s %11s %11s\n' job batch-ms job-ms tile-ms par-ms "$floor_name" \
+    "im/batch" "batch/floor" batch-MiB im-MiB batch-bytes im-bytes
+  for job in "${jobs[@]}"; do
+    read -r w h iso shift texture <<<"$job"
     in=$work/job-$w-$h
     run_batch "$in" && mv "$in/out" "$work/check-batch"
     magick_per_job "$in" "$work/check-job" "$w" "$h" "$iso" "$shift"
@@ -227,18 +257,24 @@ for format in bmp png; do
       fi
     done
     batch_bytes=$(files_bytes "$work/check-batch") im_bytes=$(files_bytes "$work/check-parallel")
+    if [ "$format" = png ]; then
+      floor_ms=$("$deflate_floor" --runs "$runs" "$work"/check-batch/*.png 2>/dev/null)
+    else
+      floor_ms=$(hyper_ms "$work/io" "$io_baseline" "$in" "$work/io" "$w" "$h")
+    fi
     rm -rf "$work"/check-*
-    read -r batch_ms batch_mib <<<"$(measure run_batch "$in")"
+    batch_ms=$(hyper_ms "$in/out" "$batch" --format "$ext" "$in/job.txt")
+    read -r _ batch_mib <<<"$(runs=1 measure run_batch "$in")"
     read -r job_ms job_mib <<<"$(measure magick_per_job "$in" "$w" "$h" "$iso" "$shift")"
     read -r tile_ms tile_mib <<<"$(measure magick_per_tile "$in" "$w" "$h" "$iso" "$shift")"
     read -r par_ms par_mib <<<"$(measure magick_parallel "$in" "$w" "$h" "$iso" "$shift")"
-    read -r io_ms _ <<<"$(measure run_io "$in" "$w" "$h")"
     best_ms=$job_ms best_mib=$job_mib
     if faster "$tile_ms" "$best_ms"; then best_ms=$tile_ms best_mib=$tile_mib; fi
     if faster "$par_ms" "$best_ms"; then best_ms=$par_ms best_mib=$par_mib; fi
     kind=square; [ "$iso" != 0 ] && kind="isometric, rowShift $shift"
-    printf '%-28s %9s %9s %9s %9s %8s %8s %8s %9s %9s %11s %11s\n' "$w x $h $kind" "$batch_ms" "$job_ms" "$tile_ms" \
-      "$par_ms" "$io_ms" "$(ratio "$best_ms" "$batch_ms")" "$(ratio "$batch_ms" "$io_ms")" "$batch_mib" "$best_mib" \
+    [ "$texture" = fine ] && kind+=", fine"
+    printf '%-34s %9s %9s %9s %9s %10s %8s %11s %9s %9s %11s %11s\n' "$w x $h $kind" "$batch_ms" "$job_ms" "$tile_ms" \
+      "$par_ms" "$floor_ms" "$(ratio "$best_ms" "$batch_ms")" "$(ratio "$batch_ms" "$floor_ms")" "$batch_mib" "$best_mib" \
       "$batch_bytes" "$im_bytes"
   done
 done

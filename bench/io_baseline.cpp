@@ -1,6 +1,8 @@
 // The floor for one batch run: read the five input files of a job and write twelve files of the
-// size of its output tiles into a new folder, and nothing else.
-// Usage: io_baseline JOBFOLDER OUTFOLDER W H
+// size of its output tiles into a new folder, and nothing else. With --sizes, only the bare
+// write of files of the sizes given (named 0, 1, ...) into a new folder, one write each: the
+// floor of any job whose output sizes are known.
+// Usage: io_baseline JOBFOLDER OUTFOLDER W H      io_baseline --sizes OUTFOLDER SIZE...
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +12,33 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+bool writeFile(const std::string& name, const std::vector<char>& bytes)
+{
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    return fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && close(fd) == 0;
+}
+
+int writeSizes(int argc, char** argv)
+{
+    const std::string out = argv[2];
+    if (mkdir(out.c_str(), 0777) != 0) return 1;
+    std::vector<char> bytes;
+    for (int n = 3; n < argc; ++n) {
+        bytes.assign(static_cast<std::size_t>(std::atoll(argv[n])), 1);
+        if (!writeFile(out + "/" + std::to_string(n - 3), bytes)) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::string(argv[1]) == "--sizes") return writeSizes(argc, argv);
     if (argc != 5) {
-        std::fputs("usage: io_baseline JOBFOLDER OUTFOLDER W H\n", stderr);
+        std::fputs("usage: io_baseline JOBFOLDER OUTFOLDER W H | --sizes OUTFOLDER SIZE...\n", stderr);
         return 2;
     }
     const std::string in = argv[1], out = argv[2];
@@ -32,9 +57,7 @@ int main(int argc, char** argv)
     const std::vector<char> tile(static_cast<std::size_t>(54 + (w * 3 + 3) / 4 * 4 * h), 1);
     for (int n = 0; n < 12; ++n) {
         const std::string name = out + "/" + (n < 10 ? "0" : "") + std::to_string(n) + ".bmp";
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (fd < 0 || write(fd, tile.data(), tile.size()) != static_cast<ssize_t>(tile.size()) || close(fd) != 0)
-            return 1;
+        if (!writeFile(name, tile)) return 1;
     }
     return 0;
 }

@@ -1,8 +1,10 @@
 // Writes a job for the benchmarks into a folder: textured tiles A and B, three masks with red,
 // green and (isometric jobs: outside the diamond) black, and job.txt naming them. Its output
 // folder is FOLDER/out. The images are BMP files, or with FORMAT png PNG files whose black is
-// transparent.
-// Usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT [bmp|png]
+// transparent. With `fine` the tiles are fine-grained texture, as painted or photographic tiles
+// are (each channel of each pixel one of 96 values: deflate saves little), and cover the whole
+// rectangle, the masks too.
+// Usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT [bmp|png] [fine]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,22 +64,27 @@ void write(const std::string& path, const Picture& p)
 
 int main(int argc, char** argv)
 {
-    const std::string ext = argc == 7 ? argv[6] : "bmp";
-    if ((argc != 6 && argc != 7) || (ext != "bmp" && ext != "png")) {
-        std::fputs("usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT [bmp|png]\n", stderr);
+    const std::string ext = argc >= 7 ? argv[6] : "bmp";
+    const bool fine = argc == 8 && std::string(argv[7]) == "fine";
+    if (argc < 6 || argc > 8 || (ext != "bmp" && ext != "png") || (argc == 8 && !fine)) {
+        std::fputs("usage: make_bench_job FOLDER W H ISOMETRIC ROWSHIFT [bmp|png] [fine]\n", stderr);
         return 2;
     }
     const std::string folder = argv[1];
     const int w = std::atoi(argv[2]), h = std::atoi(argv[3]);
     const bool isometric = std::atoi(argv[4]) != 0;
-    auto outside = [&](int x, int y) { return isometric && !insideDiamond(x, y, w, h); };
+    auto outside = [&](int x, int y) { return isometric && !fine && !insideDiamond(x, y, w, h); };
+    // A channel of fine texture: one of 96 values around the base.
+    auto grain = [](unsigned base, unsigned h) { return base + h % 96; };
     write(folder + "/a." + ext, picture(w, h, [&](int x, int y) {
-              const unsigned n = hash(x, y, 1) % 40;
-              return outside(x, y) ? 0 : rgb(50 + n / 2, 120 + n, 40);
+              const unsigned n = hash(x, y, 1);
+              if (fine) return rgb(grain(20, n), grain(100, n >> 8), grain(10, n >> 16));
+              return outside(x, y) ? 0 : rgb(50 + n % 40 / 2, 120 + n % 40, 40);
           }));
     write(folder + "/b." + ext, picture(w, h, [&](int x, int y) {
-              const unsigned n = hash(x, y, 2) % 30;
-              return outside(x, y) ? 0 : rgb(200 + n, 180 + n, 120);
+              const unsigned n = hash(x, y, 2);
+              if (fine) return rgb(grain(150, n), grain(130, n >> 8), grain(90, n >> 16));
+              return outside(x, y) ? 0 : rgb(200 + n % 30, 180 + n % 30, 120);
           }));
     for (int layer = 0; layer < 3; ++layer)
         write(folder + "/mask" + std::to_string(layer) + "." + ext, picture(w, h, [&](int x, int y) {

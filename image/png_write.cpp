@@ -1,25 +1,37 @@
 #include "image/png_write.h"
 
-#include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "image/pixel_format.h"
 #include "platform/pixel_memory.h"
+#include "platform/work_threads.h"
 
 namespace {
 
-// zlib level and row filter: the fastest that keeps files near the size ImageMagick's default
-// writes for the same pixels (bench/README.md).
+// zlib level and row filters: the smallest files at the same speed, near the size ImageMagick's
+// default writes for the same pixels (bench/README.md). Indexed rows are not filtered (filter
+// byte 0); rows of an image with more colours, painted or photographic texture, get the average
+// filter (3), which made such tiles 7 % smaller than none, more than sub, up or Paeth did.
 constexpr int kCompressionLevel = 3;
-constexpr int kFilters = SPNG_FILTER_CHOICE_NONE;
+constexpr std::uint8_t kManyColourFilter = 3;
 
-// Rows are read and compressed in bands of kBandPixels pixels, whatever the height, and of at
-// most this many rows.
+// Rows are read in bands of kBandPixels pixels, whatever the height, and of at most this many
+// rows.
 constexpr int kMostBandRows = 64;
+
+// Parts deflated side by side for one image; for an image of kBigImageData bytes of scanlines
+// or more, one a core.
+constexpr int kTileGroupParts = 4;
+constexpr std::size_t kBigImageData = std::size_t{32} << 20;
+
+// The most data an IDAT chunk holds: pieces handed to the sink stay small whatever the image.
+constexpr std::size_t kChunkData = std::size_t{256} << 10;
 
 // Up to 256 colours in order of first appearance, each with its index, by open addressing on
 // the high bits of a multiplicative hash: the low bits of the product depend only on the low
@@ -61,135 +73,350 @@ struct Bands {
     int rows;  // a band's rows; the last band may have fewer
 };
 
-// First pass: the image's palette and each pixel's index in it, or false from its 257th colour
-// on (the rest is not read).
-bool findPalette(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Palette& palette,
+enum class Kind { indexed, rgb, rgba };
+
+bool allOpaque(const std::uint32_t* pixels, std::size_t count)
+{
+    std::uint32_t all = 0xFF000000u;
+    for (std::size_t i = 0; i < count; ++i) all &= pixels[i];
+    return all == 0xFF000000u;
+}
+
+// First pass: the image's palette and each pixel's index in it; from its 257th colour on only
+// whether every pixel is opaque, up to the first that is not.
+Kind findPalette(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Palette& palette,
                  std::uint8_t* indices)
 {
     // Neighbours mostly share a colour: comparing with the last one saves most of the lookups.
     std::uint32_t last = 0;
     std::uint8_t lastIndex = 0;
+    bool indexed = true;
     for (int first = 0; first < bands.height; first += bands.rows) {
         const int count = std::min(bands.rows, bands.height - first);
         rows(first, count, pixels);
         const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(bands.width);
-        for (std::size_t i = 0; i < n; ++i, ++indices) {
-            if (pixels[i] != last || palette.count == 0) {
-                if (!addColour(palette, pixels[i])) return false;
-                last = pixels[i];
-                lastIndex = static_cast<std::uint8_t>(palette.index[slotOf(palette, last)]);
+        if (indexed) {
+            for (std::size_t i = 0; i < n; ++i, ++indices) {
+                if (pixels[i] != last || palette.count == 0) {
+                    if (!addColour(palette, pixels[i])) {
+                        indexed = false;
+                        break;
+                    }
+                    last = pixels[i];
+                    lastIndex = static_cast<std::uint8_t>(palette.index[slotOf(palette, last)]);
+                }
+                *indices = lastIndex;
             }
-            *indices = lastIndex;
+        }
+        if (!indexed && !allOpaque(pixels, n)) return Kind::rgba;
+    }
+    if (indexed) return Kind::indexed;
+    for (int i = 0; i < palette.count; ++i)
+        if (palette.entries[static_cast<std::size_t>(i)] >> 24 != 0xFF) return Kind::rgba;
+    return Kind::rgb;
+}
+
+void put32(std::uint8_t* at, std::uint32_t v)
+{
+    at[0] = static_cast<std::uint8_t>(v >> 24);
+    at[1] = static_cast<std::uint8_t>(v >> 16);
+    at[2] = static_cast<std::uint8_t>(v >> 8);
+    at[3] = static_cast<std::uint8_t>(v);
+}
+
+// Appends a chunk: length, type, data, CRC.
+void addChunk(std::vector<std::uint8_t>& file, std::string_view type, const std::uint8_t* data, std::size_t count)
+{
+    const std::size_t at = file.size();
+    file.resize(at + 12 + count);
+    put32(&file[at], static_cast<std::uint32_t>(count));
+    std::copy(type.begin(), type.end(), &file[at + 4]);
+    std::copy(data, data + count, &file[at + 8]);
+    const auto crc = crc32(0, &file[at + 4], static_cast<uInt>(4 + count));
+    put32(&file[at + 8 + count], static_cast<std::uint32_t>(crc));
+}
+
+// The signature, IHDR, and for an indexed image PLTE and, when an entry is not opaque, tRNS.
+std::vector<std::uint8_t> fileHead(int width, int height, Kind kind, const Palette& palette)
+{
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> file(std::begin(kSignature), std::end(kSignature));
+    std::uint8_t header[13] = {};
+    put32(header, static_cast<std::uint32_t>(width));
+    put32(header + 4, static_cast<std::uint32_t>(height));
+    header[8] = 8;  // bit depth; compression, filter method and interlace stay 0
+    header[9] = kind == Kind::indexed ? 3 : kind == Kind::rgb ? 2 : 6;
+    addChunk(file, "IHDR", header, sizeof header);
+    if (kind != Kind::indexed) return file;
+    std::vector<std::uint8_t> plte, trns;
+    for (int i = 0; i < palette.count; ++i) {
+        const std::uint32_t e = palette.entries[static_cast<std::size_t>(i)];
+        plte.insert(plte.end(), {static_cast<std::uint8_t>(e >> 16), static_cast<std::uint8_t>(e >> 8), static_cast<std::uint8_t>(e)});
+        trns.push_back(static_cast<std::uint8_t>(e >> 24));
+    }
+    addChunk(file, "PLTE", plte.data(), plte.size());
+    if (std::any_of(trns.begin(), trns.end(), [](std::uint8_t a) { return a != 0xFF; }))
+        addChunk(file, "tRNS", trns.data(), trns.size());
+    return file;
+}
+
+// IDAT chunks of up to kChunkData bytes, each handed to the sink whole; after a failed sink
+// nothing more is handed. A small image's chunk buffer is as small as its data: twelve 256 KiB
+// buffers for twelve 2 KiB tiles cost a small job a fifth of its time.
+struct IdatChunks {
+    const PngSink& sink;
+    std::size_t most;  // data a chunk holds
+    std::unique_ptr<std::uint8_t[]> chunk{new std::uint8_t[8 + most + 4]};
+    std::size_t filled = 0;
+    bool ok = true;
+
+    void put(const std::uint8_t* bytes, std::size_t count)
+    {
+        while (count > 0 && ok) {
+            const std::size_t n = std::min(count, most - filled);
+            std::copy(bytes, bytes + n, chunk.get() + 8 + filled);
+            filled += n, bytes += n, count -= n;
+            if (filled == most) end();
         }
     }
-    return true;
-}
-
-// zlib's window and hash table sized to the image data, up to its defaults: a small tile
-// compresses the same with a window that holds all of it, and the default 256 KiB of state,
-// cleared for each of twelve 2 KiB files, was a quarter of a 64 x 32 job's time.
-bool setWindow(spng_ctx* c, std::size_t dataBytes)
-{
-    int bits = 9;  // zlib's smallest window
-    while (bits < 15 && (std::size_t{1} << bits) < dataBytes) ++bits;
-    return spng_set_option(c, SPNG_IMG_WINDOW_BITS, bits) == 0 &&
-           spng_set_option(c, SPNG_IMG_MEM_LEVEL, std::max(1, bits - 7)) == 0;
-}
-
-struct ContextFree {
-    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+    // Hands the chunk so far, if it holds anything.
+    void end()
+    {
+        if (filled == 0 || !ok) return;
+        put32(chunk.get(), static_cast<std::uint32_t>(filled));
+        std::copy_n("IDAT", 4, chunk.get() + 4);
+        put32(chunk.get() + 8 + filled, static_cast<std::uint32_t>(crc32(0, chunk.get() + 4, static_cast<uInt>(4 + filled))));
+        ok = sink(chunk.get(), 12 + filled);
+        filled = 0;
+    }
 };
 
-// libspng hands each piece of the file to the sink; a failed sink stops the encoder.
-int toSink(spng_ctx*, void* user, void* bytes, std::size_t count)
+// How one part is deflated: zlib's window and hash table sized to the data, up to its
+// defaults; a small tile compresses the same with a window that holds all of it, and the
+// default 256 KiB of state, cleared for each of twelve 2 KiB files, was a quarter of a 64 x 32
+// job's time.
+struct PartSettings {
+    int windowBits;
+    int memLevel;
+};
+
+PartSettings settingsFor(std::size_t partData)
 {
-    const PngSink& sink = *static_cast<const PngSink*>(user);
-    return sink(static_cast<const std::uint8_t*>(bytes), count) ? 0 : SPNG_IO_ERROR;
+    int bits = 9;  // zlib's smallest window
+    while (bits < 15 && (std::size_t{1} << bits) < partData) ++bits;
+    return {bits, std::max(1, bits - 7)};
 }
 
-// The header, and for an indexed image PLTE and, when an entry is not opaque, tRNS.
-bool setHeader(spng_ctx* c, int width, int height, const Palette* palette)
-{
-    spng_ihdr header{};
-    header.width = static_cast<std::uint32_t>(width);
-    header.height = static_cast<std::uint32_t>(height);
-    header.bit_depth = 8;
-    header.color_type = palette ? SPNG_COLOR_TYPE_INDEXED : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    if (spng_set_ihdr(c, &header) != 0) return false;
-    if (!palette) return true;
-    spng_plte plte{};
-    spng_trns trns{};
-    plte.n_entries = static_cast<std::uint32_t>(palette->count);
-    bool anyTransparent = false;
-    for (std::size_t i = 0; i < plte.n_entries; ++i) {
-        const std::uint32_t e = palette->entries[i];
-        plte.entries[i] = {static_cast<std::uint8_t>(e >> 16), static_cast<std::uint8_t>(e >> 8),
-                           static_cast<std::uint8_t>(e), 0};
-        trns.type3_alpha[i] = static_cast<std::uint8_t>(e >> 24);
-        anyTransparent |= trns.type3_alpha[i] != 0xFF;
+// Bytes that are written before they are read: no page is touched, and so made resident, for
+// nothing.
+struct Buffer {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+
+    void reserve(std::size_t n)
+    {
+        if (n > size) bytes.reset(new std::uint8_t[n]), size = n;
     }
-    trns.n_type3_entries = plte.n_entries;
-    return spng_set_plte(c, &plte) == 0 && (!anyTransparent || spng_set_trns(c, &trns) == 0);
+};
+
+struct DeflatedPart {
+    Buffer out;
+    std::size_t outBytes = 0;
+    uLong adler = 1;
+    std::size_t length = 0;  // of the data deflated
+};
+
+// A raw deflate stream of the bytes on its own window: the last part ends the stream, any
+// other ends on a byte boundary with a sync flush, so the next part's blocks follow it.
+void deflatePart(const std::uint8_t* data, std::size_t count, bool last, PartSettings settings, DeflatedPart& part)
+{
+    z_stream s{};
+    if (deflateInit2(&s, kCompressionLevel, Z_DEFLATED, -settings.windowBits, settings.memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&s, deflateEnd);
+    part.out.reserve(deflateBound(&s, static_cast<uLong>(count)) + 16);
+    s.next_in = const_cast<Bytef*>(data);
+    s.avail_in = static_cast<uInt>(count);
+    s.next_out = part.out.bytes.get();
+    s.avail_out = static_cast<uInt>(part.out.size);
+    // The bound holds the whole stream with its flush, so one call does it.
+    const int status = deflate(&s, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (last ? status != Z_STREAM_END : status != Z_OK || s.avail_in != 0 || s.avail_out == 0) throw std::bad_alloc();
+    part.outBytes = s.total_out;
+    part.adler = adler32(1, data, static_cast<uInt>(count));
+    part.length = count;
 }
 
-// Hands one row of samples to the encoder; it ends the file after the last.
-bool encodeRow(spng_ctx* c, const std::uint8_t* samples, std::size_t bytes, int row, int height)
-{
-    const int status = spng_encode_row(c, samples, bytes);
-    return status == 0 || (status == SPNG_EOI && row + 1 == height);
-}
+// Gives the scanline bytes [from, from + count) of the image data: a pointer to them, or to
+// `scratch` after filling it.
+using ScanlineBytes = std::function<const std::uint8_t*(std::size_t from, std::size_t count, Buffer& scratch)>;
 
-// The image data: an indexed image's rows straight from the first pass's indices; otherwise a
-// second pass over the rows for their red, green, blue and alpha.
-bool writeImageData(spng_ctx* c, const Bands& bands, const PngRows& rows, std::uint32_t* pixels, const Palette* palette,
-                    const std::uint8_t* indices)
-{
-    if (spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
-        return false;
-    const auto width = static_cast<std::size_t>(bands.width);
-    if (palette) {
-        for (int y = 0; y < bands.height; ++y)
-            if (!encodeRow(c, indices + static_cast<std::size_t>(y) * width, width, y, bands.height)) return false;
-        return true;
+// The zlib stream of the scanlines, in IDAT chunks: a group of parts at a time (one part a
+// thread), the group's parts deflated side by side and handed on in order, their Adler-32 sums
+// combined into the stream's.
+struct ImageData {
+    std::size_t total;  // scanline bytes in all
+    std::size_t partBytes;
+    int threads;
+    std::size_t groupBytes;
+    PartSettings settings;
+    IdatChunks& chunks;
+    std::vector<DeflatedPart> parts;
+    std::size_t done = 0;
+    uLong adler = 1;
+
+    ImageData(std::size_t total, const PngDeflate& split, IdatChunks& chunks)
+        : total(total), partBytes(std::max<std::size_t>(split.partBytes, 1)), threads(std::max(split.threads, 1)),
+          settings(settingsFor(std::min(total, partBytes))), chunks(chunks)
+    {
+        // Tiles are written many at once: a few parts a file keep the memory of twelve files in
+        // flight small (every part's buffers are fresh memory). A big image, the atlas, is
+        // mostly written alone after the tiles: a part for every core.
+        const int most = total >= kBigImageData ? hardwareThreads() : kTileGroupParts;
+        const std::size_t groupParts = static_cast<std::size_t>(std::clamp(threads, 1, most));
+        groupBytes = std::min(total, groupParts * partBytes);
+        parts.resize((groupBytes + partBytes - 1) / partBytes);
+        const auto cmf = static_cast<std::uint8_t>((settings.windowBits - 8) << 4 | 8);
+        const auto flg = static_cast<std::uint8_t>(1 << 6);  // a fast level
+        const std::uint8_t head[2] = {cmf, static_cast<std::uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31)};
+        chunks.put(head, 2);
     }
-    const std::unique_ptr<std::uint8_t[]> samples(new std::uint8_t[4 * width]);
-    for (int first = 0; first < bands.height; first += bands.rows) {
-        const int count = std::min(bands.rows, bands.height - first);
-        rows(first, count, pixels);
-        const std::uint32_t* in = pixels;
-        for (int r = 0; r < count; ++r) {
-            std::uint8_t* out = samples.get();
-            for (std::size_t x = 0; x < width; ++x, ++in, out += 4) {
-                out[0] = static_cast<std::uint8_t>(*in >> 16);
-                out[1] = static_cast<std::uint8_t>(*in >> 8);
-                out[2] = static_cast<std::uint8_t>(*in);
-                out[3] = static_cast<std::uint8_t>(*in >> 24);
+
+    // Deflates the next `count` bytes, at most groupBytes, and hands them on.
+    void deflateGroup(std::size_t count, const ScanlineBytes& bytes)
+    {
+        if (!chunks.ok) return;  // the sink failed: nothing more is written
+        const std::size_t n = (count + partBytes - 1) / partBytes;
+        const bool lastGroup = done + count == total;
+        runOnFreeThreads(n, threads, [&](std::size_t k) {
+            const std::size_t from = k * partBytes, length = std::min(partBytes, count - from);
+            // Kept by the thread for its next part: fresh memory costs more than the copy.
+            thread_local Buffer scratch;
+            deflatePart(bytes(done + from, length, scratch), length, lastGroup && k + 1 == n, settings, parts[k]);
+        });
+        for (std::size_t k = 0; k < n; ++k) {
+            chunks.put(parts[k].out.bytes.get(), parts[k].outBytes);
+            adler = adler32_combine(adler, parts[k].adler, static_cast<z_off_t>(parts[k].length));
+        }
+        done += count;
+    }
+
+    // After the last scanline: the Adler-32 sum, and the last chunk.
+    void end()
+    {
+        std::uint8_t sum[4];
+        put32(sum, static_cast<std::uint32_t>(adler));
+        chunks.put(sum, 4);
+        chunks.end();
+    }
+};
+
+// The average filter: each byte less the mean, rounded down, of the byte one pixel to its left
+// and the byte above it (0 past the left edge).
+void averageFilter(const std::uint8_t* row, const std::uint8_t* above, std::size_t count, std::size_t pixelBytes, std::uint8_t* to)
+{
+    for (std::size_t i = 0; i < pixelBytes && i < count; ++i) to[i] = static_cast<std::uint8_t>(row[i] - (above[i] >> 1));
+    for (std::size_t i = pixelBytes; i < count; ++i) {
+        const unsigned left = row[i - pixelBytes], up = above[i];
+        to[i] = static_cast<std::uint8_t>(row[i] - ((left + up) >> 1));
+    }
+}
+
+// An indexed image's scanlines straight from the first pass's indices: each part's bytes are
+// made where it is deflated.
+void writeIndexedData(const std::uint8_t* indices, std::size_t width, ImageData& data)
+{
+    const std::size_t line = width + 1;
+    const ScanlineBytes bytes = [&](std::size_t from, std::size_t count, Buffer& scratch) {
+        scratch.reserve(count);
+        std::uint8_t* to = scratch.bytes.get();
+        for (std::size_t at = from, end = from + count; at < end;) {
+            const std::size_t row = at / line, column = at % line;
+            if (column == 0) {
+                *to++ = 0;  // filter byte
+                ++at;
+                continue;
             }
-            if (!encodeRow(c, samples.get(), 4 * width, first + r, bands.height)) return false;
+            const std::size_t n = std::min(line - column, end - at);
+            std::copy_n(indices + row * width + column - 1, n, to);
+            to += n, at += n;
+        }
+        return scratch.bytes.get();
+    };
+    while (data.done < data.total && data.chunks.ok) data.deflateGroup(std::min(data.groupBytes, data.total - data.done), bytes);
+}
+
+// The scanlines, each its filter byte and its samples: an indexed image's rows from the first
+// pass's indices; otherwise a second pass over the rows for their red, green, blue and, unless
+// every pixel is opaque, alpha, filtered and gathered a group at a time.
+bool writeImageData(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Kind kind, const std::uint8_t* indices,
+                    const PngDeflate& split, const PngSink& sink)
+{
+    const auto width = static_cast<std::size_t>(bands.width);
+    const std::size_t samples = kind == Kind::indexed ? 1 : kind == Kind::rgb ? 3 : 4;
+    const std::size_t total = static_cast<std::size_t>(bands.height) * (1 + samples * width);
+    IdatChunks chunks{sink, std::min(kChunkData, total + total / 8 + 64)};
+    ImageData data(total, split, chunks);
+    if (kind == Kind::indexed) {
+        writeIndexedData(indices, width, data);
+    } else {
+        Buffer group;
+        group.reserve(data.groupBytes);
+        std::size_t filled = 0;
+        const ScanlineBytes inGroup = [&](std::size_t from, std::size_t, Buffer&) { return group.bytes.get() + (from - data.done); };
+        const auto append = [&](const std::uint8_t* bytes, std::size_t count) {
+            while (count > 0) {
+                const std::size_t n = std::min(count, data.groupBytes - filled);
+                std::copy_n(bytes, n, group.bytes.get() + filled);
+                filled += n, bytes += n, count -= n;
+                if (filled == data.groupBytes || data.done + filled == data.total) {
+                    data.deflateGroup(filled, inGroup);
+                    filled = 0;
+                }
+            }
+        };
+        const std::size_t rowBytes = samples * width;
+        const std::unique_ptr<std::uint8_t[]> line(new std::uint8_t[1 + rowBytes]);
+        std::vector<std::uint8_t> raw(rowBytes), above(rowBytes, 0);  // the row above the first is zero
+        line[0] = kManyColourFilter;
+        for (int first = 0; first < bands.height && chunks.ok; first += bands.rows) {
+            const int count = std::min(bands.rows, bands.height - first);
+            rows(first, count, pixels);
+            const std::uint32_t* in = pixels;
+            for (int r = 0; r < count; ++r) {
+                std::uint8_t* out = raw.data();
+                for (std::size_t x = 0; x < width; ++x, ++in, out += samples) {
+                    out[0] = static_cast<std::uint8_t>(*in >> 16);
+                    out[1] = static_cast<std::uint8_t>(*in >> 8);
+                    out[2] = static_cast<std::uint8_t>(*in);
+                    if (samples == 4) out[3] = static_cast<std::uint8_t>(*in >> 24);
+                }
+                averageFilter(raw.data(), above.data(), rowBytes, samples, line.get() + 1);
+                append(line.get(), 1 + rowBytes);
+                raw.swap(above);
+            }
         }
     }
-    return true;
+    if (chunks.ok) data.end();
+    return chunks.ok;
 }
 
-bool writeWholePng(int width, int height, const PngRows& rows, const PngSink& sink)
+bool writeWholePng(int width, int height, const PngRows& rows, const PngSink& sink, const PngDeflate& split)
 {
     const Bands bands{width, height,
                       std::clamp(static_cast<int>(kBandPixels) / width, 1, std::min(kMostBandRows, height))};
     const std::unique_ptr<std::uint32_t[]> pixels(
         new std::uint32_t[static_cast<std::size_t>(bands.rows) * static_cast<std::size_t>(width)]);
     // Tiles often have few colours: then one byte a pixel and a palette, as image editors write
-    // them; otherwise four. Both decode to the same 8-bit RGBA.
+    // them; otherwise three or four. All decode to the same 8-bit RGBA.
     const auto palette = std::make_unique<Palette>();
     PixelVector<std::uint8_t> indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const bool indexed = findPalette(bands, rows, pixels.get(), *palette, indices.data());
-    const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
-    spng_ctx* c = context.get();
-    return c && spng_set_png_stream(c, toSink, const_cast<PngSink*>(&sink)) == 0 &&
-           setHeader(c, width, height, indexed ? palette.get() : nullptr) &&
-           spng_set_option(c, SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel) == 0 &&
-           setWindow(c, static_cast<std::size_t>(height) * (1 + (indexed ? 1 : 4) * static_cast<std::size_t>(width))) &&
-           spng_set_option(c, SPNG_FILTER_CHOICE, kFilters) == 0 &&
-           writeImageData(c, bands, rows, pixels.get(), indexed ? palette.get() : nullptr, indices.data());
+    const Kind kind = findPalette(bands, rows, pixels.get(), *palette, indices.data());
+    const std::vector<std::uint8_t> head = fileHead(width, height, kind, *palette);
+    if (!sink(head.data(), head.size()) || !writeImageData(bands, rows, pixels.get(), kind, indices.data(), split, sink))
+        return false;
+    static constexpr std::uint8_t kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return sink(kEnd, sizeof kEnd);
 }
 
 // 0xAARRGGBB of a pixel as written: transparent pixels are all transparent black.
@@ -200,11 +427,11 @@ std::uint32_t rgbaOf(std::uint32_t pixel, bool opaque)
 
 }  // namespace
 
-bool writePng(int width, int height, const PngRows& rows, const PngSink& sink)
+bool writePng(int width, int height, const PngRows& rows, const PngSink& sink, const PngDeflate& deflate)
 {
     if (width < 1 || height < 1 || std::int64_t{width} * height > kMaxPngWritePixels) return false;
     try {
-        return writeWholePng(width, height, rows, sink);
+        return writeWholePng(width, height, rows, sink, deflate);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -18,14 +18,25 @@ inline constexpr std::int64_t kMaxPngWritePixels = std::int64_t{1} << 28;
 // Takes the next piece of the file; false stops the writing.
 using PngSink = FilePieceSink;
 
-// Writes a PNG of the width x height image through `sink`, in pieces, by libspng's row-by-row
-// encoder. The first pass over the rows finds whether 256 colours or fewer suffice, and then
-// keeps each pixel's index (one byte a pixel) for an indexed PNG with PLTE and, when any entry
-// is not opaque, tRNS; with more colours a second pass encodes 8-bit RGBA, in memory that does
-// not grow with the height. Either way the file decodes to the pixels as given. zlib level 3,
-// no row filters. False for a size of 0 or over kMaxPngWritePixels, and when the sink fails,
-// memory runs out or the encoder fails.
-bool writePng(int width, int height, const PngRows& rows, const PngSink& sink);
+// How the image data's deflate stream is split: into parts of partBytes bytes of scanlines
+// (the last may be shorter), each deflated on its own, so that up to `threads` threads (the
+// caller's among them, the others only ones that are free: runOnFreeThreads) deflate one
+// image. Every part after the first starts without the window of the one before, which costs a
+// little size; the file decodes to the same pixels whatever the split.
+struct PngDeflate {
+    std::size_t partBytes = std::size_t{128} << 10;
+    int threads = 64;
+};
+
+// Writes a PNG of the width x height image through `sink`, in pieces. The first pass over the
+// rows finds whether 256 colours or fewer suffice, and then keeps each pixel's index (one byte a
+// pixel) for an indexed PNG with PLTE and, when any entry is not opaque, tRNS; with more colours
+// it goes on to see whether every pixel is opaque, and a second pass encodes 8-bit RGB for an
+// opaque image, else 8-bit RGBA, in memory that does not grow with the height. Either way the
+// file decodes to the pixels as given. zlib level 3; indexed rows unfiltered, RGB and RGBA rows
+// with the average filter. False for a size of 0 or
+// over kMaxPngWritePixels, and when the sink fails or memory runs out.
+bool writePng(int width, int height, const PngRows& rows, const PngSink& sink, const PngDeflate& deflate = {});
 
 // A PNG of width x height pixels that decodes to 8-bit RGBA: colours from rows of 0x00RRGGBB pixels, alpha 255
 // where opaque(i) for pixel i (row by row) is true, else 0 with the colour 0, 0, 0. Fast

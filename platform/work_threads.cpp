@@ -20,6 +20,8 @@ namespace {
 struct Crew {
     const std::function<void(std::size_t)>* task;
     std::size_t count;
+    std::size_t helpersWanted = 0;  // an open crew takes helpers that come free up to this many
+    std::size_t helpersTaken = 0;   // under the pool's lock
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> helpersAtWork{0};  // changed under the pool's lock
     std::condition_variable allBack{};
@@ -61,6 +63,9 @@ bool watch(Ready ready)
 struct Pool {
     std::mutex lock;
     std::vector<Helper*> idle;
+    // Crews of runOnFreeThreads that still have tasks to start and want more helpers: a helper
+    // that comes back from its crew joins one of them before it parks.
+    std::vector<Crew*> open;
 };
 
 Pool* currentPool = nullptr;
@@ -100,6 +105,20 @@ void work(Crew& crew)
     }
 }
 
+// An open crew with a task not yet taken, the helper counted in it; or none. Under the pool's
+// lock.
+Crew* takeOpenCrew(Pool& home)
+{
+    for (Crew* crew : home.open)
+        if (crew->next.load(std::memory_order_relaxed) < crew->count && crew->helpersTaken < crew->helpersWanted) {
+            ++crew->helpersAtWork;
+            ++crew->helpersTaken;
+            if (crew->helpersTaken == crew->helpersWanted) std::erase(home.open, crew);
+            return crew;
+        }
+    return nullptr;
+}
+
 void helperLoop(Pool* home, Helper* self)
 {
     for (;;) {
@@ -108,15 +127,47 @@ void helperLoop(Pool* home, Helper* self)
             std::unique_lock<std::mutex> locked(home->lock);
             self->wake.wait(locked, handed);
         }
-        Crew* crew = self->crew.load(std::memory_order_acquire);
-        work(*crew);
-        const std::lock_guard<std::mutex> locked(home->lock);
-        self->crew.store(nullptr, std::memory_order_relaxed);
-        home->idle.push_back(self);
-        // The caller returns only after taking the lock once the last helper is back, so crew
-        // is still there for this notification and not touched after it.
-        if (--crew->helpersAtWork == 0) crew->allBack.notify_one();
+        for (;;) {
+            Crew* crew = self->crew.load(std::memory_order_acquire);
+            work(*crew);
+            const std::lock_guard<std::mutex> locked(home->lock);
+            // The caller returns only after taking the lock once the last helper is back, so
+            // crew is still there for this notification and not touched after it.
+            if (--crew->helpersAtWork == 0) crew->allBack.notify_one();
+            Crew* next = takeOpenCrew(*home);
+            self->crew.store(next, std::memory_order_relaxed);
+            if (!next) {
+                home->idle.push_back(self);
+                break;
+            }
+        }
     }
+}
+
+// Hands the helper to the crew; under the pool's lock.
+void join(Crew& crew, Helper* helper)
+{
+    ++crew.helpersAtWork;
+    ++crew.helpersTaken;
+    helper->crew.store(&crew, std::memory_order_release);
+    helper->wake.notify_one();
+}
+
+// Runs the crew on the calling thread and the helpers it has or gets, and waits for them.
+void runCrew(Pool& home, Crew& crew, std::unique_lock<std::mutex>& locked)
+{
+    locked.unlock();
+    work(crew);
+    const auto allBack = [&crew] { return crew.helpersAtWork.load() == 0; };
+    locked.lock();
+    // No helper joins after this: the rest of its tasks are started or will not be.
+    std::erase(home.open, &crew);
+    locked.unlock();
+    watch(allBack);
+    locked.lock();  // also waits for the last helper to let go of the lock after notifying
+    crew.allBack.wait(locked, allBack);
+    locked.unlock();
+    if (crew.failure) std::rethrow_exception(crew.failure);
 }
 
 }  // namespace
@@ -146,18 +197,29 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
                 break;
             }
         }
-        ++crew.helpersAtWork;
-        helper->crew.store(&crew, std::memory_order_release);
-        helper->wake.notify_one();
+        join(crew, helper);
     }
-    locked.unlock();
-    work(crew);
-    const auto allBack = [&crew] { return crew.helpersAtWork.load() == 0; };
-    watch(allBack);
-    locked.lock();  // also waits for the last helper to let go of the lock after notifying
-    crew.allBack.wait(locked, allBack);
-    locked.unlock();
-    if (crew.failure) std::rethrow_exception(crew.failure);
+    runCrew(home, crew, locked);
+}
+
+void runOnFreeThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& task)
+{
+    const std::size_t helpers = std::min(count, static_cast<std::size_t>(std::max(threads, 1))) - (count > 0);
+    if (helpers == 0) {
+        for (std::size_t i = 0; i < count; ++i) task(i);
+        return;
+    }
+    Crew crew{&task, count};
+    crew.helpersWanted = helpers;
+    Pool& home = pool();
+    std::unique_lock<std::mutex> locked(home.lock);
+    while (crew.helpersTaken < helpers && !home.idle.empty()) {
+        Helper* helper = home.idle.back();
+        home.idle.pop_back();
+        join(crew, helper);
+    }
+    if (crew.helpersTaken < helpers) home.open.push_back(&crew);
+    runCrew(home, crew, locked);
 }
 
 int threadsForWork(std::size_t units, std::size_t perThread, int most)

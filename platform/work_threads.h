@@ -17,6 +17,13 @@
 //   lower index has run by then, so it is the exception one thread would have met first.
 void runInParallel(std::size_t count, int threads, const std::function<void(std::size_t)>& task);
 
+// runInParallel on threads that are free: the helpers parked now, and those that come back
+// from other calls while tasks of this one are still to start, up to `threads` in all with the
+// caller. It never starts a thread, so work nested in a parallel step (one file's deflate while
+// other files are written) takes the threads the step leaves idle and never more than the run
+// started. The same promises as runInParallel otherwise.
+void runOnFreeThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& task);
+
 // The threads worth using for work of `units`: one for every `perThread` of them, at least one
 // and at most `most`. Waking a helper costs tens of microseconds, more than small work takes.
 int threadsForWork(std::size_t units, std::size_t perThread, int most);

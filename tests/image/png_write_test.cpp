@@ -13,6 +13,7 @@
 #include "image/decoded_image.h"
 #include "image/png_read.h"
 #include "image/png_write.h"
+#include "platform/work_threads.h"
 #include "tests/support/png_builder.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct Written {
 
 // Writes the image, checking that each pass asks for bands in order from the top and the last
 // pass asks for every row, and counting the passes.
-Written write(int width, int height, const Pixels& pixel)
+Written write(int width, int height, const Pixels& pixel, const PngDeflate& deflate = {})
 {
     Written out;
     int next = 0, passes = 0;
@@ -51,7 +52,7 @@ Written write(int width, int height, const Pixels& pixel)
         out.biggestPiece = std::max(out.biggestPiece, count);
         return true;
     };
-    out.ok = writePng(width, height, rows, sink);
+    out.ok = writePng(width, height, rows, sink, deflate);
     out.passes = passes;
     EXPECT_EQ(next, height);
     return out;
@@ -108,9 +109,14 @@ TEST(PngWrite, FilesDecodeToThePixelsGiven)
         // 256 colours that differ only in alpha and red, the bytes a weak hash ignores.
         {"256 colours", 16, 16, [](int x, int y) { return std::uint32_t(255 - (y * 16 + x)) << 24 | std::uint32_t(y * 16 + x) << 16; },
          png_builder::kIndexed, 1},
-        // The 257th colour in the last pixel, bands after the first pass has filled the palette.
+        // The 257th colour in the last pixel, bands after the first pass has filled the palette;
+        // every pixel opaque, so no alpha is written.
         {"257 colours", 600, 100,
          [](int x, int y) { return y == 99 && x == 599 ? 0xFFFFFFFFu : 0xFF000000u | std::uint32_t((x + y) % 256) << 8; },
+         png_builder::kRgb, 1},
+        // Many colours and one translucent pixel past the 257th colour: alpha is written.
+        {"translucent after the palette", 600, 100,
+         [](int x, int y) { return (0xFF000000u - (y == 90 && x == 5 ? 0x01000000u : 0)) | std::uint32_t((x * 7 + y) % 1024); },
          png_builder::kRgba, 1},
         {"tall, many bands, indexed", 3, 5000,
          [](int x, int y) { return 0xFF000000u | std::uint32_t((x + y) % 250) << 16; },
@@ -157,12 +163,79 @@ TEST(PngWrite, FilesDecodeToThePixelsGiven)
         const std::optional<DecodedImage> strict = decodePng(w.file.data(), w.file.size());
         EXPECT_TRUE(strict) << c.name;
 
-        // No row filter: every scanline starts with filter byte 0.
+        // Indexed rows unfiltered (filter byte 0), rows of many colours with the average filter (3).
         const std::vector<std::uint8_t> lines = inflated(chunks);
-        const std::size_t rowBytes = 1 + static_cast<std::size_t>(c.width) * (c.colourType == png_builder::kRgba ? 4 : 1);
+        const std::size_t samples = c.colourType == png_builder::kRgba ? 4 : c.colourType == png_builder::kRgb ? 3 : 1;
+        const std::size_t rowBytes = 1 + static_cast<std::size_t>(c.width) * samples;
+        const std::uint8_t filter = c.colourType == png_builder::kIndexed ? 0 : 3;
         ASSERT_EQ(lines.size(), rowBytes * static_cast<std::size_t>(c.height)) << c.name;
-        for (std::size_t at = 0; at < lines.size(); at += rowBytes) ASSERT_EQ(lines[at], 0) << c.name << ", row " << at / rowBytes;
+        for (std::size_t at = 0; at < lines.size(); at += rowBytes) ASSERT_EQ(lines[at], filter) << c.name << ", row " << at / rowBytes;
     }
+}
+
+// Colours as blend mixes them: two textures mixed by a soft border, alpha in every step.
+std::uint32_t blended(int x, int y)
+{
+    const std::uint32_t share = static_cast<std::uint32_t>((x * 3 + y * 5) % 256);
+    const std::uint32_t a = 0x20A040 + static_cast<std::uint32_t>((x * 7 + y) % 13), b = 0xE0C080 - static_cast<std::uint32_t>(y % 9);
+    std::uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        mixed |= (((a >> shift & 0xFF) * share + (b >> shift & 0xFF) * (255 - share)) / 255) << shift;
+    return share << 24 | mixed;
+}
+
+// The image data deflated in parts, on several threads, decodes as the single stream does, by
+// libspng and by our strict reader: parts of a byte, parts that end inside a row or on a row's
+// end, and an image smaller than one part; indexed, RGB, RGBA and blend colours.
+TEST(PngWrite, TheSplitStreamDecodesToTheSinglePixels)
+{
+    // Helpers parked in the pool, for the parts to be deflated on.
+    runInParallel(8, 8, [](std::size_t) {});
+    const struct {
+        const char* name;
+        Pixels pixel;
+    } kinds[] = {
+        {"indexed", [](int x, int y) { return 0xFF000000u | std::uint32_t((x * 3 + y) % 200) << 8; }},
+        {"opaque", [](int x, int y) { return 0xFF000000u | (noise(x, y) & 0xFFFFFF); }},
+        {"noise", noise},
+        {"blend", blended},
+    };
+    const struct {
+        const char* name;
+        int width, height;
+        std::size_t partBytes;
+    } sizes[] = {
+        {"1 x 1", 1, 1, 1},
+        {"1 x 10000", 1, 10000, 7},
+        {"10000 x 1", 10000, 1, 4096},
+        {"boundary inside a row", 37, 29, 100},
+        {"a part boundary on a row's end", 9, 40, 37},
+        {"smaller than one part", 5, 3, std::size_t{1} << 20},
+    };
+    for (const auto& kind : kinds)
+        for (const auto& size : sizes) {
+            const std::string shown = std::string(kind.name) + ", " + size.name;
+            const Written single = write(size.width, size.height, kind.pixel, {std::size_t{1} << 30, 1});
+            const Written split = write(size.width, size.height, kind.pixel, {size.partBytes, 4});
+            ASSERT_TRUE(single.ok && split.ok) << shown;
+            const std::optional<png_builder::Rgba8> one = png_builder::decodeRgba8(single.file);
+            const std::optional<png_builder::Rgba8> parted = png_builder::decodeRgba8(split.file);
+            ASSERT_TRUE(one && parted) << shown;
+            EXPECT_TRUE(parted->rgba == one->rgba) << shown;
+            std::vector<std::uint8_t> expected;
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x) {
+                    const std::uint32_t p = kind.pixel(x, y);
+                    expected.insert(expected.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)});
+                }
+            EXPECT_TRUE(parted->rgba == expected) << shown;
+            // The strict reader checks the Adler-32 sum the parts' sums were combined into.
+            const std::optional<DecodedImage> strictOne = decodePng(single.file.data(), single.file.size());
+            const std::optional<DecodedImage> strictParted = decodePng(split.file.data(), split.file.size());
+            ASSERT_TRUE(strictOne && strictParted) << shown;
+            EXPECT_TRUE(strictParted->pixels == strictOne->pixels && strictParted->opaque == strictOne->opaque) << shown;
+            EXPECT_LE(split.biggestPiece, kMostPiece) << shown;
+        }
 }
 
 TEST(PngWrite, FailuresGiveFalse)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <new>
+#include <set>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,8 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 #endif
 
 #include "platform/work_threads.h"
@@ -20,18 +22,54 @@ namespace {
 
 // Each task exactly once, for any number of threads and tasks, calls within tasks included: the
 // helpers are shared by all calls, and a call that finds none free works on its own.
+// The nested calls either start helpers (runInParallel) or take only free ones.
 TEST(WorkThreads, EveryTaskRunsOnceAlsoInNestedCalls)
 {
-    for (const int threads : {1, 2, 7, 64}) {
-        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{300}}) {
-            std::vector<std::atomic<int>> runs(count * 10);
-            runInParallel(count, threads, [&](std::size_t outer) {
-                runInParallel(10, threads, [&](std::size_t inner) { ++runs[outer * 10 + inner]; });
-            });
-            for (std::size_t i = 0; i < runs.size(); ++i)
-                ASSERT_EQ(runs[i], 1) << threads << " threads, " << count << " tasks, task " << i;
+    for (const auto nested : {runInParallel, runOnFreeThreads}) {
+        for (const int threads : {1, 2, 7, 64}) {
+            for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{300}}) {
+                std::vector<std::atomic<int>> runs(count * 10);
+                runInParallel(count, threads, [&](std::size_t outer) {
+                    nested(10, threads, [&](std::size_t inner) { ++runs[outer * 10 + inner]; });
+                });
+                for (std::size_t i = 0; i < runs.size(); ++i)
+                    ASSERT_EQ(runs[i], 1) << threads << " threads, " << count << " tasks, task " << i
+                                          << (nested == runOnFreeThreads ? ", free threads" : "");
+            }
         }
     }
+}
+
+// A call on free threads gets helpers, parked ones or those that come back from the tasks of
+// other calls while it still has tasks to start, and never more than its threads.
+TEST(WorkThreads, ACallOnFreeThreadsGetsHelpersUpToItsThreads)
+{
+    std::atomic<bool> opened{false};
+    std::vector<std::atomic<int>> runs(200);
+    std::mutex noting;
+    std::set<std::thread::id> workers;
+    runInParallel(4, 4, [&](std::size_t outer) {
+        if (outer != 0) {
+            while (!opened) std::this_thread::yield();  // busy until the call below has begun
+            return;
+        }
+        runOnFreeThreads(runs.size(), 4, [&](std::size_t i) {
+            opened = true;
+            ++runs[i];
+            const auto others = [&] {
+                const std::lock_guard<std::mutex> noted(noting);
+                workers.insert(std::this_thread::get_id());
+                return workers.size() > 1;
+            };
+            // The first task waits for another thread to take tasks of this call (at most 5 s).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (i == 0 && !others() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            others();
+        });
+    });
+    for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], 1) << "task " << i;
+    EXPECT_GT(workers.size(), 1u);
+    EXPECT_LE(workers.size(), 4u);
 }
 
 // A task that throws ends as an exception on the caller, after every started task has ended,
