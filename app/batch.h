@@ -54,8 +54,9 @@ inline constexpr const char* kBatchUsage =
     "one. A two-terrain job writes its sixteen cells, cell-0000 to cell-1111, besides the twelve tiles.\n"
     "\n"
     "A TOML job of 3 to 8 terrains (N) makes every corner combination of them by laying each terrain\n"
-    "over the ones below it through its masks, and writes the atlas (atlas.png or atlas.bmp, the\n"
-    "tiles' format) of N^2 x N^2 cells instead of the twelve tiles: cell tl*N^3 + tr*N^2 + br*N + bl,\n"
+    "over the ones below it through its masks (a terrain after the second that names none takes the\n"
+    "masks of the one below it), and writes the atlas (atlas.png or atlas.bmp, the tiles' format;\n"
+    "PNG with --godot) of N^2 x N^2 cells instead of the twelve tiles: cell tl*N^3 + tr*N^2 + br*N + bl,\n"
     "row by row, at most 16384 x 16384 pixels. --tiled, --godot and --cells work for it as above.\n"
     "\n"
     "With several JOB files it runs them all, several at a time, and prints one folder per job in\n"
@@ -79,8 +80,9 @@ inline constexpr const char* kBatchUsage =
     "paths made relative to that folder (with --relative-to-job, read as relative to JOB's folder).\n"
     "--write-masks DIR JOB makes the new folder DIR and writes into it the masks JOB uses, drawn or\n"
     "generated, as PNG files (mask-west.png, mask-southwest.png and, isometric only,\n"
-    "mask-northwest.png; each upper terrain's own as terrain-3-mask-west.png and so on) and a TOML job of JOB's name that names them and JOB's tiles and makes the\n"
-    "same tiles: a start for painting masks of one's own.\n"
+    "mask-northwest.png; each later terrain's own as terrain-3-mask-west.png and so on) and a TOML\n"
+    "job of JOB's name that names them and JOB's tiles and makes the same tiles: a start for\n"
+    "painting masks of one's own.\n"
     "All three print the path of each file they wrote and never replace a file: when a name is taken\n"
     "they write nothing.\n";
 

@@ -1,14 +1,14 @@
 // The bundled jobs in examples/: every classic job has a TOML twin beside it that names the same
 // images and makes the same files, and the TOML jobs without a twin are many-terrain jobs, which
 // a classic job cannot say; examples/bundled.list, which the package and the zip ship, names
-// exactly the jobs and their images.
+// exactly the jobs and their images; the batch command runs every one of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
-#include <toml++/toml.h>
 
 #include "app/job_file.h"
 #include "platform/folders.h"
@@ -44,37 +44,12 @@ std::set<std::string> listedExamples()
     return paths;
 }
 
-// A TOML job's [[terrain]] tables, read from the file as TOML alone.
-const toml::array* terrainTables(const toml::table& job)
+// A bundled job as the job reader reads it, from examples/.
+JobSpec bundledJob(const std::string& name)
 {
-    return job["terrain"].as_array();
-}
-
-// How many terrains a TOML job lists.
-std::size_t terrainsOf(const std::string& path)
-{
-    const toml::table job = toml::parse_file(path);
-    const toml::array* terrains = terrainTables(job);
-    return terrains ? terrains->size() : 0;
-}
-
-// The images a many-terrain job names, as written: every terrain's tile and mask files.
-std::set<std::string> imagesNamedIn(const std::string& path)
-{
-    std::set<std::string> images;
-    const toml::table job = toml::parse_file(path);
-    const toml::array* terrains = terrainTables(job);
-    if (!terrains) return images;
-    for (const toml::node& node : *terrains) {
-        const toml::table* terrain = node.as_table();
-        if (!terrain) continue;
-        if (const std::optional<std::string> tile = (*terrain)["tile"].value<std::string>()) images.insert(*tile);
-        if (const toml::table* masks = (*terrain)["masks"].as_table()) {
-            for (const auto& [key, value] : *masks)
-                if (key.str() != "generate" && value.is_string()) images.insert(*value.value<std::string>());
-        }
-    }
-    return images;
+    const Result<JobSpec> job = readJob(std::string(QF_EXAMPLES_DIR) + "/" + name);
+    EXPECT_TRUE(job) << name << ": " << job.error;
+    return job ? *job : JobSpec{};
 }
 
 // The names of a that b lacks.
@@ -115,9 +90,9 @@ TEST(BundledJobs, EachClassicJobsTomlTwinMakesTheSameFiles)
     const std::set<std::string> jobs = bundledJobs(kClassicEnding);
     ASSERT_FALSE(jobs.empty());
     for (const std::string& job : bundledJobs(kTomlEnding)) {
-        const std::size_t terrains = terrainsOf(std::string(QF_EXAMPLES_DIR) + "/" + job + std::string(kTomlEnding));
+        const int terrains = terrainCount(bundledJob(job + std::string(kTomlEnding)));
         if (jobs.contains(job)) {
-            EXPECT_EQ(terrains, 2u) << job;
+            EXPECT_EQ(terrains, 2) << job;
         } else {
             EXPECT_TRUE(terrains > 2 && terrains <= 8) << job << ": a TOML job of two terrains without its classic twin";
         }
@@ -164,6 +139,53 @@ TEST(BundledJobs, EachClassicJobsTomlTwinMakesTheSameFiles)
     }
 }
 
+// Each bundled job of more than two terrains, run as a user runs it: alone it writes the
+// atlas in its tiles' format and nothing else (what the zip's test expects of it), with the
+// exports and --cells every file of its set, and its tiles join; no warning on the way.
+TEST(BundledJobs, EachManyTerrainJobRunsThroughTheBatchCommand)
+{
+    const std::set<std::string> classic = bundledJobs(kClassicEnding);
+    fixtures::TempDir dir;
+    fs::copy(QF_EXAMPLES_DIR, "examples", fs::copy_options::recursive);
+    fs::current_path("examples");
+    int manyTerrainJobs = 0;
+    for (const std::string& name : bundledJobs(kTomlEnding)) {
+        if (classic.contains(name)) continue;
+        ++manyTerrainJobs;
+        const std::string job = name + std::string(kTomlEnding);
+        const Result<JobSpec> spec = readJob(job);
+        ASSERT_TRUE(spec) << job << ": " << spec.error;
+        const int n = terrainCount(*spec);
+        const std::string tileFormat = fs::path(spec->tileAPath).extension().string();
+        for (const auto& entry : fs::directory_iterator("."))
+            if (entry.is_directory() && entry.path().filename().string().starts_with(spec->outputName)) fs::remove_all(entry.path());
+
+        const ProgramRun alone = runProgram(QF_BATCH_PROGRAM, {job});
+        ASSERT_EQ(alone.status, 0) << job << ": " << alone.err;
+        EXPECT_EQ(alone.err, "") << job;
+        std::set<std::string> files;
+        for (const auto& [file, bytes] : fixtures::folderFiles(printedFolder(alone))) files.insert(file);
+        EXPECT_EQ(files, std::set<std::string>{"atlas" + tileFormat}) << job;
+
+        const ProgramRun all = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "--cells", job});
+        ASSERT_EQ(all.status, 0) << job << ": " << all.err;
+        EXPECT_EQ(all.err, "") << job;
+        std::set<std::string> exports;
+        int cells = 0;
+        for (const auto& [file, bytes] : fixtures::folderFiles(printedFolder(all))) {
+            if (file.starts_with("cell-") && file.ends_with(tileFormat)) ++cells;
+            else exports.insert(file);
+        }
+        EXPECT_EQ(cells, n * n * n * n) << job;
+        EXPECT_EQ(exports, (std::set<std::string>{"atlas.png", "sample.tmx", "sample.tscn", "tileset.tres", "tileset.tsx"})) << job;
+
+        const ProgramRun check = runProgram(QF_BATCH_PROGRAM, {"--check", job});
+        EXPECT_EQ(check.status, 0) << job << ": " << check.err;
+        EXPECT_EQ(check.out, "joins\n") << job;
+    }
+    EXPECT_GT(manyTerrainJobs, 0);
+}
+
 // The list the package and the zip ship names each job in examples/ and every image it loads,
 // nothing else (no output folder, no square job's unused third mask), and each file it names is
 // there: a job added without its images, or an image renamed, fails here and not for a user.
@@ -180,15 +202,21 @@ TEST(BundledJobs, TheListNamesExactlyTheJobsAndTheImagesTheyLoad)
     for (const std::string_view ending : {kClassicEnding, kTomlEnding}) {
         for (const std::string& name : bundledJobs(ending)) {
             const std::string job = name + std::string(ending);
-            if (ending == kTomlEnding && terrainsOf(job) > 2) {
-                needed.insert(job);
-                for (const std::string& image : imagesNamedIn(job)) needed.insert(fs::path(image).lexically_normal().generic_string());
-                continue;
-            }
             const Result<JobSpec> spec = readJob(job);
             ASSERT_TRUE(spec) << job << ": " << spec.error;
             needed.insert(job);
-            for (const std::string& image : sourcePaths(*spec)) needed.insert(fs::path(image).lexically_normal().generic_string());
+            const std::vector<std::string> paths = sourcePaths(*spec);
+            // The upper terrains' images are there too: a live reload watches them, and the
+            // list below is checked against these paths.
+            for (const UpperTerrain& upper : spec->upperTerrains) {
+                EXPECT_NE(std::find(paths.begin(), paths.end(), upper.tilePath), paths.end()) << job << ": " << upper.tilePath;
+                for (const std::string& mask : upper.maskPath) {
+                    if (!mask.empty()) {
+                        EXPECT_NE(std::find(paths.begin(), paths.end(), mask), paths.end()) << job << ": " << mask;
+                    }
+                }
+            }
+            for (const std::string& image : paths) needed.insert(fs::path(image).lexically_normal().generic_string());
         }
     }
     EXPECT_EQ(onlyIn(needed, listed), "") << "needed by a bundled job, missing from examples/bundled.list";

@@ -133,6 +133,9 @@ TEST(TomlJob, TerrainsAboveTheSecond)
                               "  from grass.quilt.toml:15: terrain 5 tile = e.png\n";
     const std::string text = described(*job);
     EXPECT_EQ(text.substr(text.find("upper ")), upper);
+    // What a load reads and a live reload watches: every terrain's tile and drawn masks.
+    EXPECT_EQ(sourcePaths(*job), (std::vector<std::string>{j + "a.png", j + "b.png", j + "w.png", j + "sw.png", j + "c.png",
+                                                            j + "cw.png", j + "cs.png", j + "d.png", j + "e.png"}));
 
     const Result<std::string> written = tomlJobText(*job, {});
     ASSERT_TRUE(written) << written.error;

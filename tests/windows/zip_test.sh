@@ -39,6 +39,11 @@ for job in *.txt *.quilt.toml; do
     fail "$job: $(cat "$WORK/err")"
   name=${folder%\\}
   name=${name##*\\}
-  [ "$(ls "$name" | wc -l)" = 12 ] || fail "$job: $name holds $(ls "$name" | wc -l) files"
+  # A job of more than two terrains writes its atlas alone, in its tiles' format; the others their twelve tiles.
+  if [ "$(grep -c '^\[\[terrain\]\]' "$job")" -gt 2 ]; then
+    [ "$(ls "$name" | tr '\n' ' ')" = "atlas.bmp " ] || fail "$job: $name holds $(ls "$name" | tr '\n' ' ')"
+  else
+    [ "$(ls "$name" | wc -l)" = 12 ] || fail "$job: $name holds $(ls "$name" | wc -l) files"
+  fi
 done
 echo "windows zip: the two programs, the examples and the README; every bundled job runs from it"
