@@ -39,6 +39,9 @@ for job in *.txt *.quilt.toml; do
     fail "$job: $(cat "$WORK/err")"
   name=${folder%\\}
   name=${name##*\\}
-  [ "$(ls "$name" | wc -l)" = 12 ] || fail "$job: $name holds $(ls "$name" | wc -l) files"
+  # Two terrains make the twelve tiles; more make one atlas of every cell.
+  expected=12
+  [ "$(grep -c '^\[\[terrain\]\]' "$job" || true)" -le 2 ] || expected=1
+  [ "$(ls "$name" | wc -l)" = "$expected" ] || fail "$job: $name holds $(ls "$name" | wc -l) files, not $expected"
 done
 echo "windows zip: the two programs, the examples and the README; every bundled job runs from it"
