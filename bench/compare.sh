@@ -309,3 +309,38 @@ times_of() {  # FUNCTION: median wall time in ms over $runs runs
 many_batch_ms=$(times_of many_batch)
 many_im_ms=$(times_of many_magick)
 echo "100 x 64 x 32: batch $many_batch_ms ms, ImageMagick 15 at a time $many_im_ms ms, $(ratio "$many_im_ms" "$many_batch_ms") x"
+
+# Sets of many terrains with their Tiled and Godot files: 4 isometric terrains of 64 x 32 and 8
+# square ones of 64 x 64, the bench tiles taken in turn, masks generated, against the bare write
+# of the same bytes and the deflate floor of the atlas; peak memory of one run.
+terrain_job() {  # FOLDER TERRAINS W H ISOMETRIC
+  local folder=$1 n=$2 t
+  mkdir -p "$folder"
+  "$make_job" "$folder" "$3" "$4" "$5" "$5" >/dev/null
+  {
+    [ "$5" = 1 ] && printf 'shape = "isometric"\nrow_shift = 1\n' || printf 'shape = "square"\n'
+    printf 'output = "out"\n'
+    for ((t = 0; t < n; t++)); do
+      printf '\n[[terrain]]\nname = "terrain %d"\ntile = "%s"\n' "$t" "$([ $((t % 2)) = 0 ] && echo a.bmp || echo b.bmp)"
+      [ "$t" -gt 0 ] && printf 'masks = { generate = "wavy", seed = %d }\n' "$t"
+    done
+  } >"$folder/terrains.quilt.toml"
+}
+echo "many terrains, --tiled --godot"
+printf '%-34s %9s %9s %11s %10s %12s %9s %11s\n' job batch-ms write-ms batch/write deflate-ms batch/deflate batch-MiB atlas-bytes
+for set in "4 64 32 1" "8 64 64 0"; do
+  read -r n w h iso <<<"$set"
+  in=$work/terrains-$n
+  terrain_job "$in" "$n" "$w" "$h" "$iso"
+  read -r _ batch_ms write_ms write_ratio <<<"$(time_against_write "$in/terrains.quilt.toml" --tiled --godot)"
+  folder=$("$batch" --tiled --godot "$in/terrains.quilt.toml" 2>/dev/null)
+  deflate_ms=$("$deflate_floor" --runs "$runs" "$folder/atlas.png" 2>/dev/null)
+  atlas_bytes=$(stat -c %s "$folder/atlas.png")
+  rm -rf "$folder"
+  /usr/bin/time -f %M -o "$work/peak" "$batch" --tiled --godot "$in/terrains.quilt.toml" >/dev/null 2>&1
+  kib=$(cat "$work/peak")
+  rm -rf "$in/out"
+  kind=square; [ "$iso" != 0 ] && kind="isometric, rowShift 1"
+  printf '%-34s %9s %9s %11s %10s %12s %9s %11s\n' "$n terrains $w x $h $kind" "$batch_ms" "$write_ms" "$write_ratio" \
+    "$deflate_ms" "$(ratio "$batch_ms" "$deflate_ms")" "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')" "$atlas_bytes"
+done

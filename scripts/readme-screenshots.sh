@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots, the real program under Xvfb on the bundled jobs, and its pictures
-# of generated masks: the rule that makes them join, and the three styles in the preview.
+# Makes the README's screenshots, the real program under Xvfb on the bundled jobs (one with its
+# sample map painted and zoomed), and its pictures of generated masks: the rule that makes them
+# join, and the three styles in the preview.
 # Usage (after make build): bash scripts/readme-screenshots.sh
 cd "$(dirname "$0")/.."
 set -- "$PWD/build/quiltforge" "$PWD/build/tests"
@@ -16,6 +17,32 @@ for job in square isometric; do
   tap Escape
   expect_exit 10 "$job"
 done
+# The isometric job's sample map zoomed to 2x about the window's centre and painted with the
+# mouse: a sand stroke into the grass, Shift+1 and a grass stroke across the sand, Shift+2 and a
+# sand dab.
+start_program "$examples" isometric-grass-sand.txt
+window=$(window_id "$PREVIEW_TITLE")
+focus "$window"
+drag() {  # from-x from-y to-x to-y
+  xdotool mousemove --window "$window" "$1" "$2" mousedown 1
+  sleep 0.1
+  xdotool mousemove --window "$window" "$3" "$4"
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.1
+}
+shift_tap() { xdotool keydown shift; tap "$1"; xdotool keyup shift; }
+tap plus
+drag 450 180 700 300
+shift_tap 1
+drag 100 300 450 330
+shift_tap 2
+drag 650 540 650 540
+sleep 0.5
+import -window "$window" docs/preview-painted.png
+tap Escape
+expect_exit 10 "painted"
+
 # Tiled's render of the isometric job's sample map.
 batch=$PWD/build/quiltforge-batch
 folder=$(cd "$examples" && "$batch" --tiled isometric-grass-sand.txt)
@@ -50,4 +77,4 @@ for style in straight wavy ragged; do
 done
 montage -background '#444444' -fill white -font DejaVu-Sans -pointsize 22 "${styles[@]}" -tile 3x1 -geometry +14+14 \
   -depth 8 docs/mask-styles.png
-echo "wrote docs/preview-square.png, docs/preview-isometric.png, docs/tiled-isometric.png, docs/mask-rule.png and docs/mask-styles.png"
+echo "wrote docs/preview-square.png, docs/preview-isometric.png, docs/preview-painted.png, docs/tiled-isometric.png, docs/mask-rule.png and docs/mask-styles.png"

@@ -1,7 +1,8 @@
 # End to end: the real quiltforge.exe under Wine, in its own Xvfb with openbox, driven by real
 # key and mouse events, against the Linux build: the job dialog, the preview's picture, its zoom,
-# fit, resize, arrows, drag and wheel, F2's files and its message, keys that closed a box, Esc and
-# the close button; no display at all; and the unpacked zip started as its README says.
+# fit, resize, painting the map with the mouse, Ctrl+S's message and R, arrows, drag and wheel,
+# F2's files and its message, keys that closed a box, Esc and the close button; no display at
+# all; and the unpacked zip started as its README says.
 # Usage: bash desktop_e2e_test.sh WINDOWS-PROGRAM LINUX-BUILD-FOLDER WINE-PREFIX ZIP
 # The prefix is this test's own: a Wine session keeps the display its first program found, and
 # the other Windows tests run without one.
@@ -140,6 +141,49 @@ expect_picture 10 "$window" "$WORK/fit.png" "0: the Linux canvas fitted at 1/2" 
 xdotool windowsize --sync "$window" 1500 1050
 view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1500 1050 "$WORK/fit-large.png"
 expect_picture 10 "$window" "$WORK/fit-large.png" "resized to 1500 x 1050 at 1/2" "$HALF_LEVEL_FUZZ"
+# Painting at 1/2, against the Linux canvas painted at the same canvas pixels: a left click, a
+# short left drag, Shift+1 and a left click (the bottom terrain), a right click; then Ctrl+S
+# says where map.tmx went and R brings the fixed map back. Points are canvas picture pixels.
+strokes=()
+expect_painted() {
+  local what=$1
+  shift
+  strokes+=("$@")
+  (cd "$LINUX_JOBS" && "$QF_TOOLS/render_frame" --canvas isometric-png-grass-sand.txt "$WORK/painted.bmp" "${strokes[@]}" \
+    >/dev/null 2>&1) || fail "render_frame refused ${strokes[*]}"
+  view_reference "$WORK/painted.bmp" 1 2 "$fx" "$fy" 1500 1050 "$WORK/painted.png"
+  expect_picture 10 "$window" "$WORK/painted.png" "$what at 1/2: the Linux canvas painted so" "$HALF_LEVEL_FUZZ"
+}
+canvas_at() { echo "$(($1 + left)),$(($2 + top))"; }
+window_at() { echo "$((fx + $1 / 2)) $((fy + $2 / 2))"; }
+xdotool mousemove --window "$window" $(window_at 680 270) click 1
+expect_painted "a left click" left "$(canvas_at 680 270)"
+xdotool mousemove --window "$window" $(window_at 760 480) mousedown 1
+sleep 0.1
+xdotool mousemove --window "$window" $(window_at 860 430)
+sleep 0.1
+xdotool mouseup 1
+expect_painted "a left drag" left "$(canvas_at 760 480)" "$(canvas_at 860 430)"
+xdotool keydown shift
+tap 1
+xdotool keyup shift
+xdotool mousemove --window "$window" $(window_at 300 380) click 1
+expect_painted "Shift+1, a left click" shift+1 left "$(canvas_at 300 380)"
+xdotool mousemove --window "$window" $(window_at 820 350) click 3
+expect_painted "a right click" right "$(canvas_at 820 350)"
+xdotool keydown ctrl
+tap s
+xdotool keyup ctrl
+window_id "saved" >/dev/null
+expected_text="map saved to|$(windows_path "$examples")\\grass-iso-png\\"
+[ "$(box_texts | tail -n 1)" = "$expected_text" ] || fail "Ctrl+S: the box says '$(box_texts | tail -n 1)', not '$expected_text'"
+[ -s "$examples/grass-iso-png/map.tmx" ] || fail "Ctrl+S wrote no map.tmx"
+dismiss "saved"
+xdotool windowactivate --sync "$window"
+sleep 0.8
+tap r
+expect_picture 10 "$window" "$WORK/fit-large.png" "R: the fixed map again at 1/2" "$HALF_LEVEL_FUZZ"
+boxes_shown=$(box_texts | wc -l)
 # The right arrow (an extended key), a middle drag and Ctrl + wheel.
 tap Right
 fx=$((fx - 1500 / 8))
@@ -159,7 +203,7 @@ view_reference "$WORK/canvas.bmp" 1 1 "$fx" "$fy" 1500 1050 "$WORK/wheel.png"
 expect_picture 10 "$window" "$WORK/wheel.png" "Ctrl + wheel: 1:1 about the pointer"
 "$QF_TOOLS/send_close_request" "$window"
 expect_exit 15 "close button"
-[ "$(box_texts | wc -l)" = 0 ] || fail "the close button showed a box: $(box_texts)"
+[ "$(box_texts | wc -l)" = "$boxes_shown" ] || fail "the close button showed a box: $(box_texts | tail -n 1)"
 
 # The zip by its README: unpacked, quiltforge.exe started in its own folder (as a double-click
 # does) and the classic square job picked from the examples folder. The job's images are found

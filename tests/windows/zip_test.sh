@@ -40,7 +40,7 @@ for job in *.txt *.quilt.toml; do
   name=${folder%\\}
   name=${name##*\\}
   # A job of more than two terrains writes its atlas alone, in its tiles' format; the others their twelve tiles.
-  if [ "$(grep -c '^\[\[terrain\]\]' "$job")" -gt 2 ]; then
+  if [ "$(grep -c '^\[\[terrain\]\]' "$job" || true)" -gt 2 ]; then
     [ "$(ls "$name" | tr '\n' ' ')" = "atlas.bmp " ] || fail "$job: $name holds $(ls "$name" | tr '\n' ' ')"
   else
     [ "$(ls "$name" | wc -l)" = 12 ] || fail "$job: $name holds $(ls "$name" | wc -l) files"
