@@ -1,6 +1,7 @@
 #include "synth/terrain_levels.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "image/pixel_format.h"
@@ -81,7 +82,7 @@ JobSpec levelJob(const JobSpec& job, int level)
     return two;
 }
 
-Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha)
+Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha, bool cellsAhead)
 {
     TerrainLevels levels{terrainCount(job), sources.front()->W, sources.front()->H, {}};
     for (std::size_t k = 0; k < sources.size(); ++k) {
@@ -97,6 +98,23 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
         Result<TileBands> bands = prepareTileBands(levelJob(job, static_cast<int>(k) + 1), s, withAlpha);
         if (!bands) return bands.failure();
         levels.bands.push_back(std::move(*bands));
+    }
+    const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
+    const std::size_t all = levels.bands.size() * kAtlasCells * cellPixels;
+    if (cellsAhead && levels.terrains > 2 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes) {
+        try {
+            auto cells = std::make_shared<LevelCells>();
+            cells->pixels.resize(all);
+            cells->origins.resize(all);
+            for (std::size_t k = 0; k < levels.bands.size(); ++k)
+                for (int c = 0; c < kAtlasCells; ++c) {
+                    const std::size_t at = (k * kAtlasCells + static_cast<std::size_t>(c)) * cellPixels;
+                    twoTerrainCellRows(levels.bands[k], c, 0, levels.H, cells->pixels.data() + at, cells->origins.data() + at);
+                }
+            levels.cells = std::move(cells);
+        } catch (const std::bad_alloc&) {
+            // Made row by row as they are needed instead.
+        }
     }
     return levels;
 }
@@ -145,8 +163,13 @@ void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count
     const int N = levels.terrains;
     const CellCorners c = cornersOfAtlasCell(N, cell);
     const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(levels.W);
+    const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
     std::vector<std::uint8_t> found(n, 0);
-    std::vector<std::uint32_t> pixels(n), origins(n);
+    std::vector<std::uint32_t> made, madeOrigins;
+    if (!levels.cells) {
+        made.resize(n);
+        madeOrigins.resize(n);
+    }
     std::size_t left = n;
     // From the top level down: a pixel is the first level's that took it from its tile B, or
     // empty where that level's masks are black; level 1's tile A is the bottom terrain.
@@ -154,8 +177,17 @@ void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count
         const CellCorners over{c.topLeft >= k, c.topRight >= k, c.bottomRight >= k, c.bottomLeft >= k};
         // A level with no corner at or above it takes every pixel from its tile A.
         if (k > 1 && !(over.topLeft || over.topRight || over.bottomRight || over.bottomLeft)) continue;
-        twoTerrainCellRows(levels.bands[static_cast<std::size_t>(k - 1)], atlasCellOfCorners(2, over), first, count,
-                           pixels.data(), origins.data());
+        const int levelCell = atlasCellOfCorners(2, over);
+        const std::uint32_t* pixels = made.data();
+        const std::uint32_t* origins = madeOrigins.data();
+        if (levels.cells) {
+            const std::size_t at = (static_cast<std::size_t>(k - 1) * kAtlasCells + static_cast<std::size_t>(levelCell)) * cellPixels +
+                                   static_cast<std::size_t>(first) * static_cast<std::size_t>(levels.W);
+            pixels = levels.cells->pixels.data() + at;
+            origins = levels.cells->origins.data() + at;
+        } else {
+            twoTerrainCellRows(levels.bands[static_cast<std::size_t>(k - 1)], levelCell, first, count, made.data(), madeOrigins.data());
+        }
         for (std::size_t i = 0; i < n; ++i) {
             if (found[i]) continue;
             const std::uint32_t origin = origins[i];

@@ -18,11 +18,24 @@
 // the terrain below it), with the origins of their names.
 JobSpec levelJob(const JobSpec& job, int level);
 
-// The tile bands of every level, level k at k - 1, each pointing at its own sources.
+// Every level's sixteen two-terrain cells made once, whole: the pixels and where each came from
+// (as twoTerrainCellRows gives them), level k's cell c at (k - 1) * 16 + c, W x H pixels each.
+// A set of many terrains takes each level's cell for its corners from these.
+struct LevelCells {
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t> origins;
+};
+
+// The most memory the levels' cells may take; a larger set makes each cell's rows as it needs them.
+inline constexpr std::size_t kMostLevelCellBytes = std::size_t{128} << 20;
+
+// The tile bands of every level, level k at k - 1, each pointing at its own sources; for a set
+// of more than two terrains, the levels' cells when they fit kMostLevelCellBytes.
 struct TerrainLevels {
     int terrains = 2;
     int W = 0, H = 0;
     std::vector<TileBands> bands;
+    std::shared_ptr<const LevelCells> cells{};
 };
 
 // Every level's sources (level k at k - 1), loaded with its own job, and their bands.
@@ -41,8 +54,10 @@ using LevelRefusal = std::function<std::string(int terrains, int W, int H)>;
 Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads = 1,
                                 SourceImages images = SourceImages::intoGrids, const LevelRefusal& refuse = {});
 
-// The levels of sources already loaded (level k at k - 1); they must outlive the result.
-Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha);
+// The levels of sources already loaded (level k at k - 1); they must outlive the result. With
+// more than two terrains and `cellsAhead`, each level's cells are made here when they fit.
+Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha,
+                               bool cellsAhead = true);
 
 // Rows [first, first + count) of two-terrain atlas cell `cell` (synth/corner_cells.h) of one
 // level, W pixels a row (0x00RRGGBB, with alpha as the bands are prepared), into `to`; and when

@@ -183,9 +183,16 @@ TEST(TerrainAtlas, ThreeTerrainsAreLayeredLevelByLevel)
             const Result<LoadedLevels> loaded = loadLevels(t.job, withAlpha);
             ASSERT_TRUE(loaded) << loaded.error;
             const Picture expected = plainTerrainAtlas(plain, withAlpha);
+            ASSERT_TRUE(loaded->levels.cells) << "small levels have their cells made ahead";
             for (const auto& [bandRows, threads] : {std::pair{expected.height, 1}, std::pair{7, 3}, std::pair{1, 2}})
                 EXPECT_EQ(firstDifference(atlasInBands(loaded->levels, bandRows, threads), expected.pixels), -1)
                     << bandRows << " rows a band on " << threads << " threads";
+            // The same with each level's cell rows made as they are needed, as for a large set.
+            std::vector<const Sources*> sources;
+            for (const auto& level : loaded->sources) sources.push_back(level.get());
+            const Result<TerrainLevels> rowByRow = levelsOf(t.job, sources, withAlpha, false);
+            ASSERT_TRUE(rowByRow && !rowByRow->cells);
+            EXPECT_EQ(firstDifference(atlasInBands(*rowByRow, 7, 3), expected.pixels), -1) << "row by row";
         }
     }
 }
