@@ -70,3 +70,32 @@ Result<Sprite> rotateSprite90(const Sprite& sprite)
         turnSquare(sprite.pixels.data(), result->pixels.data(), S);
     return std::move(*result);
 }
+
+void turnedRows(const std::uint32_t* square, int S, int quarterTurns, int first, int count, std::uint32_t* to)
+{
+    const std::size_t n = static_cast<std::size_t>(S), rows = static_cast<std::size_t>(count);
+    const std::size_t top = static_cast<std::size_t>(first);
+    if (quarterTurns == 0) {
+        std::copy_n(square + top * n, rows * n, to);
+        return;
+    }
+    if (quarterTurns == 2) {  // both mirrors: row Y is row S - 1 - Y reversed
+        for (std::size_t j = 0; j < rows; ++j) {
+            const std::uint32_t* from = square + (n - 1 - top - j) * n;
+            std::reverse_copy(from, from + n, to + j * n);
+        }
+        return;
+    }
+    // One turn: new (X, Y) is (Y, S - 1 - X); three: (S - 1 - Y, X). Sixteen source rows at a
+    // time, each giving sixteen neighbouring pixels to every row of the band.
+    constexpr std::size_t kGroup = 16;
+    const bool once = quarterTurns == 1;
+    for (std::size_t left = 0; left < n; left += kGroup) {
+        const std::size_t right = std::min(n, left + kGroup);
+        for (std::size_t j = 0; j < rows; ++j) {
+            std::uint32_t* row = to + j * n;
+            const std::size_t column = once ? top + j : n - 1 - top - j;
+            for (std::size_t X = left; X < right; ++X) row[X] = square[(once ? n - 1 - X : X) * n + column];
+        }
+    }
+}
