@@ -303,7 +303,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         if (!sources) return failToLoad(*job, sources.failure());
         outcome.warnings = sources->warnings;
         const bool png = request.format.value_or(sources->tileAFormat) == ImageFormat::png;
-        const Result<TileBands> bands = prepareTileBands(*job, *sources, png);
+        Result<TileBands> bands = prepareTileBands(*job, *sources, png);
         if (!bands) return fail(bands.failure());
         const std::string seams = seamWarning(*job, *sources);
         if (request.check) {
@@ -311,6 +311,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
             return outcome;
         }
         if (!seams.empty()) outcome.warnings.push_back(seams);
+        composeSquareOnce(*bands, threads);
         const Result<std::vector<ExportFile>> files = jobExportFiles(&*bands, choice);
         if (!files) return fail(files.failure());
         const std::size_t tilePixels = std::tuple_size_v<TransitionSet> * static_cast<std::size_t>(sources->W) * sources->H;

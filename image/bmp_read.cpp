@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -147,9 +148,23 @@ bool decodeRows(const Bytes& b, const Header& h, const std::vector<std::uint32_t
                 to[x] = channel(v, h.masks[0]) << 16 | channel(v, h.masks[1]) << 8 | channel(v, h.masks[2]);
             }
             break;
-        default:  // 24
-            for (int x = 0; x < out.width; ++x)
+        default: {  // 24
+            int x = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                // Four pixels from three words: blue, green, red bytes are 0x00RRGGBB read
+                // little-endian, each pixel's three bytes cut from the words it spans.
+                for (; x + 4 <= out.width; x += 4) {
+                    std::uint32_t w[3];
+                    std::memcpy(w, in + 3 * x, sizeof w);
+                    to[x] = w[0] & 0xFFFFFF;
+                    to[x + 1] = w[0] >> 24 | (w[1] & 0xFFFF) << 8;
+                    to[x + 2] = w[1] >> 16 | (w[2] & 0xFF) << 16;
+                    to[x + 3] = w[2] >> 8;
+                }
+            }
+            for (; x < out.width; ++x)
                 to[x] = std::uint32_t{in[3 * x + 2]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
+        }
         }
     }
     return true;

@@ -27,11 +27,16 @@ void encodeRow(int width, std::size_t rowBytes, RgbAt rgbAt, std::uint8_t* row)
 {
     int x = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // 0x00RRGGBB in memory is blue, green, red, 0: four bytes stored a pixel, the fourth
-        // overwritten by the next pixel's; the last pixel of the row byte by byte below.
-        for (; x + 1 < width; ++x) {
-            const std::uint32_t p = rgbAt(x);
-            std::memcpy(row + 3 * x, &p, 4);
+        // 0x00RRGGBB in memory is blue, green, red, 0: four pixels' three bytes each packed
+        // into three words; the rest of the row byte by byte below.
+        for (; x + 4 <= width; x += 4) {
+            const std::uint32_t p0 = rgbAt(x), p1 = rgbAt(x + 1), p2 = rgbAt(x + 2), p3 = rgbAt(x + 3);
+            // Each word stored on its own: one wide copy of words just built stalls the store.
+            const std::uint32_t w0 = (p0 & 0xFFFFFF) | p1 << 24, w1 = (p1 >> 8 & 0xFFFF) | p2 << 16,
+                                w2 = (p2 >> 16 & 0xFF) | p3 << 8;
+            std::memcpy(row + 3 * x, &w0, 4);
+            std::memcpy(row + 3 * x + 4, &w1, 4);
+            std::memcpy(row + 3 * x + 8, &w2, 4);
         }
     }
     for (; x < width; ++x) {

@@ -32,12 +32,25 @@ void* mapHuge(std::size_t size)
     return reinterpret_cast<void*>(aligned);
 }
 
+// A freed buffer's space inside a chunk, from `offset`, `size` bytes.
+struct Hole {
+    std::size_t offset;
+    std::size_t size;
+};
+
 // Chunks hand out buffers from front to back and are unmapped when their last buffer is freed.
-// Sprites and grids are made in one burst and freed together, so little is ever stranded.
+// Sprites and grids are made in one burst and freed together, so little is ever stranded. The
+// space of a buffer freed before the others (a file's bytes once decoded) is handed out again
+// first: its pages are already in memory, where fresh ones would have to be cleared by the
+// kernel. A few holes a chunk, neighbours joined; space past the last is left until the chunk
+// empties, as before.
 struct Chunk {
+    static constexpr std::size_t kMostHoles = 8;
     std::uintptr_t base;
     std::size_t used;
     std::size_t live;
+    std::array<Hole, kMostHoles> holes;
+    std::size_t holeCount;
 };
 
 // Trivially destructible, so buffers freed by other static objects at exit still find it.
@@ -61,6 +74,46 @@ std::mutex& chunkLock()
     return *lock;
 }
 
+// size bytes from the first hole of any chunk that holds them; null when none does.
+void* fromHole(Chunks& all, std::size_t size)
+{
+    for (std::size_t i = 0; i < all.count; ++i) {
+        Chunk& chunk = all.chunk[i];
+        for (std::size_t h = 0; h < chunk.holeCount; ++h) {
+            Hole& hole = chunk.holes[h];
+            if (hole.size < size) continue;
+            void* memory = reinterpret_cast<void*>(chunk.base + hole.offset);
+            hole.offset += size;
+            hole.size -= size;
+            if (hole.size == 0) chunk.holes[h] = chunk.holes[--chunk.holeCount];
+            ++chunk.live;
+            return memory;
+        }
+    }
+    return nullptr;
+}
+
+// The space [offset, offset + size) of a chunk that still has live buffers is free again:
+// joined with the holes beside it, and given back to the chunk's unused end when it reaches it.
+void addHole(Chunk& chunk, std::size_t offset, std::size_t size)
+{
+    for (std::size_t h = 0; h < chunk.holeCount;) {
+        const Hole hole = chunk.holes[h];
+        if (hole.offset + hole.size == offset || offset + size == hole.offset) {
+            offset = std::min(offset, hole.offset);
+            size += hole.size;
+            chunk.holes[h] = chunk.holes[--chunk.holeCount];
+            continue;  // the hole moved into slot h is looked at next
+        }
+        ++h;
+    }
+    if (offset + size == chunk.used) {
+        chunk.used = offset;
+        return;
+    }
+    if (chunk.holeCount < Chunk::kMostHoles) chunk.holes[chunk.holeCount++] = {offset, size};
+}
+
 }  // namespace
 
 void* allocatePixelMemory(std::size_t bytes)
@@ -69,13 +122,15 @@ void* allocatePixelMemory(std::size_t bytes)
     const std::lock_guard<std::mutex> locked(chunkLock());
     Chunks& all = chunks();
     const std::size_t size = roundUp(bytes, kAlignment);
+    if (bytes > kChunk / 2) return mapHuge(roundUp(bytes, kHugePage));
+    if (void* reused = fromHole(all, size)) return reused;
     const bool fits = all.count > 0 && all.chunk[all.count - 1].used + size <= kChunk;
-    if (bytes > kChunk / 2 || (!fits && all.count == Chunks::kMost)) return mapHuge(roundUp(bytes, kHugePage));
+    if (!fits && all.count == Chunks::kMost) return mapHuge(roundUp(bytes, kHugePage));
     if (!fits) {
         // Mapped before the list grows: a mapping that fails must leave no entry behind, or the
         // next buffer would be cut from address 0.
         const auto base = reinterpret_cast<std::uintptr_t>(mapHuge(kChunk));
-        all.chunk[all.count++] = {base, 0, 0};
+        all.chunk[all.count++] = {base, 0, 0, {}, 0};
     }
     Chunk& chunk = all.chunk[all.count - 1];
     void* memory = reinterpret_cast<void*>(chunk.base + chunk.used);
@@ -96,9 +151,13 @@ void freePixelMemory(void* memory, std::size_t bytes)
     const auto at = reinterpret_cast<std::uintptr_t>(memory);
     for (std::size_t i = 0; i < all.count; ++i) {
         if (at < all.chunk[i].base || at >= all.chunk[i].base + kChunk) continue;
-        if (--all.chunk[i].live > 0) return;
+        if (--all.chunk[i].live > 0) {
+            addHole(all.chunk[i], at - all.chunk[i].base, roundUp(bytes, kAlignment));
+            return;
+        }
         if (i + 1 == all.count) {
             all.chunk[i].used = 0;  // the newest chunk stays for the next burst
+            all.chunk[i].holeCount = 0;
         } else {
             munmap(reinterpret_cast<void*>(all.chunk[i].base), kChunk);
             std::copy(all.chunk.begin() + static_cast<std::ptrdiff_t>(i) + 1,

@@ -1,6 +1,9 @@
 #include "synth/compositor.h"
 
 #include <algorithm>
+#include <new>
+
+#include "image/decoded_image.h"
 
 #include "synth/blend.h"
 #include "synth/colour_keys.h"
@@ -105,8 +108,15 @@ void composeRows(const TileInputs& in, const TileComposition& c, int first, int 
 
 Result<Sprite> composeTile(const TileInputs& in, const TileComposition& c)
 {
-    std::optional<Sprite> made = CreateSprite(in.a.width, in.a.height);
-    if (!made) return Failure{kGetResFailed};
-    composeRows(in, c, 0, in.a.height, made->pixels.data(), nullptr);
-    return std::move(*made);
+    // Sized as CreateSprite sizes it, but not cleared first: every row is composed into it.
+    const int W = in.a.width, H = in.a.height;
+    if (W < 1 || H < 1 || std::int64_t{W} * H > kMaxImagePixels) return Failure{kGetResFailed};
+    Sprite made{W, H, {}};
+    try {
+        made.pixels.resize(static_cast<std::size_t>(W) * H);
+    } catch (const std::bad_alloc&) {
+        return Failure{kGetResFailed};
+    }
+    composeRows(in, c, 0, H, made.pixels.data(), nullptr);
+    return made;
 }

@@ -50,8 +50,13 @@ void rowThere(const Sprite& sprite, const ImageFileFacts& facts, int y, int widt
 {
     const int inside = y < sprite.height ? std::min(width, sprite.width) : 0;
     const std::size_t at = static_cast<std::size_t>(y) * sprite.width;
-    for (int x = 0; x < inside; ++x)
-        to[x] = facts.opaque.empty() ? sprite.pixels[at + x] != 0 : static_cast<bool>(facts.opaque[at + x]);
+    // One loop for each kind of image, so that the one for pixels is vectorised.
+    if (facts.opaque.empty()) {
+        const std::uint32_t* row = sprite.pixels.data() + at;
+        for (int x = 0; x < inside; ++x) to[x] = row[x] != 0;
+    } else {
+        for (int x = 0; x < inside; ++x) to[x] = static_cast<bool>(facts.opaque[at + x]);
+    }
     std::fill(to + inside, to + width, std::uint8_t{0});
 }
 

@@ -239,9 +239,31 @@ const TileComposition& compositionOf(const JobSpec& job, std::size_t index)
 
 }  // namespace
 
+void composeSquareOnce(TileBands& bands, int threads)
+{
+    const Sources& s = *bands.sources;
+    const std::size_t bytes = kSquareRecipe.size() * sizeof(std::uint32_t) * static_cast<std::size_t>(s.W) * s.H;
+    if (bands.job.isometric != 0 || bands.withAlpha || s.W != s.H || bytes > kComposedOnceBytes) return;
+    auto composed = std::make_shared<std::array<Sprite, 3>>();
+    std::array<bool, 3> made{};
+    const TileInputs in = tileInputs(bands.job, s);
+    runInParallel(kSquareRecipe.size(), threads, [&](std::size_t n) {
+        Result<Sprite> tile = composeTile(in, kSquareRecipe[n].composition);
+        if (!tile) return;
+        (*composed)[n] = std::move(*tile);
+        made[n] = true;
+    });
+    if (made == std::array<bool, 3>{true, true, true}) bands.composed = std::move(composed);
+}
+
 void tileBandRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to)
 {
     const Sources& s = *bands.sources;
+    if (bands.composed) {
+        const TurnOf turn = turnOf(index);
+        turnedRows((*bands.composed)[turn.chain].pixels.data(), s.W, turn.quarterTurns, first, count, to);
+        return;
+    }
     const TileCoverage coverage{s.thereA, s.thereB};
     bandRows(bands.job, tileInputs(bands.job, s), index, first, count, to, bands.withAlpha ? &coverage : nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/result.h"
 #include "image/sprites.h"
@@ -41,11 +42,21 @@ struct TileBands {
     JobSpec job;
     const Sources* sources = nullptr;
     bool withAlpha = false;
+    // A square job's three compositions made whole once (composeSquareOnce), by chain; empty
+    // when every band is composed from the grids.
+    std::shared_ptr<const std::array<Sprite, 3>> composed{};
 };
 
 // Fails as buildTransitionSet does. With alpha, each pixel's top byte is the grey of
 // transitionCoverage. `sources` must outlive the result.
 Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& sources, bool withAlpha);
+
+// A square job without alpha whose three compositions take at most kComposedOnceBytes: composes
+// them whole, on up to `threads` threads, so that the bands of all twelve tiles are copied and
+// turned from them instead of composed again for each turn. Nothing for other jobs, or when
+// there is no memory for them: the bands are then composed from the grids, the same pixels.
+inline constexpr std::size_t kComposedOnceBytes = std::size_t{48} << 20;
+void composeSquareOnce(TileBands& bands, int threads);
 
 // Rows [first, first + count) of tile `index` as buildTransitionSet makes it (W pixels a row,
 // 0x00RRGGBB, with alpha as prepared), into `to`. Safe to call from several threads at once.

@@ -278,3 +278,32 @@ TEST(BmpRead, MasksOfOtherDepthsStillSelect)
 }
 
 }  // namespace
+
+// 24-bit rows of every width around the four pixels a row is read and written at a time, and
+// pixels whose top byte is set: read as the rows the builder stores, and written as those
+// same bytes, padding zero, from the top byte's pixels too.
+TEST(BmpRead, TwentyFourBitRowsOfEveryWidthReadAndWriteTheirBytes)
+{
+    for (const int W : {1, 2, 3, 4, 5, 7, 8, 9, 13}) {
+        const int H = 3;
+        const auto rgbAt = [](int x, int y) { return static_cast<std::uint32_t>((x * 19 + 1) << 16 | (y * 37 + 2) << 8 | (x * y + 3)); };
+        Spec s{.width = W, .height = H, .bitsPerPixel = 24};
+        s.pixelData = rows(W, H, 24, [&](int x, int row) { return rgbAt(x, H - 1 - row); });
+        const std::vector<std::uint8_t> file = build(s);
+        const std::optional<DecodedImage> decoded = decodeBmp(file.data(), file.size());
+        ASSERT_TRUE(decoded) << "width " << W;
+        std::vector<std::uint32_t> expected, withTopByte;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                expected.push_back(rgbAt(x, y));
+                withTopByte.push_back(rgbAt(x, y) | 0xA5000000u);
+            }
+        EXPECT_EQ(std::vector<std::uint32_t>(decoded->pixels.begin(), decoded->pixels.end()), expected) << "width " << W;
+        for (const auto* pixels : {&expected, &withTopByte}) {
+            const std::vector<std::uint8_t> written = encodeBmp24(W, H, pixels->data());
+            ASSERT_EQ(written.size(), kBmp24Headers + s.pixelData.size()) << "width " << W;
+            EXPECT_TRUE(std::equal(s.pixelData.begin(), s.pixelData.end(), written.begin() + kBmp24Headers))
+                << "width " << W << (pixels == &withTopByte ? ", top byte set" : "");
+        }
+    }
+}

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -55,6 +58,62 @@ TEST(PixelMemoryDeathTest, AChunkThatCannotBeMappedLeavesTheNextBuffersSound)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(failAChunkThenAllocate(), testing::ExitedWithCode(0), "");
 #endif
+}
+
+// A buffer freed while others of its chunk live gives its space to the next buffers that fit
+// in it, first: a file's bytes freed once decoded, then a grid and two coverage maps.
+TEST(PixelMemory, AFreedBuffersSpaceIsHandedOutAgain)
+{
+    constexpr std::size_t kKiB = 1024;
+    void* before = allocatePixelMemory(300 * kKiB);
+    void* bytes = allocatePixelMemory(768 * kKiB);
+    void* pixels = allocatePixelMemory(1024 * kKiB);
+    freePixelMemory(bytes, 768 * kKiB);
+    void* grid = allocatePixelMemory(512 * kKiB);
+    void* thereA = allocatePixelMemory(256 * kKiB);
+    EXPECT_EQ(grid, bytes);
+    EXPECT_EQ(thereA, static_cast<char*>(bytes) + 512 * kKiB);
+    freePixelMemory(thereA, 256 * kKiB);
+    freePixelMemory(grid, 512 * kKiB);
+    freePixelMemory(pixels, 1024 * kKiB);
+    freePixelMemory(before, 300 * kKiB);
+}
+
+// Buffers made and freed in any order never share a byte: each keeps the pattern written into
+// it while others come and go, holes are joined and cut again, on several chunks.
+TEST(PixelMemory, BuffersMadeAndFreedInAnyOrderNeverOverlap)
+{
+    struct Live {
+        unsigned char* memory;
+        std::size_t bytes;
+        unsigned char mark;
+    };
+    std::vector<Live> live;
+    std::uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    const auto intact = [](const Live& b) {
+        for (const std::size_t at : {std::size_t{0}, b.bytes / 2, b.bytes - 1})
+            if (b.memory[at] != b.mark) return false;
+        return true;
+    };
+    for (int step = 0; step < 400; ++step) {
+        if (!live.empty() && (next() % 5 < 2 || live.size() > 24)) {
+            const std::size_t k = next() % live.size();
+            ASSERT_TRUE(intact(live[k])) << "step " << step;
+            freePixelMemory(live[k].memory, live[k].bytes);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
+            continue;
+        }
+        const std::size_t bytes = (std::size_t{256} << 10) + next() % (std::size_t{3} << 20);
+        auto* memory = static_cast<unsigned char*>(allocatePixelMemory(bytes));
+        for (const Live& b : live)
+            ASSERT_TRUE(memory + bytes <= b.memory || b.memory + b.bytes <= memory) << "step " << step;
+        const auto mark = static_cast<unsigned char>(step);
+        std::memset(memory, mark, bytes);
+        live.push_back({memory, bytes, mark});
+        for (const Live& b : live) ASSERT_TRUE(intact(b)) << "step " << step;
+    }
+    for (const Live& b : live) freePixelMemory(b.memory, b.bytes);
 }
 
 }  // namespace

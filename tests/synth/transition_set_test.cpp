@@ -166,7 +166,8 @@ Sources squareSources(int S)
 
 // The bands of a square job's tiles, quarter turns read from the grids column by column, put
 // together give the whole tiles: for odd sizes, sizes around the sixteen rows the turn reads at
-// a time, and bands that cut those groups anywhere; with alpha where the coverage is not black.
+// a time, and bands that cut those groups anywhere; with alpha where the coverage is not black;
+// and copied and turned from the three compositions made once.
 TEST(TransitionSet, BandsOfSquareTilesAreTheWholeTiles)
 {
     JobSpec job;
@@ -176,9 +177,11 @@ TEST(TransitionSet, BandsOfSquareTilesAreTheWholeTiles)
         const Result<TransitionSet> tiles = buildTransitionSet(job, s);
         const Result<TransitionSet> coverage = transitionCoverage(job, s);
         ASSERT_TRUE(tiles && coverage);
-        for (const bool withAlpha : {false, true}) {
-            const Result<TileBands> bands = prepareTileBands(job, s, withAlpha);
+        for (const auto& [withAlpha, once] : {std::pair{false, false}, {true, false}, {false, true}}) {
+            Result<TileBands> bands = prepareTileBands(job, s, withAlpha);
             ASSERT_TRUE(bands);
+            if (once) composeSquareOnce(*bands, 2);
+            ASSERT_EQ(once, bands->composed != nullptr) << "size " << S;
             for (std::size_t n = 0; n < 12; ++n) {
                 Picture expected{S, S, {}};
                 for (std::size_t i = 0; i < static_cast<std::size_t>(S) * S; ++i) {
@@ -195,9 +198,10 @@ TEST(TransitionSet, BandsOfSquareTilesAreTheWholeTiles)
                         banded.pixels.insert(banded.pixels.end(), band.begin(), band.end());
                     }
                     const std::string name = "band-" + std::to_string(S) + "-" + std::to_string(n) + "-" +
-                                             std::to_string(rows) + (withAlpha ? "-alpha" : "");
-                    EXPECT_TRUE(samePicture(expected, banded, name))
-                        << "size " << S << ", tile " << n << ", bands of " << rows << (withAlpha ? ", alpha" : "");
+                                             std::to_string(rows) + (withAlpha ? "-alpha" : "") + (once ? "-once" : "");
+                    EXPECT_TRUE(samePicture(expected, banded, name)) << "size " << S << ", tile " << n << ", bands of "
+                                                                     << rows << (withAlpha ? ", alpha" : "")
+                                                                     << (once ? ", composed once" : "");
                 }
             }
         }
