@@ -61,6 +61,7 @@ TEST(PaintedMap, SavedFolderHoldsTheTiledFilesAndThePaintedMap)
         {"examples/isometric-grass-sand.quilt.toml", "atlas.bmp", "isometric"},
         {"examples/isometric-png-grass-sand.quilt.toml", "atlas.png", "isometric"},
         {"examples/square-grass-sand.quilt.toml", "atlas.bmp", "orthogonal"},
+        {"examples/square-water-sand-grass-rock.quilt.toml", "atlas.bmp", "orthogonal"},  // the set of four
     };
     const CornerMap painted = paintedMap();
     ASSERT_NE(painted.corners, sampleCornerMap(2).corners);
@@ -98,7 +99,8 @@ TEST(PaintedMap, SavedFolderHoldsTheTiledFilesAndThePaintedMap)
         ASSERT_EQ(gids.size(), 256u) << c.job;
         for (int r = 0; r < 16; ++r)
             for (int col = 0; col < 16; ++col)
-                EXPECT_EQ(gids[static_cast<std::size_t>(16 * r + col)] - 1, atlasCellOfCorners(2, cellCorners(painted, col, r)))
+                EXPECT_EQ(gids[static_cast<std::size_t>(16 * r + col)] - 1,
+                          atlasCellOfCorners(terrainCount(loaded.job), cellCorners(painted, col, r)))
                     << c.job << ": cell " << col << "," << r;
     }
 }
