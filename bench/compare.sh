@@ -289,7 +289,7 @@ for ((n = 0; n < 100; n++)); do
   sed "s|^$in/out\$|$in/many/out$n|" "$in/job.txt" >"$in/many/job$n.txt"
   copies+=("$in/many/job$n.txt")
 done
-many_batch() { "$batch" "${copies[@]}" >/dev/null; rm -rf "$in"/many/out*; }
+many_batch() { "$batch" "${copies[@]}" >/dev/null 2>&1; rm -rf "$in"/many/out*; }
 many_magick() {
   export -f magick_per_job compose key_mask iso_moves name
   export red green out_format out_coder ext
