@@ -183,3 +183,24 @@ view_reference() {
   [ "$y" -lt 0 ] && sy=$y
   convert -size "${w}x$h" xc:'#444444' \( "$canvas" "${scale[@]}" \) -geometry "$sx$sy" -composite -depth 8 -type TrueColor "$out"
 }
+
+# square_cells_differ CANVAS X Y W H TILED: how many pixels differ between Tiled's render TILED of a
+# 16 x 16 square map (cell (c, r) at (c W, r H)) and the picture CANVAS, whose cell (c, r) has its
+# top-left pixel at (X + c (W - 1), Y + r (H - 1)), each cell's outer pixels shared with its
+# neighbours: each cell compared inside those, the borders left out.
+square_cells_differ() {
+  local canvas=$1 x=$2 y=$3 W=$4 H=$5 tiled=$6 layout=() borders=() r c i
+  for r in $(seq 0 15); do
+    for c in $(seq 0 15); do
+      layout+=("(" "$canvas" -crop "$((W - 2))x$((H - 2))+$((x + c * (W - 1) + 1))+$((y + r * (H - 1) + 1))"
+               +repage ")" -geometry "+$((c * W + 1))+$((r * H + 1))" -composite)
+    done
+  done
+  for i in $(seq 0 15); do
+    borders+=(-draw "rectangle $((i * W)),0 $((i * W)),$((16 * H - 1))" -draw "rectangle $((i * W + W - 1)),0 $((i * W + W - 1)),$((16 * H - 1))")
+    borders+=(-draw "rectangle 0,$((i * H)) $((16 * W - 1)),$((i * H))" -draw "rectangle 0,$((i * H + H - 1)) $((16 * W - 1)),$((i * H + H - 1))")
+  done
+  convert -size "$((16 * W))x$((16 * H))" xc:black "${layout[@]}" -fill black "${borders[@]}" "$WORK/cells-canvas.png"
+  convert "$tiled" -background '#444444' -flatten -fill black "${borders[@]}" "$WORK/cells-tiled.png"
+  compare -metric AE "$WORK/cells-tiled.png" "$WORK/cells-canvas.png" null: 2>&1 || true
+}

@@ -62,19 +62,10 @@ for n in 3 4; do
     x=$((mx - left)) y=$((my - top))
     if [ "${name%-*}" = square ]; then
       # Tiled puts cell (c, r) at (c W, r H), the preview at (x + c (W - 1), y + r (H - 1)).
-      layout=() borders=()
-      for r in $(seq 0 15); do
-        for c in $(seq 0 15); do
-          layout+=("(" "$WORK/canvas.bmp" -crop "$((W - 2))x$((H - 2))+$((x + c * (W - 1) + 1))+$((y + r * (H - 1) + 1))"
-                   +repage ")" -geometry "+$((c * W + 1))+$((r * H + 1))" -composite)
-        done
-      done
-      for i in $(seq 0 15); do
-        borders+=(-draw "rectangle $((i * W)),0 $((i * W)),$((16 * H - 1))" -draw "rectangle $((i * W + W - 1)),0 $((i * W + W - 1)),$((16 * H - 1))")
-        borders+=(-draw "rectangle 0,$((i * H)) $((16 * W - 1)),$((i * H))" -draw "rectangle 0,$((i * H + H - 1)) $((16 * W - 1)),$((i * H + H - 1))")
-      done
-      convert -size "$((16 * W))x$((16 * H))" xc:black "${layout[@]}" -fill black "${borders[@]}" "$WORK/preview.png"
-      convert "$WORK/tiled.png" -background '#444444' -flatten -fill black "${borders[@]}" "$WORK/tiled-flat.png"
+      diff=$(square_cells_differ "$WORK/canvas.bmp" "$x" "$y" "$W" "$H" "$WORK/tiled.png")
+      [ "$diff" = 0 ] || fail "$jobfile: Tiled's render differs from the preview's sample map inside its cells in $diff pixels"
+      echo "$jobfile: Tiled's render shows the preview's sample map in every cell"
+      continue
     else
       # Tiled's cell (0, 0) has its top-left at (15 W / 2, 0) of the 16 W x 16 H picture.
       convert "$WORK/canvas.bmp" -crop "$((16 * W))x$((16 * H))+$((x - 15 * (W / 2)))+$y" +repage "$WORK/preview.png"

@@ -121,22 +121,9 @@ compare_with_tiled_isometric() {
 # (20 + c (W - 1), 25 + (r + 4) (H - 1)), each cell's outer pixels shared with its neighbours. Each
 # cell's inner part of the canvas goes to its place in Tiled's grid; the borders are left out.
 compare_with_tiled_square() {
-  local W H layout=() borders=() r c i
+  local W H diff
   tile_size
-  for r in $(seq 0 15); do
-    for c in $(seq 0 15); do
-      layout+=("(" "$WORK/painted-$step.bmp" -crop "$((W - 2))x$((H - 2))+$((20 + c * (W - 1) + 1 - left))+$((25 + (r + 4) * (H - 1) + 1 - top))"
-               +repage ")" -geometry "+$((c * W + 1))+$((r * H + 1))" -composite)
-    done
-  done
-  for i in $(seq 0 15); do
-    borders+=(-draw "rectangle $((i * W)),0 $((i * W)),$((16 * H - 1))" -draw "rectangle $((i * W + W - 1)),0 $((i * W + W - 1)),$((16 * H - 1))")
-    borders+=(-draw "rectangle 0,$((i * H)) $((16 * W - 1)),$((i * H))" -draw "rectangle 0,$((i * H + H - 1)) $((16 * W - 1)),$((i * H + H - 1))")
-  done
-  convert -size "$((16 * W))x$((16 * H))" xc:black "${layout[@]}" -fill black "${borders[@]}" "$WORK/map-part.png"
-  convert "$WORK/tiled.png" -background '#444444' -flatten -fill black "${borders[@]}" "$WORK/tiled-flat.png"
-  local diff
-  diff=$(compare -metric AE "$WORK/tiled-flat.png" "$WORK/map-part.png" null: 2>&1 || true)
+  diff=$(square_cells_differ "$WORK/painted-$step.bmp" "$((20 - left))" "$((25 + 4 * (H - 1) - top))" "$W" "$H" "$WORK/tiled.png")
   [ "$diff" = 0 ] || fail "$job: Tiled's render of map.tmx differs from the painted canvas inside its cells in $diff pixels"
 }
 

@@ -66,19 +66,6 @@ job=square-grass-sand.quilt.toml
 paint "$job"
 render "$folder/map.tmx" "$WORK/square.png"
 [ "$(identify -format %wx%h "$WORK/square.png")" = "$((16 * W))x$((16 * H))" ] || fail "$job: render of the wrong size"
-layout=() borders=()
-for r in $(seq 0 15); do
-  for c in $(seq 0 15); do
-    layout+=("(" "$WORK/preview.bmp" -crop "$((W - 2))x$((H - 2))+$((20 + c * (W - 1) + 1))+$((25 + (r + 4) * (H - 1) + 1))"
-             +repage ")" -geometry "+$((c * W + 1))+$((r * H + 1))" -composite)
-  done
-done
-for i in $(seq 0 15); do
-  borders+=(-draw "rectangle $((i * W)),0 $((i * W)),$((16 * H - 1))" -draw "rectangle $((i * W + W - 1)),0 $((i * W + W - 1)),$((16 * H - 1))")
-  borders+=(-draw "rectangle 0,$((i * H)) $((16 * W - 1)),$((i * H))" -draw "rectangle 0,$((i * H + H - 1)) $((16 * W - 1)),$((i * H + H - 1))")
-done
-convert -size "$((16 * W))x$((16 * H))" xc:black "${layout[@]}" -fill black "${borders[@]}" "$WORK/square-preview.png"
-convert "$WORK/square.png" -background '#444444' -flatten -fill black "${borders[@]}" "$WORK/square-tiled.png"
-diff=$(differing_pixels "$WORK/square-tiled.png" "$WORK/square-preview.png")
+diff=$(square_cells_differ "$WORK/preview.bmp" 20 "$((25 + 4 * (H - 1)))" "$W" "$H" "$WORK/square.png")
 [ "$diff" = 0 ] || fail "$job: the render differs from the preview's painted map inside its cells in $diff pixels"
 echo "$job: Tiled's render of map.tmx shows the preview's painted map in every cell"
