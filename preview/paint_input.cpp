@@ -18,6 +18,11 @@ bool takePaintInput(PaintStroke& stroke, MapPainting& painting, const CanvasInpu
     }
     if (stroke.button) {
         const int index = *stroke.button == PaintButton::left ? kMouseLeft : kMouseRight;
+        // A release this loop did not see (the window lost the mouse): the stroke ended where it was.
+        if (!mouse.down[index] && !mouse.released[index]) {
+            stroke.button.reset();
+            return changed;
+        }
         if (at.x != stroke.last.x || at.y != stroke.last.y) changed = paintAlong(painting, *stroke.button, stroke.last, at) || changed;
         stroke.last = at;
         if (mouse.released[index] || !mouse.down[index]) stroke.button.reset();
