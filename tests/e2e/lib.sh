@@ -204,3 +204,38 @@ square_cells_differ() {
   convert "$tiled" -background '#444444' -flatten -fill black "${borders[@]}" "$WORK/cells-tiled.png"
   compare -metric AE "$WORK/cells-tiled.png" "$WORK/cells-canvas.png" null: 2>&1 || true
 }
+
+# Tiled's command-line renderer needs no display: offscreen, with a runtime folder of its own.
+start_tiled_renderer() {
+  export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$WORK/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# render_tmx MAP PICTURE: Tiled's picture of a map file; fails the test with the renderer's words.
+render_tmx() {
+  tmxrasterizer "$1" "$2" >"$WORK/tiled.log" 2>&1 || { cat "$WORK/tiled.log" >&2; fail "tmxrasterizer failed on $1"; }
+}
+
+# differing_pixels A B: how many pixels differ between two pictures of one size.
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# attribute FILE NAME: the first value of NAME="..." in FILE.
+attribute() {
+  grep -o "$2=\"[^\"]*\"" "$1" | head -n 1 | cut -d'"' -f2
+}
+
+# window_diamond_differs FRAME TILED W H: of the 16 x 16 diamond map whose cell (0, 0) a 1000 x 700
+# FRAME draws at (250, 4 H + 16), and Tiled's render TILED of it (cell (0, 0) at (15 W / 2, 0)), the
+# part that lies inside the frame compared: "DIFFERING-PIXELS WIDTHxHEIGHT".
+window_diamond_differs() {
+  local frame=$1 tiled=$2 W=$3 H=$4
+  local dx=$((250 - 15 * (W / 2))) dy=$((4 * H + 16))
+  local x0=$((dx > 0 ? dx : 0)) y0=$dy
+  local x1=$((dx + 16 * W < 1000 ? dx + 16 * W : 1000)) y1=$((dy + 16 * H < 700 ? dy + 16 * H : 700))
+  local size=$((x1 - x0))x$((y1 - y0))
+  convert "$tiled" -crop "$size+$((x0 - dx))+$((y0 - dy))" +repage -background '#444444' -flatten "$WORK/diamond-tiled.png"
+  convert "$frame" -crop "$size+$x0+$y0" +repage "$WORK/diamond-frame.png"
+  echo "$(differing_pixels "$WORK/diamond-tiled.png" "$WORK/diamond-frame.png") $size"
+}

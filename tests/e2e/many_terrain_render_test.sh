@@ -4,8 +4,7 @@
 # every cell the four corners the sample map says, square and isometric. No display needed.
 source "$(dirname "$0")/lib.sh"
 
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$WORK/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_tiled_renderer
 TOOL=$QF_TOOLS/corner_set_render
 
 for terrains in 3 4; do
@@ -15,8 +14,7 @@ for terrains in 3 4; do
     folder=$WORK/$shape-$terrains
     mkdir "$folder"
     "$TOOL" write "$folder" "$shape" "$terrains" "$W" "$H" || fail "$shape, $terrains terrains: the set was not written"
-    tmxrasterizer "$folder/sample.tmx" "$folder/render.png" >"$WORK/tiled.log" 2>&1 ||
-      { cat "$WORK/tiled.log" >&2; fail "tmxrasterizer failed on $folder/sample.tmx"; }
+    render_tmx "$folder/sample.tmx" "$folder/render.png"
     [ "$(identify -format %wx%h "$folder/render.png")" = "$((16 * W))x$((16 * H))" ] ||
       fail "$shape, $terrains terrains: a render of the wrong size"
     "$TOOL" check "$folder/render.png" "$shape" "$terrains" "$W" "$H" ||

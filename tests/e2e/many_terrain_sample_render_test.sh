@@ -6,19 +6,10 @@
 # preview's cells overlap on, what the preview shows there. No display needed.
 source "$(dirname "$0")/lib.sh"
 
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$WORK/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_tiled_renderer
 BATCH=$(cd "$(dirname "$QF_BIN")" && pwd)/quiltforge-batch
 examples=$(copy_examples)
 cd "$examples"
-
-render() {
-  tmxrasterizer "$1" "$2" >"$WORK/tiled.log" 2>&1 || { cat "$WORK/tiled.log" >&2; fail "tmxrasterizer failed on $1"; }
-}
-
-differing_pixels() {
-  compare -metric AE "$1" "$2" null: 2>&1 || true
-}
 
 # terrain NAME TILE [MASKS]: a [[terrain]] table; without MASKS it takes the masks of the one below.
 terrain() {
@@ -55,7 +46,7 @@ for n in 3 4; do
     folder=$("$BATCH" --tiled "$jobfile") || fail "batch run failed on $jobfile"
     grep -q "<wangcolor name=\"grass\"" "$folder/tileset.tsx" || fail "$jobfile: tileset.tsx lacks its terrains"
     [ "$(grep -c '<wangcolor ' "$folder/tileset.tsx")" = "$n" ] || fail "$jobfile: tileset.tsx lacks $n terrains"
-    render "$folder/sample.tmx" "$WORK/tiled.png"
+    render_tmx "$folder/sample.tmx" "$WORK/tiled.png"
     read -r left top < <("$QF_TOOLS/render_frame" --canvas "$jobfile" "$WORK/canvas.bmp") || fail "render_frame failed on $jobfile"
     read -r mx my W H < <("$QF_TOOLS/sample_map_place" "$jobfile") || fail "sample_map_place failed on $jobfile"
     [ "$(identify -format %wx%h "$WORK/tiled.png")" = "$((16 * W))x$((16 * H))" ] || fail "$jobfile: render of the wrong size"

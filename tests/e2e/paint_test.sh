@@ -9,8 +9,7 @@
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 examples=$(copy_examples)
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$WORK/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_tiled_renderer
 
 # paint_case JOB OUTPUT: the whole run on one job whose output folder is OUTPUT. The points are
 # given in canvas picture pixels (from its top-left corner).
@@ -36,7 +35,7 @@ paint_case() {
     step=$((step + 1))
     (cd "$examples" && "$QF_TOOLS/render_frame" --canvas "$job" "$WORK/painted-$step.bmp" "${strokes[@]}" >/dev/null 2>"$WORK/render.log") ||
       fail "$job: render_frame refused ${strokes[*]}"
-    [ "$(compare -metric AE "$WORK/painted-$step.bmp" "$WORK/painted-$((step - 1)).bmp" null: 2>&1 || true)" != 0 ] ||
+    [ "$(differing_pixels "$WORK/painted-$step.bmp" "$WORK/painted-$((step - 1)).bmp")" != 0 ] ||
       fail "$job: $what changes nothing on the map: pick another place"
     view_reference "$WORK/painted-$step.bmp" 1 "$down" "$fx" "$fy" 1500 1050 "$WORK/expected.png"
     expect_picture 5 "$window" "$WORK/expected.png" "$job: $what" "$fuzz"
@@ -83,8 +82,7 @@ paint_case() {
   dismiss "saved"
   [ -s "$examples/$output/map.tmx" ] && [ -s "$examples/$output/tileset.tsx" ] ||
     fail "$job: Ctrl+S left no map.tmx and tileset.tsx in $output/"
-  tmxrasterizer "$examples/$output/map.tmx" "$WORK/tiled.png" >"$WORK/tiled.log" 2>&1 ||
-    { cat "$WORK/tiled.log" >&2; fail "$job: tmxrasterizer failed"; }
+  render_tmx "$examples/$output/map.tmx" "$WORK/tiled.png"
   compare_with_tiled
   echo "$job: Ctrl+S saved $output/map.tmx, drawn as the painted preview"
 
@@ -102,8 +100,8 @@ paint_case() {
 # tile_size: W and H from the saved tileset.
 tile_size() {
   local tsx=$examples/$output/tileset.tsx
-  W=$(grep -o 'tilewidth="[0-9]*"' "$tsx" | head -n 1 | tr -dc 0-9)
-  H=$(grep -o 'tileheight="[0-9]*"' "$tsx" | head -n 1 | tr -dc 0-9)
+  W=$(attribute "$tsx" tilewidth)
+  H=$(attribute "$tsx" tileheight)
 }
 
 compare_with_tiled_isometric() {
@@ -113,7 +111,7 @@ compare_with_tiled_isometric() {
   convert "$WORK/tiled.png" -background '#444444' -flatten "$WORK/tiled-flat.png"
   convert "$WORK/painted-$step.bmp" -crop "$((16 * W))x$((16 * H))+$x+$y" +repage "$WORK/map-part.png"
   local diff
-  diff=$(compare -metric AE "$WORK/tiled-flat.png" "$WORK/map-part.png" null: 2>&1 || true)
+  diff=$(differing_pixels "$WORK/tiled-flat.png" "$WORK/map-part.png")
   [ "$diff" = 0 ] || fail "$job: Tiled's render of map.tmx differs from the painted canvas in $diff pixels"
 }
 

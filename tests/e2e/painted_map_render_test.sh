@@ -6,27 +6,14 @@
 # No display needed.
 source "$(dirname "$0")/lib.sh"
 
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$WORK/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_tiled_renderer
 BATCH=$(cd "$(dirname "$QF_BIN")" && pwd)/quiltforge-batch
 examples=$(copy_examples)
 cd "$examples"
 
-attribute() {
-  grep -o "$2=\"[^\"]*\"" "$1" | head -n 1 | cut -d'"' -f2
-}
-
 # cells FILE: the tile ids of a map's one layer, one a line.
 cells() {
   sed -n '/<data/,/<\/data>/p' "$1" | grep -v data | tr ',' '\n' | grep -v '^$'
-}
-
-render() {
-  tmxrasterizer "$1" "$2" >"$WORK/tiled.log" 2>&1 || { cat "$WORK/tiled.log" >&2; fail "tmxrasterizer failed on $1"; }
-}
-
-differing_pixels() {
-  compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
 # paint JOB: paints and saves the job's map; sets folder, W and H, and checks that the map is
@@ -46,15 +33,9 @@ paint() {
 # Isometric: the preview draws cell (0, 0) at (250, 4H + 16); Tiled at (15 W / 2, 0).
 for job in isometric-grass-sand.quilt.toml isometric-png-grass-sand.quilt.toml; do
   paint "$job"
-  render "$folder/map.tmx" "$WORK/iso.png"
+  render_tmx "$folder/map.tmx" "$WORK/iso.png"
   [ "$(identify -format %wx%h "$WORK/iso.png")" = "$((16 * W))x$((16 * H))" ] || fail "$job: render of the wrong size"
-  dx=$((250 - 15 * (W / 2))) dy=$((4 * H + 16))
-  x0=$((dx > 0 ? dx : 0)) y0=$dy
-  x1=$((dx + 16 * W < 1000 ? dx + 16 * W : 1000)) y1=$((dy + 16 * H < 700 ? dy + 16 * H : 700))
-  size=$((x1 - x0))x$((y1 - y0))
-  convert "$WORK/iso.png" -crop "$size+$((x0 - dx))+$((y0 - dy))" +repage -background '#444444' -flatten "$WORK/iso-tiled.png"
-  convert "$WORK/preview.bmp" -crop "$size+$x0+$y0" +repage "$WORK/iso-preview.png"
-  diff=$(differing_pixels "$WORK/iso-tiled.png" "$WORK/iso-preview.png")
+  read -r diff size < <(window_diamond_differs "$WORK/preview.bmp" "$WORK/iso.png" "$W" "$H")
   [ "$diff" = 0 ] || fail "$job: the render differs from the preview's painted map in $diff pixels ($size compared)"
   echo "$job: Tiled's render of map.tmx equals the preview's painted map over $size pixels"
 done
@@ -64,7 +45,7 @@ done
 # preview goes to its place in Tiled's grid, and the borders are left out of both pictures.
 job=square-grass-sand.quilt.toml
 paint "$job"
-render "$folder/map.tmx" "$WORK/square.png"
+render_tmx "$folder/map.tmx" "$WORK/square.png"
 [ "$(identify -format %wx%h "$WORK/square.png")" = "$((16 * W))x$((16 * H))" ] || fail "$job: render of the wrong size"
 diff=$(square_cells_differ "$WORK/preview.bmp" 20 "$((25 + 4 * (H - 1)))" "$W" "$H" "$WORK/square.png")
 [ "$diff" = 0 ] || fail "$job: the render differs from the preview's painted map inside its cells in $diff pixels"
