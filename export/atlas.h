@@ -17,12 +17,6 @@
 inline constexpr int kAtlasColumns = 4;
 inline constexpr int kAtlasRows = kAtlasCells / kAtlasColumns;
 
-// The cell that shows a code of the sample map (SampleMap: -1 tile A, -2 tile B, else a tile).
-constexpr int atlasCellOf(std::int32_t sampleCode)
-{
-    return sampleCode == -1 ? kTileACell : sampleCode == -2 ? kTileBCell : sampleCode;
-}
-
 // The longest side of an image that both map editors load: an atlas of tiles up to 4096 x 4096.
 inline constexpr int kMostAtlasSide = 16384;
 

@@ -66,7 +66,8 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     controls.view = {kOneToOneStep, extent.left, extent.top};
     MapPainting painting = startPainting(shown);
     PaintStroke stroke;
-    std::optional<std::vector<MapEdge>> seamMarks;  // worked out when first shown after a load
+    std::optional<std::vector<LevelSeams>> seamsFound;  // the check's, worked out when first shown after a load
+    std::optional<std::vector<MapEdge>> seamMarks;       // on the map shown, again after it is painted
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
     std::string titled;         // the reasons the title shows now
@@ -95,6 +96,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             if (*reloaded) {
                 shown = std::move(**reloaded);
                 seams = loadedSeamWarning(shown);
+                seamsFound.reset();
                 seamMarks.reset();
                 followReload(painting, shown);
                 reloadProblem.clear();
@@ -149,7 +151,8 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             renderView(canvas.backBuffer, controls.view, area.backBuffer, background);
             if (controls.grid) drawMapGrid(area.backBuffer, controls.view, extent, shown);
             if (controls.seams) {
-                if (!seamMarks) seamMarks = mapSeamEdges(shown, painting.map);
+                if (!seamsFound) seamsFound = levelSeams(shown);
+                if (!seamMarks) seamMarks = mapSeamEdges(*seamsFound, painting.map);
                 drawSeamMarks(area.backBuffer, controls.view, extent, shown, *seamMarks);
             }
         }

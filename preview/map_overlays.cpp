@@ -7,7 +7,6 @@
 #include "preview/sample_map.h"
 #include "synth/corner_cells.h"
 #include "synth/terrain_levels.h"
-#include "synth/sample_map_cells.h"
 
 namespace {
 
@@ -58,14 +57,6 @@ void drawLine(Sprite& window, WindowPoint a, WindowPoint b, Colour colour)
 
 }  // namespace
 
-std::array<int, 256> sampleMapAtlasCells()
-{
-    std::array<int, 256> cells{};
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        cells[i] = SampleMap[i] == -1 ? kTileACell : SampleMap[i] == -2 ? kTileBCell : SampleMap[i];
-    return cells;
-}
-
 std::vector<MapEdge> seamEdges(const std::vector<Seam>& seams, int unavoidable, const std::array<int, 256>& cells)
 {
     const auto bad = [&](int cell, int neighbour, bool south) {
@@ -108,24 +99,33 @@ void drawSeamMarks(Sprite& window, const View& view, const CanvasExtent& extent,
     }
 }
 
-std::vector<MapEdge> mapSeamEdges(const LoadedJob& shown, const CornerMap& map)
+std::vector<LevelSeams> levelSeams(const LoadedJob& shown)
 {
-    std::vector<MapEdge> edges;
-    const int terrains = terrainCount(shown.job);
-    for (int level = 1; level < terrains; ++level) {
+    std::vector<LevelSeams> levels;
+    for (int level = 1; level < terrainCount(shown.job); ++level) {
         const JobSpec job = levelJob(shown.job, level);
         const Sources& sources = level == 1 ? shown.sources : shown.upperSources[static_cast<std::size_t>(level - 2)];
+        levels.push_back({checkSeams(job, sources), unavoidableMismatches(job)});
+    }
+    return levels;
+}
+
+std::vector<MapEdge> mapSeamEdges(const std::vector<LevelSeams>& levels, const CornerMap& map)
+{
+    std::vector<MapEdge> edges;
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        const int level = static_cast<int>(k) + 1;
         // Each cell as the two-terrain cell of this level: B where a corner is this terrain or above.
         std::array<int, 256> cells{};
         for (int r = 0; r < 16; ++r) {
             for (int c = 0; c < 16; ++c) {
-                const CellCorners k = cellCorners(map, c, r);
+                const CellCorners corners = cellCorners(map, c, r);
                 const auto b = [level](int terrain) { return terrain >= level ? 1 : 0; };
-                cells[static_cast<std::size_t>(16 * r + c)] =
-                    atlasCellOfCorners(2, {b(k.topLeft), b(k.topRight), b(k.bottomRight), b(k.bottomLeft)});
+                cells[static_cast<std::size_t>(16 * r + c)] = atlasCellOfCorners(
+                    2, {b(corners.topLeft), b(corners.topRight), b(corners.bottomRight), b(corners.bottomLeft)});
             }
         }
-        for (const MapEdge& e : seamEdges(checkSeams(job, sources), unavoidableMismatches(job), cells)) {
+        for (const MapEdge& e : seamEdges(levels[k].seams, levels[k].unavoidable, cells)) {
             const bool known = std::any_of(edges.begin(), edges.end(), [&](const MapEdge& m) {
                 return m.row == e.row && m.column == e.column && m.south == e.south;
             });

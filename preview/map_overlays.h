@@ -24,14 +24,17 @@ struct MapEdge {
 // two cells' terrains to disagree (more mismatches than unavoidableMismatches).
 std::vector<MapEdge> seamEdges(const std::vector<Seam>& seams, int unavoidable, const std::array<int, 256>& cells);
 
-// The edges of the shown map (16 x 16 cells) that show a seam: for every level of the job (a
-// two-terrain set of one terrain over the one below), the edges whose two-terrain cells of that
-// level checkSeams found to disagree.
-std::vector<MapEdge> mapSeamEdges(const LoadedJob& shown, const CornerMap& map);
+// What the seam check found for each level of the job (a two-terrain set of one terrain over
+// the one below), level k at k - 1: it depends on the masks alone, not on the map shown.
+struct LevelSeams {
+    std::vector<Seam> seams;
+    int unavoidable = 0;
+};
+std::vector<LevelSeams> levelSeams(const LoadedJob& shown);
 
-// The sample map's cells as atlas cells: tiles 0 to 11 as themselves, tile A and tile B as
-// kTileACell and kTileBCell.
-std::array<int, 256> sampleMapAtlasCells();
+// The edges of the shown map (16 x 16 cells) that show a seam: for every level, the edges whose
+// two-terrain cells of that level the check found to disagree.
+std::vector<MapEdge> mapSeamEdges(const std::vector<LevelSeams>& levels, const CornerMap& map);
 
 // One-pixel lines in the window along every cell border of the sample map as drawSampleMap
 // places it: the square cells' rectangles (on the column and row two neighbours share), or the

@@ -8,6 +8,8 @@
 #include "preview/map_overlays.h"
 #include "preview/view.h"
 #include "preview/preview_window.h"
+#include "synth/corner_cells.h"
+#include "synth/sample_map_cells.h"
 #include "tests/preview/frame_reference.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/scripted_desktop.h"
@@ -40,6 +42,16 @@ Picture scaledView(const Picture& canvas, int x, int y, int up, int down, int w,
                 for (int ch = 0; ch < 3; ++ch) sum[ch] += static_cast<int>(canvas.at(bx, by) >> (8 * ch) & 0xFF);
         return rgb((sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n);
     });
+}
+
+// The fixed sample map's cells as atlas cells, from the built-in map: tiles 0 to 11 as themselves,
+// tile A and tile B as kTileACell and kTileBCell.
+std::array<int, 256> sampleMapAtlasCells()
+{
+    std::array<int, 256> cells{};
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        cells[i] = SampleMap[i] == -1 ? kTileACell : SampleMap[i] == -2 ? kTileBCell : SampleMap[i];
+    return cells;
 }
 
 // Each key pressed in one frame and released in the next, with `held` down all along.
