@@ -39,6 +39,18 @@ std::optional<Failure> addMapEditorFiles(std::vector<ExportFile>& files, const J
     return std::nullopt;
 }
 
+// Adds the two-terrain atlas (PNG with godot: Godot has no colour key, and tileset.tsx names
+// the one atlas; else `format`) and the Tiled and Godot files the choice asks for.
+std::optional<Failure> addTwoTerrainAtlas(std::vector<ExportFile>& files, const JobSpec& job, const Sources& sources,
+                                          ImageFormat format, const ExportChoice& choice)
+{
+    const ImageFormat atlasFormat = choice.godot ? ImageFormat::png : format;
+    const Result<TileBands> atlasBands = prepareTileBands(job, sources, atlasFormat == ImageFormat::png);
+    if (!atlasBands) return Failure{atlasBands.error};
+    files.push_back(atlasFile(*atlasBands, atlasFormat, atlasMemoryLine(choice)));
+    return addMapEditorFiles(files, job, sources.W, sources.H, atlasFormat, choice);
+}
+
 }  // namespace
 
 std::string atlasTooBigMessage(const ExportChoice& choice, int W, int H)
@@ -81,12 +93,24 @@ Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportCh
         for (ExportFile& cell : cellFiles(levels, format)) files->push_back(std::move(cell));
     }
     if (!files || !withAtlas) return files;
-    // Godot has no colour key: with godot the one atlas is PNG, and tileset.tsx names it.
-    const ImageFormat atlasFormat = choice.godot ? ImageFormat::png : format;
-    const Result<TileBands> atlasBands = prepareTileBands(job, sources, atlasFormat == ImageFormat::png);
-    if (!atlasBands) return Failure{atlasBands.error};
-    files->push_back(atlasFile(*atlasBands, atlasFormat, atlasMemoryLine(choice)));
-    if (const std::optional<Failure> failed = addMapEditorFiles(*files, job, W, H, atlasFormat, choice)) return *failed;
+    if (const std::optional<Failure> failed = addTwoTerrainAtlas(*files, job, sources, format, choice)) return *failed;
+    return files;
+}
+
+Result<std::vector<ExportFile>> atlasExportFiles(const LoadedJob& loaded, const ExportChoice& choice, int threads)
+{
+    const ImageFormat format = choice.format.value_or(loaded.sources.tileAFormat);
+    ExportChoice atlasOnly = choice;
+    atlasOnly.cells = false;
+    if (terrainCount(loaded.job) > 2) {
+        Result<TerrainLevels> levels = loadedLevels(loaded, format == ImageFormat::png || choice.godot);
+        if (!levels) return levels.failure();
+        return terrainExportFiles(std::make_shared<const TerrainLevels>(std::move(*levels)), loaded.job, format, atlasOnly,
+                                  threads);
+    }
+    if (!atlasFits(loaded.sources.W, loaded.sources.H)) return Failure{atlasTooBigMessage(choice, loaded.sources.W, loaded.sources.H)};
+    std::vector<ExportFile> files;
+    if (const std::optional<Failure> failed = addTwoTerrainAtlas(files, loaded.job, loaded.sources, format, atlasOnly)) return *failed;
     return files;
 }
 

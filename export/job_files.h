@@ -34,6 +34,10 @@ using ExportTiles = std::variant<const LoadedJob*, const TileBands*>;
 // of more than two terrains gives terrainExportFiles' files.
 Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportChoice& choice, int threads = 1);
 
+// The atlas and the Tiled and Godot files the choice asks for, as jobExportFiles makes them, for
+// any number of terrains: without the twelve tiles and the cells' files.
+Result<std::vector<ExportFile>> atlasExportFiles(const LoadedJob& loaded, const ExportChoice& choice, int threads = 1);
+
 // The files of a set of more than two terrains: the atlas (terrainAtlasFile, PNG with godot,
 // else `format`), with cells every cell's file in `format`, then the Tiled and Godot files as
 // the choice asks. An atlas over kMostAtlasSide on a side fails with terrainAtlasTooBigMessage
