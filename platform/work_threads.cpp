@@ -170,15 +170,24 @@ void runCrew(Pool& home, Crew& crew, std::unique_lock<std::mutex>& locked)
     if (crew.failure) std::rethrow_exception(crew.failure);
 }
 
+// How many helpers a call of `count` tasks on up to `threads` threads takes besides the caller.
+std::size_t helpersFor(std::size_t count, int threads)
+{
+    return std::min(count, static_cast<std::size_t>(std::max(threads, 1))) - (count > 0);
+}
+
+// The tasks one after the other on the calling thread.
+void runInTurn(std::size_t count, const std::function<void(std::size_t)>& task)
+{
+    for (std::size_t i = 0; i < count; ++i) task(i);
+}
+
 }  // namespace
 
 void runInParallel(std::size_t count, int threads, const std::function<void(std::size_t)>& task)
 {
-    const std::size_t helpers = std::min(count, static_cast<std::size_t>(std::max(threads, 1))) - (count > 0);
-    if (helpers == 0) {
-        for (std::size_t i = 0; i < count; ++i) task(i);
-        return;
-    }
+    const std::size_t helpers = helpersFor(count, threads);
+    if (helpers == 0) return runInTurn(count, task);
     Crew crew{&task, count};
     Pool& home = pool();
     std::unique_lock<std::mutex> locked(home.lock);
@@ -204,11 +213,8 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
 
 void runOnFreeThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& task)
 {
-    const std::size_t helpers = std::min(count, static_cast<std::size_t>(std::max(threads, 1))) - (count > 0);
-    if (helpers == 0) {
-        for (std::size_t i = 0; i < count; ++i) task(i);
-        return;
-    }
+    const std::size_t helpers = helpersFor(count, threads);
+    if (helpers == 0) return runInTurn(count, task);
     Crew crew{&task, count};
     crew.helpersWanted = helpers;
     Pool& home = pool();
