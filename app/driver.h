@@ -25,10 +25,23 @@ inline constexpr const char* kProgramUsage =
     "\n"
     "Shows the job's sources, masks, twelve transition tiles and a sample map in one window, and\n"
     "follows every save of the job file and its images. Without JOB a file dialog asks for the\n"
-    "job file. F2 saves the twelve tiles into the first free output folder; Esc ends the program.\n"
-    "Paths in a TOML job are taken relative to the job file's folder. Paths in a classic job are\n"
-    "taken relative to the current directory; with --relative-to-job, relative to the folder of the\n"
-    "job file (the menu entry passes it).\n";
+    "job file. Paths in a TOML job are taken relative to the job file's folder. Paths in a classic\n"
+    "job are taken relative to the current directory; with --relative-to-job, relative to the\n"
+    "folder of the job file (the menu entry passes it).\n"
+    "\n"
+    "Keys (they act on release) and the mouse:\n"
+    "  F2            save the twelve tiles (many terrains: the atlas) into the first free\n"
+    "                output folder\n"
+    "  Esc           end the program\n"
+    "  + - 0 1       zoom in, zoom out, fit the window, 1:1 (Ctrl + wheel: zoom about the pointer)\n"
+    "  arrows        pan (also the wheel, Shift + wheel, middle drag, Space + left drag)\n"
+    "  G, S          show or hide the map's grid, the marks where tiles do not join\n"
+    "  left button   paint the current terrain at the nearest cell corner (drag: all along)\n"
+    "  right button  paint the bottom terrain likewise\n"
+    "  Shift+1..8    choose the terrain the left button paints\n"
+    "  R             the fixed sample map again\n"
+    "  Ctrl+S        save the painted map (map.tmx, its atlas and tileset) into the first free\n"
+    "                output folder\n";
 
 struct LoadedJob;
 
