@@ -20,6 +20,7 @@
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
 #include "platform/work_threads.h"
+#include "preview/canvas.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/loaded_job.h"
@@ -223,10 +224,14 @@ std::string withCauseLine(const Failure& failure)
 }
 
 // The preview picture as a file of the format at path; false when it cannot be made or written.
+// A set of more than two terrains gives the whole canvas, the map and the atlas uncut, where the
+// window's 1000 x 700 would cut them off; a two-terrain job the window's picture as it opens.
 bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
 {
     try {
-        const Picture picture = steadyFramePicture(area, loaded);
+        const bool wholeCanvas = terrainCount(loaded.job) > 2;
+        if (wholeCanvas && !drawCanvas(area, loaded, kClearColour)) return false;
+        const Picture picture = wholeCanvas ? CaptureDrawingArea(area) : steadyFramePicture(area, loaded);
         const std::vector<std::uint8_t> bytes = format == ImageFormat::png ? encodePng(picture) : encodeBmp24(picture);
         return !bytes.empty() && replaceFileBytes(path, bytes);
     } catch (const std::bad_alloc&) {

@@ -5,12 +5,15 @@
 #include <string>
 
 #include "export/save_tiles.h"
+#include "image/sprites.h"
+#include "preview/canvas.h"
 #include "preview/frame_loop.h"
 #include "preview/sample_map.h"
 #include "preview/terrain_panel.h"
 #include "synth/colour_keys.h"
 #include "synth/corner_map.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/picture_compare.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -87,6 +90,25 @@ TEST(TerrainPanel, ALargerPictureIsClippedToTheWindow)
     const Picture picture = steadyFramePicture(*area, loaded);
     EXPECT_EQ(picture.width, 1000);
     EXPECT_EQ(picture.height, 700);
+}
+
+// The batch command's preview picture of such a set is the whole canvas, not the window's cut.
+TEST(TerrainPanel, TheBatchPreviewOfALargerPictureIsTheWholeCanvas)
+{
+    fixtures::TempDir dir;
+    const LoadedJob loaded = *loadJob(threeTerrainJob(64, 64, false));
+    fixtures::writeFile("job3.quilt.toml", "shape = \"square\"\noutput = \"batch\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\n"
+                                           "tile = \"b.bmp\"\nmasks = { west = \"mask0.bmp\", south_west = \"mask1.bmp\" }\n"
+                                           "[[terrain]]\ntile = \"c.bmp\"\nmasks = { west = \"c0.bmp\", south_west = \"c1.bmp\" }\n");
+    for (const char* name : {"preview.bmp", "preview.png"}) {
+        ASSERT_EQ(runProgram(QF_BATCH_PROGRAM, {"--preview", name, "job3.quilt.toml"}).status, 0) << name;
+        const std::optional<Sprite> written = LoadSpriteImage(name);
+        ASSERT_TRUE(written) << name;
+        std::optional<DrawingArea> canvas = OpenDrawingArea(1000, 700);
+        ASSERT_TRUE(canvas && drawCanvas(*canvas, loaded, kClearColour));
+        ASSERT_GT(canvas->backBuffer.width, 1000);
+        EXPECT_TRUE(samePicture(CaptureDrawingArea(*canvas), SpritePicture(*written), "terrain-preview")) << name;
+    }
 }
 
 TEST(TerrainPanel, F2SavesTheAtlasTheBatchCommandWrites)
