@@ -57,13 +57,25 @@ std::string orDefault(const std::string& name, const char* fallback)
 
 TiledNames tiledNames(const JobSpec& job)
 {
-    const auto terrain = [](const std::string& name, const std::string& tilePath) { return name.empty() ? baseName(tilePath) : name; };
-    TiledNames names{orDefault(baseName(job.outputName), "terrain"), orDefault(terrain(job.terrainAName, job.tileAPath), "tile A"),
-                     orDefault(terrain(job.terrainBName, job.tileBPath), "tile B")};
-    for (const UpperTerrain& upper : job.upperTerrains) {
-        const std::string fallback = "terrain " + std::to_string(3 + names.upperTerrains.size());
-        names.upperTerrains.push_back(orDefault(terrain(upper.name, upper.tilePath), fallback.c_str()));
-    }
+    // A name the job gives stays as it is; one taken from a tile's file that a terrain below
+    // already has gets a number ("grass 2"), so that one tile used for two terrains still
+    // makes two terrains the map editors tell apart.
+    std::vector<std::string> taken;
+    const auto terrain = [&taken](const std::string& name, const std::string& tilePath, const std::string& fallback) {
+        std::string chosen = name;
+        if (chosen.empty()) {
+            const std::string base = orDefault(baseName(tilePath), fallback.c_str());
+            chosen = base;
+            for (int k = 2; std::find(taken.begin(), taken.end(), chosen) != taken.end(); ++k)
+                chosen = base + " " + std::to_string(k);
+        }
+        taken.push_back(chosen);
+        return chosen;
+    };
+    TiledNames names{orDefault(baseName(job.outputName), "terrain"), terrain(job.terrainAName, job.tileAPath, "tile A"),
+                     terrain(job.terrainBName, job.tileBPath, "tile B")};
+    for (const UpperTerrain& upper : job.upperTerrains)
+        names.upperTerrains.push_back(terrain(upper.name, upper.tilePath, "terrain " + std::to_string(3 + names.upperTerrains.size())));
     return names;
 }
 

@@ -271,6 +271,10 @@ std::vector<ManyTerrainCase> manyTerrainCases()
          {.tileAPath = "water.bmp", .tileBPath = "sand.bmp", .maskPath = {}, .outputName = "isle", .isometric = 1,
           .upperTerrains = {{.tilePath = "grass.bmp", .name = "meadow"}, {.tilePath = "", .name = ""}}},
          {"water", "sand", "meadow", "terrain 4"}},
+        {"square, one tile for several terrains, named only by it",
+         {.tileAPath = "art/grass.bmp", .tileBPath = "sand.bmp", .maskPath = {}, .outputName = "isle",
+          .upperTerrains = {{.tilePath = "grass.bmp"}, {.tilePath = "more/grass.bmp", .name = "grass"}, {.tilePath = "grass.png"}}},
+         {"grass", "sand", "grass 2", "grass", "grass 3"}},
     };
 }
 
