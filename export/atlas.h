@@ -44,11 +44,15 @@ bool terrainAtlasFits(int terrains, int W, int H);
 // Why the atlas of N terrains with W x H tiles is refused: both sizes named.
 std::string terrainAtlasTooBigMessage(int terrains, int W, int H);
 
-// Rows [first, first + count) of that atlas into `to`, each row of cells made on up to
-// `threads` threads; the same pixels for any number.
+// Rows [first, first + count) of that atlas into `to`, its cells made on up to `threads`
+// threads (the caller's and helpers that are free: runOnFreeThreads); the same pixels for any
+// number. It only reads the levels and writes the rows asked for: safe to call from several
+// threads at once for bands that do not overlap.
 void terrainAtlasRows(const TerrainLevels& levels, int first, int count, std::uint32_t* to, int threads = 1);
 
-// "atlas.bmp" or "atlas.png" of the set, written a band of rows at a time.
+// "atlas.bmp" or "atlas.png" of the set, written a band of rows at a time; the rows it gives
+// the image writer are safe to ask for from several threads at once, for bands that do not
+// overlap.
 ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFormat format, int threads, std::string memoryLine);
 
 // Each cell of the set as its own file, named by its four corners' terrain numbers from 0 in the

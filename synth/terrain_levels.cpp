@@ -1,6 +1,7 @@
 #include "synth/terrain_levels.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -57,6 +58,68 @@ void diagonalRows(const TileBands& bands, int diagonal, int first, int count, st
     }
 }
 
+// Every level's cells (LevelCells): each made with its origins, which give the pixels taken
+// from neither tile (0) and the runs of those not taken from tile A.
+LevelCells makeLevelCells(const std::vector<TileBands>& bands, int W, int H)
+{
+    const std::size_t width = static_cast<std::size_t>(W), cellPixels = width * static_cast<std::size_t>(H);
+    LevelCells cells;
+    cells.pixels.resize(bands.size() * kAtlasCells * cellPixels);
+    cells.rowRuns.reserve(bands.size() * kAtlasCells * static_cast<std::size_t>(H) + 1);
+    std::vector<std::uint32_t> origins(cellPixels);
+    for (std::size_t k = 0; k < bands.size(); ++k)
+        for (int c = 0; c < kAtlasCells; ++c) {
+            std::uint32_t* const pixels = cells.pixels.data() + (k * kAtlasCells + static_cast<std::size_t>(c)) * cellPixels;
+            twoTerrainCellRows(bands[k], c, 0, H, pixels, origins.data());
+            for (std::size_t row = 0; row < cellPixels; row += width) {
+                cells.rowRuns.push_back(static_cast<std::uint32_t>(cells.runs.size() / 2));
+                bool inRun = false;
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint32_t origin = origins[row + x];
+                    if (origin != kPixelFromA && origin != kPixelFromB) pixels[row + x] = 0;
+                    if ((origin != kPixelFromA) != inRun) {
+                        cells.runs.push_back(static_cast<std::uint16_t>(x));
+                        inRun = !inRun;
+                    }
+                }
+                if (inRun) cells.runs.push_back(static_cast<std::uint16_t>(width));
+            }
+        }
+    cells.rowRuns.push_back(static_cast<std::uint32_t>(cells.runs.size() / 2));
+    return cells;
+}
+
+// The rows of a set's cell from the levels' cells: its lowest level's rows (level 1's, or
+// terrain lo's whole tile when every corner is lo or above), then each level up to its highest
+// corner's copying its runs over them. Levels above the highest corner show nothing.
+void rowsFromLevelCells(const TerrainLevels& levels, const CellCorners& c, int first, int count, std::uint32_t* to,
+                        std::size_t stride)
+{
+    const LevelCells& cells = *levels.cells;
+    const std::size_t width = static_cast<std::size_t>(levels.W), height = static_cast<std::size_t>(levels.H);
+    const int lo = std::min({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
+    const int hi = std::max({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
+    const auto levelCell = [&](int k) {
+        const CellCorners over{c.topLeft >= k, c.topRight >= k, c.bottomRight >= k, c.bottomLeft >= k};
+        return static_cast<std::size_t>(k - 1) * kAtlasCells + static_cast<std::size_t>(atlasCellOfCorners(2, over));
+    };
+    const int base = std::max(lo, 1);
+    const std::uint32_t* const from = cells.pixels.data() + (levelCell(base) * height + static_cast<std::size_t>(first)) * width;
+    for (int j = 0; j < count; ++j) std::copy_n(from + static_cast<std::size_t>(j) * width, width, to + static_cast<std::size_t>(j) * stride);
+    for (int k = base + 1; k <= hi; ++k) {
+        const std::size_t at = levelCell(k) * height + static_cast<std::size_t>(first);
+        for (int j = 0; j < count; ++j) {
+            const std::uint32_t* const row = cells.pixels.data() + (at + static_cast<std::size_t>(j)) * width;
+            std::uint32_t* const out = to + static_cast<std::size_t>(j) * stride;
+            const std::size_t end = cells.rowRuns[at + static_cast<std::size_t>(j) + 1];
+            for (std::size_t r = cells.rowRuns[at + static_cast<std::size_t>(j)]; r < end; ++r) {
+                const std::size_t b = cells.runs[2 * r], e = cells.runs[2 * r + 1];
+                std::copy(row + b, row + e, out + b);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 JobSpec levelJob(const JobSpec& job, int level)
@@ -101,17 +164,12 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
     }
     const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
     const std::size_t all = levels.bands.size() * kAtlasCells * cellPixels;
-    if (cellsAhead && levels.terrains > 2 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes) {
+    // The bound keeps the pixels and their runs (at most one x pair for every two pixels, and a
+    // row's first run) well inside it; a run's x must fit its 16 bits.
+    if (cellsAhead && levels.terrains > 2 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
+        levels.W <= std::numeric_limits<std::uint16_t>::max()) {
         try {
-            auto cells = std::make_shared<LevelCells>();
-            cells->pixels.resize(all);
-            cells->origins.resize(all);
-            for (std::size_t k = 0; k < levels.bands.size(); ++k)
-                for (int c = 0; c < kAtlasCells; ++c) {
-                    const std::size_t at = (k * kAtlasCells + static_cast<std::size_t>(c)) * cellPixels;
-                    twoTerrainCellRows(levels.bands[k], c, 0, levels.H, cells->pixels.data() + at, cells->origins.data() + at);
-                }
-            levels.cells = std::move(cells);
+            levels.cells = std::make_shared<const LevelCells>(makeLevelCells(levels.bands, levels.W, levels.H));
         } catch (const std::bad_alloc&) {
             // Made row by row as they are needed instead.
         }
@@ -158,18 +216,20 @@ void twoTerrainCellRows(const TileBands& bands, int cell, int first, int count, 
     }
 }
 
-void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to)
+void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to, std::size_t stride)
 {
     const int N = levels.terrains;
     const CellCorners c = cornersOfAtlasCell(N, cell);
-    const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(levels.W);
-    const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
-    std::vector<std::uint8_t> found(n, 0);
-    std::vector<std::uint32_t> made, madeOrigins;
-    if (!levels.cells) {
-        made.resize(n);
-        madeOrigins.resize(n);
+    const std::size_t width = static_cast<std::size_t>(levels.W);
+    if (stride == 0) stride = width;
+    if (levels.cells) {
+        rowsFromLevelCells(levels, c, first, count, to, stride);
+        return;
     }
+    const std::size_t n = static_cast<std::size_t>(count) * width;
+    std::vector<std::uint8_t> found(n, 0);
+    std::vector<std::uint32_t> made(n), madeOrigins(n), picked(stride == width ? 0 : n);
+    std::uint32_t* const into = stride == width ? to : picked.data();
     std::size_t left = n;
     // From the top level down: a pixel is the first level's that took it from its tile B, or
     // empty where that level's masks are black; level 1's tile A is the bottom terrain.
@@ -177,24 +237,18 @@ void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count
         const CellCorners over{c.topLeft >= k, c.topRight >= k, c.bottomRight >= k, c.bottomLeft >= k};
         // A level with no corner at or above it takes every pixel from its tile A.
         if (k > 1 && !(over.topLeft || over.topRight || over.bottomRight || over.bottomLeft)) continue;
-        const int levelCell = atlasCellOfCorners(2, over);
-        const std::uint32_t* pixels = made.data();
-        const std::uint32_t* origins = madeOrigins.data();
-        if (levels.cells) {
-            const std::size_t at = (static_cast<std::size_t>(k - 1) * kAtlasCells + static_cast<std::size_t>(levelCell)) * cellPixels +
-                                   static_cast<std::size_t>(first) * static_cast<std::size_t>(levels.W);
-            pixels = levels.cells->pixels.data() + at;
-            origins = levels.cells->origins.data() + at;
-        } else {
-            twoTerrainCellRows(levels.bands[static_cast<std::size_t>(k - 1)], levelCell, first, count, made.data(), madeOrigins.data());
-        }
+        twoTerrainCellRows(levels.bands[static_cast<std::size_t>(k - 1)], atlasCellOfCorners(2, over), first, count, made.data(),
+                           madeOrigins.data());
         for (std::size_t i = 0; i < n; ++i) {
             if (found[i]) continue;
-            const std::uint32_t origin = origins[i];
+            const std::uint32_t origin = madeOrigins[i];
             if (origin == kPixelFromA && k > 1) continue;
-            to[i] = origin == kPixelFromB || origin == kPixelFromA ? pixels[i] : 0;
+            into[i] = origin == kPixelFromB || origin == kPixelFromA ? made[i] : 0;
             found[i] = 1;
             --left;
         }
     }
+    if (into != to)
+        for (int j = 0; j < count; ++j)
+            std::copy_n(into + static_cast<std::size_t>(j) * width, width, to + static_cast<std::size_t>(j) * stride);
 }

@@ -18,12 +18,15 @@
 // the terrain below it), with the origins of their names.
 JobSpec levelJob(const JobSpec& job, int level);
 
-// Every level's sixteen two-terrain cells made once, whole: the pixels and where each came from
-// (as twoTerrainCellRows gives them), level k's cell c at (k - 1) * 16 + c, W x H pixels each.
-// A set of many terrains takes each level's cell for its corners from these.
+// Every level's sixteen two-terrain cells made once, whole, level k's cell c at (k - 1) * 16 + c,
+// W x H pixels each: a pixel as the cell took it from tile A or tile B, 0 where it took none.
+// And for each row of each of them, (level, cell, row) in that order, the runs of pixels the
+// level shows over the levels below it (those not taken from its tile A): a set's cell starts
+// from its lowest level's row and copies each higher level's runs over it.
 struct LevelCells {
     std::vector<std::uint32_t> pixels;
-    std::vector<std::uint32_t> origins;
+    std::vector<std::uint32_t> rowRuns;  // the first run of each row; one more at the end
+    std::vector<std::uint16_t> runs;     // [begin, end) pairs of x
 };
 
 // The most memory the levels' cells may take; a larger set makes each cell's rows as it needs them.
@@ -69,5 +72,6 @@ void twoTerrainCellRows(const TileBands& bands, int cell, int first, int count, 
                         std::uint32_t* origins = nullptr);
 
 // Rows [first, first + count) of cell `cell` (atlasCellOfCorners' numbering) of the set of the
-// levels, W pixels a row, into `to`. Safe to call from several threads at once.
-void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to);
+// levels, W pixels each, into `to`, one row `stride` pixels after the one before (0: W). It only
+// reads the levels: safe to call from several threads at once.
+void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to, std::size_t stride = 0);
