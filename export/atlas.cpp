@@ -109,6 +109,8 @@ std::string terrainAtlasTooBigMessage(int terrains, int W, int H)
 void terrainAtlasRows(const TerrainLevels& levels, int first, int count, std::uint32_t* to, int threads)
 {
     if (count <= 0) return;
+    // The first band of a set makes its levels' cells, on the same threads.
+    levelCells(levels, threads);
     const int W = levels.W, H = levels.H, columns = levels.terrains * levels.terrains;
     const std::size_t width = static_cast<std::size_t>(columns) * static_cast<std::size_t>(W);
     // One task a cell of each row of cells the request reaches, each written straight into its

@@ -6,10 +6,14 @@
 #include <string>
 
 #include "image/pixel_format.h"
+#include "platform/work_threads.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
 
 namespace {
+
+// Pixels of the levels' cells worth a thread of their own as they are made.
+constexpr std::size_t kLevelCellPixelsPerThread = std::size_t{16} << 10;
 
 constexpr std::uint32_t kPixelFromA = pixelFromColour(kFromTileA), kPixelFromB = pixelFromColour(kFromTileB);
 
@@ -58,44 +62,57 @@ void diagonalRows(const TileBands& bands, int diagonal, int first, int count, st
     }
 }
 
-// Every level's cells (LevelCells): each made with its origins, which give the pixels taken
-// from neither tile (0) and the runs of those not taken from tile A.
-LevelCells makeLevelCells(const std::vector<TileBands>& bands, int W, int H)
+// Every level's cells (LevelCells), a cell to a task: each made with its origins, which give
+// the pixels taken from neither tile (0) and the runs of those not taken from tile A; the runs
+// are then put in order.
+LevelCells makeLevelCells(const std::vector<TileBands>& bands, int W, int H, int threads)
 {
     const std::size_t width = static_cast<std::size_t>(W), cellPixels = width * static_cast<std::size_t>(H);
+    const std::size_t cellCount = bands.size() * kAtlasCells;
     LevelCells cells;
-    cells.pixels.resize(bands.size() * kAtlasCells * cellPixels);
-    cells.rowRuns.reserve(bands.size() * kAtlasCells * static_cast<std::size_t>(H) + 1);
-    std::vector<std::uint32_t> origins(cellPixels);
-    for (std::size_t k = 0; k < bands.size(); ++k)
-        for (int c = 0; c < kAtlasCells; ++c) {
-            std::uint32_t* const pixels = cells.pixels.data() + (k * kAtlasCells + static_cast<std::size_t>(c)) * cellPixels;
-            twoTerrainCellRows(bands[k], c, 0, H, pixels, origins.data());
-            for (std::size_t row = 0; row < cellPixels; row += width) {
-                cells.rowRuns.push_back(static_cast<std::uint32_t>(cells.runs.size() / 2));
-                bool inRun = false;
-                for (std::size_t x = 0; x < width; ++x) {
-                    const std::uint32_t origin = origins[row + x];
-                    if (origin != kPixelFromA && origin != kPixelFromB) pixels[row + x] = 0;
-                    if ((origin != kPixelFromA) != inRun) {
-                        cells.runs.push_back(static_cast<std::uint16_t>(x));
-                        inRun = !inRun;
-                    }
+    cells.pixels.resize(cellCount * cellPixels);
+    std::vector<std::vector<std::uint16_t>> runs(cellCount);
+    std::vector<std::uint32_t> rowRuns(cellCount * static_cast<std::size_t>(H));  // each row's count of runs
+    runOnFreeThreads(cellCount, threadsForWork(cellCount * cellPixels, kLevelCellPixelsPerThread, threads), [&](std::size_t n) {
+        std::uint32_t* const pixels = cells.pixels.data() + n * cellPixels;
+        std::vector<std::uint32_t> origins(cellPixels);
+        twoTerrainCellRows(bands[n / kAtlasCells], static_cast<int>(n % kAtlasCells), 0, H, pixels, origins.data());
+        std::vector<std::uint16_t>& cellRuns = runs[n];
+        for (std::size_t y = 0, row = 0; row < cellPixels; ++y, row += width) {
+            const std::size_t before = cellRuns.size();
+            bool inRun = false;
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint32_t origin = origins[row + x];
+                if (origin != kPixelFromA && origin != kPixelFromB) pixels[row + x] = 0;
+                if ((origin != kPixelFromA) != inRun) {
+                    cellRuns.push_back(static_cast<std::uint16_t>(x));
+                    inRun = !inRun;
                 }
-                if (inRun) cells.runs.push_back(static_cast<std::uint16_t>(width));
             }
+            if (inRun) cellRuns.push_back(static_cast<std::uint16_t>(width));
+            rowRuns[n * static_cast<std::size_t>(H) + y] = static_cast<std::uint32_t>((cellRuns.size() - before) / 2);
         }
-    cells.rowRuns.push_back(static_cast<std::uint32_t>(cells.runs.size() / 2));
+    });
+    std::size_t all = 0;
+    for (const auto& cellRuns : runs) all += cellRuns.size();
+    cells.runs.reserve(all);
+    for (const auto& cellRuns : runs) cells.runs.insert(cells.runs.end(), cellRuns.begin(), cellRuns.end());
+    cells.rowRuns.resize(rowRuns.size() + 1);
+    std::uint32_t first = 0;
+    for (std::size_t r = 0; r < rowRuns.size(); ++r) {
+        cells.rowRuns[r] = first;
+        first += rowRuns[r];
+    }
+    cells.rowRuns.back() = first;
     return cells;
 }
 
 // The rows of a set's cell from the levels' cells: its lowest level's rows (level 1's, or
 // terrain lo's whole tile when every corner is lo or above), then each level up to its highest
 // corner's copying its runs over them. Levels above the highest corner show nothing.
-void rowsFromLevelCells(const TerrainLevels& levels, const CellCorners& c, int first, int count, std::uint32_t* to,
-                        std::size_t stride)
+void rowsFromLevelCells(const TerrainLevels& levels, const LevelCells& cells, const CellCorners& c, int first, int count,
+                        std::uint32_t* to, std::size_t stride)
 {
-    const LevelCells& cells = *levels.cells;
     const std::size_t width = static_cast<std::size_t>(levels.W), height = static_cast<std::size_t>(levels.H);
     const int lo = std::min({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
     const int hi = std::max({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
@@ -168,11 +185,7 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
     // row's first run) well inside it; a run's x must fit its 16 bits.
     if (cellsAhead && levels.terrains > 2 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
         levels.W <= std::numeric_limits<std::uint16_t>::max()) {
-        try {
-            levels.cells = std::make_shared<const LevelCells>(makeLevelCells(levels.bands, levels.W, levels.H));
-        } catch (const std::bad_alloc&) {
-            // Made row by row as they are needed instead.
-        }
+        levels.cells = std::make_shared<LevelCellsOnce>();
     }
     return levels;
 }
@@ -216,14 +229,28 @@ void twoTerrainCellRows(const TileBands& bands, int cell, int first, int count, 
     }
 }
 
+const LevelCells* levelCells(const TerrainLevels& levels, int threads)
+{
+    if (!levels.cells) return nullptr;
+    LevelCellsOnce& once = *levels.cells;
+    std::call_once(once.once, [&] {
+        try {
+            once.cells = std::make_unique<const LevelCells>(makeLevelCells(levels.bands, levels.W, levels.H, threads));
+        } catch (const std::bad_alloc&) {
+            // Made row by row as they are needed instead.
+        }
+    });
+    return once.cells.get();
+}
+
 void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to, std::size_t stride)
 {
     const int N = levels.terrains;
     const CellCorners c = cornersOfAtlasCell(N, cell);
     const std::size_t width = static_cast<std::size_t>(levels.W);
     if (stride == 0) stride = width;
-    if (levels.cells) {
-        rowsFromLevelCells(levels, c, first, count, to, stride);
+    if (const LevelCells* cells = levelCells(levels)) {
+        rowsFromLevelCells(levels, *cells, c, first, count, to, stride);
         return;
     }
     const std::size_t n = static_cast<std::size_t>(count) * width;

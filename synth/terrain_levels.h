@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/result.h"
@@ -32,14 +33,26 @@ struct LevelCells {
 // The most memory the levels' cells may take; a larger set makes each cell's rows as it needs them.
 inline constexpr std::size_t kMostLevelCellBytes = std::size_t{128} << 20;
 
+// The levels' cells, made once, the first time a set's rows need them (levelCells): a set
+// whose rows are never made, or are made with other levels, costs nothing for them.
+struct LevelCellsOnce {
+    std::once_flag once;
+    std::unique_ptr<const LevelCells> cells;  // empty when memory ran out: rows made as needed
+};
+
 // The tile bands of every level, level k at k - 1, each pointing at its own sources; for a set
-// of more than two terrains, the levels' cells when they fit kMostLevelCellBytes.
+// of more than two terrains whose levels' cells fit kMostLevelCellBytes, where they will be.
 struct TerrainLevels {
     int terrains = 2;
     int W = 0, H = 0;
     std::vector<TileBands> bands;
-    std::shared_ptr<const LevelCells> cells{};
+    std::shared_ptr<LevelCellsOnce> cells{};
 };
+
+// The levels' cells, made now on up to `threads` threads (the caller's and free helpers:
+// runOnFreeThreads) when no call has made them yet; null when the levels have none to make or
+// memory ran out. A thread that asks while another makes them waits for it.
+const LevelCells* levelCells(const TerrainLevels& levels, int threads = 1);
 
 // Every level's sources (level k at k - 1), loaded with its own job, and their bands.
 struct LoadedLevels {
@@ -58,7 +71,7 @@ Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads 
                                 SourceImages images = SourceImages::intoGrids, const LevelRefusal& refuse = {});
 
 // The levels of sources already loaded (level k at k - 1); they must outlive the result. With
-// more than two terrains and `cellsAhead`, each level's cells are made here when they fit.
+// more than two terrains and `cellsAhead`, each level's cells are to be made when they fit.
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha,
                                bool cellsAhead = true);
 
