@@ -21,22 +21,24 @@ constexpr std::size_t kAtlasBandPixels = std::size_t{1} << 20;
 // about what waking a helper costs.
 constexpr std::size_t kAtlasPixelsPerThread = std::size_t{64} << 10;
 
-// The atlas file a band at a time. The writers' bands are made from aligned bands of the atlas
-// kept one at a time; a band that straddles two of them is made on its own. `atlasRows` must be
-// safe to call from several threads at once for bands that do not overlap: so are the rows
-// given to the writer, which make a band straight into its place while another thread holds
-// the kept one.
-bool writeAtlas(int width, int height, const BandRows& atlasRows, ImageFormat format, const FilePieceSink& put)
+// The atlas file a band at a time. With keptPixels, the writers' bands are made from aligned
+// bands of the atlas of about that many pixels, kept one at a time (a band that straddles two
+// of them is made on its own); without, each is made straight into the writer's rows.
+// `atlasRows` must be safe to call from several threads at once for bands that do not overlap:
+// so are the rows given to the writer, which make a band straight into its place while another
+// thread holds the kept one.
+bool writeAtlas(int width, int height, const BandRows& atlasRows, ImageFormat format, const FilePieceSink& put,
+                std::size_t keptPixels = kAtlasBandPixels)
 {
     const auto pixels = static_cast<std::size_t>(width);
-    const int bandRows = static_cast<int>(std::clamp<std::size_t>(kAtlasBandPixels / pixels, 1, static_cast<std::size_t>(height)));
-    std::vector<std::uint32_t> band(static_cast<std::size_t>(bandRows) * pixels);
+    const int bandRows = static_cast<int>(std::clamp<std::size_t>(keptPixels / pixels, 1, static_cast<std::size_t>(height)));
+    std::vector<std::uint32_t> band(keptPixels == 0 ? 0 : static_cast<std::size_t>(bandRows) * pixels);
     int bandFirst = -1;
     std::mutex keeping;
     const auto rows = [&](int first, int count, std::uint32_t* to) {
         const int at = first / bandRows * bandRows;
         const std::unique_lock<std::mutex> kept(keeping, std::try_to_lock);
-        if (!kept || first + count > at + bandRows) {
+        if (keptPixels == 0 || !kept || first + count > at + bandRows) {
             atlasRows(first, count, to);
             return;
         }
@@ -131,10 +133,12 @@ ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFo
 {
     return {"atlas" + imageExtension(format), {},
             [levels, format, threads](const FilePieceSink& put) {
+                // No kept band: a set's rows are copies of its levels' cells' runs, cheap in any
+                // band, and a kept band would cost fresh memory and a second copy of every pixel.
                 const int side = levels->terrains * levels->terrains;
                 return writeAtlas(side * levels->W, side * levels->H,
                                   [&](int first, int count, std::uint32_t* to) { terrainAtlasRows(*levels, first, count, to, threads); },
-                                  format, put);
+                                  format, put, 0);
             },
             std::move(memoryLine)};
 }
