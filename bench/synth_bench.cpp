@@ -8,6 +8,7 @@
 
 #include "bench/memcpy_reference.h"
 #include "export/atlas.h"
+#include "platform/work_threads.h"
 #include "image/sprites.h"
 #include "synth/colour_keys.h"
 #include "synth/generated_masks.h"
@@ -151,7 +152,13 @@ BENCHMARK(BM_LayeredCells)->Arg(2)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond
 
 // The 4096 x 4096 atlas of eight terrains of 64 x 64 tiles, as the PNG writer asks for it: in
 // bands of range(0) rows, one after the other, on up to range(1) threads. Beside it the whole
-// atlas file written to memory on range(1) threads, rows, palette, filter and deflate.
+// atlas file written to memory on range(1) threads, rows, palette, filter and deflate. Both
+// take only helpers that are free, as in an export: the helpers are started, parked, first.
+void startHelpers(int threads)
+{
+    runInParallel(static_cast<std::size_t>(threads), threads, [](std::size_t) {});
+}
+
 void BM_TerrainAtlasRows(benchmark::State& state)
 {
     const int W = 64, side = 64 * W, bandRows = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
@@ -162,6 +169,7 @@ void BM_TerrainAtlasRows(benchmark::State& state)
         return;
     }
     std::vector<std::uint32_t> band(static_cast<std::size_t>(bandRows) * side);
+    startHelpers(threads);
     for (auto _ : state)
         for (int first = 0; first < side; first += bandRows) {
             terrainAtlasRows(loaded->levels, first, bandRows, band.data(), threads);
@@ -184,6 +192,7 @@ void BM_TerrainAtlasFile(benchmark::State& state)
     const auto owner = std::make_shared<const LoadedLevels>(std::move(*loaded));
     const ExportFile atlas = terrainAtlasFile(std::shared_ptr<const TerrainLevels>(owner, &owner->levels), ImageFormat::png, threads, "");
     std::size_t bytes = 0;
+    startHelpers(threads);
     for (auto _ : state) {
         bytes = 0;
         atlas.pieces([&bytes](const std::uint8_t*, std::size_t count) {

@@ -17,9 +17,10 @@ namespace {
 // writer's band of one row would read a quarter-turned tile's grids a column at a time.
 constexpr std::size_t kAtlasBandPixels = std::size_t{1} << 20;
 
-// Pixels of a set's atlas worth a thread of their own: a few tens of microseconds of copying,
-// about what waking a helper costs.
-constexpr std::size_t kAtlasPixelsPerThread = std::size_t{64} << 10;
+// Pixels of a set's atlas worth a thread of their own. Its rows are copies, as fast as memory
+// takes them, and a band made on other cores must travel to the writer's: only a band of a
+// million pixels or so gains from a few threads.
+constexpr std::size_t kAtlasPixelsPerThread = std::size_t{256} << 10;
 
 // The atlas file a band at a time. With keptPixels, the writers' bands are made from aligned
 // bands of the atlas of about that many pixels, kept one at a time (a band that straddles two
