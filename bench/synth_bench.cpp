@@ -180,6 +180,30 @@ void BM_TerrainAtlasRows(benchmark::State& state)
 }
 BENCHMARK(BM_TerrainAtlasRows)->ArgsProduct({{4, 64, 256}, {1, 15}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same atlas in bands of 64 rows asked for from range(0) threads at once, each into a band
+// of its own thread, as a writer that asks for bands side by side would.
+void BM_TerrainAtlasRowsSideBySide(benchmark::State& state)
+{
+    const int W = 64, side = 64 * W, bandRows = 64, threads = static_cast<int>(state.range(0));
+    const fixtures::TempDir folder;
+    const Result<LoadedLevels> loaded = terrainSet(8, W);
+    if (!loaded) {
+        state.SkipWithError(loaded.error.c_str());
+        return;
+    }
+    startHelpers(threads);
+    for (auto _ : state)
+        runInParallel(static_cast<std::size_t>(side / bandRows), threads, [&](std::size_t band) {
+            thread_local std::vector<std::uint32_t> rows;
+            rows.resize(static_cast<std::size_t>(bandRows) * side);
+            terrainAtlasRows(loaded->levels, static_cast<int>(band) * bandRows, bandRows, rows.data(), 1);
+            benchmark::DoNotOptimize(rows.data());
+        });
+    state.SetLabel(std::to_string(threads) + " threads");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side * 4);
+}
+BENCHMARK(BM_TerrainAtlasRowsSideBySide)->Arg(1)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_TerrainAtlasFile(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
