@@ -37,9 +37,13 @@ bool writeAtlas(int width, int height, const BandRows& atlasRows, ImageFormat fo
     int bandFirst = -1;
     std::mutex keeping;
     const auto rows = [&](int first, int count, std::uint32_t* to) {
+        if (keptPixels == 0) {
+            atlasRows(first, count, to);
+            return;
+        }
         const int at = first / bandRows * bandRows;
         const std::unique_lock<std::mutex> kept(keeping, std::try_to_lock);
-        if (keptPixels == 0 || !kept || first + count > at + bandRows) {
+        if (!kept || first + count > at + bandRows) {
             atlasRows(first, count, to);
             return;
         }

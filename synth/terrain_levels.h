@@ -85,6 +85,7 @@ void twoTerrainCellRows(const TileBands& bands, int cell, int first, int count, 
                         std::uint32_t* origins = nullptr);
 
 // Rows [first, first + count) of cell `cell` (atlasCellOfCorners' numbering) of the set of the
-// levels, W pixels each, into `to`, one row `stride` pixels after the one before (0: W). It only
-// reads the levels: safe to call from several threads at once.
+// levels, W pixels each, into `to`, one row `stride` pixels after the one before (0: W). It
+// reads the levels (the first call makes their cells: levelCells) and writes only those rows:
+// safe to call from several threads at once.
 void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to, std::size_t stride = 0);
