@@ -3,9 +3,12 @@
 // program loads them.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "bench/memcpy_reference.h"
+#include "export/atlas.h"
+#include "platform/work_threads.h"
 #include "image/sprites.h"
 #include "synth/colour_keys.h"
 #include "synth/generated_masks.h"
@@ -111,6 +114,18 @@ void BM_GenerateMask(benchmark::State& state)
 }
 BENCHMARK(BM_GenerateMask)->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// A set of `terrains` terrains of W x W square tiles, each terrain above the second with its own
+// wavy generated masks, loaded with alpha (as for PNG) in `folder`.
+Result<LoadedLevels> terrainSet(int terrains, int W)
+{
+    JobSpec job = fixtures::writeTileJob(tileJob({W, W, 0, 0}, false));
+    for (int t = 2; t < terrains; ++t)
+        job.upperTerrains.push_back({.tilePath = t % 2 ? job.tileBPath : job.tileAPath,
+                                     .generatedMasks = GeneratedMasks{.style = MaskStyle::wavy, .seed = t},
+                                     .ownMasks = true});
+    return loadLevels(job, true);
+}
+
 // Every cell of a set of range(0) terrains of 64 x 64 square tiles, made by layering the levels
 // (wavy generated masks for each terrain above the second), beside the build of one level's
 // twelve tiles above; the loads are not timed.
@@ -118,12 +133,7 @@ void BM_LayeredCells(benchmark::State& state)
 {
     const int terrains = static_cast<int>(state.range(0)), W = 64;
     const fixtures::TempDir folder;
-    JobSpec job = fixtures::writeTileJob(tileJob({W, W, 0, 0}, false));
-    for (int t = 2; t < terrains; ++t)
-        job.upperTerrains.push_back({.tilePath = t % 2 ? job.tileBPath : job.tileAPath,
-                                     .generatedMasks = GeneratedMasks{.style = MaskStyle::wavy, .seed = t},
-                                     .ownMasks = true});
-    const Result<LoadedLevels> loaded = loadLevels(job, true);
+    const Result<LoadedLevels> loaded = terrainSet(terrains, W);
     if (!loaded) {
         state.SkipWithError(loaded.error.c_str());
         return;
@@ -139,5 +149,83 @@ void BM_LayeredCells(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * cells * W * W * 4);
 }
 BENCHMARK(BM_LayeredCells)->Arg(2)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The 4096 x 4096 atlas of eight terrains of 64 x 64 tiles, as the PNG writer asks for it: in
+// bands of range(0) rows, one after the other, on up to range(1) threads. Beside it the whole
+// atlas file written to memory on range(1) threads, rows, palette, filter and deflate. Both
+// take only helpers that are free, as in an export: the helpers are started, parked, first.
+void startHelpers(int threads)
+{
+    runInParallel(static_cast<std::size_t>(threads), threads, [](std::size_t) {});
+}
+
+void BM_TerrainAtlasRows(benchmark::State& state)
+{
+    const int W = 64, side = 64 * W, bandRows = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
+    const fixtures::TempDir folder;
+    const Result<LoadedLevels> loaded = terrainSet(8, W);
+    if (!loaded) {
+        state.SkipWithError(loaded.error.c_str());
+        return;
+    }
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(bandRows) * side);
+    startHelpers(threads);
+    for (auto _ : state)
+        for (int first = 0; first < side; first += bandRows) {
+            terrainAtlasRows(loaded->levels, first, bandRows, band.data(), threads);
+            benchmark::DoNotOptimize(band.data());
+        }
+    state.SetLabel(std::to_string(bandRows) + " rows a band, " + std::to_string(threads) + " threads");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side * 4);
+}
+BENCHMARK(BM_TerrainAtlasRows)->ArgsProduct({{4, 64, 256}, {1, 15}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same atlas in bands of 64 rows asked for from range(0) threads at once, each into a band
+// of its own thread, as a writer that asks for bands side by side would.
+void BM_TerrainAtlasRowsSideBySide(benchmark::State& state)
+{
+    const int W = 64, side = 64 * W, bandRows = 64, threads = static_cast<int>(state.range(0));
+    const fixtures::TempDir folder;
+    const Result<LoadedLevels> loaded = terrainSet(8, W);
+    if (!loaded) {
+        state.SkipWithError(loaded.error.c_str());
+        return;
+    }
+    startHelpers(threads);
+    for (auto _ : state)
+        runInParallel(static_cast<std::size_t>(side / bandRows), threads, [&](std::size_t band) {
+            thread_local std::vector<std::uint32_t> rows;
+            rows.resize(static_cast<std::size_t>(bandRows) * side);
+            terrainAtlasRows(loaded->levels, static_cast<int>(band) * bandRows, bandRows, rows.data(), 1);
+            benchmark::DoNotOptimize(rows.data());
+        });
+    state.SetLabel(std::to_string(threads) + " threads");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side * 4);
+}
+BENCHMARK(BM_TerrainAtlasRowsSideBySide)->Arg(1)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TerrainAtlasFile(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const fixtures::TempDir folder;
+    Result<LoadedLevels> loaded = terrainSet(8, 64);
+    if (!loaded) {
+        state.SkipWithError(loaded.error.c_str());
+        return;
+    }
+    const auto owner = std::make_shared<const LoadedLevels>(std::move(*loaded));
+    const ExportFile atlas = terrainAtlasFile(std::shared_ptr<const TerrainLevels>(owner, &owner->levels), ImageFormat::png, threads, "");
+    std::size_t bytes = 0;
+    startHelpers(threads);
+    for (auto _ : state) {
+        bytes = 0;
+        atlas.pieces([&bytes](const std::uint8_t*, std::size_t count) {
+            bytes += count;
+            return true;
+        });
+    }
+    state.SetLabel(std::to_string(threads) + " threads, " + std::to_string(bytes) + " bytes");
+}
+BENCHMARK(BM_TerrainAtlasFile)->Arg(1)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

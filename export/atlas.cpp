@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -16,17 +17,33 @@ namespace {
 // writer's band of one row would read a quarter-turned tile's grids a column at a time.
 constexpr std::size_t kAtlasBandPixels = std::size_t{1} << 20;
 
-// The atlas file a band at a time. The writers' bands are made from aligned bands of the atlas
-// kept one at a time; a band that straddles two of them is made on its own.
-bool writeAtlas(int width, int height, const BandRows& atlasRows, ImageFormat format, const FilePieceSink& put)
+// Pixels of a set's atlas worth a thread of their own. Its rows are copies, as fast as memory
+// takes them, and a band made on other cores must travel to the writer's: only a band of a
+// million pixels or so gains from a few threads.
+constexpr std::size_t kAtlasPixelsPerThread = std::size_t{256} << 10;
+
+// The atlas file a band at a time. With keptPixels, the writers' bands are made from aligned
+// bands of the atlas of about that many pixels, kept one at a time (a band that straddles two
+// of them is made on its own); without, each is made straight into the writer's rows.
+// `atlasRows` must be safe to call from several threads at once for bands that do not overlap:
+// so are the rows given to the writer, which make a band straight into its place while another
+// thread holds the kept one.
+bool writeAtlas(int width, int height, const BandRows& atlasRows, ImageFormat format, const FilePieceSink& put,
+                std::size_t keptPixels = kAtlasBandPixels)
 {
     const auto pixels = static_cast<std::size_t>(width);
-    const int bandRows = static_cast<int>(std::clamp<std::size_t>(kAtlasBandPixels / pixels, 1, static_cast<std::size_t>(height)));
-    std::vector<std::uint32_t> band(static_cast<std::size_t>(bandRows) * pixels);
+    const int bandRows = static_cast<int>(std::clamp<std::size_t>(keptPixels / pixels, 1, static_cast<std::size_t>(height)));
+    std::vector<std::uint32_t> band(keptPixels == 0 ? 0 : static_cast<std::size_t>(bandRows) * pixels);
     int bandFirst = -1;
+    std::mutex keeping;
     const auto rows = [&](int first, int count, std::uint32_t* to) {
+        if (keptPixels == 0) {
+            atlasRows(first, count, to);
+            return;
+        }
         const int at = first / bandRows * bandRows;
-        if (first + count > at + bandRows) {
+        const std::unique_lock<std::mutex> kept(keeping, std::try_to_lock);
+        if (!kept || first + count > at + bandRows) {
             atlasRows(first, count, to);
             return;
         }
@@ -98,31 +115,35 @@ std::string terrainAtlasTooBigMessage(int terrains, int W, int H)
 
 void terrainAtlasRows(const TerrainLevels& levels, int first, int count, std::uint32_t* to, int threads)
 {
+    if (count <= 0) return;
+    // The first band of a set makes its levels' cells, on the same threads.
+    levelCells(levels, threads);
     const int W = levels.W, H = levels.H, columns = levels.terrains * levels.terrains;
     const std::size_t width = static_cast<std::size_t>(columns) * static_cast<std::size_t>(W);
-    for (int row = first; row < first + count;) {
-        // The part of the request in one row of cells, its cells made side by side.
-        const int cellRow = row / H, y = row % H, n = std::min(H - y, first + count - row);
-        std::uint32_t* const out = to + static_cast<std::size_t>(row - first) * width;
-        runInParallel(static_cast<std::size_t>(columns), threads, [&](std::size_t column) {
-            std::vector<std::uint32_t> cell(static_cast<std::size_t>(n) * static_cast<std::size_t>(W));
-            layeredCellRows(levels, cellRow * columns + static_cast<int>(column), y, n, cell.data());
-            for (int j = 0; j < n; ++j)
-                std::copy_n(cell.data() + static_cast<std::size_t>(j) * W, W,
-                            out + static_cast<std::size_t>(j) * width + column * static_cast<std::size_t>(W));
-        });
-        row += n;
-    }
+    // One task a cell of each row of cells the request reaches, each written straight into its
+    // place: the tasks' pixels never overlap, and nothing but the levels is shared.
+    const int firstCellRow = first / H, cellRows = (first + count - 1) / H - firstCellRow + 1;
+    const std::size_t tasks = static_cast<std::size_t>(cellRows) * static_cast<std::size_t>(columns);
+    const int used = threadsForWork(static_cast<std::size_t>(count) * width, kAtlasPixelsPerThread, threads);
+    runOnFreeThreads(tasks, used, [&](std::size_t task) {
+        const int cellRow = firstCellRow + static_cast<int>(task / static_cast<std::size_t>(columns));
+        const int column = static_cast<int>(task % static_cast<std::size_t>(columns));
+        const int row = std::max(first, cellRow * H), end = std::min(first + count, (cellRow + 1) * H);
+        std::uint32_t* const out = to + static_cast<std::size_t>(row - first) * width + static_cast<std::size_t>(column) * W;
+        layeredCellRows(levels, cellRow * columns + column, row - cellRow * H, end - row, out, width);
+    });
 }
 
 ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFormat format, int threads, std::string memoryLine)
 {
     return {"atlas" + imageExtension(format), {},
             [levels, format, threads](const FilePieceSink& put) {
+                // No kept band: a set's rows are copies of its levels' cells' runs, cheap in any
+                // band, and a kept band would cost fresh memory and a second copy of every pixel.
                 const int side = levels->terrains * levels->terrains;
                 return writeAtlas(side * levels->W, side * levels->H,
                                   [&](int first, int count, std::uint32_t* to) { terrainAtlasRows(*levels, first, count, to, threads); },
-                                  format, put);
+                                  format, put, 0);
             },
             std::move(memoryLine)};
 }

@@ -44,11 +44,21 @@ bool terrainAtlasFits(int terrains, int W, int H);
 // Why the atlas of N terrains with W x H tiles is refused: both sizes named.
 std::string terrainAtlasTooBigMessage(int terrains, int W, int H);
 
-// Rows [first, first + count) of that atlas into `to`, each row of cells made on up to
-// `threads` threads; the same pixels for any number.
+// Rows [first, first + count) of that atlas into `to`, its cells made on up to `threads`
+// threads (the caller's and helpers that are free: runOnFreeThreads, which never starts one).
+// What callers may rely on:
+// - Calls for bands that do not overlap may run on any threads at once, in any order, of any
+//   size (across rows of cells too), from inside tasks of runInParallel or runOnFreeThreads.
+// - A call writes the count * width pixels at `to` and nothing else a caller sees; the pixels
+//   are the same whatever the order, the band sizes, the threads and the calls beside it.
+// - The first call that needs the levels' cells makes them (levelCells); a call beside it
+//   waits until they are made. Without level cells a call may throw std::bad_alloc.
 void terrainAtlasRows(const TerrainLevels& levels, int first, int count, std::uint32_t* to, int threads = 1);
 
-// "atlas.bmp" or "atlas.png" of the set, written a band of rows at a time.
+// "atlas.bmp" or "atlas.png" of the set, written a band of rows at a time, each made straight
+// into the writer's rows by terrainAtlasRows: the image writer may ask for its bands as that
+// says, from several threads at once. So may atlasFile's writer: its kept band is taken by one
+// call at a time, a call beside it makes its band on its own.
 ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFormat format, int threads, std::string memoryLine);
 
 // Each cell of the set as its own file, named by its four corners' terrain numbers from 0 in the

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <new>
 
 #include "synth/corner_map.h"
@@ -89,14 +91,20 @@ void appendUint16(std::vector<std::uint8_t>& bytes, int value)
 
 }  // namespace
 
-std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names)
+namespace {
+
+// The TileSet's text is handed on in pieces of about this size: the 8 MiB of a set of eight
+// terrains is never held whole on its way to the file.
+constexpr std::size_t kTileSetPieceBytes = std::size_t{256} << 10;
+
+// godotTileSet's text, a piece at a time, in order; false as soon as `put` gives false.
+bool putGodotTileSet(int W, int H, bool isometric, const TiledNames& names, const std::function<bool(const std::string&)>& put)
 {
     const std::vector<std::string> terrains = terrainNames(names);
     const int n = static_cast<int>(terrains.size());
     const int cells = atlasCellCount(n);
     std::string text;
-    // About 270 bytes a tile: one allocation for the N^5 tiles of the largest sets.
-    text.reserve(static_cast<std::size_t>(cells) * static_cast<std::size_t>(n) * 280 + 1024);
+    text.reserve(kTileSetPieceBytes + 4096);
     text += "[gd_resource type=\"TileSet\" format=3]\n\n";
     // A path without "res://" is the folder of this file: the folder can be copied anywhere.
     text += "[ext_resource type=\"Texture2D\" path=\"atlas.png\" id=\"1_atlas\"]\n\n";
@@ -104,8 +112,13 @@ std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names)
     text += "texture = ExtResource(\"1_atlas\")\n";
     text += "texture_region_size = " + vector2i(W, H) + "\n";
     // Every centre of every cell: painting one cell needs "centre p, all corners q" to exist.
-    for (int cell = 0; cell < cells; ++cell)
+    for (int cell = 0; cell < cells; ++cell) {
         for (int alternative = 0; alternative < n; ++alternative) appendTileLines(text, n, cell, alternative, isometric);
+        if (text.size() >= kTileSetPieceBytes) {
+            if (!put(text)) return false;
+            text.clear();
+        }
+    }
     text += "\n[resource]\n";
     text += std::string("tile_shape = ") + (isometric ? "1" : "0") + "\n";
     // Diamond down: a cell's coordinates are the ones Tiled's isometric maps use.
@@ -119,6 +132,27 @@ std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names)
     }
     // After the terrain set, or the loader drops the tiles' terrains.
     text += "sources/0 = SubResource(\"TileSetAtlasSource_atlas\")\n";
+    return put(text);
+}
+
+// The bytes of a piece of text to a file's sink.
+bool putText(const FilePieceSink& put, const std::string& text)
+{
+    return put(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+}  // namespace
+
+std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names)
+{
+    const int n = static_cast<int>(terrainNames(names).size());
+    std::string text;
+    // About 270 bytes a tile: one allocation for the N^5 tiles of the largest sets.
+    text.reserve(static_cast<std::size_t>(atlasCellCount(n)) * static_cast<std::size_t>(n) * 280 + 1024);
+    putGodotTileSet(W, H, isometric, names, [&text](const std::string& piece) {
+        text += piece;
+        return true;
+    });
     return text;
 }
 
@@ -175,11 +209,18 @@ std::string sampleScene(int terrains)
 
 Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, int W, int H)
 {
-    const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    // Made as they are written, each on the thread that writes it: beside the atlas, not before it.
     try {
+        const auto names = std::make_shared<const TiledNames>(tiledNames(job));
+        const bool isometric = job.isometric != 0;
+        const int terrains = terrainCount(job);
         return std::vector<ExportFile>{
-            fileWithBytes("tileset.tres", bytes(godotTileSet(W, H, job.isometric != 0, tiledNames(job)))),
-            fileWithBytes("sample.tscn", bytes(sampleScene(terrainCount(job))))};
+            {"tileset.tres", {},
+             [names, W, H, isometric](const FilePieceSink& put) {
+                 return putGodotTileSet(W, H, isometric, *names, [&put](const std::string& piece) { return putText(put, piece); });
+             },
+             kGodotMemoryLine},
+            {"sample.tscn", {}, [terrains](const FilePieceSink& put) { return putText(put, sampleScene(terrains)); }, kGodotMemoryLine}};
     } catch (const std::bad_alloc&) {
         return Failure{kGodotMemoryMessage};
     }

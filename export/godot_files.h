@@ -31,7 +31,10 @@ std::vector<std::uint8_t> sampleMapData(int terrains = 2);
 // A scene whose one TileMapLayer over "tileset.tres" holds the sample map of N terrains.
 std::string sampleScene(int terrains = 2);
 
-// tileset.tres and sample.tscn of the job, whose tiles are W x H, over its atlas.png.
+// tileset.tres and sample.tscn of the job, whose tiles are W x H, over its atlas.png; each
+// file's text is made as it is written (the TileSet's a piece at a time), and a file that runs
+// out of memory on the way says kGodotMemoryLine.
 Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, int W, int H);
 
+inline constexpr const char* kGodotMemoryLine = "not enough memory for the Godot files.";
 inline constexpr const char* kGodotMemoryMessage = "not enough memory for the Godot files.\r\nnothing saved.";

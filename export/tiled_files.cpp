@@ -1,6 +1,7 @@
 #include "export/tiled_files.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "platform/folders.h"
@@ -165,12 +166,21 @@ std::string sampleMapTmx(int W, int H, bool isometric, int terrains)
 
 Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, ImageFormat atlasFormat)
 {
-    const bool isometric = job.isometric != 0;
-    const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    // Made as they are written, each on the thread that writes it: beside the atlas, not before it.
+    const auto textFile = [](std::string name, std::function<std::string()> text) {
+        return ExportFile{std::move(name), {},
+                          [text = std::move(text)](const FilePieceSink& put) {
+                              const std::string made = text();
+                              return put(reinterpret_cast<const std::uint8_t*>(made.data()), made.size());
+                          },
+                          kTiledMemoryLine};
+    };
     try {
+        const bool isometric = job.isometric != 0;
+        const int terrains = terrainCount(job);
         return std::vector<ExportFile>{
-            fileWithBytes("tileset.tsx", bytes(tilesetTsx(W, H, isometric, tiledNames(job), atlasFormat))),
-            fileWithBytes("sample.tmx", bytes(sampleMapTmx(W, H, isometric, terrainCount(job))))};
+            textFile("tileset.tsx", [names = tiledNames(job), W, H, isometric, atlasFormat] { return tilesetTsx(W, H, isometric, names, atlasFormat); }),
+            textFile("sample.tmx", [W, H, isometric, terrains] { return sampleMapTmx(W, H, isometric, terrains); })};
     } catch (const std::bad_alloc&) {
         return Failure{kTiledMemoryMessage};
     }

@@ -56,7 +56,10 @@ std::string sampleMapTmx(int W, int H, bool isometric, int terrains = 2);
 // of its corners in the set of N terrains over "tileset.tsx".
 std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& map, const std::string& layerName);
 
-// tileset.tsx and sample.tmx of the job, whose tiles are W x H, over its atlas in atlasFormat.
+// tileset.tsx and sample.tmx of the job, whose tiles are W x H, over its atlas in atlasFormat;
+// each file's text is made as it is written, and a file that runs out of memory on the way
+// says kTiledMemoryLine.
 Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, ImageFormat atlasFormat);
 
+inline constexpr const char* kTiledMemoryLine = "not enough memory for the Tiled files.";
 inline constexpr const char* kTiledMemoryMessage = "not enough memory for the Tiled files.\r\nnothing saved.";

@@ -1,5 +1,6 @@
 #include "synth/corner_map.h"
 
+#include <array>
 #include <cstddef>
 
 #include "synth/corner_cells.h"
@@ -22,6 +23,18 @@ CellCorners twoTerrainCorners(int cell)
     const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(cell)];
     return {terrainOfQuarter(q.nw), terrainOfQuarter(q.ne), terrainOfQuarter(q.se), terrainOfQuarter(q.sw)};
 }
+
+// The two-terrain cell of each corner pattern, indexed by its tile B corners: top-left 8,
+// top-right 4, bottom-right 2, bottom-left 1. A set's rows look this up for every level of
+// every cell.
+constexpr std::array<int, kAtlasCells> kTwoTerrainCellOfBits = [] {
+    std::array<int, kAtlasCells> cells{};
+    for (int cell = 0; cell < kAtlasCells; ++cell) {
+        const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(cell)];
+        cells[static_cast<std::size_t>((q.nw == 'B') * 8 + (q.ne == 'B') * 4 + (q.se == 'B') * 2 + (q.sw == 'B'))] = cell;
+    }
+    return cells;
+}();
 
 }  // namespace
 
@@ -52,13 +65,8 @@ CellCorners cellCorners(const CornerMap& map, int column, int row)
 int atlasCellOfCorners(int terrains, const CellCorners& c)
 {
     if (terrains == 2) {
-        for (int cell = 0; cell < kAtlasCells; ++cell) {
-            const CellCorners k = twoTerrainCorners(cell);
-            if (k.topLeft == c.topLeft && k.topRight == c.topRight && k.bottomRight == c.bottomRight &&
-                k.bottomLeft == c.bottomLeft)
-                return cell;
-        }
-        return -1;
+        if ((c.topLeft | c.topRight | c.bottomRight | c.bottomLeft) & ~1) return -1;
+        return kTwoTerrainCellOfBits[static_cast<std::size_t>(c.topLeft * 8 + c.topRight * 4 + c.bottomRight * 2 + c.bottomLeft)];
     }
     const int n = terrains;
     return ((c.topLeft * n + c.topRight) * n + c.bottomRight) * n + c.bottomLeft;

@@ -1,14 +1,19 @@
 #include "synth/terrain_levels.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <string>
 
 #include "image/pixel_format.h"
+#include "platform/work_threads.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
 
 namespace {
+
+// Pixels of the levels' cells worth a thread of their own as they are made.
+constexpr std::size_t kLevelCellPixelsPerThread = std::size_t{16} << 10;
 
 constexpr std::uint32_t kPixelFromA = pixelFromColour(kFromTileA), kPixelFromB = pixelFromColour(kFromTileB);
 
@@ -57,6 +62,81 @@ void diagonalRows(const TileBands& bands, int diagonal, int first, int count, st
     }
 }
 
+// Every level's cells (LevelCells), a cell to a task: each made with its origins, which give
+// the pixels taken from neither tile (0) and the runs of those not taken from tile A; the runs
+// are then put in order.
+LevelCells makeLevelCells(const std::vector<TileBands>& bands, int W, int H, int threads)
+{
+    const std::size_t width = static_cast<std::size_t>(W), cellPixels = width * static_cast<std::size_t>(H);
+    const std::size_t cellCount = bands.size() * kAtlasCells;
+    LevelCells cells;
+    cells.pixels.resize(cellCount * cellPixels);
+    std::vector<std::vector<std::uint16_t>> runs(cellCount);
+    std::vector<std::uint32_t> rowRuns(cellCount * static_cast<std::size_t>(H));  // each row's count of runs
+    runOnFreeThreads(cellCount, threadsForWork(cellCount * cellPixels, kLevelCellPixelsPerThread, threads), [&](std::size_t n) {
+        std::uint32_t* const pixels = cells.pixels.data() + n * cellPixels;
+        std::vector<std::uint32_t> origins(cellPixels);
+        twoTerrainCellRows(bands[n / kAtlasCells], static_cast<int>(n % kAtlasCells), 0, H, pixels, origins.data());
+        std::vector<std::uint16_t>& cellRuns = runs[n];
+        for (std::size_t y = 0, row = 0; row < cellPixels; ++y, row += width) {
+            const std::size_t before = cellRuns.size();
+            bool inRun = false;
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint32_t origin = origins[row + x];
+                if (origin != kPixelFromA && origin != kPixelFromB) pixels[row + x] = 0;
+                if ((origin != kPixelFromA) != inRun) {
+                    cellRuns.push_back(static_cast<std::uint16_t>(x));
+                    inRun = !inRun;
+                }
+            }
+            if (inRun) cellRuns.push_back(static_cast<std::uint16_t>(width));
+            rowRuns[n * static_cast<std::size_t>(H) + y] = static_cast<std::uint32_t>((cellRuns.size() - before) / 2);
+        }
+    });
+    std::size_t all = 0;
+    for (const auto& cellRuns : runs) all += cellRuns.size();
+    cells.runs.reserve(all);
+    for (const auto& cellRuns : runs) cells.runs.insert(cells.runs.end(), cellRuns.begin(), cellRuns.end());
+    cells.rowRuns.resize(rowRuns.size() + 1);
+    std::uint32_t first = 0;
+    for (std::size_t r = 0; r < rowRuns.size(); ++r) {
+        cells.rowRuns[r] = first;
+        first += rowRuns[r];
+    }
+    cells.rowRuns.back() = first;
+    return cells;
+}
+
+// The rows of a set's cell from the levels' cells: its lowest level's rows (level 1's, or
+// terrain lo's whole tile when every corner is lo or above), then each level up to its highest
+// corner's copying its runs over them. Levels above the highest corner show nothing.
+void rowsFromLevelCells(const TerrainLevels& levels, const LevelCells& cells, const CellCorners& c, int first, int count,
+                        std::uint32_t* to, std::size_t stride)
+{
+    const std::size_t width = static_cast<std::size_t>(levels.W), height = static_cast<std::size_t>(levels.H);
+    const int lo = std::min({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
+    const int hi = std::max({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
+    const auto levelCell = [&](int k) {
+        const CellCorners over{c.topLeft >= k, c.topRight >= k, c.bottomRight >= k, c.bottomLeft >= k};
+        return static_cast<std::size_t>(k - 1) * kAtlasCells + static_cast<std::size_t>(atlasCellOfCorners(2, over));
+    };
+    const int base = std::max(lo, 1);
+    const std::uint32_t* const from = cells.pixels.data() + (levelCell(base) * height + static_cast<std::size_t>(first)) * width;
+    for (int j = 0; j < count; ++j) std::copy_n(from + static_cast<std::size_t>(j) * width, width, to + static_cast<std::size_t>(j) * stride);
+    for (int k = base + 1; k <= hi; ++k) {
+        const std::size_t at = levelCell(k) * height + static_cast<std::size_t>(first);
+        for (int j = 0; j < count; ++j) {
+            const std::uint32_t* const row = cells.pixels.data() + (at + static_cast<std::size_t>(j)) * width;
+            std::uint32_t* const out = to + static_cast<std::size_t>(j) * stride;
+            const std::size_t end = cells.rowRuns[at + static_cast<std::size_t>(j) + 1];
+            for (std::size_t r = cells.rowRuns[at + static_cast<std::size_t>(j)]; r < end; ++r) {
+                const std::size_t b = cells.runs[2 * r], e = cells.runs[2 * r + 1];
+                std::copy(row + b, row + e, out + b);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 JobSpec levelJob(const JobSpec& job, int level)
@@ -101,20 +181,11 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
     }
     const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
     const std::size_t all = levels.bands.size() * kAtlasCells * cellPixels;
-    if (cellsAhead && levels.terrains > 2 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes) {
-        try {
-            auto cells = std::make_shared<LevelCells>();
-            cells->pixels.resize(all);
-            cells->origins.resize(all);
-            for (std::size_t k = 0; k < levels.bands.size(); ++k)
-                for (int c = 0; c < kAtlasCells; ++c) {
-                    const std::size_t at = (k * kAtlasCells + static_cast<std::size_t>(c)) * cellPixels;
-                    twoTerrainCellRows(levels.bands[k], c, 0, levels.H, cells->pixels.data() + at, cells->origins.data() + at);
-                }
-            levels.cells = std::move(cells);
-        } catch (const std::bad_alloc&) {
-            // Made row by row as they are needed instead.
-        }
+    // The bound keeps the pixels and their runs (at most one x pair for every two pixels, and a
+    // row's first run) well inside it; a run's x must fit its 16 bits.
+    if (cellsAhead && levels.terrains > 2 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
+        levels.W <= std::numeric_limits<std::uint16_t>::max()) {
+        levels.cells = std::make_shared<LevelCellsOnce>();
     }
     return levels;
 }
@@ -158,18 +229,34 @@ void twoTerrainCellRows(const TileBands& bands, int cell, int first, int count, 
     }
 }
 
-void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to)
+const LevelCells* levelCells(const TerrainLevels& levels, int threads)
+{
+    if (!levels.cells) return nullptr;
+    LevelCellsOnce& once = *levels.cells;
+    std::call_once(once.once, [&] {
+        try {
+            once.cells = std::make_unique<const LevelCells>(makeLevelCells(levels.bands, levels.W, levels.H, threads));
+        } catch (const std::bad_alloc&) {
+            // Made row by row as they are needed instead.
+        }
+    });
+    return once.cells.get();
+}
+
+void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to, std::size_t stride)
 {
     const int N = levels.terrains;
     const CellCorners c = cornersOfAtlasCell(N, cell);
-    const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(levels.W);
-    const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
-    std::vector<std::uint8_t> found(n, 0);
-    std::vector<std::uint32_t> made, madeOrigins;
-    if (!levels.cells) {
-        made.resize(n);
-        madeOrigins.resize(n);
+    const std::size_t width = static_cast<std::size_t>(levels.W);
+    if (stride == 0) stride = width;
+    if (const LevelCells* cells = levelCells(levels)) {
+        rowsFromLevelCells(levels, *cells, c, first, count, to, stride);
+        return;
     }
+    const std::size_t n = static_cast<std::size_t>(count) * width;
+    std::vector<std::uint8_t> found(n, 0);
+    std::vector<std::uint32_t> made(n), madeOrigins(n), picked(stride == width ? 0 : n);
+    std::uint32_t* const into = stride == width ? to : picked.data();
     std::size_t left = n;
     // From the top level down: a pixel is the first level's that took it from its tile B, or
     // empty where that level's masks are black; level 1's tile A is the bottom terrain.
@@ -177,24 +264,18 @@ void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count
         const CellCorners over{c.topLeft >= k, c.topRight >= k, c.bottomRight >= k, c.bottomLeft >= k};
         // A level with no corner at or above it takes every pixel from its tile A.
         if (k > 1 && !(over.topLeft || over.topRight || over.bottomRight || over.bottomLeft)) continue;
-        const int levelCell = atlasCellOfCorners(2, over);
-        const std::uint32_t* pixels = made.data();
-        const std::uint32_t* origins = madeOrigins.data();
-        if (levels.cells) {
-            const std::size_t at = (static_cast<std::size_t>(k - 1) * kAtlasCells + static_cast<std::size_t>(levelCell)) * cellPixels +
-                                   static_cast<std::size_t>(first) * static_cast<std::size_t>(levels.W);
-            pixels = levels.cells->pixels.data() + at;
-            origins = levels.cells->origins.data() + at;
-        } else {
-            twoTerrainCellRows(levels.bands[static_cast<std::size_t>(k - 1)], levelCell, first, count, made.data(), madeOrigins.data());
-        }
+        twoTerrainCellRows(levels.bands[static_cast<std::size_t>(k - 1)], atlasCellOfCorners(2, over), first, count, made.data(),
+                           madeOrigins.data());
         for (std::size_t i = 0; i < n; ++i) {
             if (found[i]) continue;
-            const std::uint32_t origin = origins[i];
+            const std::uint32_t origin = madeOrigins[i];
             if (origin == kPixelFromA && k > 1) continue;
-            to[i] = origin == kPixelFromB || origin == kPixelFromA ? pixels[i] : 0;
+            into[i] = origin == kPixelFromB || origin == kPixelFromA ? made[i] : 0;
             found[i] = 1;
             --left;
         }
     }
+    if (into != to)
+        for (int j = 0; j < count; ++j)
+            std::copy_n(into + static_cast<std::size_t>(j) * width, width, to + static_cast<std::size_t>(j) * stride);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/result.h"
@@ -18,25 +19,40 @@
 // the terrain below it), with the origins of their names.
 JobSpec levelJob(const JobSpec& job, int level);
 
-// Every level's sixteen two-terrain cells made once, whole: the pixels and where each came from
-// (as twoTerrainCellRows gives them), level k's cell c at (k - 1) * 16 + c, W x H pixels each.
-// A set of many terrains takes each level's cell for its corners from these.
+// Every level's sixteen two-terrain cells made once, whole, level k's cell c at (k - 1) * 16 + c,
+// W x H pixels each: a pixel as the cell took it from tile A or tile B, 0 where it took none.
+// And for each row of each of them, (level, cell, row) in that order, the runs of pixels the
+// level shows over the levels below it (those not taken from its tile A): a set's cell starts
+// from its lowest level's row and copies each higher level's runs over it.
 struct LevelCells {
     std::vector<std::uint32_t> pixels;
-    std::vector<std::uint32_t> origins;
+    std::vector<std::uint32_t> rowRuns;  // the first run of each row; one more at the end
+    std::vector<std::uint16_t> runs;     // [begin, end) pairs of x
 };
 
 // The most memory the levels' cells may take; a larger set makes each cell's rows as it needs them.
 inline constexpr std::size_t kMostLevelCellBytes = std::size_t{128} << 20;
 
+// The levels' cells, made once, the first time a set's rows need them (levelCells): a set
+// whose rows are never made, or are made with other levels, costs nothing for them.
+struct LevelCellsOnce {
+    std::once_flag once;
+    std::unique_ptr<const LevelCells> cells;  // empty when memory ran out: rows made as needed
+};
+
 // The tile bands of every level, level k at k - 1, each pointing at its own sources; for a set
-// of more than two terrains, the levels' cells when they fit kMostLevelCellBytes.
+// of more than two terrains whose levels' cells fit kMostLevelCellBytes, where they will be.
 struct TerrainLevels {
     int terrains = 2;
     int W = 0, H = 0;
     std::vector<TileBands> bands;
-    std::shared_ptr<const LevelCells> cells{};
+    std::shared_ptr<LevelCellsOnce> cells{};
 };
+
+// The levels' cells, made now on up to `threads` threads (the caller's and free helpers:
+// runOnFreeThreads) when no call has made them yet; null when the levels have none to make or
+// memory ran out. A thread that asks while another makes them waits for it.
+const LevelCells* levelCells(const TerrainLevels& levels, int threads = 1);
 
 // Every level's sources (level k at k - 1), loaded with its own job, and their bands.
 struct LoadedLevels {
@@ -55,7 +71,7 @@ Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads 
                                 SourceImages images = SourceImages::intoGrids, const LevelRefusal& refuse = {});
 
 // The levels of sources already loaded (level k at k - 1); they must outlive the result. With
-// more than two terrains and `cellsAhead`, each level's cells are made here when they fit.
+// more than two terrains and `cellsAhead`, each level's cells are to be made when they fit.
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha,
                                bool cellsAhead = true);
 
@@ -69,5 +85,7 @@ void twoTerrainCellRows(const TileBands& bands, int cell, int first, int count, 
                         std::uint32_t* origins = nullptr);
 
 // Rows [first, first + count) of cell `cell` (atlasCellOfCorners' numbering) of the set of the
-// levels, W pixels a row, into `to`. Safe to call from several threads at once.
-void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to);
+// levels, W pixels each, into `to`, one row `stride` pixels after the one before (0: W). It
+// reads the levels (the first call makes their cells: levelCells) and writes only those rows:
+// safe to call from several threads at once.
+void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to, std::size_t stride = 0);

@@ -510,4 +510,42 @@ TEST(GodotFiles, ManyTerrainsEveryCellWithEveryCentreAndTheSampleMap)
     }
 }
 
+// The files are made as they are written, the TileSet a piece at a time: written, each is the
+// text its function gives, also when the TileSet takes several pieces (five terrains: 3125
+// tiles, over 700 kB), and so are the Tiled files beside them.
+TEST(GodotFiles, WrittenFilesAreTheirTextWhateverItsPieces)
+{
+    const struct {
+        const char* name;
+        int terrains;
+        bool isometric;
+    } cases[] = {{"square, 2 terrains", 2, false}, {"isometric, 5 terrains", 5, true}};
+    for (const auto& t : cases) {
+        fixtures::TempDir dir;
+        JobSpec job{.tileAPath = "water.png", .tileBPath = "sand.png", .maskPath = {}, .outputName = "isle", .isometric = t.isometric};
+        for (int k = 2; k < t.terrains; ++k) job.upperTerrains.push_back({.tilePath = "terrain" + std::to_string(k) + ".png"});
+        const int W = 12, H = t.isometric ? 6 : 12;
+        const Result<std::vector<ExportFile>> godot = godotFiles(job, W, H);
+        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, W, H, ImageFormat::bmp);
+        ASSERT_TRUE(godot && tiled) << t.name;
+        std::vector<ExportFile> files = *godot;
+        files.insert(files.end(), tiled->begin(), tiled->end());
+        ASSERT_TRUE(exportFiles("out", files, 3)) << t.name;
+        const TiledNames names = tiledNames(job);
+        const std::string tileSet = godotTileSet(W, H, t.isometric, names);
+        EXPECT_GT(tileSet.size(), t.terrains == 5 ? std::size_t{600'000} : std::size_t{0}) << t.name << ": three pieces of 256 KiB";
+        EXPECT_TRUE(fixtures::readFile("out/tileset.tres") == tileSet) << t.name;
+        // Every line whole across the pieces' joins: N^5 tiles of seven properties each.
+        const GodotText tres = readGodotText(tileSet);
+        expectLoadableText(tres, "gd_resource", t.name);
+        ASSERT_EQ(tres.sections.size(), 4u) << t.name;
+        const auto tiles = tilesOf(tres.sections[2]);
+        EXPECT_EQ(static_cast<int>(tiles.size()), atlasCellCount(t.terrains) * t.terrains) << t.name;
+        for (const auto& [key, tile] : tiles) EXPECT_EQ(tile.order.size(), 7u) << t.name << ", tile " << std::get<0>(key) << ":" << std::get<1>(key);
+        EXPECT_EQ(fixtures::readFile("out/sample.tscn"), sampleScene(t.terrains)) << t.name;
+        EXPECT_EQ(fixtures::readFile("out/tileset.tsx"), tilesetTsx(W, H, t.isometric, names, ImageFormat::bmp)) << t.name;
+        EXPECT_EQ(fixtures::readFile("out/sample.tmx"), sampleMapTmx(W, H, t.isometric, t.terrains)) << t.name;
+    }
+}
+
 }  // namespace

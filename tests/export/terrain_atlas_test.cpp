@@ -4,7 +4,9 @@
 // terrain's. Also the cell files' names, the atlas limit and the loaded job's cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/atlas.h"
@@ -193,6 +195,50 @@ TEST(TerrainAtlas, ThreeTerrainsAreLayeredLevelByLevel)
             const Result<TerrainLevels> rowByRow = levelsOf(t.job, sources, withAlpha, false);
             ASSERT_TRUE(rowByRow && !rowByRow->cells);
             EXPECT_EQ(firstDifference(atlasInBands(*rowByRow, 7, 3), expected.pixels), -1) << "row by row";
+        }
+    }
+}
+
+// Four terrains: terrain 4 lies over three others, each level above the first with masks of
+// its own, so a cell's rows take pixels from up to three levels over the bottom one. The atlas
+// asked for in bands from several threads at once, its levels' cells not yet made, is the
+// reference; so is each band asked for alone.
+TEST(TerrainAtlas, FourTerrainsFromSeveralThreadsAtOnce)
+{
+    for (const Mode& m : {kModes[0], kModes[2], kModes[3]}) {
+        SCOPED_TRACE(m.name);
+        fixtures::TempDir dir;
+        ThreeTerrains t = threeTerrains(m);
+        fixtures::writeBmp("d.bmp", holed(makePicture(m.W, m.H, [](int x, int y) { return rgb(200, 20 + y, 60 + x); }), 4));
+        UpperTerrain upper{.tilePath = "d.bmp", .maskPath = {"d0.bmp", "d1.bmp", m.isometric ? "d2.bmp" : ""}, .ownMasks = true};
+        for (int n = 0; n < (m.isometric ? 3 : 2); ++n) fixtures::writeBmp(upper.maskPath[n], patternMask(m.W, m.H, 6 + n, m.blend));
+        t.job.upperTerrains.push_back(upper);
+        JobSpec third = t.levels[1];
+        third.tileAPath = "c.bmp";
+        third.tileBPath = "d.bmp";
+        third.maskPath = upper.maskPath;
+        t.levels.push_back(third);
+        std::vector<LevelPicture> plain;
+        for (const JobSpec& level : t.levels) plain.push_back(levelPicture(level));
+        for (const bool withAlpha : {false, true}) {
+            SCOPED_TRACE(withAlpha ? "with alpha" : "without alpha");
+            const Picture expected = plainTerrainAtlas(plain, withAlpha);
+            const Result<LoadedLevels> loaded = loadLevels(t.job, withAlpha);
+            ASSERT_TRUE(loaded && loaded->levels.cells) << loaded.error;
+            const int width = expected.width, height = expected.height;
+            // Bands of 5 rows (which straddle rows of cells), every fourth band to each thread.
+            constexpr int kBandRows = 5, kCallers = 4;
+            std::vector<std::uint32_t> atlas(static_cast<std::size_t>(width) * height, 0xDEADBEEFu);
+            std::vector<std::thread> callers;
+            for (int caller = 0; caller < kCallers; ++caller)
+                callers.emplace_back([&, caller] {
+                    for (int first = caller * kBandRows; first < height; first += kCallers * kBandRows)
+                        terrainAtlasRows(loaded->levels, first, std::min(kBandRows, height - first),
+                                         atlas.data() + static_cast<std::size_t>(first) * width, 2);
+                });
+            for (std::thread& caller : callers) caller.join();
+            EXPECT_EQ(firstDifference(atlas, expected.pixels), -1) << "bands from " << kCallers << " threads";
+            EXPECT_EQ(firstDifference(atlasInBands(loaded->levels, 3, 1), expected.pixels), -1) << "one thread";
         }
     }
 }
