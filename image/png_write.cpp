@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
 
@@ -62,16 +63,16 @@ std::size_t slotOf(const Palette& palette, std::uint32_t rgba)
     return slot;
 }
 
-// False when the colour would be the 257th.
-bool addColour(Palette& palette, std::uint32_t rgba)
+// The colour's index, the colour added first when it is new; -1 when it would be the 257th.
+inline int indexOf(Palette& palette, std::uint32_t rgba)
 {
     const std::size_t slot = slotOf(palette, rgba);
-    if (palette.index[slot] >= 0) return true;
-    if (palette.count == 256) return false;
+    if (palette.index[slot] >= 0) return palette.index[slot];
+    if (palette.count == 256) return -1;
     palette.colour[slot] = rgba;
     palette.index[slot] = static_cast<std::int16_t>(palette.count);
-    palette.entries[static_cast<std::size_t>(palette.count++)] = rgba;
-    return true;
+    palette.entries[static_cast<std::size_t>(palette.count)] = rgba;
+    return palette.count++;
 }
 
 struct Bands {
@@ -105,12 +106,13 @@ Kind findPalette(const Bands& bands, const PngRows& rows, std::uint32_t* pixels,
         if (indexed) {
             for (std::size_t i = 0; i < n; ++i, ++indices) {
                 if (pixels[i] != last || palette.count == 0) {
-                    if (!addColour(palette, pixels[i])) {
+                    const int index = indexOf(palette, pixels[i]);
+                    if (index < 0) {
                         indexed = false;
                         break;
                     }
                     last = pixels[i];
-                    lastIndex = static_cast<std::uint8_t>(palette.index[slotOf(palette, last)]);
+                    lastIndex = static_cast<std::uint8_t>(index);
                 }
                 *indices = lastIndex;
             }
@@ -133,27 +135,65 @@ std::uint32_t* threadBand(std::size_t pixels)
     return band.get();
 }
 
-// Indices of the first pass by runs of bands: each run's indices point into its own palette,
-// and remap[run] takes them to the image's. Empty remap: the indices are the image's.
+// Indices of the first pass by runs of bands: a run's indices point into its own palette, and
+// remap[run], unless it is empty, takes them to the image's.
 struct IndexRemap {
     int runRows = 1;
-    std::vector<std::array<std::uint8_t, 256>> remap;
+    std::vector<std::vector<std::uint8_t>> remap;
 };
 
-// What one run of bands found: its colours in order of first appearance within the run (all
-// of its pixels, unless the run or another found more than 256 colours first), and whether the
-// pixels its colours do not cover are all opaque.
+// What one run of bands found: its colours in order of first appearance within the run, after
+// those of the image's palette it started from (all of its pixels, unless the run or another
+// found more than 256 colours first), and whether the pixels its colours do not cover are all
+// opaque.
 struct RunColours {
     std::vector<std::uint32_t> entries;
+    int seeded = 0;  // entries that were the image's palette when the run started
     bool overflow = false;
     bool opaque = true;
+    bool done = false;
 };
+
+// The image's palette as far as the runs merged so far give it, under `lock`.
+struct MergedRuns {
+    std::mutex lock;
+    Palette palette;
+    std::size_t runs = 0;
+    bool many = false;  // more than 256 colours in the runs merged
+};
+
+// Merges the runs that are done, in order, while the next one is; under merged.lock. A run that
+// started from the palette of all runs before it adds its new colours in its order, so its
+// indices are the image's already; any other run's colours go in one by one, and its remap
+// takes its indices to theirs.
+void mergeDoneRuns(MergedRuns& merged, std::vector<RunColours>& found, IndexRemap& remap)
+{
+    while (merged.runs < found.size() && found[merged.runs].done) {
+        RunColours& run = found[merged.runs];
+        if (run.overflow) merged.many = true;
+        if (!merged.many && run.seeded != merged.palette.count) {
+            std::vector<std::uint8_t>& to = remap.remap[merged.runs];
+            to.resize(run.entries.size());
+            for (std::size_t i = 0; i < run.entries.size() && !merged.many; ++i) {
+                const int index = indexOf(merged.palette, run.entries[i]);
+                merged.many = index < 0;
+                to[i] = static_cast<std::uint8_t>(index);
+            }
+        } else {
+            for (std::size_t i = static_cast<std::size_t>(run.seeded); i < run.entries.size() && !merged.many; ++i)
+                merged.many = indexOf(merged.palette, run.entries[i]) < 0;
+        }
+        ++merged.runs;
+    }
+}
 
 // The first pass with rows that may be asked for concurrently: runs of bands on free threads,
 // each with its own palette and its indices into it, merged in run order. Each colour enters
 // the image's palette where its first run meets it, in that run's order, so the palette is
-// findPalette's, entry for entry. Once the colours are too many, runs only look at whether
-// their pixels are opaque, and the first that is not stops the rest.
+// findPalette's, entry for entry. A run that starts when every run before it is merged starts
+// from their palette and needs no remap: on one thread, none does. Once the colours are too
+// many, runs only look at whether their pixels are opaque, and the first that is not stops the
+// rest.
 Kind findPaletteByBands(const Bands& bands, const PngRows& rows, int threads, Palette& palette, std::uint8_t* indices,
                         IndexRemap& remap)
 {
@@ -161,12 +201,23 @@ Kind findPaletteByBands(const Bands& bands, const PngRows& rows, int threads, Pa
     const auto runs = static_cast<std::size_t>((bands.height + runRows - 1) / runRows);
     const auto width = static_cast<std::size_t>(bands.width);
     std::vector<RunColours> found(runs);
+    remap.runRows = runRows;
+    remap.remap.resize(runs);
+    const auto merged = std::make_unique<MergedRuns>();
     std::atomic<bool> many{false}, translucent{false};
     runOnFreeThreads(runs, threads, [&](std::size_t run) {
         thread_local Palette local;
-        local.index.fill(-1);
-        local.count = 0;
         RunColours& mine = found[run];
+        {
+            const std::lock_guard<std::mutex> locked(merged->lock);
+            if (merged->runs == run) {
+                local = merged->palette;
+                mine.seeded = local.count;
+            } else {
+                local.index.fill(-1);
+                local.count = 0;
+            }
+        }
         const int end = std::min(bands.height, static_cast<int>(run + 1) * runRows);
         for (int first = static_cast<int>(run) * runRows; first < end; first += bands.rows) {
             if (translucent.load(std::memory_order_relaxed)) return;
@@ -181,10 +232,11 @@ Kind findPaletteByBands(const Bands& bands, const PngRows& rows, int threads, Pa
                 std::uint8_t lastIndex = 0;
                 std::size_t i = 0;
                 for (; i < n; ++i) {
-                    if (pixels[i] != last || local.count == 0) {
-                        if (!addColour(local, pixels[i])) break;
+                    if (pixels[i] != last || i == 0) {
+                        const int index = indexOf(local, pixels[i]);
+                        if (index < 0) break;
                         last = pixels[i];
-                        lastIndex = static_cast<std::uint8_t>(local.index[slotOf(local, last)]);
+                        lastIndex = static_cast<std::uint8_t>(index);
                     }
                     to[i] = lastIndex;
                 }
@@ -198,18 +250,16 @@ Kind findPaletteByBands(const Bands& bands, const PngRows& rows, int threads, Pa
             }
         }
         mine.entries.assign(local.entries.begin(), local.entries.begin() + local.count);
+        const std::lock_guard<std::mutex> locked(merged->lock);
+        mine.done = true;
+        mergeDoneRuns(*merged, found, remap);
+        if (merged->many) many = true;
     });
     if (translucent) return Kind::rgba;
-    bool fits = !many;
-    remap.runRows = runRows;
-    remap.remap.resize(fits ? runs : 0);
-    for (std::size_t run = 0; run < runs && fits; ++run)
-        for (std::size_t i = 0; i < found[run].entries.size() && fits; ++i) {
-            const std::uint32_t colour = found[run].entries[i];
-            fits = addColour(palette, colour);
-            if (fits) remap.remap[run][i] = static_cast<std::uint8_t>(palette.index[slotOf(palette, colour)]);
-        }
-    if (fits) return Kind::indexed;
+    if (!merged->many) {
+        palette = merged->palette;
+        return Kind::indexed;
+    }
     for (const RunColours& run : found) {
         if (!run.opaque) return Kind::rgba;
         for (std::uint32_t colour : run.entries)
@@ -454,11 +504,13 @@ void writeIndexedData(const std::uint8_t* indices, std::size_t width, const Inde
             }
             const std::size_t n = std::min(line - column, end - at);
             const std::uint8_t* in = indices + row * width + column - 1;
-            if (remap.remap.empty()) {
+            const std::vector<std::uint8_t>* toImage =
+                remap.remap.empty() ? nullptr : &remap.remap[row / static_cast<std::size_t>(remap.runRows)];
+            if (!toImage || toImage->empty()) {
                 std::copy_n(in, n, to);
             } else {
-                const std::array<std::uint8_t, 256>& toImage = remap.remap[row / static_cast<std::size_t>(remap.runRows)];
-                for (std::size_t i = 0; i < n; ++i) to[i] = toImage[in[i]];
+                const std::uint8_t* map = toImage->data();
+                for (std::size_t i = 0; i < n; ++i) to[i] = map[in[i]];
             }
             to += n, at += n;
         }
