@@ -410,7 +410,8 @@ struct ImageData {
     std::size_t total;  // scanline bytes in all
     std::size_t partBytes;
     int threads;
-    std::size_t groupBytes;
+    int leastParts = 1, mostParts = 1;  // in a group
+    std::size_t groupBytes;             // the most a group holds
     PartSettings settings;
     IdatChunks& chunks;
     std::vector<DeflatedPart> parts;
@@ -422,16 +423,26 @@ struct ImageData {
           settings(settingsFor(std::min(total, partBytes))), chunks(chunks)
     {
         // Tiles are written many at once: a few parts a file keep the memory of twelve files in
-        // flight small (every part's buffers are fresh memory). A big image, the atlas, is
-        // mostly written alone after the tiles: a part for every core.
-        const int most = total >= kBigImageData ? hardwareThreads() : kTileGroupParts;
-        const std::size_t groupParts = static_cast<std::size_t>(std::clamp(threads, 1, most));
-        groupBytes = std::min(total, groupParts * partBytes);
-        parts.resize((groupBytes + partBytes - 1) / partBytes);
+        // flight small (every part's buffers are fresh memory), and a group takes more only
+        // when threads are free to deflate them. A big image, the atlas, is mostly written
+        // alone after the tiles: a part for every core.
+        mostParts = std::clamp(threads, 1, hardwareThreads());
+        leastParts = std::min(mostParts, total >= kBigImageData ? hardwareThreads() : kTileGroupParts);
+        groupBytes = std::min(total, static_cast<std::size_t>(mostParts) * partBytes);
+        parts.resize((groupBytes + partBytes - 1) / partBytes);  // their buffers made when first used
         const auto cmf = static_cast<std::uint8_t>((settings.windowBits - 8) << 4 | 8);
         const auto flg = static_cast<std::uint8_t>(1 << 6);  // a fast level
         const std::uint8_t head[2] = {cmf, static_cast<std::uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31)};
         chunks.put(head, 2);
+    }
+
+    // The bytes of the next group: a part for this thread and each one free now, within
+    // [leastParts, mostParts]. The parts' bounds stay whole multiples of partBytes whatever the
+    // groups, so the file is the same.
+    std::size_t nextGroup() const
+    {
+        const int free = mostParts > leastParts ? 1 + freeThreads() : leastParts;
+        return std::min(total - done, static_cast<std::size_t>(std::clamp(free, leastParts, mostParts)) * partBytes);
     }
 
     // Deflates the next `count` bytes, at most groupBytes, and hands them on.
@@ -516,7 +527,7 @@ void writeIndexedData(const std::uint8_t* indices, std::size_t width, const Inde
         }
         return scratch.bytes.get();
     };
-    while (data.done < data.total && data.chunks.ok) data.deflateGroup(std::min(data.groupBytes, data.total - data.done), bytes);
+    while (data.done < data.total && data.chunks.ok) data.deflateGroup(data.nextGroup(), bytes);
 }
 
 // The rows of an image of many colours a band at a time from the top, filtered and gathered a
@@ -526,16 +537,17 @@ void writeRowsInOrder(const Bands& bands, const PngRows& rows, std::uint32_t* pi
     const auto width = static_cast<std::size_t>(bands.width);
     Buffer group;
     group.reserve(data.groupBytes);
-    std::size_t filled = 0;
+    std::size_t filled = 0, size = data.nextGroup();
     const ScanlineBytes inGroup = [&](std::size_t from, std::size_t, Buffer&) { return group.bytes.get() + (from - data.done); };
     const auto append = [&](const std::uint8_t* bytes, std::size_t count) {
         while (count > 0) {
-            const std::size_t n = std::min(count, data.groupBytes - filled);
+            const std::size_t n = std::min(count, size - filled);
             std::copy_n(bytes, n, group.bytes.get() + filled);
             filled += n, bytes += n, count -= n;
-            if (filled == data.groupBytes || data.done + filled == data.total) {
+            if (filled == size) {
                 data.deflateGroup(filled, inGroup);
                 filled = 0;
+                if (data.done < data.total) size = data.nextGroup();
             }
         }
     };
@@ -587,7 +599,7 @@ void writeRowsByBands(const Bands& bands, const PngRows& rows, std::size_t sampl
         return scratch.bytes.get();
     };
     while (data.done < data.total && data.chunks.ok) {
-        const std::size_t count = std::min(data.groupBytes, data.total - data.done);
+        const std::size_t count = data.nextGroup();
         const std::size_t firstRow = data.done / line, endRow = (data.done + count - 1) / line + 1;
         const std::size_t keep = firstRow == 0 ? 0 : firstRow - 1;
         std::memmove(raw.bytes.get(), raw.bytes.get() + (keep - rawFirst) * rowBytes, (asked - keep) * rowBytes);
