@@ -148,7 +148,7 @@ struct IndexRemap {
 // opaque.
 struct RunColours {
     std::vector<std::uint32_t> entries;
-    int seeded = 0;  // entries that were the image's palette when the run started
+    int seeded = -1;  // entries of the image's palette the run started from; -1: it started empty
     bool overflow = false;
     bool opaque = true;
     bool done = false;
@@ -171,7 +171,7 @@ void mergeDoneRuns(MergedRuns& merged, std::vector<RunColours>& found, IndexRema
     while (merged.runs < found.size() && found[merged.runs].done) {
         RunColours& run = found[merged.runs];
         if (run.overflow) merged.many = true;
-        if (!merged.many && run.seeded != merged.palette.count) {
+        if (!merged.many && run.seeded < 0) {
             std::vector<std::uint8_t>& to = remap.remap[merged.runs];
             to.resize(run.entries.size());
             for (std::size_t i = 0; i < run.entries.size() && !merged.many; ++i) {
