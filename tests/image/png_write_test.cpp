@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -371,15 +372,30 @@ TEST(PngWrite, FailuresGiveFalse)
     };
     const std::size_t pieces = write(300, 500, noise).pieces;
     ASSERT_GE(pieces, 4u);  // head, two IDAT chunks, IEND
-    // The sink fails at its first call, at a later one and at the last: no call after that.
-    for (std::size_t failing : {std::size_t{1}, std::size_t{3}, pieces}) {
-        std::size_t calls = 0;
-        const PngSink sink = [&](const std::uint8_t*, std::size_t) { return ++calls < failing; };
-        EXPECT_FALSE(writePng(300, 500, noiseRows, sink)) << "sink fails at call " << failing;
-        EXPECT_EQ(calls, failing);
-    }
     const PngSink anySink = [](const std::uint8_t*, std::size_t) { return true; };
-    EXPECT_FALSE(writePng(4, 4, [](int, int, std::uint32_t*) { throw std::bad_alloc(); }, anySink));
+    runInParallel(8, 8, [](std::size_t) {});  // helpers parked, for the concurrent bands
+    for (const bool concurrent : {false, true}) {
+        PngDeflate deflate;
+        deflate.concurrentBands = concurrent;
+        // The sink fails at its first call, at a later one and at the last: no call after that.
+        for (std::size_t failing : {std::size_t{1}, std::size_t{3}, pieces}) {
+            std::size_t calls = 0;
+            const PngSink sink = [&](const std::uint8_t*, std::size_t) { return ++calls < failing; };
+            EXPECT_FALSE(writePng(300, 500, noiseRows, sink, deflate)) << "sink fails at call " << failing << ", " << concurrent;
+            EXPECT_EQ(calls, failing) << concurrent;
+        }
+        // No memory for a band, in the first pass or, on whatever thread asks, in the second.
+        EXPECT_FALSE(writePng(4, 4, [](int, int, std::uint32_t*) { throw std::bad_alloc(); }, anySink, deflate)) << concurrent;
+        // The head is written between the passes.
+        std::atomic<bool> headWritten{false};
+        const PngSink noting = [&](const std::uint8_t*, std::size_t) { return headWritten = true; };
+        const auto failsInSecondPass = [&](int first, int count, std::uint32_t* to) {
+            if (headWritten && first >= 300) throw std::bad_alloc();
+            noiseRows(first, count, to);
+        };
+        EXPECT_FALSE(writePng(300, 500, failsInSecondPass, noting, deflate)) << concurrent;
+        EXPECT_TRUE(headWritten) << concurrent;
+    }
 
     // Sizes refused before any row is asked for.
     const struct {
