@@ -1,5 +1,6 @@
-// writePng on three kinds of image, beside zlib alone deflating the scanlines the file holds
-// (same level and settings, one call): what the writer adds to the compression it cannot avoid.
+// writePng on five kinds of image, on one core and with a helper for every core (rows in order
+// or concurrent bands), beside zlib alone deflating the scanlines the file holds (same level and
+// settings, one call, rows unfiltered): what the writer adds to the compression it cannot avoid.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -9,13 +10,14 @@
 #include <vector>
 
 #include "image/png_write.h"
+#include "platform/work_threads.h"
 
 namespace {
 
 struct Kind {
     const char* name;
     int width, height;
-    int bytesPerPixel;  // 1: indexed, 4: RGBA
+    int bytesPerPixel;  // 1: indexed, 3: RGB, 4: RGBA
     std::uint32_t (*pixel)(int x, int y);
 };
 
@@ -45,10 +47,19 @@ std::uint32_t noise(int x, int y)
     return mixed(x, y);
 }
 
+// Fine texture, as the bench's fine jobs: every channel one of 96 values, all opaque.
+std::uint32_t fine(int x, int y)
+{
+    const std::uint32_t h = mixed(x, y);
+    return 0xFF000000u | (h % 96) << 16 | (h / 96 % 96) << 8 | (h / 9216 % 96);
+}
+
 constexpr Kind kKinds[] = {
     {"2048 x 1024 textured, indexed", 2048, 1024, 1, textured},
     {"2048 x 1024 flat, indexed", 2048, 1024, 1, flat},
     {"512 x 512 noise, RGBA", 512, 512, 4, noise},
+    {"1024 x 512 fine, RGB", 1024, 512, 3, fine},
+    {"4096 x 4096 textured, indexed", 4096, 4096, 1, textured},
 };
 
 std::vector<std::uint32_t> imageOf(const Kind& kind)
@@ -60,9 +71,8 @@ std::vector<std::uint32_t> imageOf(const Kind& kind)
     return image;
 }
 
-void BM_WritePng(benchmark::State& state)
+void writeEach(benchmark::State& state, const Kind& kind, const PngDeflate& deflate)
 {
-    const Kind& kind = kKinds[state.range(0)];
     const std::vector<std::uint32_t> image = imageOf(kind);
     const PngRows rows = [&](int first, int count, std::uint32_t* to) {
         const auto* from = image.data() + static_cast<std::size_t>(first) * kind.width;
@@ -75,11 +85,28 @@ void BM_WritePng(benchmark::State& state)
     };
     for (auto _ : state) {
         size = 0;
-        if (!writePng(kind.width, kind.height, rows, sink)) state.SkipWithError("writePng failed");
+        if (!writePng(kind.width, kind.height, rows, sink, deflate)) state.SkipWithError("writePng failed");
     }
-    state.SetLabel(std::string(kind.name) + ", " + std::to_string(size) + " B");
+    state.SetLabel(std::string(kind.name) + (deflate.concurrentBands ? ", concurrent bands, " : ", ") + std::to_string(size) + " B");
 }
-BENCHMARK(BM_WritePng)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// On one core: registered first, these run before any helper thread is started.
+void BM_WritePng(benchmark::State& state)
+{
+    writeEach(state, kKinds[state.range(0)], {});
+}
+BENCHMARK(BM_WritePng)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// With a helper for every core parked: range(1) 0 asks for the rows in order from the top (the
+// parts still deflated side by side), 1 concurrently (PngDeflate::concurrentBands).
+void BM_WritePngOnAllCores(benchmark::State& state)
+{
+    runInParallel(static_cast<std::size_t>(hardwareThreads()), hardwareThreads(), [](std::size_t) {});
+    PngDeflate deflate;
+    deflate.concurrentBands = state.range(1) != 0;
+    writeEach(state, kKinds[state.range(0)], deflate);
+}
+BENCHMARK(BM_WritePngOnAllCores)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The scanlines of the file, a zero filter byte and the samples of each row; for an indexed
 // image the colour's place in order of first appearance.
@@ -92,8 +119,9 @@ std::vector<std::uint8_t> scanlinesOf(const Kind& kind)
         lines.push_back(0);
         for (int x = 0; x < kind.width; ++x) {
             const std::uint32_t p = image[static_cast<std::size_t>(y) * kind.width + x];
-            if (kind.bytesPerPixel == 4) {
-                lines.insert(lines.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)});
+            if (kind.bytesPerPixel > 1) {
+                lines.insert(lines.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+                if (kind.bytesPerPixel == 4) lines.push_back(std::uint8_t(p >> 24));
                 continue;
             }
             const auto at = std::find(palette.begin(), palette.end(), p);
@@ -123,6 +151,6 @@ void BM_DeflateOnly(benchmark::State& state)
     }
     state.SetLabel(std::string(kind.name) + ", " + std::to_string(size) + " B");
 }
-BENCHMARK(BM_DeflateOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateOnly)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -77,21 +77,26 @@ bool writeBmpInBands(int width, int height, const BandRows& rows, const FilePiec
     return true;
 }
 
-bool writePngInBands(int width, int height, const BandRows& rows, const FilePieceSink& put)
+bool writePngInBands(int width, int height, const BandRows& rows, const FilePieceSink& put, bool concurrentBands)
 {
+    // Each call writes only its own band of `to`: safe for concurrent bands when `rows` is.
     const auto withAlpha = [&rows, width](int first, int count, std::uint32_t* to) {
         rows(first, count, to);
         const std::size_t pixels = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
         for (std::size_t i = 0; i < pixels; ++i) to[i] = to[i] >> 24 != 0 ? to[i] : 0;  // transparent black
     };
-    return writePng(width, height, withAlpha, put);
+    PngDeflate deflate;
+    deflate.concurrentBands = concurrentBands;
+    return writePng(width, height, withAlpha, put, deflate);
 }
 
 }  // namespace
 
-bool writeImageInBands(ImageFormat format, int width, int height, const BandRows& rows, const FilePieceSink& put)
+bool writeImageInBands(ImageFormat format, int width, int height, const BandRows& rows, const FilePieceSink& put,
+                       bool concurrentBands)
 {
-    return format == ImageFormat::bmp ? writeBmpInBands(width, height, rows, put) : writePngInBands(width, height, rows, put);
+    return format == ImageFormat::bmp ? writeBmpInBands(width, height, rows, put)
+                                      : writePngInBands(width, height, rows, put, concurrentBands);
 }
 
 ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes)
@@ -128,7 +133,10 @@ std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const S
             bytes.insert(bytes.end(), piece, piece + count);
             return true;
         };
-        if (!writePng(pixels.width, pixels.height, rows, append)) return std::nullopt;
+        // The rows only read the two sprites: bands may be asked for at once.
+        PngDeflate deflate;
+        deflate.concurrentBands = true;
+        if (!writePng(pixels.width, pixels.height, rows, append, deflate)) return std::nullopt;
         return bytes;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
@@ -163,7 +171,7 @@ std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat for
                                  tileBandRows(bands, n, first, count, to);
                              };
                              try {
-                                 return writeImageInBands(format, bands.sources->W, bands.sources->H, rows, put);
+                                 return writeImageInBands(format, bands.sources->W, bands.sources->H, rows, put, true);
                              } catch (const std::bad_alloc&) {
                                  return false;
                              }

@@ -37,7 +37,8 @@ ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes);
 Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format, int threads = 1);
 
 // The same twelve files, each made a band of rows at a time as it is written, so that neither
-// the tiles nor their files are ever held whole. `bands` (prepared with alpha for PNG) must
+// the tiles nor their files are ever held whole; a PNG file's bands are asked for on free
+// threads too (tileBandRows is safe for that). `bands` (prepared with alpha for PNG) must
 // outlive the files.
 std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat format);
 
@@ -47,9 +48,13 @@ using BandRows = std::function<void(int first, int count, std::uint32_t* to)>;
 
 // Writes the width x height image of `rows` as a file of the format a band of rows at a time:
 // a 24-bit BMP, its bands from the bottom up, alpha left out; or a PNG with the alpha, its
-// transparent pixels black. False when a piece cannot be written, the size is too big for the
-// format's writer or, for PNG, memory runs out.
-bool writeImageInBands(ImageFormat format, int width, int height, const BandRows& rows, const FilePieceSink& put);
+// transparent pixels black. concurrentBands promises that `rows` may be called from several
+// threads at once for disjoint bands in any order: the PNG writer then asks for its bands on
+// free threads (PngDeflate::concurrentBands); without it, bands come in order on the calling
+// thread. False when a piece cannot be written, the size is too big for the format's writer
+// or, for PNG, memory runs out.
+bool writeImageInBands(ImageFormat format, int width, int height, const BandRows& rows, const FilePieceSink& put,
+                       bool concurrentBands = false);
 
 // An image file of the format: the pixels, and for PNG the coverage's grey (its blue byte) as
 // alpha, as transitionCoverage gives it.

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
 
@@ -24,6 +27,11 @@ constexpr std::uint8_t kManyColourFilter = 3;
 // Rows are read in bands of kBandPixels pixels, whatever the height, and of at most this many
 // rows.
 constexpr int kMostBandRows = 64;
+
+// With concurrent bands, the first pass gives each task a run of this many bands, its own
+// palette over them: fewer palettes to merge than one a band, and still a task a core for a
+// 2048 x 1024 tile.
+constexpr int kRunBands = 4;
 
 // Parts deflated side by side for one image; for an image of kBigImageData bytes of scanlines
 // or more, one a core.
@@ -55,16 +63,16 @@ std::size_t slotOf(const Palette& palette, std::uint32_t rgba)
     return slot;
 }
 
-// False when the colour would be the 257th.
-bool addColour(Palette& palette, std::uint32_t rgba)
+// The colour's index, the colour added first when it is new; -1 when it would be the 257th.
+inline int indexOf(Palette& palette, std::uint32_t rgba)
 {
     const std::size_t slot = slotOf(palette, rgba);
-    if (palette.index[slot] >= 0) return true;
-    if (palette.count == 256) return false;
+    if (palette.index[slot] >= 0) return palette.index[slot];
+    if (palette.count == 256) return -1;
     palette.colour[slot] = rgba;
     palette.index[slot] = static_cast<std::int16_t>(palette.count);
-    palette.entries[static_cast<std::size_t>(palette.count++)] = rgba;
-    return true;
+    palette.entries[static_cast<std::size_t>(palette.count)] = rgba;
+    return palette.count++;
 }
 
 struct Bands {
@@ -98,12 +106,13 @@ Kind findPalette(const Bands& bands, const PngRows& rows, std::uint32_t* pixels,
         if (indexed) {
             for (std::size_t i = 0; i < n; ++i, ++indices) {
                 if (pixels[i] != last || palette.count == 0) {
-                    if (!addColour(palette, pixels[i])) {
+                    const int index = indexOf(palette, pixels[i]);
+                    if (index < 0) {
                         indexed = false;
                         break;
                     }
                     last = pixels[i];
-                    lastIndex = static_cast<std::uint8_t>(palette.index[slotOf(palette, last)]);
+                    lastIndex = static_cast<std::uint8_t>(index);
                 }
                 *indices = lastIndex;
             }
@@ -113,6 +122,149 @@ Kind findPalette(const Bands& bands, const PngRows& rows, std::uint32_t* pixels,
     if (indexed) return Kind::indexed;
     for (int i = 0; i < palette.count; ++i)
         if (palette.entries[static_cast<std::size_t>(i)] >> 24 != 0xFF) return Kind::rgba;
+    return Kind::rgb;
+}
+
+// A band's pixels on the thread that asks for them, kept for its next band and file: fresh
+// memory costs more than the reuse.
+std::uint32_t* threadBand(std::size_t pixels)
+{
+    thread_local std::unique_ptr<std::uint32_t[]> band;
+    thread_local std::size_t size = 0;
+    if (pixels > size) band.reset(new std::uint32_t[pixels]), size = pixels;
+    return band.get();
+}
+
+// Indices of the first pass by runs of bands: a run's indices point into its own palette, and
+// remap[run], unless it is empty, takes them to the image's.
+struct IndexRemap {
+    int runRows = 1;
+    std::vector<std::vector<std::uint8_t>> remap;
+};
+
+// What one run of bands found: its colours in order of first appearance within the run, after
+// those of the image's palette it started from (all of its pixels, unless the run or another
+// found more than 256 colours first), and whether the pixels its colours do not cover are all
+// opaque.
+struct RunColours {
+    std::vector<std::uint32_t> entries;
+    int seeded = -1;  // entries of the image's palette the run started from; -1: it started empty
+    bool overflow = false;
+    bool opaque = true;
+    bool done = false;
+};
+
+// The image's palette as far as the runs merged so far give it, under `lock`.
+struct MergedRuns {
+    std::mutex lock;
+    Palette palette;
+    std::size_t runs = 0;
+    bool many = false;  // more than 256 colours in the runs merged
+};
+
+// Merges the runs that are done, in order, while the next one is; under merged.lock. A run that
+// started from the palette of all runs before it adds its new colours in its order, so its
+// indices are the image's already; any other run's colours go in one by one, and its remap
+// takes its indices to theirs.
+void mergeDoneRuns(MergedRuns& merged, std::vector<RunColours>& found, IndexRemap& remap)
+{
+    while (merged.runs < found.size() && found[merged.runs].done) {
+        RunColours& run = found[merged.runs];
+        if (run.overflow) merged.many = true;
+        if (!merged.many && run.seeded < 0) {
+            std::vector<std::uint8_t>& to = remap.remap[merged.runs];
+            to.resize(run.entries.size());
+            for (std::size_t i = 0; i < run.entries.size() && !merged.many; ++i) {
+                const int index = indexOf(merged.palette, run.entries[i]);
+                merged.many = index < 0;
+                to[i] = static_cast<std::uint8_t>(index);
+            }
+        } else {
+            for (std::size_t i = static_cast<std::size_t>(run.seeded); i < run.entries.size() && !merged.many; ++i)
+                merged.many = indexOf(merged.palette, run.entries[i]) < 0;
+        }
+        ++merged.runs;
+    }
+}
+
+// The first pass with rows that may be asked for concurrently: runs of bands on free threads,
+// each with its own palette and its indices into it, merged in run order. Each colour enters
+// the image's palette where its first run meets it, in that run's order, so the palette is
+// findPalette's, entry for entry. A run that starts when every run before it is merged starts
+// from their palette and needs no remap: on one thread, none does. Once the colours are too
+// many, runs only look at whether their pixels are opaque, and the first that is not stops the
+// rest.
+Kind findPaletteByBands(const Bands& bands, const PngRows& rows, int threads, Palette& palette, std::uint8_t* indices,
+                        IndexRemap& remap)
+{
+    const int runRows = bands.rows * kRunBands;
+    const auto runs = static_cast<std::size_t>((bands.height + runRows - 1) / runRows);
+    const auto width = static_cast<std::size_t>(bands.width);
+    std::vector<RunColours> found(runs);
+    remap.runRows = runRows;
+    remap.remap.resize(runs);
+    const auto merged = std::make_unique<MergedRuns>();
+    std::atomic<bool> many{false}, translucent{false};
+    runOnFreeThreads(runs, threads, [&](std::size_t run) {
+        thread_local Palette local;
+        RunColours& mine = found[run];
+        {
+            const std::lock_guard<std::mutex> locked(merged->lock);
+            if (merged->runs == run) {
+                local = merged->palette;
+                mine.seeded = local.count;
+            } else {
+                local.index.fill(-1);
+                local.count = 0;
+            }
+        }
+        const int end = std::min(bands.height, static_cast<int>(run + 1) * runRows);
+        for (int first = static_cast<int>(run) * runRows; first < end; first += bands.rows) {
+            if (translucent.load(std::memory_order_relaxed)) return;
+            const int count = std::min(bands.rows, end - first);
+            std::uint32_t* pixels = threadBand(static_cast<std::size_t>(count) * width);
+            rows(first, count, pixels);
+            const std::size_t n = static_cast<std::size_t>(count) * width;
+            bool covered = false;
+            if (!mine.overflow && !many.load(std::memory_order_relaxed)) {
+                std::uint8_t* to = indices + static_cast<std::size_t>(first) * width;
+                std::uint32_t last = 0;
+                std::uint8_t lastIndex = 0;
+                std::size_t i = 0;
+                for (; i < n; ++i) {
+                    if (pixels[i] != last || i == 0) {
+                        const int index = indexOf(local, pixels[i]);
+                        if (index < 0) break;
+                        last = pixels[i];
+                        lastIndex = static_cast<std::uint8_t>(index);
+                    }
+                    to[i] = lastIndex;
+                }
+                covered = i == n;
+                if (!covered) mine.overflow = true, many = true;
+            }
+            if (!covered && !allOpaque(pixels, n)) {
+                mine.opaque = false;
+                translucent = true;
+                return;
+            }
+        }
+        mine.entries.assign(local.entries.begin(), local.entries.begin() + local.count);
+        const std::lock_guard<std::mutex> locked(merged->lock);
+        mine.done = true;
+        mergeDoneRuns(*merged, found, remap);
+        if (merged->many) many = true;
+    });
+    if (translucent) return Kind::rgba;
+    if (!merged->many) {
+        palette = merged->palette;
+        return Kind::indexed;
+    }
+    for (const RunColours& run : found) {
+        if (!run.opaque) return Kind::rgba;
+        for (std::uint32_t colour : run.entries)
+            if (colour >> 24 != 0xFF) return Kind::rgba;
+    }
     return Kind::rgb;
 }
 
@@ -258,7 +410,8 @@ struct ImageData {
     std::size_t total;  // scanline bytes in all
     std::size_t partBytes;
     int threads;
-    std::size_t groupBytes;
+    int leastParts = 1, mostParts = 1;  // in a group
+    std::size_t groupBytes;             // the most a group holds
     PartSettings settings;
     IdatChunks& chunks;
     std::vector<DeflatedPart> parts;
@@ -270,16 +423,26 @@ struct ImageData {
           settings(settingsFor(std::min(total, partBytes))), chunks(chunks)
     {
         // Tiles are written many at once: a few parts a file keep the memory of twelve files in
-        // flight small (every part's buffers are fresh memory). A big image, the atlas, is
-        // mostly written alone after the tiles: a part for every core.
-        const int most = total >= kBigImageData ? hardwareThreads() : kTileGroupParts;
-        const std::size_t groupParts = static_cast<std::size_t>(std::clamp(threads, 1, most));
-        groupBytes = std::min(total, groupParts * partBytes);
-        parts.resize((groupBytes + partBytes - 1) / partBytes);
+        // flight small (every part's buffers are fresh memory), and a group takes more only
+        // when threads are free to deflate them. A big image, the atlas, is mostly written
+        // alone after the tiles: a part for every core.
+        mostParts = std::clamp(threads, 1, hardwareThreads());
+        leastParts = std::min(mostParts, total >= kBigImageData ? hardwareThreads() : kTileGroupParts);
+        groupBytes = std::min(total, static_cast<std::size_t>(mostParts) * partBytes);
+        parts.resize((groupBytes + partBytes - 1) / partBytes);  // their buffers made when first used
         const auto cmf = static_cast<std::uint8_t>((settings.windowBits - 8) << 4 | 8);
         const auto flg = static_cast<std::uint8_t>(1 << 6);  // a fast level
         const std::uint8_t head[2] = {cmf, static_cast<std::uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31)};
         chunks.put(head, 2);
+    }
+
+    // The bytes of the next group: a part for this thread and each one free now, within
+    // [leastParts, mostParts]. The parts' bounds stay whole multiples of partBytes whatever the
+    // groups, so the file is the same.
+    std::size_t nextGroup() const
+    {
+        const int free = mostParts > leastParts ? 1 + freeThreads() : leastParts;
+        return std::min(total - done, static_cast<std::size_t>(std::clamp(free, leastParts, mostParts)) * partBytes);
     }
 
     // Deflates the next `count` bytes, at most groupBytes, and hands them on.
@@ -311,20 +474,33 @@ struct ImageData {
     }
 };
 
-// The average filter: each byte less the mean, rounded down, of the byte one pixel to its left
-// and the byte above it (0 past the left edge).
-void averageFilter(const std::uint8_t* row, const std::uint8_t* above, std::size_t count, std::size_t pixelBytes, std::uint8_t* to)
+// The average filter of bytes [begin, end) of a row: each byte less the mean, rounded down, of
+// the byte one pixel to its left and the byte above it (0 past the left edge), into `to`.
+void averageFilter(const std::uint8_t* row, const std::uint8_t* above, std::size_t begin, std::size_t end,
+                   std::size_t pixelBytes, std::uint8_t* to)
 {
-    for (std::size_t i = 0; i < pixelBytes && i < count; ++i) to[i] = static_cast<std::uint8_t>(row[i] - (above[i] >> 1));
-    for (std::size_t i = pixelBytes; i < count; ++i) {
+    std::size_t i = begin;
+    for (; i < pixelBytes && i < end; ++i) *to++ = static_cast<std::uint8_t>(row[i] - (above[i] >> 1));
+    for (; i < end; ++i) {
         const unsigned left = row[i - pixelBytes], up = above[i];
-        to[i] = static_cast<std::uint8_t>(row[i] - ((left + up) >> 1));
+        *to++ = static_cast<std::uint8_t>(row[i] - ((left + up) >> 1));
     }
 }
 
-// An indexed image's scanlines straight from the first pass's indices: each part's bytes are
-// made where it is deflated.
-void writeIndexedData(const std::uint8_t* indices, std::size_t width, ImageData& data)
+// A row of pixels as samples: red, green, blue and, for four samples, alpha.
+void toSamples(const std::uint32_t* in, std::size_t width, std::size_t samples, std::uint8_t* out)
+{
+    for (std::size_t x = 0; x < width; ++x, ++in, out += samples) {
+        out[0] = static_cast<std::uint8_t>(*in >> 16);
+        out[1] = static_cast<std::uint8_t>(*in >> 8);
+        out[2] = static_cast<std::uint8_t>(*in);
+        if (samples == 4) out[3] = static_cast<std::uint8_t>(*in >> 24);
+    }
+}
+
+// An indexed image's scanlines straight from the first pass's indices, through a run's remap
+// when it has one: each part's bytes are made where it is deflated.
+void writeIndexedData(const std::uint8_t* indices, std::size_t width, const IndexRemap& remap, ImageData& data)
 {
     const std::size_t line = width + 1;
     const ScanlineBytes bytes = [&](std::size_t from, std::size_t count, Buffer& scratch) {
@@ -338,65 +514,125 @@ void writeIndexedData(const std::uint8_t* indices, std::size_t width, ImageData&
                 continue;
             }
             const std::size_t n = std::min(line - column, end - at);
-            std::copy_n(indices + row * width + column - 1, n, to);
+            const std::uint8_t* in = indices + row * width + column - 1;
+            const std::vector<std::uint8_t>* toImage =
+                remap.remap.empty() ? nullptr : &remap.remap[row / static_cast<std::size_t>(remap.runRows)];
+            if (!toImage || toImage->empty()) {
+                std::copy_n(in, n, to);
+            } else {
+                const std::uint8_t* map = toImage->data();
+                for (std::size_t i = 0; i < n; ++i) to[i] = map[in[i]];
+            }
             to += n, at += n;
         }
         return scratch.bytes.get();
     };
-    while (data.done < data.total && data.chunks.ok) data.deflateGroup(std::min(data.groupBytes, data.total - data.done), bytes);
+    while (data.done < data.total && data.chunks.ok) data.deflateGroup(data.nextGroup(), bytes);
+}
+
+// The rows of an image of many colours a band at a time from the top, filtered and gathered a
+// group at a time on the calling thread.
+void writeRowsInOrder(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, std::size_t samples, ImageData& data)
+{
+    const auto width = static_cast<std::size_t>(bands.width);
+    Buffer group;
+    group.reserve(data.groupBytes);
+    std::size_t filled = 0, size = data.nextGroup();
+    const ScanlineBytes inGroup = [&](std::size_t from, std::size_t, Buffer&) { return group.bytes.get() + (from - data.done); };
+    const auto append = [&](const std::uint8_t* bytes, std::size_t count) {
+        while (count > 0) {
+            const std::size_t n = std::min(count, size - filled);
+            std::copy_n(bytes, n, group.bytes.get() + filled);
+            filled += n, bytes += n, count -= n;
+            if (filled == size) {
+                data.deflateGroup(filled, inGroup);
+                filled = 0;
+                if (data.done < data.total) size = data.nextGroup();
+            }
+        }
+    };
+    const std::size_t rowBytes = samples * width;
+    const std::unique_ptr<std::uint8_t[]> line(new std::uint8_t[1 + rowBytes]);
+    std::vector<std::uint8_t> raw(rowBytes), above(rowBytes, 0);  // the row above the first is zero
+    line[0] = kManyColourFilter;
+    for (int first = 0; first < bands.height && data.chunks.ok; first += bands.rows) {
+        const int count = std::min(bands.rows, bands.height - first);
+        rows(first, count, pixels);
+        for (int r = 0; r < count; ++r) {
+            toSamples(pixels + static_cast<std::size_t>(r) * width, width, samples, raw.data());
+            averageFilter(raw.data(), above.data(), 0, rowBytes, samples, line.get() + 1);
+            append(line.get(), 1 + rowBytes);
+            raw.swap(above);
+        }
+    }
+}
+
+// The same scanlines with rows that may be asked for concurrently: for each group of parts,
+// the rows it touches that were not asked for yet, by bands on free threads, as samples; then
+// each part filters its bytes from them where it is deflated. The samples of the last two rows
+// stay for the next group, which may start inside the last and filters against the row above.
+void writeRowsByBands(const Bands& bands, const PngRows& rows, std::size_t samples, ImageData& data)
+{
+    const auto width = static_cast<std::size_t>(bands.width);
+    const std::size_t rowBytes = samples * width, line = 1 + rowBytes;
+    const std::size_t most = std::min(static_cast<std::size_t>(bands.height), data.groupBytes / line + 3);
+    Buffer raw;  // samples of rows [rawFirst, asked)
+    raw.reserve(most * rowBytes);
+    const std::vector<std::uint8_t> zero(rowBytes, 0);  // above the first row
+    std::size_t rawFirst = 0, asked = 0;
+    const ScanlineBytes filtered = [&](std::size_t from, std::size_t count, Buffer& scratch) {
+        scratch.reserve(count);
+        std::uint8_t* to = scratch.bytes.get();
+        for (std::size_t at = from, end = from + count; at < end;) {
+            const std::size_t row = at / line, column = at % line;
+            if (column == 0) {
+                *to++ = kManyColourFilter;
+                ++at;
+                continue;
+            }
+            const std::size_t n = std::min(line - column, end - at);
+            const std::uint8_t* samplesOf = raw.bytes.get() + (row - rawFirst) * rowBytes;
+            const std::uint8_t* above = row == 0 ? zero.data() : samplesOf - rowBytes;
+            averageFilter(samplesOf, above, column - 1, column - 1 + n, samples, to);
+            to += n, at += n;
+        }
+        return scratch.bytes.get();
+    };
+    while (data.done < data.total && data.chunks.ok) {
+        const std::size_t count = data.nextGroup();
+        const std::size_t firstRow = data.done / line, endRow = (data.done + count - 1) / line + 1;
+        const std::size_t keep = firstRow == 0 ? 0 : firstRow - 1;
+        std::memmove(raw.bytes.get(), raw.bytes.get() + (keep - rawFirst) * rowBytes, (asked - keep) * rowBytes);
+        rawFirst = keep;
+        const auto newRows = static_cast<int>(endRow - asked);
+        const auto start = static_cast<int>(asked);
+        const auto runs = static_cast<std::size_t>((newRows + bands.rows - 1) / bands.rows);
+        runOnFreeThreads(runs, data.threads, [&](std::size_t k) {
+            const int first = start + static_cast<int>(k) * bands.rows, n = std::min(bands.rows, start + newRows - first);
+            std::uint32_t* pixels = threadBand(static_cast<std::size_t>(n) * width);
+            rows(first, n, pixels);
+            std::uint8_t* to = raw.bytes.get() + (static_cast<std::size_t>(first) - rawFirst) * rowBytes;
+            for (int r = 0; r < n; ++r) toSamples(pixels + static_cast<std::size_t>(r) * width, width, samples, to + static_cast<std::size_t>(r) * rowBytes);
+        });
+        asked = endRow;
+        data.deflateGroup(count, filtered);
+    }
 }
 
 // The scanlines, each its filter byte and its samples: an indexed image's rows from the first
 // pass's indices; otherwise a second pass over the rows for their red, green, blue and, unless
 // every pixel is opaque, alpha, filtered and gathered a group at a time.
 bool writeImageData(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Kind kind, const std::uint8_t* indices,
-                    const PngDeflate& split, const PngSink& sink)
+                    const IndexRemap& remap, const PngDeflate& split, const PngSink& sink)
 {
     const auto width = static_cast<std::size_t>(bands.width);
     const std::size_t samples = kind == Kind::indexed ? 1 : kind == Kind::rgb ? 3 : 4;
     const std::size_t total = static_cast<std::size_t>(bands.height) * (1 + samples * width);
     IdatChunks chunks{sink, std::min(kChunkData, total + total / 8 + 64)};
     ImageData data(total, split, chunks);
-    if (kind == Kind::indexed) {
-        writeIndexedData(indices, width, data);
-    } else {
-        Buffer group;
-        group.reserve(data.groupBytes);
-        std::size_t filled = 0;
-        const ScanlineBytes inGroup = [&](std::size_t from, std::size_t, Buffer&) { return group.bytes.get() + (from - data.done); };
-        const auto append = [&](const std::uint8_t* bytes, std::size_t count) {
-            while (count > 0) {
-                const std::size_t n = std::min(count, data.groupBytes - filled);
-                std::copy_n(bytes, n, group.bytes.get() + filled);
-                filled += n, bytes += n, count -= n;
-                if (filled == data.groupBytes || data.done + filled == data.total) {
-                    data.deflateGroup(filled, inGroup);
-                    filled = 0;
-                }
-            }
-        };
-        const std::size_t rowBytes = samples * width;
-        const std::unique_ptr<std::uint8_t[]> line(new std::uint8_t[1 + rowBytes]);
-        std::vector<std::uint8_t> raw(rowBytes), above(rowBytes, 0);  // the row above the first is zero
-        line[0] = kManyColourFilter;
-        for (int first = 0; first < bands.height && chunks.ok; first += bands.rows) {
-            const int count = std::min(bands.rows, bands.height - first);
-            rows(first, count, pixels);
-            const std::uint32_t* in = pixels;
-            for (int r = 0; r < count; ++r) {
-                std::uint8_t* out = raw.data();
-                for (std::size_t x = 0; x < width; ++x, ++in, out += samples) {
-                    out[0] = static_cast<std::uint8_t>(*in >> 16);
-                    out[1] = static_cast<std::uint8_t>(*in >> 8);
-                    out[2] = static_cast<std::uint8_t>(*in);
-                    if (samples == 4) out[3] = static_cast<std::uint8_t>(*in >> 24);
-                }
-                averageFilter(raw.data(), above.data(), rowBytes, samples, line.get() + 1);
-                append(line.get(), 1 + rowBytes);
-                raw.swap(above);
-            }
-        }
-    }
+    if (kind == Kind::indexed) writeIndexedData(indices, width, remap, data);
+    else if (split.concurrentBands) writeRowsByBands(bands, rows, samples, data);
+    else writeRowsInOrder(bands, rows, pixels, samples, data);
     if (chunks.ok) data.end();
     return chunks.ok;
 }
@@ -405,15 +641,20 @@ bool writeWholePng(int width, int height, const PngRows& rows, const PngSink& si
 {
     const Bands bands{width, height,
                       std::clamp(static_cast<int>(kBandPixels) / width, 1, std::min(kMostBandRows, height))};
+    // Bands asked for concurrently go into each thread's own band buffer instead.
     const std::unique_ptr<std::uint32_t[]> pixels(
-        new std::uint32_t[static_cast<std::size_t>(bands.rows) * static_cast<std::size_t>(width)]);
+        split.concurrentBands ? nullptr : new std::uint32_t[static_cast<std::size_t>(bands.rows) * static_cast<std::size_t>(width)]);
     // Tiles often have few colours: then one byte a pixel and a palette, as image editors write
     // them; otherwise three or four. All decode to the same 8-bit RGBA.
     const auto palette = std::make_unique<Palette>();
     PixelVector<std::uint8_t> indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const Kind kind = findPalette(bands, rows, pixels.get(), *palette, indices.data());
+    IndexRemap remap;
+    const Kind kind = split.concurrentBands
+                          ? findPaletteByBands(bands, rows, std::max(split.threads, 1), *palette, indices.data(), remap)
+                          : findPalette(bands, rows, pixels.get(), *palette, indices.data());
     const std::vector<std::uint8_t> head = fileHead(width, height, kind, *palette);
-    if (!sink(head.data(), head.size()) || !writeImageData(bands, rows, pixels.get(), kind, indices.data(), split, sink))
+    if (!sink(head.data(), head.size()) ||
+        !writeImageData(bands, rows, pixels.get(), kind, indices.data(), remap, split, sink))
         return false;
     static constexpr std::uint8_t kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     return sink(kEnd, sizeof kEnd);

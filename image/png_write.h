@@ -8,8 +8,10 @@
 #include "platform/file_io.h"
 
 // Gives rows [first, first + count) of the image, each `width` pixels of 0xAARRGGBB, into `to`
-// (count * width pixels). Called for bands of rows in order from the top: once for an image of
-// 256 colours or fewer, else a second time, the first pass stopping at the 257th colour.
+// (count * width pixels). Called for bands of rows in order from the top, on the calling
+// thread, unless PngDeflate::concurrentBands says otherwise: once for an image of 256 colours
+// or fewer, else a second time, the first pass going on past the 257th colour only until a
+// pixel that is not opaque. Each pass asks for every row at most once.
 using PngRows = std::function<void(int first, int count, std::uint32_t* to)>;
 // Largest image writePng writes: 16384 x 16384, the atlas of four by four 4096 x 4096 tiles.
 // Above kMaxImagePixels, the largest image read: an atlas holds sixteen tiles.
@@ -23,9 +25,16 @@ using PngSink = FilePieceSink;
 // caller's among them, the others only ones that are free: runOnFreeThreads) deflate one
 // image. Every part after the first starts without the window of the one before, which costs a
 // little size; the file decodes to the same pixels whatever the split.
+//
+// concurrentBands is the caller's promise that `rows` may be called from several threads at
+// once for disjoint bands, in any order. With it, both passes run by bands on free threads: the
+// first finds a palette for each run of bands and merges them in order (the same palette, in the
+// same order, as one pass from the top), and the second makes the rows of each group of parts
+// side by side before the parts are filtered and deflated. The file is the same byte for byte.
 struct PngDeflate {
     std::size_t partBytes = std::size_t{128} << 10;
     int threads = 64;
+    bool concurrentBands = false;
 };
 
 // Writes a PNG of the width x height image through `sink`, in pieces. The first pass over the

@@ -228,6 +228,13 @@ void runOnFreeThreads(std::size_t count, int threads, const std::function<void(s
     runCrew(home, crew, locked);
 }
 
+int freeThreads()
+{
+    Pool& home = pool();
+    const std::lock_guard<std::mutex> locked(home.lock);
+    return static_cast<int>(home.idle.size());
+}
+
 int threadsForWork(std::size_t units, std::size_t perThread, int most)
 {
     const std::size_t wanted = units / std::max<std::size_t>(perThread, 1);

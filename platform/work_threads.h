@@ -24,6 +24,10 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
 // started. The same promises as runInParallel otherwise.
 void runOnFreeThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& task);
 
+// The helpers parked at this moment: how many threads a runOnFreeThreads call made now would get
+// besides the caller's, a snapshot that may change at once. For sizing work to what is free.
+int freeThreads();
+
 // The threads worth using for work of `units`: one for every `perThread` of them, at least one
 // and at most `most`. Waking a helper costs tens of microseconds, more than small work takes.
 int threadsForWork(std::size_t units, std::size_t perThread, int most);

@@ -4,7 +4,10 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <random>
 #include <string>
@@ -238,6 +241,129 @@ TEST(PngWrite, TheSplitStreamDecodesToTheSinglePixels)
         }
 }
 
+// Colours whose first appearances come down the image: some in every band of rows, the last
+// ones in the bottom rows, and one translucent. Up to 210 colours: indexed.
+std::uint32_t lateColours(int x, int y, int height)
+{
+    const auto k = static_cast<std::uint32_t>(y * 7 / height * 30 + (x + y) % 30);
+    return (k == 3 ? 0x80000000u : 0xFF000000u) | (k * 0x9E3779u & 0xFFFFFF);
+}
+
+// The k-th of distinct opaque colours (an odd multiplier is one to one on 24 bits).
+std::uint32_t distinct(std::uint32_t k)
+{
+    return 0xFF000000u | (k * 0x9E3779u & 0xFFFFFF);
+}
+
+// Writes the image with the rows asked for concurrently, recording every band asked for and
+// whether the head had been handed on before it: the first pass ends before anything is written.
+struct ConcurrentWrite {
+    bool ok = false;
+    std::vector<std::uint8_t> file;
+    std::vector<int> askedBefore, askedAfter;  // times each row was asked for, in each pass
+    bool overlapped = false;                   // two bands asked for at once that share a row
+};
+
+ConcurrentWrite writeConcurrently(int width, int height, const Pixels& pixel, PngDeflate deflate)
+{
+    ConcurrentWrite out;
+    out.askedBefore.assign(static_cast<std::size_t>(height), 0);
+    out.askedAfter.assign(static_cast<std::size_t>(height), 0);
+    std::vector<int> inFlight(static_cast<std::size_t>(height), 0);
+    std::mutex noting;
+    bool written = false;
+    const PngRows rows = [&](int first, int count, std::uint32_t* to) {
+        ASSERT_GE(first, 0);
+        ASSERT_GE(count, 1);
+        ASSERT_LE(first + count, height);
+        {
+            const std::lock_guard<std::mutex> noted(noting);
+            for (int y = first; y < first + count; ++y) {
+                const auto row = static_cast<std::size_t>(y);
+                ++(written ? out.askedAfter : out.askedBefore)[row];
+                out.overlapped |= inFlight[row]++ != 0;
+            }
+        }
+        for (int y = first; y < first + count; ++y)
+            for (int x = 0; x < width; ++x) *to++ = pixel(x, y);
+        const std::lock_guard<std::mutex> noted(noting);
+        for (int y = first; y < first + count; ++y) --inFlight[static_cast<std::size_t>(y)];
+    };
+    const PngSink sink = [&](const std::uint8_t* bytes, std::size_t count) {
+        const std::lock_guard<std::mutex> noted(noting);
+        written = true;
+        out.file.insert(out.file.end(), bytes, bytes + count);
+        return true;
+    };
+    deflate.concurrentBands = true;
+    out.ok = writePng(width, height, rows, sink, deflate);
+    return out;
+}
+
+// Rows asked for concurrently, by bands in any order, give the file the rows asked for from the
+// top give, byte for byte: the same palette in the same order, the same kind, indices, filter
+// and parts. Each pass asks for each row once at most, the last for every row, and bands asked
+// for at once never share a row.
+TEST(PngWrite, ConcurrentBandsGiveTheSameBytes)
+{
+    runInParallel(8, 8, [](std::size_t) {});  // helpers parked in the pool
+    const struct {
+        const char* name;
+        int width, height;
+        Pixels pixel;
+        std::uint8_t colourType;
+    } cases[] = {
+        {"indexed, colours first seen in late bands", 100, 1500, [](int x, int y) { return lateColours(x, y, 1500); },
+         png_builder::kIndexed},
+        {"256 colours, the last 56 in the bottom rows", 100, 1500,
+         [](int x, int y) { return distinct(y < 1498 ? static_cast<std::uint32_t>(x + y) % 200 : 200 + static_cast<std::uint32_t>(x) % 56); },
+         png_builder::kIndexed},
+        {"257 colours, the 257th in the last band", 100, 1500,
+         [](int x, int y) { return distinct(y == 1499 && x == 99 ? 256 : static_cast<std::uint32_t>(x + y) % 256); }, png_builder::kRgb},
+        {"257 colours across runs of bands of fewer each", 100, 1500,
+         [](int x, int y) { return distinct(static_cast<std::uint32_t>(y / 64 * 20 + x % 20)); }, png_builder::kRgb},
+        {"many colours, one transparent pixel in the last band", 100, 1500,
+         [](int x, int y) { return x == 50 && y == 1499 ? 0u : 0xFF000000u | (noise(x, y) & 0xFFFFFF); }, png_builder::kRgba},
+        {"opaque noise", 100, 1500, [](int x, int y) { return 0xFF000000u | (noise(x, y) & 0xFFFFFF); }, png_builder::kRgb},
+        {"noise", 100, 1500, noise, png_builder::kRgba},
+        {"blend", 100, 1500, blended, png_builder::kRgba},
+        {"1 x 1", 1, 1, [](int, int) { return 0x80123456u; }, png_builder::kIndexed},
+        {"1 x 10000, indexed", 1, 10000, [](int x, int y) { return lateColours(x, y, 10000); }, png_builder::kIndexed},
+        {"1 x 10000, noise", 1, 10000, noise, png_builder::kRgba},
+        {"10000 x 1, indexed", 10000, 1, [](int x, int y) { return lateColours(x, y, 1); }, png_builder::kIndexed},
+        {"10000 x 1, blend", 10000, 1, blended, png_builder::kRgba},
+    };
+    const struct {
+        const char* name;
+        PngDeflate deflate;
+    } splits[] = {
+        {"default parts", {}},
+        // Parts and groups that end inside rows: each group carries rows over to the next.
+        {"parts of 1000 bytes", {1000, 4}},
+        {"one thread", {std::size_t{1} << 12, 1}},
+    };
+    for (const auto& c : cases)
+        for (const auto& split : splits) {
+            const std::string shown = std::string(c.name) + ", " + split.name;
+            const Written inOrder = write(c.width, c.height, c.pixel, split.deflate);
+            const ConcurrentWrite concurrent = writeConcurrently(c.width, c.height, c.pixel, split.deflate);
+            ASSERT_TRUE(inOrder.ok && concurrent.ok) << shown;
+            ASSERT_GE(inOrder.file.size(), 26u) << shown;
+            EXPECT_EQ(inOrder.file[25], c.colourType) << shown;
+            EXPECT_TRUE(concurrent.file == inOrder.file) << shown;
+            EXPECT_FALSE(concurrent.overlapped) << shown;
+            const bool indexed = c.colourType == png_builder::kIndexed;
+            const std::vector<int>& last = indexed ? concurrent.askedBefore : concurrent.askedAfter;
+            EXPECT_TRUE(std::all_of(last.begin(), last.end(), [](int n) { return n == 1; })) << shown;
+            EXPECT_TRUE(std::all_of(concurrent.askedBefore.begin(), concurrent.askedBefore.end(), [](int n) { return n <= 1; }))
+                << shown;
+            if (indexed) {
+                EXPECT_TRUE(std::all_of(concurrent.askedAfter.begin(), concurrent.askedAfter.end(), [](int n) { return n == 0; }))
+                    << shown;
+            }
+        }
+}
+
 TEST(PngWrite, FailuresGiveFalse)
 {
     const auto noiseRows = [](int first, int count, std::uint32_t* to) {
@@ -246,15 +372,30 @@ TEST(PngWrite, FailuresGiveFalse)
     };
     const std::size_t pieces = write(300, 500, noise).pieces;
     ASSERT_GE(pieces, 4u);  // head, two IDAT chunks, IEND
-    // The sink fails at its first call, at a later one and at the last: no call after that.
-    for (std::size_t failing : {std::size_t{1}, std::size_t{3}, pieces}) {
-        std::size_t calls = 0;
-        const PngSink sink = [&](const std::uint8_t*, std::size_t) { return ++calls < failing; };
-        EXPECT_FALSE(writePng(300, 500, noiseRows, sink)) << "sink fails at call " << failing;
-        EXPECT_EQ(calls, failing);
-    }
     const PngSink anySink = [](const std::uint8_t*, std::size_t) { return true; };
-    EXPECT_FALSE(writePng(4, 4, [](int, int, std::uint32_t*) { throw std::bad_alloc(); }, anySink));
+    runInParallel(8, 8, [](std::size_t) {});  // helpers parked, for the concurrent bands
+    for (const bool concurrent : {false, true}) {
+        PngDeflate deflate;
+        deflate.concurrentBands = concurrent;
+        // The sink fails at its first call, at a later one and at the last: no call after that.
+        for (std::size_t failing : {std::size_t{1}, std::size_t{3}, pieces}) {
+            std::size_t calls = 0;
+            const PngSink sink = [&](const std::uint8_t*, std::size_t) { return ++calls < failing; };
+            EXPECT_FALSE(writePng(300, 500, noiseRows, sink, deflate)) << "sink fails at call " << failing << ", " << concurrent;
+            EXPECT_EQ(calls, failing) << concurrent;
+        }
+        // No memory for a band, in the first pass or, on whatever thread asks, in the second.
+        EXPECT_FALSE(writePng(4, 4, [](int, int, std::uint32_t*) { throw std::bad_alloc(); }, anySink, deflate)) << concurrent;
+        // The head is written between the passes.
+        std::atomic<bool> headWritten{false};
+        const PngSink noting = [&](const std::uint8_t*, std::size_t) { return headWritten = true; };
+        const auto failsInSecondPass = [&](int first, int count, std::uint32_t* to) {
+            if (headWritten && first >= 300) throw std::bad_alloc();
+            noiseRows(first, count, to);
+        };
+        EXPECT_FALSE(writePng(300, 500, failsInSecondPass, noting, deflate)) << concurrent;
+        EXPECT_TRUE(headWritten) << concurrent;
+    }
 
     // Sizes refused before any row is asked for.
     const struct {
