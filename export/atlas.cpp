@@ -59,7 +59,9 @@ bool writeAtlas(int width, int height, const BandRows& atlasRows, ImageFormat fo
         fileFailed = true;
         return false;
     };
-    if (writeImageInBands(format, width, height, rows, toFile)) return true;
+    // The rows are safe for disjoint bands from several threads: the PNG writer's passes may run
+    // on every free core, the sink is still called from this thread alone.
+    if (writeImageInBands(format, width, height, rows, toFile, true)) return true;
     // The PNG writer gives false, not std::bad_alloc, when its own buffers cannot be had: a
     // failure that is not the file's is memory.
     if (!fileFailed) throw std::bad_alloc();
