@@ -198,6 +198,9 @@ Result<std::string> exportFiles(const std::string& outputName, const std::vector
     std::atomic<std::size_t> broken{files.size()};
     std::mutex noting;
     std::string firstLine;
+    // Fewer files than threads (an atlas beside a few small files): the threads the files do not
+    // take are started too, for the big file's own parallel work to find free.
+    startHelpers(threads);
     runInParallel(files.size(), threads, [&](std::size_t n) {
         if (broken != files.size()) return;
         bool written = false;

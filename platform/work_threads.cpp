@@ -66,6 +66,7 @@ struct Pool {
     // Crews of runOnFreeThreads that still have tasks to start and want more helpers: a helper
     // that comes back from its crew joins one of them before it parks.
     std::vector<Crew*> open;
+    std::size_t started = 0;  // helpers in all, parked or at work
 };
 
 Pool* currentPool = nullptr;
@@ -153,6 +154,22 @@ void join(Crew& crew, Helper* helper)
     helper->wake.notify_one();
 }
 
+// A new helper thread, counted in the pool, for the caller to hand a crew or to park; none when
+// it cannot be started. Under the pool's lock.
+Helper* startHelper(Pool& home)
+{
+    Helper* helper = nullptr;
+    try {
+        helper = new Helper;
+        std::thread(helperLoop, &home, helper).detach();
+    } catch (const std::exception&) {
+        delete helper;
+        return nullptr;
+    }
+    ++home.started;
+    return helper;
+}
+
 // Runs the crew on the calling thread and the helpers it has or gets, and waits for them.
 void runCrew(Pool& home, Crew& crew, std::unique_lock<std::mutex>& locked)
 {
@@ -198,13 +215,8 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
             home.idle.pop_back();
         } else {
             // A thread that cannot be started leaves more of the work to the others.
-            try {
-                helper = new Helper;
-                std::thread(helperLoop, &home, helper).detach();
-            } catch (const std::exception&) {
-                delete helper;
-                break;
-            }
+            helper = startHelper(home);
+            if (!helper) break;
         }
         join(crew, helper);
     }
@@ -226,6 +238,17 @@ void runOnFreeThreads(std::size_t count, int threads, const std::function<void(s
     }
     if (crew.helpersTaken < helpers) home.open.push_back(&crew);
     runCrew(home, crew, locked);
+}
+
+void startHelpers(int threads)
+{
+    Pool& home = pool();
+    const std::lock_guard<std::mutex> locked(home.lock);
+    while (home.started + 1 < static_cast<std::size_t>(std::max(threads, 1))) {
+        Helper* helper = startHelper(home);
+        if (!helper) return;
+        home.idle.push_back(helper);  // parks: it waits for a crew as one back from work does
+    }
 }
 
 int freeThreads()

@@ -28,6 +28,12 @@ void runOnFreeThreads(std::size_t count, int threads, const std::function<void(s
 // besides the caller's, a snapshot that may change at once. For sizing work to what is free.
 int freeThreads();
 
+// Starts helpers, parked, until the pool has threads - 1 of them (none when it has that many):
+// work nested in a step of fewer tasks than threads (one big file written beside a few small
+// ones) then finds the rest of the run's threads free. A helper that cannot be started is left
+// out.
+void startHelpers(int threads);
+
 // The threads worth using for work of `units`: one for every `perThread` of them, at least one
 // and at most `most`. Waking a helper costs tens of microseconds, more than small work takes.
 int threadsForWork(std::size_t units, std::size_t perThread, int most);

@@ -72,6 +72,21 @@ TEST(WorkThreads, ACallOnFreeThreadsGetsHelpersUpToItsThreads)
     EXPECT_LE(workers.size(), 4u);
 }
 
+// Helpers started ahead are parked and counted: a call of as many threads takes them instead of
+// starting more, and asking for fewer starts none.
+TEST(WorkThreads, HelpersStartedAheadAreFreeAndReused)
+{
+    const int before = freeThreads();
+    startHelpers(before + 4);
+    EXPECT_EQ(freeThreads(), before + 3);
+    startHelpers(2);
+    EXPECT_EQ(freeThreads(), before + 3);
+    std::vector<std::atomic<int>> runs(64);
+    runInParallel(runs.size(), before + 4, [&](std::size_t i) { ++runs[i]; });
+    for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], 1) << "task " << i;
+    EXPECT_EQ(freeThreads(), before + 3);
+}
+
 // A task that throws ends as an exception on the caller, after every started task has ended,
 // never as std::terminate on a helper. Whatever the threads, it is the exception of the lowest
 // index that throws, as with one thread; tasks after it may or may not have run, those before
