@@ -36,11 +36,26 @@ EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
         if (x < 0 || y < 0 || x >= W || y >= H) return false;
         return std::llabs((2 * x + 1 - w) * h) + std::llabs((2 * y + top - h) * w) < w * h;
     };
+    // A row's pixels inside are one run, the same either side of the middle: its first pixel,
+    // found by halving the row's left half (the diamond widens toward the middle), or W for a
+    // row with none.
+    const int half = (W + 1) / 2;
+    const auto firstInside = [&](int y) {
+        if (y < 0 || y >= H) return W;
+        int from = 0, to = half;
+        while (from < to) {
+            const int mid = from + (to - from) / 2;
+            if (inside(mid, y)) to = mid;
+            else from = mid + 1;
+        }
+        return from < half ? from : W;
+    };
+    int above = W, here = firstInside(0);
     for (int y = 0; y < H; ++y) {
+        const int below = firstInside(y + 1);
         // Rows are read top to bottom; along a row, toward the side's second corner.
         std::array<std::vector<Point>, 4> row;
-        for (int x = 0; x < W; ++x) {
-            if (!inside(x, y)) continue;
+        const auto take = [&](int x) {
             const std::int64_t u = 2 * x + 1 - w, v = 2 * y + top - h;
             const bool outUp = !inside(x, y - 1), outDown = !inside(x, y + 1);
             const bool outLeft = !inside(x - 1, y), outRight = !inside(x + 1, y);
@@ -48,10 +63,20 @@ EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
             if (u >= 0 && v >= 0 && (outRight || outDown)) row[east].push_back({x, y});
             if (u <= 0 && v >= 0 && (outLeft || outDown)) row[south].push_back({x, y});
             if (u <= 0 && v <= 0 && (outLeft || outUp)) row[west].push_back({x, y});
+        };
+        const int last = W - 1 - here;
+        if (here <= last) {
+            // Only a pixel beside an outside one lies on a side: the run's two ends, and those
+            // beyond the run of a narrower row above or below, at either end alike.
+            const int leftEnd = std::min(last, std::max({here, above - 1, below - 1}));
+            for (int x = here; x <= leftEnd; ++x) take(x);
+            for (int x = std::max(W - 1 - leftEnd, leftEnd + 1); x <= last; ++x) take(x);
         }
         std::reverse(row[east].begin(), row[east].end());
         std::reverse(row[west].begin(), row[west].end());
         for (int e = 0; e < 4; ++e) edges[e].insert(edges[e].end(), row[e].begin(), row[e].end());
+        above = here;
+        here = below;
     }
     return edges;
 }
