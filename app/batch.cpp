@@ -23,6 +23,7 @@
 #include "preview/canvas.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
+#include "synth/corner_map.h"
 #include "synth/loaded_job.h"
 #include "synth/seam_check.h"
 #include "synth/terrain_levels.h"
@@ -199,6 +200,10 @@ namespace {
 // kSourceBytesPerThread of them, its tiles made on one for every kTilePixelsPerThread.
 constexpr std::size_t kSourceBytesPerThread = std::size_t{64} << 10;
 constexpr std::size_t kTilePixelsPerThread = std::size_t{32} << 10;
+// A many-terrain atlas is made a row of cells at a time, each row a parallel step of small
+// cells, and then deflated: a thread pays for itself only for every kAtlasPixelsPerThread of
+// its pixels, and each one more is one more to wait for at every step.
+constexpr std::size_t kAtlasPixelsPerThread = std::size_t{128} << 10;
 
 std::size_t sourceBytes(const JobSpec& job)
 {
@@ -269,7 +274,10 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         const LevelRefusal tooBig = [](int terrains, int W, int H) {
             return terrainAtlasFits(terrains, W, H) ? std::string() : terrainAtlasTooBigMessage(terrains, W, H);
         };
-        Result<LoadedLevels> levels = loadLevels(*job, false, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads),
+        // The levels are prepared with alpha at once when the options already say the atlas is
+        // PNG; only a job whose format comes from tile A's file may need them again.
+        const bool alphaAhead = request.godot || request.format == ImageFormat::png;
+        Result<LoadedLevels> levels = loadLevels(*job, alphaAhead, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads),
                                                  SourceImages::intoGrids, request.check ? LevelRefusal{} : tooBig);
         if (!levels) return failToLoad(*job, levels.failure());
         std::vector<const Sources*> sources;
@@ -286,16 +294,19 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         }
         if (!seams.empty()) outcome.warnings.push_back(seams);
         const ImageFormat format = request.format.value_or(sources.front()->tileAFormat);
-        if (format == ImageFormat::png || request.godot) {
+        if (format == ImageFormat::png && !alphaAhead) {
             Result<TerrainLevels> withAlpha = levelsOf(*job, sources, true);
             if (!withAlpha) return fail(withAlpha.failure());
             levels->levels = std::move(*withAlpha);
         }
         const auto owner = std::make_shared<const LoadedLevels>(std::move(*levels));
+        const std::size_t atlasPixels = static_cast<std::size_t>(atlasCellCount(owner->levels.terrains)) *
+                                        static_cast<std::size_t>(owner->levels.W) * static_cast<std::size_t>(owner->levels.H);
+        const int writeThreads = threadsForWork(atlasPixels, kAtlasPixelsPerThread, threads);
         const Result<std::vector<ExportFile>> files =
-            terrainExportFiles(std::shared_ptr<const TerrainLevels>(owner, &owner->levels), *job, format, choice, threads);
+            terrainExportFiles(std::shared_ptr<const TerrainLevels>(owner, &owner->levels), *job, format, choice, writeThreads);
         if (!files) return fail(files.failure());
-        const Result<std::string> folder = exportFiles(*job, *files, threads);
+        const Result<std::string> folder = exportFiles(*job, *files, writeThreads);
         if (!folder) return fail(folder.failure());
         outcome.folder = *folder;
         return outcome;

@@ -16,12 +16,18 @@
 
 namespace {
 
+struct Helper;
+
 // The tasks of one call, shared by the calling thread and the helpers it took.
 struct Crew {
     const std::function<void(std::size_t)>* task;
     std::size_t count;
     std::size_t helpersWanted = 0;  // an open crew takes helpers that come free up to this many
     std::size_t helpersTaken = 0;   // under the pool's lock
+    // The helpers handed this crew at the call (under the pool's lock): one that has not picked
+    // it up by the time every task is taken is taken back, so the call never waits for a
+    // helper that would only have found nothing left to do.
+    std::vector<Helper*> handed{};
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> helpersAtWork{0};  // changed under the pool's lock
     std::condition_variable allBack{};
@@ -32,9 +38,10 @@ struct Crew {
     std::exception_ptr failure{};
 };
 
-// A helper thread: parked until a call hands it a crew.
+// A helper thread: parked until a call hands it a crew. The helper picks the crew up by
+// exchanging it for nullptr; the call takes it back the same way, so only one of them gets it.
 struct Helper {
-    std::atomic<Crew*> crew{nullptr};  // set under the pool's lock
+    std::atomic<Crew*> crew{nullptr};  // handed under the pool's lock, not picked up yet
     std::condition_variable wake;
 };
 
@@ -128,19 +135,16 @@ void helperLoop(Pool* home, Helper* self)
             std::unique_lock<std::mutex> locked(home->lock);
             self->wake.wait(locked, handed);
         }
-        for (;;) {
-            Crew* crew = self->crew.load(std::memory_order_acquire);
+        // Taken back since: the helper is idle again and waits for the next.
+        Crew* crew = self->crew.exchange(nullptr, std::memory_order_acq_rel);
+        while (crew) {
             work(*crew);
             const std::lock_guard<std::mutex> locked(home->lock);
             // The caller returns only after taking the lock once the last helper is back, so
             // crew is still there for this notification and not touched after it.
             if (--crew->helpersAtWork == 0) crew->allBack.notify_one();
-            Crew* next = takeOpenCrew(*home);
-            self->crew.store(next, std::memory_order_relaxed);
-            if (!next) {
-                home->idle.push_back(self);
-                break;
-            }
+            crew = takeOpenCrew(*home);
+            if (!crew) home->idle.push_back(self);
         }
     }
 }
@@ -150,6 +154,7 @@ void join(Crew& crew, Helper* helper)
 {
     ++crew.helpersAtWork;
     ++crew.helpersTaken;
+    crew.handed.push_back(helper);
     helper->crew.store(&crew, std::memory_order_release);
     helper->wake.notify_one();
 }
@@ -170,6 +175,21 @@ Helper* startHelper(Pool& home)
     return helper;
 }
 
+// Takes the crew back from the helpers handed it that have not picked it up (parked and not
+// woken yet, or not given a core): they go back to the idle ones. Under the pool's lock, once
+// every task is taken.
+void takeBack(Pool& home, Crew& crew)
+{
+    for (Helper* helper : crew.handed) {
+        Crew* expected = &crew;
+        if (!helper->crew.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel)) continue;
+        --crew.helpersAtWork;
+        // Behind the helpers that came back from work: those are watching for the next call.
+        home.idle.insert(home.idle.begin(), helper);
+    }
+    crew.handed.clear();
+}
+
 // Runs the crew on the calling thread and the helpers it has or gets, and waits for them.
 void runCrew(Pool& home, Crew& crew, std::unique_lock<std::mutex>& locked)
 {
@@ -179,6 +199,7 @@ void runCrew(Pool& home, Crew& crew, std::unique_lock<std::mutex>& locked)
     locked.lock();
     // No helper joins after this: the rest of its tasks are started or will not be.
     std::erase(home.open, &crew);
+    takeBack(home, crew);
     locked.unlock();
     watch(allBack);
     locked.lock();  // also waits for the last helper to let go of the lock after notifying

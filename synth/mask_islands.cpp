@@ -1,42 +1,56 @@
 #include "synth/mask_islands.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
-// Marks the pixels of `kind` that are joined, side by side, to a boundary pixel of that kind.
-std::vector<bool> reachedFromBoundary(const std::vector<MaskPixel>& mask, int W, int H, MaskPixel kind)
-{
-    const auto at = [W](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x); };
-    const auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < W && y < H && mask[at(x, y)] != MaskPixel::outside; };
-    std::vector<bool> reached(mask.size(), false);
-    std::vector<std::pair<int, int>> open;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            if (mask[at(x, y)] != kind) continue;
-            const bool boundary = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-            if (!boundary) continue;
-            reached[at(x, y)] = true;
-            open.emplace_back(x, y);
-        }
-    while (!open.empty()) {
-        const auto [x, y] = open.back();
-        open.pop_back();
-        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-            const int nx = x + dx, ny = y + dy;
-            if (!inside(nx, ny) || mask[at(nx, ny)] != kind || reached[at(nx, ny)]) continue;
-            reached[at(nx, ny)] = true;
-            open.emplace_back(nx, ny);
-        }
-    }
-    return reached;
-}
-
+// Turns the pixels of `kind` that are not joined, side by side, to a boundary pixel of that kind
+// into `other`. A pixel is on the boundary when it lies on the tile's edge or beside an outside
+// pixel. The fill goes a run of a row at a time: from a seed it takes the whole run of the kind
+// not reached yet, then one seed for each such run in the rows above and below it, so that
+// nearly all of a patch is marked by row scans rather than pixel by pixel.
 void flipUnreached(std::vector<MaskPixel>& mask, int W, int H, MaskPixel kind, MaskPixel other)
 {
-    const std::vector<bool> reached = reachedFromBoundary(mask, W, H, kind);
-    for (std::size_t i = 0; i < mask.size(); ++i)
-        if (mask[i] == kind && !reached[i]) mask[i] = other;
+    const std::size_t w = static_cast<std::size_t>(W), h = static_cast<std::size_t>(H), n = w * h;
+    if (n == 0) return;
+    MaskPixel* const m = mask.data();
+    std::vector<std::uint8_t> reachedPixels(n, 0);
+    std::uint8_t* const reached = reachedPixels.data();
+    std::vector<std::size_t> seeds;
+    for (std::size_t y = 0; y < h; ++y) {
+        const bool edgeRow = y == 0 || y + 1 == h;
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::size_t i = y * w + x;
+            if (m[i] != kind) continue;
+            if (edgeRow || x == 0 || x + 1 == w || m[i - 1] == MaskPixel::outside || m[i + 1] == MaskPixel::outside ||
+                m[i - w] == MaskPixel::outside || m[i + w] == MaskPixel::outside)
+                seeds.push_back(i);
+        }
+    }
+    const auto open = [&](std::size_t i) { return m[i] == kind && !reached[i]; };
+    while (!seeds.empty()) {
+        const std::size_t i = seeds.back();
+        seeds.pop_back();
+        if (reached[i]) continue;
+        const std::size_t y = i / w, row = y * w;
+        std::size_t left = i - row, right = left;
+        while (left > 0 && open(row + left - 1)) --left;
+        while (right + 1 < w && open(row + right + 1)) ++right;
+        std::memset(reached + row + left, 1, right - left + 1);
+        for (const std::size_t beside : {y - 1, y + 1}) {
+            if (beside >= h) continue;  // y - 1 of the first row wraps past h
+            bool inRun = false;
+            for (std::size_t x = left; x <= right; ++x) {
+                const bool here = open(beside * w + x);
+                if (here && !inRun) seeds.push_back(beside * w + x);
+                inRun = here;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (m[i] == kind && !reached[i]) m[i] = other;
 }
 
 }  // namespace

@@ -36,11 +36,26 @@ EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
         if (x < 0 || y < 0 || x >= W || y >= H) return false;
         return std::llabs((2 * x + 1 - w) * h) + std::llabs((2 * y + top - h) * w) < w * h;
     };
+    // A row's pixels inside are one run, the same either side of the middle: its first pixel,
+    // found by halving the row's left half (the diamond widens toward the middle), or W for a
+    // row with none.
+    const int half = (W + 1) / 2;
+    const auto firstInside = [&](int y) {
+        if (y < 0 || y >= H) return W;
+        int from = 0, to = half;
+        while (from < to) {
+            const int mid = from + (to - from) / 2;
+            if (inside(mid, y)) to = mid;
+            else from = mid + 1;
+        }
+        return from < half ? from : W;
+    };
+    int above = W, here = firstInside(0);
     for (int y = 0; y < H; ++y) {
+        const int below = firstInside(y + 1);
         // Rows are read top to bottom; along a row, toward the side's second corner.
         std::array<std::vector<Point>, 4> row;
-        for (int x = 0; x < W; ++x) {
-            if (!inside(x, y)) continue;
+        const auto take = [&](int x) {
             const std::int64_t u = 2 * x + 1 - w, v = 2 * y + top - h;
             const bool outUp = !inside(x, y - 1), outDown = !inside(x, y + 1);
             const bool outLeft = !inside(x - 1, y), outRight = !inside(x + 1, y);
@@ -48,10 +63,20 @@ EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
             if (u >= 0 && v >= 0 && (outRight || outDown)) row[east].push_back({x, y});
             if (u <= 0 && v >= 0 && (outLeft || outDown)) row[south].push_back({x, y});
             if (u <= 0 && v <= 0 && (outLeft || outUp)) row[west].push_back({x, y});
+        };
+        const int last = W - 1 - here;
+        if (here <= last) {
+            // Only a pixel beside an outside one lies on a side: the run's two ends, and those
+            // beyond the run of a narrower row above or below, at either end alike.
+            const int leftEnd = std::min(last, std::max({here, above - 1, below - 1}));
+            for (int x = here; x <= leftEnd; ++x) take(x);
+            for (int x = std::max(W - 1 - leftEnd, leftEnd + 1); x <= last; ++x) take(x);
         }
         std::reverse(row[east].begin(), row[east].end());
         std::reverse(row[west].begin(), row[west].end());
         for (int e = 0; e < 4; ++e) edges[e].insert(edges[e].end(), row[e].begin(), row[e].end());
+        above = here;
+        here = below;
     }
     return edges;
 }
@@ -100,18 +125,22 @@ struct Pair {
 };
 
 // The cells that can lie side by side: the neighbour's corners on the shared edge are the cell's.
-std::vector<Pair> neighbourPairs()
+// The same for every job, found once.
+const std::vector<Pair>& neighbourPairs()
 {
-    std::vector<Pair> pairs;
-    for (int c = 0; c < kAtlasCells; ++c) {
-        const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(c)];
-        for (const bool south : {false, true})
-            for (int n = 0; n < kAtlasCells; ++n) {
-                const CellQuarters& r = kCellQuarters[static_cast<std::size_t>(n)];
-                const bool fits = south ? q.sw == r.nw && q.se == r.ne : q.ne == r.nw && q.se == r.sw;
-                if (fits) pairs.push_back({c, n, south});
-            }
-    }
+    static const std::vector<Pair> pairs = [] {
+        std::vector<Pair> found;
+        for (int c = 0; c < kAtlasCells; ++c) {
+            const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(c)];
+            for (const bool south : {false, true})
+                for (int n = 0; n < kAtlasCells; ++n) {
+                    const CellQuarters& r = kCellQuarters[static_cast<std::size_t>(n)];
+                    const bool fits = south ? q.sw == r.nw && q.se == r.ne : q.ne == r.nw && q.se == r.sw;
+                    if (fits) found.push_back({c, n, south});
+                }
+        }
+        return found;
+    }();
     return pairs;
 }
 
@@ -122,24 +151,43 @@ int mismatches(const std::vector<char>& a, const std::vector<char>& b)
     return count;
 }
 
-struct SeamSides {
-    Seam seam;
-    std::vector<char> cellSide, neighbourSide;
-};
+// Where each pixel along each edge of every cell came from, read once for all the seams.
+using CellEdgeOrigins = std::array<std::array<std::vector<char>, 4>, kAtlasCells>;
 
-std::vector<SeamSides> seamSides(const JobSpec& job, const Sources& sources)
+CellEdgeOrigins cellEdgeOrigins(const JobSpec& job, const Sources& sources, const EdgePixels& edges)
 {
-    const EdgePixels edges = edgePixels(sources.W, sources.H, job.isometric != 0, job.rowShift != 0);
-    std::array<std::array<std::vector<char>, 4>, kAtlasCells> origins;
+    CellEdgeOrigins origins;
     for (int c = 0; c < kAtlasCells; ++c)
         for (int e = 0; e < 4; ++e) origins[static_cast<std::size_t>(c)][e] = edgeOrigins(job, sources.maskStack, c, edges[e]);
-    std::vector<SeamSides> all;
+    return origins;
+}
+
+// The two sides of a seam, read along its edge from the edge's first corner.
+const std::vector<char>& cellSide(const CellEdgeOrigins& origins, const Seam& seam)
+{
+    return origins[static_cast<std::size_t>(seam.cell)][seam.south ? south : east];
+}
+
+const std::vector<char>& neighbourSide(const CellEdgeOrigins& origins, const Seam& seam)
+{
+    return origins[static_cast<std::size_t>(seam.neighbour)][seam.south ? north : west];
+}
+
+std::vector<Seam> seamsOf(const CellEdgeOrigins& origins)
+{
+    std::vector<Seam> all;
+    all.reserve(neighbourPairs().size());
     for (const Pair& p : neighbourPairs()) {
-        const std::vector<char>& mine = origins[static_cast<std::size_t>(p.cell)][p.south ? south : east];
-        const std::vector<char>& theirs = origins[static_cast<std::size_t>(p.neighbour)][p.south ? north : west];
-        all.push_back({{p.cell, p.neighbour, p.south, mismatches(mine, theirs)}, mine, theirs});
+        Seam seam{p.cell, p.neighbour, p.south, 0};
+        seam.mismatches = mismatches(cellSide(origins, seam), neighbourSide(origins, seam));
+        all.push_back(seam);
     }
     return all;
+}
+
+EdgePixels jobEdgePixels(const JobSpec& job, const Sources& sources)
+{
+    return edgePixels(sources.W, sources.H, job.isometric != 0, job.rowShift != 0);
 }
 
 // How an edge reads from its first corner: the number of changes between tile A and tile B
@@ -213,9 +261,7 @@ std::string describe(const Reading& r, const std::string& what)
 
 std::vector<Seam> checkSeams(const JobSpec& job, const Sources& sources)
 {
-    std::vector<Seam> seams;
-    for (const SeamSides& s : seamSides(job, sources)) seams.push_back(s.seam);
-    return seams;
+    return seamsOf(cellEdgeOrigins(job, sources, jobEdgePixels(job, sources)));
 }
 
 int unavoidableMismatches(const JobSpec& job)
@@ -223,19 +269,21 @@ int unavoidableMismatches(const JobSpec& job)
     return job.isometric != 0 && job.rowShift == 0 ? 1 : 0;
 }
 
-std::string seamWarning(const JobSpec& job, const Sources& sources)
+namespace {
+
+// seamWarning with the job's edge pixels already found: every level of a set shares them.
+std::string seamWarningAlong(const JobSpec& job, const Sources& sources, const EdgePixels& edges)
 {
-    const std::vector<SeamSides> all = seamSides(job, sources);
-    const auto worst = std::max_element(all.begin(), all.end(), [](const SeamSides& a, const SeamSides& b) {
-        return a.seam.mismatches < b.seam.mismatches;
-    });
-    if (worst == all.end() || worst->seam.mismatches <= unavoidableMismatches(job)) return "";
-    const Seam& seam = worst->seam;
+    const CellEdgeOrigins origins = cellEdgeOrigins(job, sources, edges);
+    const std::vector<Seam> all = seamsOf(origins);
+    const auto worst = std::max_element(all.begin(), all.end(), [](const Seam& a, const Seam& b) { return a.mismatches < b.mismatches; });
+    if (worst == all.end() || worst->mismatches <= unavoidableMismatches(job)) return "";
+    const Seam& seam = *worst;
     const Edge mine = seam.south ? south : east, theirs = seam.south ? north : west;
     const std::string edge = seam.south ? "south" : "east";
     const std::string one = madeBy(job, seam.cell, mine), other = madeBy(job, seam.neighbour, theirs);
     const std::string cells = " (" + cellsNamed(seam.cell, seam.neighbour) + ")";
-    const Reading a = readEdge(worst->cellSide), b = readEdge(worst->neighbourSide);
+    const Reading a = readEdge(cellSide(origins, seam)), b = readEdge(neighbourSide(origins, seam));
     if (a.changes == 1 && b.changes == 1 && a.first == b.first) {
         // Both cross once the same way: how far apart, toward which corner.
         const long apart = static_cast<long>(a.firstChanged) - static_cast<long>(b.firstChanged);
@@ -251,14 +299,25 @@ std::string seamWarning(const JobSpec& job, const Sources& sources)
     return "tiles do not join: " + one + " " + describe(a, "the " + edge + " edge") + there + cells;
 }
 
+}  // namespace
+
+std::string seamWarning(const JobSpec& job, const Sources& sources)
+{
+    return seamWarningAlong(job, sources, jobEdgePixels(job, sources));
+}
+
 std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sources*>& levels)
 {
     if (terrainCount(job) == 2) return seamWarning(job, *levels.front());
+    // The levels of level 1's size (every level of a set that loads) share its edges.
+    const EdgePixels edges = jobEdgePixels(job, *levels.front());
     std::string all;
     for (std::size_t k = 0; k < levels.size(); ++k) {
         // A terrain that takes the masks below it repeats their check.
         if (k > 0 && !job.upperTerrains[k - 1].ownMasks) continue;
-        const std::string warning = seamWarning(levelJob(job, static_cast<int>(k) + 1), *levels[k]);
+        const std::string warning = levels[k]->W == levels.front()->W && levels[k]->H == levels.front()->H
+                                        ? seamWarningAlong(levelJob(job, static_cast<int>(k) + 1), *levels[k], edges)
+                                        : seamWarning(levelJob(job, static_cast<int>(k) + 1), *levels[k]);
         if (warning.empty()) continue;
         all += (all.empty() ? "" : "; ") + ("terrain " + std::to_string(k + 2) + " masks: " + warning);
     }

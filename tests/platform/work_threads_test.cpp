@@ -87,6 +87,43 @@ TEST(WorkThreads, HelpersStartedAheadAreFreeAndReused)
     EXPECT_EQ(freeThreads(), before + 3);
 }
 
+// Calls of tiny tasks on more threads than the tasks keep, often, finishing before the helpers
+// handed them have picked them up, and take those back. From several threads at once, every task
+// still runs once, and afterwards every helper is free again: calls on free threads start none,
+// and the last one gets as many as ran at once at first (its tasks wait for each other, at most
+// 5 s).
+TEST(WorkThreads, HelpersTakenBackFromCallsDoneWithoutThemServeTheNext)
+{
+    // Eight tasks that wait until all eight are running: true when they were, false when one
+    // gave up waiting (and then all of them do).
+    const auto eightAtOnce = [](const auto& run) {
+        std::atomic<int> inside{0};
+        std::atomic<bool> gaveUp{false};
+        run(8, 8, [&](std::size_t) {
+            ++inside;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (inside < 8 && !gaveUp)
+                if (std::chrono::steady_clock::now() > until) gaveUp = true;
+                else std::this_thread::yield();
+        });
+        return !gaveUp;
+    };
+    ASSERT_TRUE(eightAtOnce(runInParallel));  // seven helpers at least, parked after
+    std::vector<std::thread> callers;
+    std::atomic<int> wrong{0};
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&wrong] {
+            for (int call = 0; call < 2000; ++call) {
+                std::atomic<int> runs[3]{};
+                runOnFreeThreads(3, 8, [&](std::size_t i) { ++runs[i]; });
+                for (const std::atomic<int>& r : runs) wrong += r != 1;
+            }
+        });
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(eightAtOnce(runOnFreeThreads));
+}
+
 // A task that throws ends as an exception on the caller, after every started task has ended,
 // never as std::terminate on a helper. Whatever the threads, it is the exception of the lowest
 // index that throws, as with one thread; tasks after it may or may not have run, those before

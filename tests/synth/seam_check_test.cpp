@@ -2,8 +2,11 @@
 // named with the tiles where they meet.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/job_file.h"
 #include "image/pixel_format.h"
@@ -41,6 +44,53 @@ void wholeHeight(Sources& s)
         const std::vector<Colour> mask = generatedMaskColours({}, layer, s.W, s.H, true, DiamondRows::whole);
         std::copy(mask.begin(), mask.end(), s.maskStack.layers[static_cast<std::size_t>(layer)].cells.begin());
     }
+}
+
+// A diamond's edge pixels as the header defines them, found pixel by pixel over the whole tile:
+// each pixel inside with one outside beside it across a side (above or to the right for the
+// north side, and so on), a row at a time from the top, along the row toward the side's second
+// corner.
+std::array<std::vector<EdgePoint>, 4> diamondEdgesPixelByPixel(int W, int H, bool lastRowEmpty)
+{
+    const std::int64_t w = W, h = H, top = lastRowEmpty ? 2 : 1;
+    const auto inside = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < W && y < H && std::llabs((2 * x + 1 - w) * h) + std::llabs((2 * y + top - h) * w) < w * h;
+    };
+    std::array<std::vector<EdgePoint>, 4> edges;  // north, east, south, west
+    for (int y = 0; y < H; ++y) {
+        const std::size_t rowStart[4] = {edges[0].size(), edges[1].size(), edges[2].size(), edges[3].size()};
+        for (int x = 0; x < W; ++x) {
+            if (!inside(x, y)) continue;
+            const bool right = 2 * x + 1 >= W, left = 2 * x + 1 <= W, upper = 2 * y + top <= H, lower = 2 * y + top >= H;
+            const bool up = !inside(x, y - 1), down = !inside(x, y + 1), toLeft = !inside(x - 1, y), toRight = !inside(x + 1, y);
+            if (right && upper && (toRight || up)) edges[0].push_back({x, y});
+            if (right && lower && (toRight || down)) edges[1].push_back({x, y});
+            if (left && lower && (toLeft || down)) edges[2].push_back({x, y});
+            if (left && upper && (toLeft || up)) edges[3].push_back({x, y});
+        }
+        for (const int e : {1, 3}) std::reverse(edges[e].begin() + static_cast<std::ptrdiff_t>(rowStart[e]), edges[e].end());
+    }
+    return edges;
+}
+
+// The seam check reads a diamond's edges from their rows' ends only: the same pixels, in the same
+// order, as a look at every pixel finds, on wide, tall, odd, coprime and one-pixel sizes.
+TEST(SeamCheck, DiamondEdgesAreEveryPixelBesideTheOutside)
+{
+    const struct {
+        int W, H;
+    } sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {8, 3}, {64, 32}, {32, 64}, {65, 33}, {97, 31}, {31, 97}, {100, 100}};
+    for (const auto& size : sizes)
+        for (const bool lastRowEmpty : {false, true}) {
+            const auto expected = diamondEdgesPixelByPixel(size.W, size.H, lastRowEmpty);
+            const auto found = edgePixels(size.W, size.H, true, lastRowEmpty);
+            for (std::size_t e = 0; e < 4; ++e) {
+                ASSERT_EQ(found[e].size(), expected[e].size()) << size.W << " x " << size.H << ", side " << e << (lastRowEmpty ? ", last row empty" : "");
+                for (std::size_t k = 0; k < found[e].size(); ++k)
+                    ASSERT_TRUE(found[e][k].x == expected[e][k].x && found[e][k].y == expected[e][k].y)
+                        << size.W << " x " << size.H << ", side " << e << ", pixel " << k << (lastRowEmpty ? ", last row empty" : "");
+            }
+        }
 }
 
 TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
