@@ -380,12 +380,39 @@ struct DeflatedPart {
 
 // A raw deflate stream of the bytes on its own window: the last part ends the stream, any
 // other ends on a byte boundary with a sync flush, so the next part's blocks follow it.
+// A thread's deflate state, kept from part to part and reset for each: zlib's state for a full
+// window is a quarter of a megabyte, memory the allocator takes fresh from the kernel and gives
+// back for every part it is made for. A reset state compresses exactly as a new one.
+struct KeptDeflate {
+    z_stream stream{};
+    PartSettings settings{0, 0};
+    bool made = false;
+
+    ~KeptDeflate()
+    {
+        if (made) deflateEnd(&stream);
+    }
+};
+
+z_stream& deflateStateFor(PartSettings settings)
+{
+    thread_local KeptDeflate kept;
+    if (kept.made && kept.settings.windowBits == settings.windowBits && kept.settings.memLevel == settings.memLevel) {
+        if (deflateReset(&kept.stream) != Z_OK) throw std::bad_alloc();
+        return kept.stream;
+    }
+    if (kept.made) deflateEnd(&kept.stream), kept.made = false;
+    kept.stream = z_stream{};
+    if (deflateInit2(&kept.stream, kCompressionLevel, Z_DEFLATED, -settings.windowBits, settings.memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    kept.settings = settings;
+    kept.made = true;
+    return kept.stream;
+}
+
 void deflatePart(const std::uint8_t* data, std::size_t count, bool last, PartSettings settings, DeflatedPart& part)
 {
-    z_stream s{};
-    if (deflateInit2(&s, kCompressionLevel, Z_DEFLATED, -settings.windowBits, settings.memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::bad_alloc();
-    const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&s, deflateEnd);
+    z_stream& s = deflateStateFor(settings);
     part.out.reserve(deflateBound(&s, static_cast<uLong>(count)) + 16);
     s.next_in = const_cast<Bytef*>(data);
     s.avail_in = static_cast<uInt>(count);
