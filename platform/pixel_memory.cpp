@@ -30,7 +30,7 @@ std::size_t roundUp(std::size_t bytes, std::size_t step)
 constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
 constexpr int kSmallPagesFromThreads = 3;
 
-std::atomic<bool> smallPagesWanted{false};
+std::atomic<int> runThreads{1};
 
 // An anonymous mapping of size bytes (a multiple of kHugePage) on a huge-page boundary, offered
 // for 2 MiB pages or kept to 4 KiB ones.
@@ -136,7 +136,7 @@ void* allocatePixelMemory(std::size_t bytes)
 {
     if (bytes < kFromHeapBelow) return ::operator new(bytes);
     const std::lock_guard<std::mutex> locked(chunkLock());
-    const bool huge = bytes >= kHugePagesFrom || !smallPagesWanted.load(std::memory_order_relaxed);
+    const bool huge = bytes >= kHugePagesFrom || runThreads.load(std::memory_order_relaxed) < kSmallPagesFromThreads;
     Chunks& all = chunks(huge);
     const std::size_t size = roundUp(bytes, kAlignment);
     if (bytes > kChunk / 2) return mapChunk(roundUp(bytes, kHugePage), huge);
@@ -192,7 +192,7 @@ void freePixelMemory(void* memory, std::size_t bytes)
     munmap(memory, roundUp(bytes, kHugePage));  // a buffer with a mapping of its own
 }
 
-void setPixelMemoryThreads(int threads)
+int setPixelMemoryThreads(int threads)
 {
-    smallPagesWanted.store(threads >= kSmallPagesFromThreads, std::memory_order_relaxed);
+    return runThreads.exchange(threads, std::memory_order_relaxed);
 }

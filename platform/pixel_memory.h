@@ -20,9 +20,20 @@ void* allocatePixelMemory(std::size_t bytes);  // throws std::bad_alloc
 void freePixelMemory(void* memory, std::size_t bytes);
 
 // The threads that the buffers allocated from now on are made and filled on; it decides the
-// size of page of buffers under 4 MiB, as above. Process-wide, like the chunks; one thread
-// until it is called.
-void setPixelMemoryThreads(int threads);
+// size of page of buffers under 4 MiB, as above. Gives the number it replaces. Process-wide,
+// like the chunks (a choice of page size only: any buffer is freed the same way); one thread
+// until it is called. The loads and steps that make many buffers side by side set it for
+// their own buffers and put back what was there.
+int setPixelMemoryThreads(int threads);
+
+// Sets the pixel memory's threads while it lives, then puts back the number before.
+struct PixelMemoryThreads {
+    explicit PixelMemoryThreads(int threads) : before(setPixelMemoryThreads(threads)) {}
+    ~PixelMemoryThreads() { setPixelMemoryThreads(before); }
+    PixelMemoryThreads(const PixelMemoryThreads&) = delete;
+    PixelMemoryThreads& operator=(const PixelMemoryThreads&) = delete;
+    int before;
+};
 
 // Buffers of fewer bytes come from the heap, on every system.
 inline constexpr std::size_t kFromHeapBelow = std::size_t{256} << 10;

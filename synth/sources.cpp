@@ -116,7 +116,7 @@ std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, int W, int 
 Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, std::optional<SourcePart> refused,
                               const SharedImages* decoded = nullptr)
 {
-    setPixelMemoryThreads(threads);  // the grids and tiles of this run are made on that many
+    const PixelMemoryThreads madeOn(threads);  // the grids are made and filled on that many
     const std::vector<std::string> paths = twoTerrainPaths(job);
     // The images: the files, then any generated masks after them, in the masks' places.
     const std::size_t files = job.generatedMasks ? (job.isometric != 0 ? 5 : 4) : paths.size();

@@ -166,7 +166,7 @@ TEST(PixelMemory, BuffersOfAFewMiBTakeSmallPagesOnlyOnManyThreads)
     const std::size_t sizes[] = {kMiB, 3 * kMiB + kMiB / 2, 4 * kMiB, 8 * kMiB, 20 * kMiB};
     std::vector<std::pair<void*, std::size_t>> kept;
     for (const int threads : {1, 2, 3, 15}) {
-        setPixelMemoryThreads(threads);
+        const PixelMemoryThreads madeOn(threads);
         for (const std::size_t bytes : sizes) {
             void* memory = allocatePixelMemory(bytes);
             std::memset(memory, threads, bytes);
@@ -175,14 +175,14 @@ TEST(PixelMemory, BuffersOfAFewMiBTakeSmallPagesOnlyOnManyThreads)
             kept.emplace_back(memory, bytes);
         }
     }
-    setPixelMemoryThreads(1);
+    // The number before is back once a setting goes.
+    EXPECT_EQ(setPixelMemoryThreads(1), 1);
     for (const auto& [memory, bytes] : kept) freePixelMemory(memory, bytes);
     // Freed into the chunks they came from: the space is handed out again from there.
-    setPixelMemoryThreads(15);
+    const PixelMemoryThreads madeOn(15);
     void* again = allocatePixelMemory(kMiB);
     EXPECT_EQ(mayHaveHugePages(again), std::optional<bool>(false));
     freePixelMemory(again, kMiB);
-    setPixelMemoryThreads(1);
 }
 
 }  // namespace
