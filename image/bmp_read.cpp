@@ -114,58 +114,78 @@ std::optional<std::vector<std::uint32_t>> readPalette(const Bytes& b, const Head
     return palette;
 }
 
+std::int64_t rowBytesOf(const Header& h)
+{
+    return (h.width * h.bitsPerPixel + 31) / 32 * 4;
+}
+
+// One row of an uncompressed image, `in` its bytes as stored, into `to` (width pixels); false
+// for an index past the palette.
+bool decodeRow(const std::uint8_t* in, const Header& h, const std::vector<std::uint32_t>& palette, int width,
+               std::uint32_t* to)
+{
+    const int bits = static_cast<int>(h.bitsPerPixel);
+    // One loop per kind of row: no choice of kind for every pixel.
+    switch (bits) {
+    case 1:
+    case 4:
+    case 8:
+        for (int x = 0; x < width; ++x) {
+            const std::size_t bit = static_cast<std::size_t>(x) * bits;
+            const std::uint32_t index = (in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+            if (index >= palette.size()) return false;
+            to[x] = palette[index];
+        }
+        return true;
+    case 16:
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = in[2 * x] | std::uint32_t{in[2 * x + 1]} << 8;
+            to[x] = channel(v, h.masks[0]) << 16 | channel(v, h.masks[1]) << 8 | channel(v, h.masks[2]);
+        }
+        return true;
+    case 32:
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = in + 4 * x;
+            const std::uint32_t v = p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+            to[x] = channel(v, h.masks[0]) << 16 | channel(v, h.masks[1]) << 8 | channel(v, h.masks[2]);
+        }
+        return true;
+    default: {  // 24
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four pixels from three words: blue, green, red bytes are 0x00RRGGBB read
+            // little-endian, each pixel's three bytes cut from the words it spans.
+            for (; x + 4 <= width; x += 4) {
+                std::uint32_t w[3];
+                std::memcpy(w, in + 3 * x, sizeof w);
+                to[x] = w[0] & 0xFFFFFF;
+                to[x + 1] = w[0] >> 24 | (w[1] & 0xFFFF) << 8;
+                to[x + 2] = w[1] >> 16 | (w[2] & 0xFF) << 16;
+                to[x + 3] = w[2] >> 8;
+            }
+        }
+        for (; x < width; ++x)
+            to[x] = std::uint32_t{in[3 * x + 2]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
+        return true;
+    }
+    }
+}
+
+// Where stored row `row` goes in the image: bottom-up files store the last row first.
+std::uint32_t* rowOfImage(const Header& h, DecodedImage& out, int row)
+{
+    const int y = h.height > 0 ? out.height - 1 - row : row;
+    return out.pixels.data() + static_cast<std::size_t>(y) * out.width;
+}
+
 bool decodeRows(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedImage& out)
 {
-    const std::int64_t rowBytes = (h.width * h.bitsPerPixel + 31) / 32 * 4;
+    const std::int64_t rowBytes = rowBytesOf(h);
     if (!b.has(h.pixelsAt, static_cast<std::size_t>(rowBytes * out.height))) return false;
     out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-    const int bits = static_cast<int>(h.bitsPerPixel);
     for (int row = 0; row < out.height; ++row) {
         const std::uint8_t* in = b.data + h.pixelsAt + static_cast<std::size_t>(rowBytes) * row;
-        const int y = h.height > 0 ? out.height - 1 - row : row;
-        std::uint32_t* to = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
-        // One loop per kind of row: no choice of kind for every pixel.
-        switch (bits) {
-        case 1:
-        case 4:
-        case 8:
-            for (int x = 0; x < out.width; ++x) {
-                const std::size_t bit = static_cast<std::size_t>(x) * bits;
-                const std::uint32_t index = (in[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                if (index >= palette.size()) return false;
-                to[x] = palette[index];
-            }
-            break;
-        case 16:
-            for (int x = 0; x < out.width; ++x) {
-                const std::uint32_t v = b.u16(static_cast<std::size_t>(in - b.data) + 2 * x);
-                to[x] = channel(v, h.masks[0]) << 16 | channel(v, h.masks[1]) << 8 | channel(v, h.masks[2]);
-            }
-            break;
-        case 32:
-            for (int x = 0; x < out.width; ++x) {
-                const std::uint32_t v = b.u32(static_cast<std::size_t>(in - b.data) + 4 * x);
-                to[x] = channel(v, h.masks[0]) << 16 | channel(v, h.masks[1]) << 8 | channel(v, h.masks[2]);
-            }
-            break;
-        default: {  // 24
-            int x = 0;
-            if constexpr (std::endian::native == std::endian::little) {
-                // Four pixels from three words: blue, green, red bytes are 0x00RRGGBB read
-                // little-endian, each pixel's three bytes cut from the words it spans.
-                for (; x + 4 <= out.width; x += 4) {
-                    std::uint32_t w[3];
-                    std::memcpy(w, in + 3 * x, sizeof w);
-                    to[x] = w[0] & 0xFFFFFF;
-                    to[x + 1] = w[0] >> 24 | (w[1] & 0xFFFF) << 8;
-                    to[x + 2] = w[1] >> 16 | (w[2] & 0xFF) << 16;
-                    to[x + 3] = w[2] >> 8;
-                }
-            }
-            for (; x < out.width; ++x)
-                to[x] = std::uint32_t{in[3 * x + 2]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
-        }
-        }
+        if (!decodeRow(in, h, palette, out.width, rowOfImage(h, out, row))) return false;
     }
     return true;
 }
@@ -237,4 +257,59 @@ std::optional<DecodedImage> decodeBmp(const std::uint8_t* bytes, std::size_t siz
         return std::nullopt;
     }
     return out;
+}
+
+std::optional<DecodedImage> decodeBmpInPieces(std::size_t size, std::vector<std::uint8_t> buffer, const FileBytesReader& next)
+{
+    try {
+        // Filled up to the file's size, or to its headers and palette at least, then decoded
+        // as decodeBmp does, from the first bytes; only the rows come in pieces.
+        std::size_t filled = buffer.size();
+        const auto readWhole = [&]() -> std::optional<DecodedImage> {
+            PixelVector<std::uint8_t> whole(size);
+            std::copy_n(buffer.data(), filled, whole.data());
+            if (next(whole.data() + filled, size - filled) != size - filled) return std::nullopt;
+            return decodeBmp(whole.data(), size);
+        };
+        if (filled >= size) return decodeBmp(buffer.data(), size);
+        if (filled < kBmpHeadBytes) return readWhole();
+        const Bytes b{buffer.data(), size};  // headers and palette lie within the first bytes
+        std::optional<Header> header = readHeader(b);
+        if (!header || !checkGeometry(*header)) return std::nullopt;
+        const std::optional<std::vector<std::uint32_t>> palette = readPalette(b, *header);
+        if (!palette) return std::nullopt;
+        if (header->compression == kRle8 || header->compression == kRle4) return readWhole();
+        DecodedImage out;
+        out.width = static_cast<int>(header->width);
+        out.height = static_cast<int>(header->height < 0 ? -header->height : header->height);
+        const auto rowBytes = static_cast<std::size_t>(rowBytesOf(*header));
+        if (!b.has(header->pixelsAt, rowBytes * static_cast<std::size_t>(out.height))) return std::nullopt;
+        out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+        // The buffer holds the file's bytes from offset `held` on, `filled` of them; each row is
+        // decoded from it once it is there whole, and what is left moved to its front.
+        buffer.resize(std::max(buffer.size(), rowBytes));
+        std::size_t held = 0;
+        for (int row = 0; row < out.height; ++row) {
+            const std::size_t at = header->pixelsAt + rowBytes * static_cast<std::size_t>(row);
+            if (at + rowBytes > held + filled) {
+                // Bytes before the row (a gap before the pixels) are read and dropped.
+                while (held + filled < at) {
+                    held += filled;
+                    filled = next(buffer.data(), std::min(buffer.size(), at - held));
+                    if (filled == 0) return std::nullopt;
+                }
+                const std::size_t kept = held + filled - at;
+                std::memmove(buffer.data(), buffer.data() + (at - held), kept);
+                held = at;
+                filled = kept;
+                filled += next(buffer.data() + filled, buffer.size() - filled);
+                if (filled < rowBytes) return std::nullopt;
+            }
+            if (!decodeRow(buffer.data() + (at - held), *header, *palette, out.width, rowOfImage(*header, out, row)))
+                return std::nullopt;
+        }
+        return out;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }

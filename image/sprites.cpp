@@ -1,5 +1,6 @@
 #include "image/sprites.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -8,13 +9,35 @@
 #include "platform/file_io.h"
 #include "image/png_read.h"
 
+namespace {
+
+// The first piece of an image file read, and the size of each piece of a BMP file's rows after
+// it: small enough to stay in the cache and be reused for the whole file.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+
+}  // namespace
+
 std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* facts)
 {
     try {
-        // A file longer than the largest image we accept could hold is refused unread.
-        const PixelVector<std::uint8_t> bytes = readWholeFile(path, 64 + kMaxImagePixels * 4 + 1024 * 4);
-        const bool png = looksLikePng(bytes.data(), bytes.size());
-        std::optional<DecodedImage> decoded = png ? decodePng(bytes.data(), bytes.size()) : decodeBmp(bytes.data(), bytes.size());
+        // A file longer than the largest image we accept could hold is refused unread. A BMP
+        // file's rows are decoded as they are read; a PNG file is read whole first.
+        std::optional<DecodedImage> decoded;
+        bool png = false;
+        readFileInPieces(path, 64 + kMaxImagePixels * 4 + 1024 * 4, [&](std::size_t size, const FileBytesReader& next) {
+            std::vector<std::uint8_t> first(std::min(size, kPieceBytes));
+            if (next(first.data(), first.size()) != first.size()) return false;
+            png = looksLikePng(first.data(), first.size());
+            if (!png) {
+                decoded = decodeBmpInPieces(size, std::move(first), next);
+                return true;
+            }
+            PixelVector<std::uint8_t> bytes(size);
+            std::copy(first.begin(), first.end(), bytes.begin());
+            if (next(bytes.data() + first.size(), size - first.size()) != size - first.size()) return false;
+            decoded = decodePng(bytes.data(), bytes.size());
+            return true;
+        });
         if (!decoded) return std::nullopt;
         if (facts) *facts = {png ? ImageFormat::png : ImageFormat::bmp, std::move(decoded->opaque)};
         return Sprite{decoded->width, decoded->height, std::move(decoded->pixels)};

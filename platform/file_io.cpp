@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,38 @@ PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t li
     }
     close(fd);
     return bytes;
+}
+
+bool readFileInPieces(const std::string& path, std::int64_t limit,
+                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > limit) {
+        close(fd);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::size_t left = size;
+    const auto next = [fd, &left](std::uint8_t* to, std::size_t count) {
+        count = std::min(count, left);
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t n = read(fd, to + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        left -= done;
+        return done;
+    };
+    // Closed also when use throws (no memory for the pixels, say).
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } const closer{fd};
+    return use(size, next);
 }
 
 std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count)

@@ -23,6 +23,18 @@ int OpenForReading(const std::string& path);
 // is longer than limit bytes. In pixel memory: image files are as big as their pixels.
 PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit);
 
+// Reads the file's next bytes into `to`: all `count` of them, fewer only at its end or when a
+// read fails; gives how many.
+using FileBytesReader = std::function<std::size_t(std::uint8_t* to, std::size_t count)>;
+
+// Opens a plain file of 1 to limit bytes and hands `use` its size and a reader of its bytes from
+// the start, for reading it a piece at a time without holding it whole; the file is closed
+// after. False when it cannot be opened, is not a plain file, is empty or is longer than limit;
+// else what `use` gives. The size is the file's when opened: a reader comes up short on a file
+// cut meanwhile, and never reads past that size on one that grew.
+bool readFileInPieces(const std::string& path, std::int64_t limit,
+                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use);
+
 // Up to count bytes from the start of the file; empty when it cannot be read or is empty.
 std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count);
 

@@ -97,6 +97,37 @@ PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t li
     return bytes;
 }
 
+bool readFileInPieces(const std::string& path, std::int64_t limit,
+                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use)
+{
+    const HANDLE handle = openExistingFile(path);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle, &size) || size.QuadPart <= 0 || size.QuadPart > limit) {
+        CloseHandle(handle);
+        return false;
+    }
+    std::size_t left = static_cast<std::size_t>(size.QuadPart);
+    const auto next = [handle, &left](std::uint8_t* to, std::size_t count) {
+        count = std::min(count, left);
+        std::size_t done = 0;
+        while (done < count) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+            DWORD read = 0;
+            if (!ReadFile(handle, to + done, chunk, &read, nullptr) || read == 0) break;
+            done += read;
+        }
+        left -= done;
+        return done;
+    };
+    // Closed also when use throws (no memory for the pixels, say).
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { CloseHandle(handle); }
+    } const closer{handle};
+    return use(static_cast<std::size_t>(size.QuadPart), next);
+}
+
 std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count)
 {
     const HANDLE handle = openExistingFile(path);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -18,8 +19,22 @@ std::size_t roundUp(std::size_t bytes, std::size_t step)
     return (bytes + step - 1) / step * step;
 }
 
-// An anonymous mapping of size bytes (a multiple of kHugePage) on a huge-page boundary.
-void* mapHuge(std::size_t size)
+// Buffers of this many bytes or more are cut from chunks offered to the kernel for 2 MiB pages;
+// smaller ones, in a run on many threads, from chunks of 4 KiB pages. On a virtual machine whose
+// host takes back the memory its guest leaves free, a 2 MiB page handed out after a pause of a
+// second or two took milliseconds to fault in, far more than the 4 KiB pages of a few megabytes
+// (half a millisecond a MiB), which come from memory the guest keeps using and which many
+// threads fault side by side. On one or two threads those faults add up on one core: 2 MiB
+// pages cost less there. For buffers of several MiB the 2 MiB pages win either way: a fault
+// each instead of hundreds.
+constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
+constexpr int kSmallPagesFromThreads = 3;
+
+std::atomic<int> runThreads{1};
+
+// An anonymous mapping of size bytes (a multiple of kHugePage) on a huge-page boundary, offered
+// for 2 MiB pages or kept to 4 KiB ones.
+void* mapChunk(std::size_t size, bool huge)
 {
     void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -28,7 +43,7 @@ void* mapHuge(std::size_t size)
     if (aligned > start) munmap(mapped, aligned - start);
     const std::size_t tail = kHugePage - (aligned - start);
     if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint; fine if refused
+    madvise(reinterpret_cast<void*>(aligned), size, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);  // a hint; fine if refused
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -60,10 +75,11 @@ struct Chunks {
     std::size_t count;
 };
 
-Chunks& chunks()
+// The chunks of 4 KiB pages and those of 2 MiB pages.
+Chunks& chunks(bool huge)
 {
-    static Chunks state{};
-    return state;
+    static Chunks small{}, big{};
+    return huge ? big : small;
 }
 
 // Guards the chunks: tiles are made and freed on several threads at once. Never destroyed, so
@@ -120,16 +136,17 @@ void* allocatePixelMemory(std::size_t bytes)
 {
     if (bytes < kFromHeapBelow) return ::operator new(bytes);
     const std::lock_guard<std::mutex> locked(chunkLock());
-    Chunks& all = chunks();
+    const bool huge = bytes >= kHugePagesFrom || runThreads.load(std::memory_order_relaxed) < kSmallPagesFromThreads;
+    Chunks& all = chunks(huge);
     const std::size_t size = roundUp(bytes, kAlignment);
-    if (bytes > kChunk / 2) return mapHuge(roundUp(bytes, kHugePage));
+    if (bytes > kChunk / 2) return mapChunk(roundUp(bytes, kHugePage), huge);
     if (void* reused = fromHole(all, size)) return reused;
     const bool fits = all.count > 0 && all.chunk[all.count - 1].used + size <= kChunk;
-    if (!fits && all.count == Chunks::kMost) return mapHuge(roundUp(bytes, kHugePage));
+    if (!fits && all.count == Chunks::kMost) return mapChunk(roundUp(bytes, kHugePage), huge);
     if (!fits) {
         // Mapped before the list grows: a mapping that fails must leave no entry behind, or the
         // next buffer would be cut from address 0.
-        const auto base = reinterpret_cast<std::uintptr_t>(mapHuge(kChunk));
+        const auto base = reinterpret_cast<std::uintptr_t>(mapChunk(kChunk, huge));
         all.chunk[all.count++] = {base, 0, 0, {}, 0};
     }
     Chunk& chunk = all.chunk[all.count - 1];
@@ -147,8 +164,14 @@ void freePixelMemory(void* memory, std::size_t bytes)
         return;
     }
     const std::lock_guard<std::mutex> locked(chunkLock());
-    Chunks& all = chunks();
     const auto at = reinterpret_cast<std::uintptr_t>(memory);
+    // The kind it was cut from: the choice may have changed since.
+    const auto holds = [at](const Chunks& list) {
+        for (std::size_t i = 0; i < list.count; ++i)
+            if (at >= list.chunk[i].base && at < list.chunk[i].base + kChunk) return true;
+        return false;
+    };
+    Chunks& all = holds(chunks(false)) ? chunks(false) : chunks(true);
     for (std::size_t i = 0; i < all.count; ++i) {
         if (at < all.chunk[i].base || at >= all.chunk[i].base + kChunk) continue;
         if (--all.chunk[i].live > 0) {
@@ -167,4 +190,9 @@ void freePixelMemory(void* memory, std::size_t bytes)
         return;
     }
     munmap(memory, roundUp(bytes, kHugePage));  // a buffer with a mapping of its own
+}
+
+int setPixelMemoryThreads(int threads)
+{
+    return runThreads.exchange(threads, std::memory_order_relaxed);
 }

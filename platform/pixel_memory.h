@@ -4,16 +4,36 @@
 #include <utility>
 #include <vector>
 
-// Memory for pixel buffers. Big ones come from mappings offered to the kernel for 2 MiB pages:
-// a fresh 4 KiB page costs a fault each, and a 1024 x 1024 job touches tens of thousands of
-// them. Small ones come from the ordinary heap. Safe to call from several threads at once.
+// Memory for pixel buffers. Buffers of several MiB come from mappings offered to the kernel for
+// 2 MiB pages: a fresh 4 KiB page costs a fault each, and a 2048 x 2048 job touches tens of
+// thousands of them. Those of a few hundred KiB to a few MiB do too, unless a run on three or
+// more threads said so (setPixelMemoryThreads): then they come from mappings of 4 KiB pages
+// (fresh 2 MiB pages can be far dearer on a virtual machine, see pixel_memory.cpp). Small ones
+// come from the ordinary heap. Safe to call from several threads at once.
 //
-// Process-wide state (Linux): the 32 MiB chunks big buffers are cut from, one list under one
-// lock, so that the buffers of a burst made on any thread share huge pages already faulted in.
+// Process-wide state (Linux): the 32 MiB chunks big buffers are cut from, a list for each size
+// of page under one lock, so that the buffers of a burst made on any thread share pages already
+// faulted in.
 // It holds only each chunk's address, use and count of live buffers, never run data; a chunk is
 // unmapped with its last buffer, except the newest, which stays for the next burst.
 void* allocatePixelMemory(std::size_t bytes);  // throws std::bad_alloc
 void freePixelMemory(void* memory, std::size_t bytes);
+
+// The threads that the buffers allocated from now on are made and filled on; it decides the
+// size of page of buffers under 4 MiB, as above. Gives the number it replaces. Process-wide,
+// like the chunks (a choice of page size only: any buffer is freed the same way); one thread
+// until it is called. The loads and steps that make many buffers side by side set it for
+// their own buffers and put back what was there.
+int setPixelMemoryThreads(int threads);
+
+// Sets the pixel memory's threads while it lives, then puts back the number before.
+struct PixelMemoryThreads {
+    explicit PixelMemoryThreads(int threads) : before(setPixelMemoryThreads(threads)) {}
+    ~PixelMemoryThreads() { setPixelMemoryThreads(before); }
+    PixelMemoryThreads(const PixelMemoryThreads&) = delete;
+    PixelMemoryThreads& operator=(const PixelMemoryThreads&) = delete;
+    int before;
+};
 
 // Buffers of fewer bytes come from the heap, on every system.
 inline constexpr std::size_t kFromHeapBelow = std::size_t{256} << 10;

@@ -7,6 +7,7 @@
 
 #include "image/unreadable_image.h"
 #include "synth/colour_keys.h"
+#include "platform/pixel_memory.h"
 #include "platform/work_threads.h"
 
 namespace {
@@ -95,6 +96,11 @@ namespace {
 // Tile A, tile B and the three mask layers: a grid each, of the tile size.
 constexpr std::size_t kPlanes = 2 + MaskStack::kLayers;
 
+// The pixels of the planes one thread fills: a pass over memory, a fraction of a nanosecond a
+// pixel. A helper that has to be woken or started for it took longer than a million pixels'
+// fill on a virtual machine, and the step waits for the last one back.
+constexpr std::int64_t kFillPixelsPerThread = std::int64_t{1} << 20;
+
 // The job's generated mask `layer` as a picture of red, green, their mixes and black, as if
 // drawn; nothing without memory for it.
 std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, int W, int H)
@@ -110,6 +116,7 @@ std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, int W, int 
 Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, std::optional<SourcePart> refused,
                               const SharedImages* decoded = nullptr)
 {
+    const PixelMemoryThreads madeOn(threads);  // the grids are made and filled on that many
     const std::vector<std::string> paths = twoTerrainPaths(job);
     // The images: the files, then any generated masks after them, in the masks' places.
     const std::size_t files = job.generatedMasks ? (job.isometric != 0 ? 5 : 4) : paths.size();
@@ -159,8 +166,12 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
         s.thereA.resize(static_cast<std::size_t>(s.W) * s.H);
         s.thereB.resize(static_cast<std::size_t>(s.W) * s.H);
     };
+    // A square job's third mask layer is read by no tile: where the images go into grids it is
+    // left empty, as nothing else looks at it there.
+    const auto unused = [&](std::size_t plane) { return plane == 4 && job.isometric == 0 && kept == SourceImages::intoGrids; };
     const auto makeMasks = [&] {
-        for (std::size_t plane = 2; plane < kPlanes; ++plane) makeGrid(plane);
+        for (std::size_t plane = 2; plane < kPlanes; ++plane)
+            if (!unused(plane)) makeGrid(plane);
     };
     const auto took = [&](SourcePart part, auto make) {
         try {
@@ -186,9 +197,12 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     // Fill: bands of rows of every plane side by side; a mask layer without a file is cleared.
     // Tiles A and B also say where they have something, read before their pixels become colours.
     // Ten or more tasks for the five planes, so that few threads share them evenly too.
-    const int bands = std::max(2, threads / 2);
-    runInParallel(kPlanes * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
+    const std::int64_t pixels = static_cast<std::int64_t>(kPlanes) * s.W * s.H;
+    const int fillThreads = static_cast<int>(std::clamp<std::int64_t>(pixels / kFillPixelsPerThread, 1, std::max(threads, 1)));
+    const int bands = std::max(2, fillThreads / 2);
+    runInParallel(kPlanes * static_cast<std::size_t>(bands), fillThreads, [&](std::size_t task) {
         const std::size_t plane = task / static_cast<std::size_t>(bands);
+        if (unused(plane)) return;
         const int band = static_cast<int>(task % static_cast<std::size_t>(bands));
         for (int y = s.H * band / bands; y < s.H * (band + 1) / bands; ++y) {
             if (plane < 2) {

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/pixel_memory.h"
 #include "platform/work_threads.h"
 #include "synth/blend.h"
 #include "synth/colour_keys.h"
@@ -244,6 +245,7 @@ void composeSquareOnce(TileBands& bands, int threads)
     const Sources& s = *bands.sources;
     const std::size_t bytes = kSquareRecipe.size() * sizeof(std::uint32_t) * static_cast<std::size_t>(s.W) * s.H;
     if (bands.job.isometric != 0 || bands.withAlpha || s.W != s.H || bytes > kComposedOnceBytes) return;
+    const PixelMemoryThreads madeOn(threads);  // the three tiles are made side by side
     auto composed = std::make_shared<std::array<Sprite, 3>>();
     std::array<bool, 3> made{};
     const TileInputs in = tileInputs(bands.job, s);

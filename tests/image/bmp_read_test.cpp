@@ -307,3 +307,102 @@ TEST(BmpRead, TwentyFourBitRowsOfEveryWidthReadAndWriteTheirBytes)
         }
     }
 }
+
+namespace {
+
+// Reads the bytes of `file` from `from` on, as a file's reader does: all that is asked unless
+// the bytes end first.
+FileBytesReader readerOf(const std::vector<std::uint8_t>& file, std::size_t from)
+{
+    return [&file, at = from](std::uint8_t* to, std::size_t count) mutable {
+        const std::size_t n = std::min(count, file.size() - at);
+        std::copy_n(file.data() + at, n, to);
+        at += n;
+        return n;
+    };
+}
+
+std::optional<DecodedImage> inPieces(const std::vector<std::uint8_t>& file, std::size_t size, std::size_t first)
+{
+    first = std::min(first, file.size());
+    return decodeBmpInPieces(size, std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(first)),
+                             readerOf(file, first));
+}
+
+}  // namespace
+
+// Files of every uncompressed kind, big enough that their rows come in pieces after the first,
+// with first pieces that end in the headers, inside a row, on a row's end and past the rows:
+// the same pixels as the whole file decoded at once, and nothing when the file ends early.
+TEST(BmpRead, FilesReadInPiecesDecodeAsWholeFiles)
+{
+    const auto value = [](int x, int row) { return static_cast<std::uint32_t>(x * 2654435761u ^ row * 40503u); };
+    const auto spec = [&](int width, int height, int bits) {
+        Spec s{.width = width, .height = height, .bitsPerPixel = static_cast<std::uint16_t>(bits)};
+        if (bits <= 8) {
+            for (std::uint32_t i = 0; i < (1u << bits); ++i) s.palette.push_back((i * 0x010305u) & 0xFFFFFF);
+            s.pixelData = rows(width, height < 0 ? -height : height, bits, [&](int x, int row) { return value(x, row) % (1u << bits); });
+        } else {
+            s.pixelData = rows(width, height < 0 ? -height : height, bits, value);
+        }
+        return s;
+    };
+    Spec gap = spec(300, 40, 24);
+    gap.pixelData.insert(gap.pixelData.begin(), 5000, 0xEE);  // a gap between the headers and the pixels,
+    gap.pixelOffset = 54 + 5000;                               // read past
+    Spec masked = spec(200, 30, 32);
+    masked.compression = kBitfields;
+    masked.masks = {0x0000FF00, 0x00FF0000, 0xFF000000};
+    Spec rle = paletted(8, kRle8);
+    rle.width = 4;
+    rle.height = 1000;
+    for (int row = 0; row < 1000; ++row) rle.pixelData.insert(rle.pixelData.end(), {2, 1, 2, static_cast<std::uint8_t>(row % 5), 0, 0});
+    rle.pixelData.insert(rle.pixelData.end(), {0, 1});
+    const struct {
+        const char* name;
+        Spec spec;
+    } cases[] = {
+        {"24 bits, bottom-up", spec(333, 70, 24)},
+        {"24 bits, top-down", spec(333, -70, 24)},
+        {"24 bits, rows longer than the first piece", spec(3000, 5, 24)},
+        {"32 bits with masks", masked},
+        {"16 bits", spec(501, 40, 16)},
+        {"8 bits", spec(777, 30, 8)},
+        {"4 bits", spec(999, 30, 4)},
+        {"1 bit", spec(2001, 40, 1)},
+        {"a gap before the pixels", gap},
+        {"run lengths, read whole", rle},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> file = build(c.spec);
+        const std::optional<DecodedImage> whole = decodeBmp(file.data(), file.size());
+        ASSERT_TRUE(whole) << c.name;
+        ASSERT_GT(file.size(), kBmpHeadBytes + 1001) << c.name;
+        for (const std::size_t first : {std::size_t{100}, kBmpHeadBytes, kBmpHeadBytes + 1001, file.size() - 7, file.size()}) {
+            const std::optional<DecodedImage> read = inPieces(file, file.size(), first);
+            ASSERT_TRUE(read) << c.name << ", first piece " << first;
+            EXPECT_EQ(read->width, whole->width) << c.name;
+            EXPECT_EQ(read->height, whole->height) << c.name;
+            EXPECT_TRUE(read->pixels == whole->pixels) << c.name << ", first piece " << first;
+            // A file that ends before the size it had when opened (cut meanwhile) gives nothing.
+            const std::vector<std::uint8_t> cut(file.begin(), file.end() - 3);
+            EXPECT_FALSE(inPieces(cut, file.size(), first)) << c.name << ", cut, first piece " << first;
+        }
+    }
+}
+
+// A file whose headers promise more rows than its size holds is refused before any row is read.
+TEST(BmpRead, PiecesOfAFileTooShortForItsRowsAreRefused)
+{
+    Spec s{.width = 1000, .height = 10};
+    s.pixelData = rows(1000, 10, 24, [](int x, int) { return static_cast<std::uint32_t>(x); });
+    std::vector<std::uint8_t> file = build(s);
+    file.resize(file.size() - 1);
+    std::size_t asked = 0;
+    const FileBytesReader counting = [&](std::uint8_t*, std::size_t count) {
+        asked += count;
+        return std::size_t{0};
+    };
+    EXPECT_FALSE(decodeBmpInPieces(file.size(), std::vector<std::uint8_t>(file.begin(), file.begin() + kBmpHeadBytes), counting));
+    EXPECT_EQ(asked, 0u);
+}

@@ -4,6 +4,7 @@
 
 #include "image/bmp_write.h"
 #include "image/drawing_area.h"
+#include "image/png_write.h"
 #include "image/sprites.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/picture_compare.h"
@@ -79,6 +80,37 @@ TEST(Sprites, SavedFileLoadsBackWithTheSamePixels)
     EXPECT_TRUE(samePicture(picture, SpritePicture(*loaded), "saved-f"));
     EXPECT_FALSE(SaveSpriteBmp(*loaded, "no-such-folder/f.bmp"));
     EXPECT_FALSE(SaveSpriteBmp(Sprite{}, "zero.bmp"));
+}
+
+// Files longer than the piece a file is first read in: a BMP's rows decoded as the rest comes,
+// a PNG read whole after its first piece. Both load the pixels they were written with.
+TEST(Sprites, FilesLongerThanTheirFirstPieceLoadWhole)
+{
+    TempDir dir;
+    const int W = 300, H = 100;
+    Sprite noise{W, H, {}};
+    noise.pixels.resize(static_cast<std::size_t>(W) * H);
+    std::uint32_t state = 12345;
+    for (std::uint32_t& pixel : noise.pixels) pixel = (state = state * 1664525u + 1013904223u) >> 8;
+    ASSERT_TRUE(SaveSpriteBmp(noise, "noise.bmp"));
+    std::vector<std::uint8_t> png;
+    const auto rows = [&](int first, int count, std::uint32_t* to) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count) * W; ++i)
+            to[i] = 0xFF000000u | noise.pixels[static_cast<std::size_t>(first) * W + i];
+    };
+    ASSERT_TRUE(writePng(W, H, rows, [&](const std::uint8_t* piece, std::size_t count) {
+        png.insert(png.end(), piece, piece + count);
+        return true;
+    }));
+    ASSERT_TRUE(writeFileBytes("noise.png", png));
+    for (const char* name : {"noise.bmp", "noise.png"}) {
+        ASSERT_GT(fixtures::readFile(name).size(), std::size_t{64} << 10) << name;
+        const std::optional<Sprite> loaded = LoadSpriteImage(name);
+        ASSERT_TRUE(loaded) << name;
+        EXPECT_EQ(loaded->width, W) << name;
+        EXPECT_EQ(loaded->height, H) << name;
+        EXPECT_TRUE(loaded->pixels == noise.pixels) << name;
+    }
 }
 
 TEST(Sprites, PixelAccessNeverLeavesTheImage)

@@ -102,3 +102,49 @@ TEST(FileIo, ANewFileNeverReplacesAnything)
 }
 
 }  // namespace
+
+namespace {
+
+// A file read in pieces gives its bytes in order and its size when opened: pieces of any size,
+// the last one short; a file that grows meanwhile is read to that size only. Nothing is handed
+// over for a file that is missing, a folder, empty or over the limit.
+TEST(FileIo, AFileReadInPiecesGivesItsBytesUpToItsSize)
+{
+    fixtures::TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i) bytes.push_back(static_cast<char>(i * 7 + i / 256));
+    fixtures::writeFile("file.bin", bytes);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{999}, std::size_t{4096}, std::size_t{20000}}) {
+        std::string read;
+        std::size_t told = 0;
+        const bool used = readFileInPieces("file.bin", 10000, [&](std::size_t size, const FileBytesReader& next) {
+            told = size;
+            fixtures::writeFile("file.bin", bytes + "grown meanwhile");
+            std::vector<std::uint8_t> buffer(piece);
+            for (std::size_t n; (n = next(buffer.data(), piece)) > 0;) {
+                read.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+                EXPECT_TRUE(n == piece || read.size() == bytes.size()) << "a short piece before the end, pieces of " << piece;
+            }
+            return true;
+        });
+        EXPECT_TRUE(used);
+        EXPECT_EQ(told, bytes.size());
+        EXPECT_EQ(read, bytes) << "pieces of " << piece;
+        fixtures::writeFile("file.bin", bytes);
+    }
+    EXPECT_FALSE(readFileInPieces("file.bin", 10000, [](std::size_t, const FileBytesReader&) { return false; }))
+        << "what use gives";
+    fixtures::writeFile("empty.bin", "");
+    fs::create_directory("folder");
+    const struct {
+        const char* path;
+        std::int64_t limit;
+    } refused[] = {{"missing.bin", 100}, {"folder", 100}, {"empty.bin", 100}, {"file.bin", 9999}};
+    for (const auto& r : refused) {
+        bool called = false;
+        EXPECT_FALSE(readFileInPieces(r.path, r.limit, [&](std::size_t, const FileBytesReader&) { return called = true; })) << r.path;
+        EXPECT_FALSE(called) << r.path;
+    }
+}
+
+}  // namespace

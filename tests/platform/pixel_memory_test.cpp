@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -80,40 +84,106 @@ TEST(PixelMemory, AFreedBuffersSpaceIsHandedOutAgain)
 }
 
 // Buffers made and freed in any order never share a byte: each keeps the pattern written into
-// it while others come and go, holes are joined and cut again, on several chunks.
+// it while others come and go, holes are joined and cut again, on several chunks; buffers of a
+// few MiB alone, and mixed with bigger ones, from chunks of both sizes of page as the choice
+// between them changes.
 TEST(PixelMemory, BuffersMadeAndFreedInAnyOrderNeverOverlap)
 {
-    struct Live {
-        unsigned char* memory;
-        std::size_t bytes;
-        unsigned char mark;
-    };
-    std::vector<Live> live;
-    std::uint32_t state = 12345;
-    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
-    const auto intact = [](const Live& b) {
-        for (const std::size_t at : {std::size_t{0}, b.bytes / 2, b.bytes - 1})
-            if (b.memory[at] != b.mark) return false;
-        return true;
-    };
-    for (int step = 0; step < 400; ++step) {
-        if (!live.empty() && (next() % 5 < 2 || live.size() > 24)) {
-            const std::size_t k = next() % live.size();
-            ASSERT_TRUE(intact(live[k])) << "step " << step;
-            freePixelMemory(live[k].memory, live[k].bytes);
-            live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
-            continue;
+    for (const std::size_t spread : {std::size_t{3} << 20, std::size_t{10} << 20}) {
+        setPixelMemoryThreads(spread > (std::size_t{3} << 20) ? 8 : 1);
+        struct Live {
+            unsigned char* memory;
+            std::size_t bytes;
+            unsigned char mark;
+        };
+        std::vector<Live> live;
+        std::uint32_t state = 12345;
+        const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+        const auto intact = [](const Live& b) {
+            for (const std::size_t at : {std::size_t{0}, b.bytes / 2, b.bytes - 1})
+                if (b.memory[at] != b.mark) return false;
+            return true;
+        };
+        for (int step = 0; step < 400; ++step) {
+            if (!live.empty() && (next() % 5 < 2 || live.size() > 24)) {
+                const std::size_t k = next() % live.size();
+                ASSERT_TRUE(intact(live[k])) << "step " << step;
+                freePixelMemory(live[k].memory, live[k].bytes);
+                live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
+                continue;
+            }
+            if (step % 50 == 0) setPixelMemoryThreads(static_cast<int>(next() % 4));  // the choice changes as buffers live
+        const std::size_t bytes = (std::size_t{256} << 10) + next() % spread;
+            auto* memory = static_cast<unsigned char*>(allocatePixelMemory(bytes));
+            for (const Live& b : live)
+                ASSERT_TRUE(memory + bytes <= b.memory || b.memory + b.bytes <= memory) << "step " << step;
+            const auto mark = static_cast<unsigned char>(step);
+            std::memset(memory, mark, bytes);
+            live.push_back({memory, bytes, mark});
+            for (const Live& b : live) ASSERT_TRUE(intact(b)) << "step " << step;
         }
-        const std::size_t bytes = (std::size_t{256} << 10) + next() % (std::size_t{3} << 20);
-        auto* memory = static_cast<unsigned char*>(allocatePixelMemory(bytes));
-        for (const Live& b : live)
-            ASSERT_TRUE(memory + bytes <= b.memory || b.memory + b.bytes <= memory) << "step " << step;
-        const auto mark = static_cast<unsigned char>(step);
-        std::memset(memory, mark, bytes);
-        live.push_back({memory, bytes, mark});
-        for (const Live& b : live) ASSERT_TRUE(intact(b)) << "step " << step;
+        for (const Live& b : live) freePixelMemory(b.memory, b.bytes);
     }
-    for (const Live& b : live) freePixelMemory(b.memory, b.bytes);
+    setPixelMemoryThreads(1);
 }
 
 }  // namespace
+
+#if defined(__linux__)
+namespace {
+
+// Whether the kernel may back the mapping that holds `address` with 2 MiB pages (smaps'
+// THPeligible); nothing when the mapping is not found.
+std::optional<bool> mayHaveHugePages(const void* address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        if (fields >> std::hex >> from >> dash >> to && dash == '-') {
+            inside = from <= at && at < to;
+            continue;
+        }
+        if (inside && line.rfind("THPeligible:", 0) == 0) return line.find('1') != std::string::npos;
+    }
+    return std::nullopt;
+}
+
+// In a run on three or more threads, buffers under 4 MiB are kept to 4 KiB pages and bigger ones
+// offered 2 MiB pages (where the system gives them at all); on one or two threads every buffer
+// is. Buffers made under one choice are freed whole under the other.
+TEST(PixelMemory, BuffersOfAFewMiBTakeSmallPagesOnlyOnManyThreads)
+{
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    void* probe = allocatePixelMemory(8 * kMiB);
+    const std::optional<bool> systemGivesThem = mayHaveHugePages(probe);
+    freePixelMemory(probe, 8 * kMiB);
+    ASSERT_TRUE(systemGivesThem);
+    if (!*systemGivesThem) GTEST_SKIP() << "this system gives no 2 MiB pages";
+    const std::size_t sizes[] = {kMiB, 3 * kMiB + kMiB / 2, 4 * kMiB, 8 * kMiB, 20 * kMiB};
+    std::vector<std::pair<void*, std::size_t>> kept;
+    for (const int threads : {1, 2, 3, 15}) {
+        const PixelMemoryThreads madeOn(threads);
+        for (const std::size_t bytes : sizes) {
+            void* memory = allocatePixelMemory(bytes);
+            std::memset(memory, threads, bytes);
+            const bool huge = bytes >= 4 * kMiB || threads < 3;
+            EXPECT_EQ(mayHaveHugePages(memory), std::optional<bool>(huge)) << bytes << " bytes, " << threads << " threads";
+            kept.emplace_back(memory, bytes);
+        }
+    }
+    // The number before is back once a setting goes.
+    EXPECT_EQ(setPixelMemoryThreads(1), 1);
+    for (const auto& [memory, bytes] : kept) freePixelMemory(memory, bytes);
+    // Freed into the chunks they came from: the space is handed out again from there.
+    const PixelMemoryThreads madeOn(15);
+    void* again = allocatePixelMemory(kMiB);
+    EXPECT_EQ(mayHaveHugePages(again), std::optional<bool>(false));
+    freePixelMemory(again, kMiB);
+}
+
+}  // namespace
+#endif

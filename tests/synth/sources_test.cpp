@@ -85,8 +85,14 @@ TEST(Sources, ImagesTurnedIntoGridsGiveTheSameGrids)
             EXPECT_EQ(turned->H, kept->H) << where;
             EXPECT_TRUE(turned->gridA.cells == kept->gridA.cells) << where;
             EXPECT_TRUE(turned->gridB.cells == kept->gridB.cells) << where;
-            for (int layer = 0; layer < MaskStack::kLayers; ++layer)
+            for (int layer = 0; layer < MaskStack::kLayers; ++layer) {
+                // A square job's third layer, which no tile reads, is left empty.
+                if (layer == 2 && c.job.isometric == 0) {
+                    EXPECT_TRUE(turned->maskStack.layers[layer].cells.empty()) << where;
+                    continue;
+                }
                 EXPECT_TRUE(turned->maskStack.layers[layer].cells == kept->maskStack.layers[layer].cells) << where << ", mask " << layer;
+            }
             EXPECT_TRUE(turned->thereA == kept->thereA) << where;
             EXPECT_TRUE(turned->thereB == kept->thereB) << where;
             EXPECT_FALSE(SpriteExists(turned->tileA) || SpriteExists(turned->tileB) || SpriteExists(turned->maskSprite[0])) << where;
