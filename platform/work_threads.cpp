@@ -287,5 +287,7 @@ int threadsForWork(std::size_t units, std::size_t perThread, int most)
 
 int hardwareThreads()
 {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Asked once: the C++ library reads it from a system file at every call.
+    static const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return threads;
 }
