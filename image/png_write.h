@@ -20,6 +20,13 @@ inline constexpr std::int64_t kMaxPngWritePixels = std::int64_t{1} << 28;
 // Takes the next piece of the file; false stops the writing.
 using PngSink = FilePieceSink;
 
+// The writer makes the chunks and the zlib stream's framing itself around zlib's deflate, so
+// that one image's deflate can run on several cores: each part ends with a sync flush on a byte
+// boundary, the next part's blocks follow it, and the parts' Adler-32 sums are combined into the
+// stream's. A deflate that writes only whole streams, each ending in a final block, could not
+// be chained so without decoding its output; zlib's can (bench/README.md has the measurements
+// behind this choice and the level).
+//
 // How the image data's deflate stream is split: into parts of partBytes bytes of scanlines
 // (the last may be shorter), each deflated on its own, so that up to `threads` threads (the
 // caller's among them, the others only ones that are free: runOnFreeThreads) deflate one
