@@ -525,23 +525,35 @@ void toSamples(const std::uint32_t* in, std::size_t width, std::size_t samples, 
     }
 }
 
+// Scanline bytes [from, from + count) into `to`, each scanline a filter byte and then rowBytes
+// bytes of the row: the filter byte where a scanline starts, and for each stretch of a row
+// within the range, samples(row, first, n, at) making its bytes first to first + n at `at`.
+template <typename Samples>
+void makeScanlines(std::size_t from, std::size_t count, std::size_t rowBytes, std::uint8_t filter, std::uint8_t* to,
+                   const Samples& samples)
+{
+    const std::size_t line = 1 + rowBytes;
+    for (std::size_t at = from, end = from + count; at < end;) {
+        const std::size_t row = at / line, column = at % line;
+        if (column == 0) {
+            *to++ = filter;
+            ++at;
+            continue;
+        }
+        const std::size_t n = std::min(line - column, end - at);
+        samples(row, column - 1, n, to);
+        to += n, at += n;
+    }
+}
+
 // An indexed image's scanlines straight from the first pass's indices, through a run's remap
 // when it has one: each part's bytes are made where it is deflated.
 void writeIndexedData(const std::uint8_t* indices, std::size_t width, const IndexRemap& remap, ImageData& data)
 {
-    const std::size_t line = width + 1;
     const ScanlineBytes bytes = [&](std::size_t from, std::size_t count, Buffer& scratch) {
         scratch.reserve(count);
-        std::uint8_t* to = scratch.bytes.get();
-        for (std::size_t at = from, end = from + count; at < end;) {
-            const std::size_t row = at / line, column = at % line;
-            if (column == 0) {
-                *to++ = 0;  // filter byte
-                ++at;
-                continue;
-            }
-            const std::size_t n = std::min(line - column, end - at);
-            const std::uint8_t* in = indices + row * width + column - 1;
+        makeScanlines(from, count, width, 0, scratch.bytes.get(), [&](std::size_t row, std::size_t first, std::size_t n, std::uint8_t* to) {
+            const std::uint8_t* in = indices + row * width + first;
             const std::vector<std::uint8_t>* toImage =
                 remap.remap.empty() ? nullptr : &remap.remap[row / static_cast<std::size_t>(remap.runRows)];
             if (!toImage || toImage->empty()) {
@@ -550,8 +562,7 @@ void writeIndexedData(const std::uint8_t* indices, std::size_t width, const Inde
                 const std::uint8_t* map = toImage->data();
                 for (std::size_t i = 0; i < n; ++i) to[i] = map[in[i]];
             }
-            to += n, at += n;
-        }
+        });
         return scratch.bytes.get();
     };
     while (data.done < data.total && data.chunks.ok) data.deflateGroup(data.nextGroup(), bytes);
@@ -609,20 +620,12 @@ void writeRowsByBands(const Bands& bands, const PngRows& rows, std::size_t sampl
     std::size_t rawFirst = 0, asked = 0;
     const ScanlineBytes filtered = [&](std::size_t from, std::size_t count, Buffer& scratch) {
         scratch.reserve(count);
-        std::uint8_t* to = scratch.bytes.get();
-        for (std::size_t at = from, end = from + count; at < end;) {
-            const std::size_t row = at / line, column = at % line;
-            if (column == 0) {
-                *to++ = kManyColourFilter;
-                ++at;
-                continue;
-            }
-            const std::size_t n = std::min(line - column, end - at);
-            const std::uint8_t* samplesOf = raw.bytes.get() + (row - rawFirst) * rowBytes;
-            const std::uint8_t* above = row == 0 ? zero.data() : samplesOf - rowBytes;
-            averageFilter(samplesOf, above, column - 1, column - 1 + n, samples, to);
-            to += n, at += n;
-        }
+        makeScanlines(from, count, rowBytes, kManyColourFilter, scratch.bytes.get(),
+                      [&](std::size_t row, std::size_t first, std::size_t n, std::uint8_t* to) {
+                          const std::uint8_t* samplesOf = raw.bytes.get() + (row - rawFirst) * rowBytes;
+                          const std::uint8_t* above = row == 0 ? zero.data() : samplesOf - rowBytes;
+                          averageFilter(samplesOf, above, first, first + n, samples, to);
+                      });
         return scratch.bytes.get();
     };
     while (data.done < data.total && data.chunks.ok) {
