@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 // Windows gives large pages only to accounts holding a privilege that artists' accounts lack:
 // big buffers are plain committed mappings of their own, small ones come from the heap.
 void* allocatePixelMemory(std::size_t bytes)
@@ -19,4 +21,11 @@ void freePixelMemory(void* memory, std::size_t bytes)
         ::operator delete(memory);
     else
         VirtualFree(memory, 0, MEM_RELEASE);
+}
+
+// The system chooses the pages here: the number is only kept, for the caller to put back.
+int setPixelMemoryThreads(int threads)
+{
+    static std::atomic<int> kept{1};
+    return kept.exchange(threads, std::memory_order_relaxed);
 }
