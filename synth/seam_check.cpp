@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "synth/corner_cells.h"
+#include "synth/corner_map.h"
 #include "synth/terrain_levels.h"
 #include "synth/transition_set.h"
 
@@ -233,6 +234,17 @@ std::string cellsNamed(int a, int b)
     return full(a) + " and " + full(b);
 }
 
+// Level k's two-terrain cell as a set of many terrains names it (`--cells` files, the atlas):
+// its corners' terrains from 0, top-left, top-right, bottom-right, bottom-left, tile A's
+// corners terrain k - 1 and tile B's terrain k.
+std::string setCellName(int level, int cell)
+{
+    const CellCorners c = cornersOfAtlasCell(2, cell);
+    std::string name;
+    for (const int corner : {c.topLeft, c.topRight, c.bottomRight, c.bottomLeft}) name += std::to_string(level - 1 + corner);
+    return name;
+}
+
 // What made a cell's edge: its mask; a diagonal's, the mask of its tile with that B corner.
 std::string madeBy(const JobSpec& job, int cell, Edge edge)
 {
@@ -271,8 +283,10 @@ int unavoidableMismatches(const JobSpec& job)
 
 namespace {
 
-// seamWarning with the job's edge pixels already found: every level of a set shares them.
-std::string seamWarningAlong(const JobSpec& job, const Sources& sources, const EdgePixels& edges)
+// seamWarning with the job's edge pixels already found: every level of a set shares them. A
+// level of a set of many terrains (1 to N - 1; 0 for a job of two) names the set's cells, not
+// the two-terrain tiles it never writes.
+std::string seamWarningAlong(const JobSpec& job, const Sources& sources, const EdgePixels& edges, int level = 0)
 {
     const CellEdgeOrigins origins = cellEdgeOrigins(job, sources, edges);
     const std::vector<Seam> all = seamsOf(origins);
@@ -282,7 +296,9 @@ std::string seamWarningAlong(const JobSpec& job, const Sources& sources, const E
     const Edge mine = seam.south ? south : east, theirs = seam.south ? north : west;
     const std::string edge = seam.south ? "south" : "east";
     const std::string one = madeBy(job, seam.cell, mine), other = madeBy(job, seam.neighbour, theirs);
-    const std::string cells = " (" + cellsNamed(seam.cell, seam.neighbour) + ")";
+    const std::string cells = level == 0 ? " (" + cellsNamed(seam.cell, seam.neighbour) + ")"
+                                         : " (cells " + setCellName(level, seam.cell) + " and " +
+                                               setCellName(level, seam.neighbour) + ")";
     const Reading a = readEdge(cellSide(origins, seam)), b = readEdge(neighbourSide(origins, seam));
     if (a.changes == 1 && b.changes == 1 && a.first == b.first) {
         // Both cross once the same way: how far apart, toward which corner.
@@ -315,9 +331,11 @@ std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sourc
     for (std::size_t k = 0; k < levels.size(); ++k) {
         // A terrain that takes the masks below it repeats their check.
         if (k > 0 && !job.upperTerrains[k - 1].ownMasks) continue;
-        const std::string warning = levels[k]->W == levels.front()->W && levels[k]->H == levels.front()->H
-                                        ? seamWarningAlong(levelJob(job, static_cast<int>(k) + 1), *levels[k], edges)
-                                        : seamWarning(levelJob(job, static_cast<int>(k) + 1), *levels[k]);
+        const int level = static_cast<int>(k) + 1;
+        const JobSpec two = levelJob(job, level);
+        const bool sameSize = levels[k]->W == levels.front()->W && levels[k]->H == levels.front()->H;
+        const std::string warning = sameSize ? seamWarningAlong(two, *levels[k], edges, level)
+                                             : seamWarningAlong(two, *levels[k], jobEdgePixels(two, *levels[k]), level);
         if (warning.empty()) continue;
         all += (all.empty() ? "" : "; ") + ("terrain " + std::to_string(k + 2) + " masks: " + warning);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -106,6 +107,9 @@ TEST(TerrainBatch, CheckNamesTheTerrainWhoseMasksDoNotJoin)
     EXPECT_EQ(striped.status, 1);
     EXPECT_EQ(striped.out.rfind("terrain 3 masks: tiles do not join: ", 0), 0u) << striped.out;
     EXPECT_EQ(striped.out.find("terrain 2"), std::string::npos) << striped.out;
+    // It names the set's cells by their corners' terrains, as --cells names their files (terrain 3
+    // over terrain 2 is 2 over 1 counted from 0), not the two-terrain tiles the set never writes.
+    EXPECT_TRUE(std::regex_search(striped.out, std::regex(R"(\(cells [12]{4} and [12]{4}\)\n$)"))) << striped.out;
 
     writeThreeTerrainJob("{ generate = \"straight\" }");
     const ProgramRun straight = batch({"--check", "job3.quilt.toml"});
