@@ -38,7 +38,7 @@ inline constexpr const char* kProgramUsage =
     "  G, S          show or hide the map's grid, the marks where tiles do not join\n"
     "  left button   paint the current terrain at the nearest cell corner (drag: all along)\n"
     "  right button  paint the bottom terrain likewise\n"
-    "  Shift+1..8    choose the terrain the left button paints\n"
+    "  Shift+1..8    choose the terrain the left button paints (Shift+1: the bottom one)\n"
     "  R             the fixed sample map again\n"
     "  Ctrl+S        save the painted map (map.tmx, its atlas and tileset) into the first free\n"
     "                output folder\n";
