@@ -184,6 +184,36 @@ view_reference() {
   convert -size "${w}x$h" xc:'#444444' \( "$canvas" "${scale[@]}" \) -geometry "$sx$sy" -composite -depth 8 -type TrueColor "$out"
 }
 
+# open_at_one_to_one FOLDER JOB CANVAS LEFT TOP WHAT: starts the program on JOB in FOLDER, sets
+# window to its preview, which must show CANVAS at 1:1 (its top-left canvas point at LEFT, TOP)
+# within 5 s, and gives it the focus.
+open_at_one_to_one() {
+  start_program "$1" "$2"
+  window=$(window_id "$PREVIEW_TITLE")
+  view_reference "$3" 1 1 "$4" "$5" 1000 700 "$WORK/one.png"
+  expect_picture 5 "$window" "$WORK/one.png" "$6"
+  focus "$window"
+}
+
+# zoom_fit_resize WINDOW CANVAS LEFT TOP SECONDS: in a window of 1000 x 700 at 1:1 over CANVAS
+# (its top-left canvas point at LEFT, TOP), + shows 2x about the window's centre, 0 fits a canvas
+# wider than the window at 1/2, centred, and a resize to 1500 x 1050 shows more at that scale;
+# each screenshot within SECONDS. Sets fx and fy, where the fitted canvas's corner lies.
+zoom_fit_resize() {
+  local window=$1 canvas=$2 left=$3 top=$4 seconds=$5 cw ch
+  read -r cw ch < <(identify -format '%w %h\n' "$canvas")
+  tap plus
+  view_reference "$canvas" 2 1 $((500 - 2 * (500 - left))) $((350 - 2 * (350 - top))) 1000 700 "$WORK/two.png"
+  expect_picture "$seconds" "$window" "$WORK/two.png" "+: 2x about the window's centre"
+  tap 0
+  fx=$(( (1000 - (cw + 1) / 2) / 2 )) fy=$(( (700 - (ch + 1) / 2) / 2 ))
+  view_reference "$canvas" 1 2 "$fx" "$fy" 1000 700 "$WORK/fit.png"
+  expect_picture "$seconds" "$window" "$WORK/fit.png" "0: fitted at 1/2" "$HALF_LEVEL_FUZZ"
+  xdotool windowsize --sync "$window" 1500 1050
+  view_reference "$canvas" 1 2 "$fx" "$fy" 1500 1050 "$WORK/fit-large.png"
+  expect_picture "$seconds" "$window" "$WORK/fit-large.png" "resized to 1500 x 1050: the same scale, more shown" "$HALF_LEVEL_FUZZ"
+}
+
 # square_cells_differ CANVAS X Y W H TILED: how many pixels differ between Tiled's render TILED of a
 # 16 x 16 square map (cell (c, r) at (c W, r H)) and the picture CANVAS, whose cell (c, r) has its
 # top-left pixel at (X + c (W - 1), Y + r (H - 1)), each cell's outer pixels shared with its
@@ -214,6 +244,13 @@ start_tiled_renderer() {
 # render_tmx MAP PICTURE: Tiled's picture of a map file; fails the test with the renderer's words.
 render_tmx() {
   tmxrasterizer "$1" "$2" >"$WORK/tiled.log" 2>&1 || { cat "$WORK/tiled.log" >&2; fail "tmxrasterizer failed on $1"; }
+}
+
+# render_map MAP PICTURE W H WHAT: render_tmx of a 16 x 16 map of W x H cells, and the test fails
+# (naming WHAT) unless the picture is 16 W x 16 H.
+render_map() {
+  render_tmx "$1" "$2"
+  [ "$(identify -format %wx%h "$2")" = "$((16 * $3))x$((16 * $4))" ] || fail "$5: a render of the wrong size"
 }
 
 # differing_pixels A B: how many pixels differ between two pictures of one size.

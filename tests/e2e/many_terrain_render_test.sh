@@ -14,9 +14,7 @@ for terrains in 3 4; do
     folder=$WORK/$shape-$terrains
     mkdir "$folder"
     "$TOOL" write "$folder" "$shape" "$terrains" "$W" "$H" || fail "$shape, $terrains terrains: the set was not written"
-    render_tmx "$folder/sample.tmx" "$folder/render.png"
-    [ "$(identify -format %wx%h "$folder/render.png")" = "$((16 * W))x$((16 * H))" ] ||
-      fail "$shape, $terrains terrains: a render of the wrong size"
+    render_map "$folder/sample.tmx" "$folder/render.png" "$W" "$H" "$shape, $terrains terrains"
     "$TOOL" check "$folder/render.png" "$shape" "$terrains" "$W" "$H" ||
       fail "$shape, $terrains terrains: Tiled's render does not show the sample map's corners"
     echo "$shape, $terrains terrains: every cell shows its corners"

@@ -46,10 +46,9 @@ for n in 3 4; do
     folder=$("$BATCH" --tiled "$jobfile") || fail "batch run failed on $jobfile"
     grep -q "<wangcolor name=\"grass\"" "$folder/tileset.tsx" || fail "$jobfile: tileset.tsx lacks its terrains"
     [ "$(grep -c '<wangcolor ' "$folder/tileset.tsx")" = "$n" ] || fail "$jobfile: tileset.tsx lacks $n terrains"
-    render_tmx "$folder/sample.tmx" "$WORK/tiled.png"
     read -r left top < <("$QF_TOOLS/render_frame" --canvas "$jobfile" "$WORK/canvas.bmp") || fail "render_frame failed on $jobfile"
     read -r mx my W H < <("$QF_TOOLS/sample_map_place" "$jobfile") || fail "sample_map_place failed on $jobfile"
-    [ "$(identify -format %wx%h "$WORK/tiled.png")" = "$((16 * W))x$((16 * H))" ] || fail "$jobfile: render of the wrong size"
+    render_map "$folder/sample.tmx" "$WORK/tiled.png" "$W" "$H" "$jobfile"
     x=$((mx - left)) y=$((my - top))
     if [ "${name%-*}" = square ]; then
       # Tiled puts cell (c, r) at (c W, r H), the preview at (x + c (W - 1), y + r (H - 1)).

@@ -42,11 +42,7 @@ paint_case() {
   }
   cp "$WORK/canvas.bmp" "$WORK/painted-0.bmp"
 
-  start_program "$examples" "$job"
-  window=$(window_id "$PREVIEW_TITLE")
-  view_reference "$WORK/canvas.bmp" 1 1 "$left" "$top" 1000 700 "$WORK/one.png"
-  expect_picture 5 "$window" "$WORK/one.png" "$job: opened at 1:1"
-  focus "$window"
+  open_at_one_to_one "$examples" "$job" "$WORK/canvas.bmp" "$left" "$top" "$job: opened at 1:1"
   tap plus
   tap 0
   fx=$(( (1000 - (cw + down - 1) / down) / 2 )) fy=$(( (700 - (ch + down - 1) / down) / 2 ))

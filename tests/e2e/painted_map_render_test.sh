@@ -33,8 +33,7 @@ paint() {
 # Isometric: the preview draws cell (0, 0) at (250, 4H + 16); Tiled at (15 W / 2, 0).
 for job in isometric-grass-sand.quilt.toml isometric-png-grass-sand.quilt.toml; do
   paint "$job"
-  render_tmx "$folder/map.tmx" "$WORK/iso.png"
-  [ "$(identify -format %wx%h "$WORK/iso.png")" = "$((16 * W))x$((16 * H))" ] || fail "$job: render of the wrong size"
+  render_map "$folder/map.tmx" "$WORK/iso.png" "$W" "$H" "$job"
   read -r diff size < <(window_diamond_differs "$WORK/preview.bmp" "$WORK/iso.png" "$W" "$H")
   [ "$diff" = 0 ] || fail "$job: the render differs from the preview's painted map in $diff pixels ($size compared)"
   echo "$job: Tiled's render of map.tmx equals the preview's painted map over $size pixels"
@@ -45,8 +44,7 @@ done
 # preview goes to its place in Tiled's grid, and the borders are left out of both pictures.
 job=square-grass-sand.quilt.toml
 paint "$job"
-render_tmx "$folder/map.tmx" "$WORK/square.png"
-[ "$(identify -format %wx%h "$WORK/square.png")" = "$((16 * W))x$((16 * H))" ] || fail "$job: render of the wrong size"
+render_map "$folder/map.tmx" "$WORK/square.png" "$W" "$H" "$job"
 diff=$(square_cells_differ "$WORK/preview.bmp" 20 "$((25 + 4 * (H - 1)))" "$W" "$H" "$WORK/square.png")
 [ "$diff" = 0 ] || fail "$job: the render differs from the preview's painted map inside its cells in $diff pixels"
 echo "$job: Tiled's render of map.tmx shows the preview's painted map in every cell"

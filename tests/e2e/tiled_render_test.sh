@@ -16,8 +16,7 @@ for job in isometric-grass-sand.txt isometric-png-grass-sand.txt; do
   folder=$("$BATCH" --tiled --preview "$WORK/preview.bmp" "$job") || fail "batch run failed on $job"
   W=$(attribute "$folder/tileset.tsx" tilewidth)
   H=$(attribute "$folder/tileset.tsx" tileheight)
-  render_tmx "$folder/sample.tmx" "$WORK/iso.png"
-  [ "$(identify -format %wx%h "$WORK/iso.png")" = "$((16 * W))x$((16 * H))" ] || fail "$job: render of the wrong size"
+  render_map "$folder/sample.tmx" "$WORK/iso.png" "$W" "$H" "$job"
   read -r diff size < <(window_diamond_differs "$WORK/preview.bmp" "$WORK/iso.png" "$W" "$H")
   [ "$diff" = 0 ] || fail "$job: the isometric render differs from the preview's sample map in $diff pixels ($size compared)"
   echo "$job: Tiled's render equals the preview's sample map over $size pixels"
@@ -27,8 +26,7 @@ done
 folder=$("$BATCH" --tiled square-grass-sand.txt) || fail "batch run failed"
 W=$(attribute "$folder/tileset.tsx" tilewidth)
 H=$(attribute "$folder/tileset.tsx" tileheight)
-render_tmx "$folder/sample.tmx" "$WORK/square.png"
-[ "$(identify -format %wx%h "$WORK/square.png")" = "$((16 * W))x$((16 * H))" ] || fail "square render of the wrong size"
+render_map "$folder/sample.tmx" "$WORK/square.png" "$W" "$H" "square"
 read -r -a gids <<<"$(sed -n '/<data/,/<\/data>/p' "$folder/sample.tmx" | grep -v data | tr ',\n' '  ')"
 [ ${#gids[@]} = 256 ] || fail "sample.tmx holds ${#gids[@]} cells"
 layout=()

@@ -8,29 +8,12 @@ start_xvfb
 examples=$(copy_examples)
 job=isometric-grass-sand.txt
 read -r left top < <(cd "$examples" && "$QF_TOOLS/render_frame" --canvas "$job" "$WORK/canvas.bmp" 2>/dev/null)
-read -r cw ch < <(identify -format '%w %h\n' "$WORK/canvas.bmp")
 [ "$left" -lt 0 ] || fail "the job's canvas does not reach left of x = 0 ($left)"
 
-start_program "$examples" "$job"
-window=$(window_id "$PREVIEW_TITLE")
-view_reference "$WORK/canvas.bmp" 1 1 "$left" "$top" 1000 700 "$WORK/one.png"
-expect_picture 5 "$window" "$WORK/one.png" "opened at 1:1"
-focus "$window"
+open_at_one_to_one "$examples" "$job" "$WORK/canvas.bmp" "$left" "$top" "opened at 1:1"
 
-# 2x about (500, 350): canvas point (500, 350) stays there.
-tap plus
-view_reference "$WORK/canvas.bmp" 2 1 $((500 - 2 * (500 - left))) $((350 - 2 * (350 - top))) 1000 700 "$WORK/two.png"
-expect_picture 5 "$window" "$WORK/two.png" "+: 2x"
-
-# The canvas is wider than the window, so it fits at 1/2, centred.
-tap 0
-fx=$(( (1000 - (cw + 1) / 2) / 2 )) fy=$(( (700 - (ch + 1) / 2) / 2 ))
-view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1000 700 "$WORK/fit.png"
-expect_picture 5 "$window" "$WORK/fit.png" "0: fitted at 1/2" "$HALF_LEVEL_FUZZ"
-
-xdotool windowsize --sync "$window" 1500 1050
-view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1500 1050 "$WORK/fit-large.png"
-expect_picture 5 "$window" "$WORK/fit-large.png" "resized to 1500 x 1050: the same scale, more shown" "$HALF_LEVEL_FUZZ"
+# 2x about (500, 350), then the canvas, wider than the window, fitted at 1/2 and the window resized.
+zoom_fit_resize "$window" "$WORK/canvas.bmp" "$left" "$top" 5
 
 # 1:1 about the centre of the larger window.
 tap 1

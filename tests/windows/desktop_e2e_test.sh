@@ -128,19 +128,9 @@ expect_same_picture isometric-png-grass-sand.txt "$window"
 # The view, against the Linux canvas (it reaches left of the window): + is 2x about the centre,
 # 0 fits at 1/2, a resize to 1500 x 1050 keeps that scale.
 read -r left top < <(cd "$LINUX_JOBS" && "$QF_TOOLS/render_frame" --canvas isometric-png-grass-sand.txt "$WORK/canvas.bmp" 2>/dev/null)
-read -r cw ch < <(identify -format '%w %h\n' "$WORK/canvas.bmp")
 xdotool windowactivate --sync "$window"
 sleep 0.8  # keys typed sooner after a focus change are lost
-tap plus
-view_reference "$WORK/canvas.bmp" 2 1 $((500 - 2 * (500 - left))) $((350 - 2 * (350 - top))) 1000 700 "$WORK/two.png"
-expect_picture 10 "$window" "$WORK/two.png" "+: the Linux canvas at 2x"
-tap 0
-fx=$(( (1000 - (cw + 1) / 2) / 2 )) fy=$(( (700 - (ch + 1) / 2) / 2 ))
-view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1000 700 "$WORK/fit.png"
-expect_picture 10 "$window" "$WORK/fit.png" "0: the Linux canvas fitted at 1/2" "$HALF_LEVEL_FUZZ"
-xdotool windowsize --sync "$window" 1500 1050
-view_reference "$WORK/canvas.bmp" 1 2 "$fx" "$fy" 1500 1050 "$WORK/fit-large.png"
-expect_picture 10 "$window" "$WORK/fit-large.png" "resized to 1500 x 1050 at 1/2" "$HALF_LEVEL_FUZZ"
+zoom_fit_resize "$window" "$WORK/canvas.bmp" "$left" "$top" 10  # against the Linux canvas
 # Painting at 1/2, against the Linux canvas painted at the same canvas pixels: a left click, a
 # short left drag, Shift+1 and a left click (the bottom terrain), a right click; then Ctrl+S
 # says where map.tmx went and R brings the fixed map back. Points are canvas picture pixels.
