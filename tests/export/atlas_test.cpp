@@ -31,11 +31,6 @@ constexpr Colour kNeitherKey = rgb(0, 0, 255);
 // keys and neither, without symmetry; with blend, mixing colours of many shares among them.
 fixtures::TileJob holedJob(int W, int H, bool isometric, std::int32_t rowShift, bool blend = false)
 {
-    const auto holed = [](Picture p, int step) {
-        for (std::size_t i = 0; i < p.pixels.size(); ++i)
-            if (i % static_cast<std::size_t>(step) == 1) p.pixels[i] = 0;
-        return p;
-    };
     const auto mask = [&](int layer) {
         return makePicture(W, H, [=](int x, int y) {
             const int v = (x * 3 + y * 5 + x * y + layer) % 7;
@@ -44,7 +39,8 @@ fixtures::TileJob holedJob(int W, int H, bool isometric, std::int32_t rowShift, 
             return v < 3 ? redKey : v < 6 ? greenKey : kNeitherKey;
         });
     };
-    return {.tileA = holed(synth_pictures::tileA(W, H), 7), .tileB = holed(synth_pictures::tileB(W, H), 5),
+    return {.tileA = synth_pictures::holed(synth_pictures::tileA(W, H), 7),
+            .tileB = synth_pictures::holed(synth_pictures::tileB(W, H), 5),
             .masks = {mask(0), mask(1), isometric ? mask(2) : Picture{}},
             .isometric = isometric, .rowShift = rowShift, .blend = blend};
 }
@@ -83,13 +79,7 @@ Picture plainAtlas(const LoadedJob& loaded, bool withAlpha)
     });
 }
 
-struct Mode {
-    const char* name;
-    int W, H;
-    bool isometric;
-    std::int32_t rowShift;
-    bool blend = false;
-};
+using Mode = synth_pictures::JobMode;
 constexpr Mode kModes[] = {{"square 16 x 16", 16, 16, false, 0},
                            {"square 17 x 17", 17, 17, false, 0},
                            {"isometric 32 x 16, row shift", 32, 16, true, 1},

@@ -26,12 +26,7 @@ using fixtures::makePicture;
 constexpr Colour kNeitherKey = rgb(0, 0, 255);
 constexpr std::uint32_t kFromA = pixelFromColour(kFromTileA), kFromB = pixelFromColour(kFromTileB);
 
-Picture holed(Picture p, int step)
-{
-    for (std::size_t i = 0; i < p.pixels.size(); ++i)
-        if (i % static_cast<std::size_t>(step) == 1) p.pixels[i] = 0;
-    return p;
-}
+using synth_pictures::holed;
 
 // Masks of both keys and neither, a different pattern for each seed; with blend, mixed colours.
 Picture patternMask(int W, int H, int seed, bool blend)
@@ -44,13 +39,7 @@ Picture patternMask(int W, int H, int seed, bool blend)
     });
 }
 
-struct Mode {
-    const char* name;
-    int W, H;
-    bool isometric;
-    std::int32_t rowShift;
-    bool blend = false;
-};
+using Mode = synth_pictures::JobMode;
 constexpr Mode kModes[] = {{"square 16 x 16", 16, 16, false, 0},
                            {"isometric 32 x 16, row shift", 32, 16, true, 1},
                            {"isometric 18 x 7", 18, 7, true, 0},

@@ -1,6 +1,9 @@
 #pragma once
 // Pictures for the synthesis tests: textured base tiles whose pixels tell where they came from,
-// and plain per-pixel references of the mirror, wrap and turn.
+// tiles with holes, and plain per-pixel references of the mirror, wrap and turn.
+#include <cstddef>
+#include <cstdint>
+
 #include "synth/colour_keys.h"
 #include "tests/support/fixtures.h"
 
@@ -15,6 +18,23 @@ inline Picture tileB(int w, int h)
 {
     return fixtures::makePicture(w, h, [](int x, int y) { return rgb(0, 255 - x * 16 - y, 200); });
 }
+// The picture with black holes (nothing there) at every pixel i with i % step == 1.
+inline Picture holed(Picture p, int step)
+{
+    for (std::size_t i = 0; i < p.pixels.size(); ++i)
+        if (i % static_cast<std::size_t>(step) == 1) p.pixels[i] = 0;
+    return p;
+}
+
+// A shape and size of job for a table of cases, with or without blend.
+struct JobMode {
+    const char* name;
+    int W, H;
+    bool isometric;
+    std::int32_t rowShift;
+    bool blend = false;
+};
+
 inline char origin(Colour c)
 {
     if ((c & 0xFF) == 200 && (c >> 16) == 0) return 'A';
