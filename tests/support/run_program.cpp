@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "tests/support/fixtures.h"
 
@@ -35,6 +36,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
     run.out = fixtures::readFile(outName);
     run.err = fixtures::readFile(errName);
+    if (WIFSIGNALED(wait)) run.err += "ended by signal " + std::to_string(WTERMSIG(wait)) + "\n";
     unlink(outName);
     unlink(errName);
     return run;

@@ -4,11 +4,15 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "platform/utf16.h"
 #include "tests/support/fixtures.h"
 
 namespace {
+
+constexpr int kStartAttempts = 3;
+constexpr DWORD kStartRetryPauseMs = 200;
 
 // One argument as the C runtime's command-line parser reads it back.
 std::wstring quoted(const std::wstring& argument)
@@ -67,12 +71,22 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION child{};
-    const bool started = CreateProcessW(widen(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &child) != 0;
+    // Wine's process creation can fail for a moment on a busy machine; the tests are about the program, so a
+    // failure to start is tried again a few times before it is reported.
+    DWORD startError = 0;
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (attempt > 0) Sleep(kStartRetryPauseMs);
+        if (CreateProcessW(widen(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &child) != 0) {
+            startError = 0;
+            break;
+        }
+        startError = GetLastError();
+    }
     CloseHandle(out);
     CloseHandle(err);
     ProgramRun run;
-    if (started) {
+    if (startError == 0) {
         WaitForSingleObject(child.hProcess, INFINITE);
         DWORD status = 0;
         if (GetExitCodeProcess(child.hProcess, &status)) run.status = static_cast<int>(status);
@@ -81,6 +95,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     }
     run.out = withLineFeeds(fixtures::readFile(narrow(outName)));
     run.err = withLineFeeds(fixtures::readFile(narrow(errName)));
+    if (startError != 0)
+        run.err += "cannot start " + program + " (Windows error " + std::to_string(startError) + ")\n";
     DeleteFileW(outName.c_str());
     DeleteFileW(errName.c_str());
     return run;
