@@ -12,6 +12,7 @@
 #include "image/bmp_write.h"
 #include "image/pixel_format.h"
 #include "platform/folders.h"
+#include "platform/pixel_memory.h"
 #include "image/png_write.h"
 #include "platform/work_threads.h"
 
@@ -201,6 +202,7 @@ Result<std::string> exportFiles(const std::string& outputName, const std::vector
     // Fewer files than threads (an atlas beside a few small files): the threads the files do not
     // take are started too, for the big file's own parallel work to find free.
     startHelpers(threads);
+    const PixelMemoryThreads writtenOn(threads);  // the files' buffers are made and filled side by side
     runInParallel(files.size(), threads, [&](std::size_t n) {
         if (broken != files.size()) return;
         bool written = false;
