@@ -483,7 +483,7 @@ struct ImageData {
             // Kept by the thread for its next part: fresh memory costs more than the copy.
             thread_local Buffer scratch;
             deflatePart(bytes(done + from, length, scratch), length, lastGroup && k + 1 == n, settings, parts[k]);
-        });
+        }, Tasks::neverWait);
         for (std::size_t k = 0; k < n; ++k) {
             chunks.put(parts[k].out.bytes.get(), parts[k].outBytes);
             adler = adler32_combine(adler, parts[k].adler, static_cast<z_off_t>(parts[k].length));

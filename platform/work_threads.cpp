@@ -24,6 +24,7 @@ struct Crew {
     std::size_t count;
     std::size_t helpersWanted = 0;  // an open crew takes helpers that come free up to this many
     std::size_t helpersTaken = 0;   // under the pool's lock
+    bool neverWait = false;         // its tasks may be run by a thread waiting for its own crew
     // The helpers handed this crew at the call (under the pool's lock): one that has not picked
     // it up by the time every task is taken is taken back, so the call never waits for a
     // helper that would only have found nothing left to do.
@@ -190,6 +191,21 @@ void takeBack(Pool& home, Crew& crew)
     crew.handed.clear();
 }
 
+// An open crew of tasks that never wait, with a task not yet taken, the caller counted in it as
+// a helper; or none. Under the pool's lock.
+Crew* takeOpenNeverWaitingCrew(Pool& home)
+{
+    for (Crew* crew : home.open)
+        if (crew->neverWait && crew->next.load(std::memory_order_relaxed) < crew->count &&
+            crew->helpersTaken < crew->helpersWanted) {
+            ++crew->helpersAtWork;
+            ++crew->helpersTaken;
+            if (crew->helpersTaken == crew->helpersWanted) std::erase(home.open, crew);
+            return crew;
+        }
+    return nullptr;
+}
+
 // Runs the crew on the calling thread and the helpers it has or gets, and waits for them.
 void runCrew(Pool& home, Crew& crew, std::unique_lock<std::mutex>& locked)
 {
@@ -200,6 +216,16 @@ void runCrew(Pool& home, Crew& crew, std::unique_lock<std::mutex>& locked)
     // No helper joins after this: the rest of its tasks are started or will not be.
     std::erase(home.open, &crew);
     takeBack(home, crew);
+    // While helpers finish the last tasks, tasks of other calls that never wait are run here:
+    // such a task ends without waiting for anything, so this thread is back soon after.
+    while (!allBack()) {
+        Crew* other = takeOpenNeverWaitingCrew(home);
+        if (!other) break;
+        locked.unlock();
+        work(*other);
+        locked.lock();
+        if (--other->helpersAtWork == 0) other->allBack.notify_one();
+    }
     locked.unlock();
     watch(allBack);
     locked.lock();  // also waits for the last helper to let go of the lock after notifying
@@ -244,12 +270,13 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
     runCrew(home, crew, locked);
 }
 
-void runOnFreeThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& task)
+void runOnFreeThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& task, Tasks tasks)
 {
     const std::size_t helpers = helpersFor(count, threads);
     if (helpers == 0) return runInTurn(count, task);
     Crew crew{&task, count};
     crew.helpersWanted = helpers;
+    crew.neverWait = tasks == Tasks::neverWait;
     Pool& home = pool();
     std::unique_lock<std::mutex> locked(home.lock);
     while (crew.helpersTaken < helpers && !home.idle.empty()) {

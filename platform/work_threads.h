@@ -22,7 +22,15 @@ void runInParallel(std::size_t count, int threads, const std::function<void(std:
 // caller. It never starts a thread, so work nested in a parallel step (one file's deflate while
 // other files are written) takes the threads the step leaves idle and never more than the run
 // started. The same promises as runInParallel otherwise.
-void runOnFreeThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& task);
+//
+// Tasks that `neverWait` promise to make no parallel call of their own and to wait for nothing
+// another task holds: a thread whose own call has only its helpers' last tasks left to wait for
+// runs such tasks of other calls meanwhile (twelve files deflated at once, each file's thread
+// otherwise idle while a helper finishes that file's last part). They may use state kept by
+// their thread (a deflate state, a buffer) as long as no task that waits uses it too.
+enum class Tasks { mayWait, neverWait };
+void runOnFreeThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& task,
+                      Tasks tasks = Tasks::mayWait);
 
 // The helpers parked at this moment: how many threads a runOnFreeThreads call made now would get
 // besides the caller's, a snapshot that may change at once. For sizing work to what is free.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <mutex>
 #include <new>
@@ -20,24 +21,78 @@
 
 namespace {
 
+using Task = std::function<void(std::size_t)>;
+
+// The calls a task may make within another call, by name.
+const struct NestedCall {
+    const char* name;
+    void (*run)(std::size_t count, int threads, const Task& task);
+} kNestedCalls[] = {
+    {"in parallel", [](std::size_t count, int threads, const Task& task) { runInParallel(count, threads, task); }},
+    {"on free threads", [](std::size_t count, int threads, const Task& task) { runOnFreeThreads(count, threads, task); }},
+    {"on free threads, never waiting",
+     [](std::size_t count, int threads, const Task& task) { runOnFreeThreads(count, threads, task, Tasks::neverWait); }},
+};
+
 // Each task exactly once, for any number of threads and tasks, calls within tasks included: the
 // helpers are shared by all calls, and a call that finds none free works on its own.
-// The nested calls either start helpers (runInParallel) or take only free ones.
+// The nested calls either start helpers (runInParallel) or take only free ones; a thread
+// waiting for its own nested call runs tasks of the others that never wait.
 TEST(WorkThreads, EveryTaskRunsOnceAlsoInNestedCalls)
 {
-    for (const auto nested : {runInParallel, runOnFreeThreads}) {
+    for (const NestedCall& nested : kNestedCalls) {
         for (const int threads : {1, 2, 7, 64}) {
             for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{300}}) {
                 std::vector<std::atomic<int>> runs(count * 10);
                 runInParallel(count, threads, [&](std::size_t outer) {
-                    nested(10, threads, [&](std::size_t inner) { ++runs[outer * 10 + inner]; });
+                    nested.run(10, threads, [&](std::size_t inner) { ++runs[outer * 10 + inner]; });
                 });
                 for (std::size_t i = 0; i < runs.size(); ++i)
-                    ASSERT_EQ(runs[i], 1) << threads << " threads, " << count << " tasks, task " << i
-                                          << (nested == runOnFreeThreads ? ", free threads" : "");
+                    ASSERT_EQ(runs[i], 1) << threads << " threads, " << count << " tasks, task " << i << ", "
+                                          << nested.name;
             }
         }
     }
+}
+
+// A thread whose own call has only a helper's last task left runs, meanwhile, tasks of another
+// call that never wait: here the other call's tasks hold on until one of them has run on that
+// thread, and the helper's task until then too (each at most 5 s).
+TEST(WorkThreads, AThreadWaitingForItsHelpersRunsTasksThatNeverWait)
+{
+    runInParallel(2, 2, [](std::size_t) {});  // a helper at least, parked after
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> ranOnCaller{false};
+    std::atomic<bool> helperAtWork{false};
+    std::atomic<bool> otherCallBegun{false};
+    // More tasks and threads than there are parked helpers, so the other call stays open to
+    // threads that come free.
+    std::vector<std::atomic<int>> otherRuns(static_cast<std::size_t>(freeThreads()) + 8);
+    const auto holdUntil = [](const std::atomic<bool>& flag) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!flag && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    };
+    std::thread other;
+    runOnFreeThreads(2, 2, [&](std::size_t) {
+        if (std::this_thread::get_id() != caller) {
+            helperAtWork = true;
+            holdUntil(ranOnCaller);
+            return;
+        }
+        other = std::thread([&] {
+            runOnFreeThreads(otherRuns.size(), static_cast<int>(otherRuns.size()), [&](std::size_t i) {
+                ++otherRuns[i];
+                otherCallBegun = true;
+                if (std::this_thread::get_id() == caller) ranOnCaller = true;
+                holdUntil(ranOnCaller);
+            }, Tasks::neverWait);
+        });
+        holdUntil(otherCallBegun);
+        holdUntil(helperAtWork);
+    });
+    other.join();
+    EXPECT_TRUE(ranOnCaller);
+    for (std::size_t i = 0; i < otherRuns.size(); ++i) ASSERT_EQ(otherRuns[i], 1) << "task " << i;
 }
 
 // A call on free threads gets helpers, parked ones or those that come back from the tasks of
@@ -96,10 +151,10 @@ TEST(WorkThreads, HelpersTakenBackFromCallsDoneWithoutThemServeTheNext)
 {
     // Eight tasks that wait until all eight are running: true when they were, false when one
     // gave up waiting (and then all of them do).
-    const auto eightAtOnce = [](const auto& run) {
+    const auto eightAtOnce = [](const NestedCall& call) {
         std::atomic<int> inside{0};
         std::atomic<bool> gaveUp{false};
-        run(8, 8, [&](std::size_t) {
+        call.run(8, 8, [&](std::size_t) {
             ++inside;
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (inside < 8 && !gaveUp)
@@ -108,7 +163,7 @@ TEST(WorkThreads, HelpersTakenBackFromCallsDoneWithoutThemServeTheNext)
         });
         return !gaveUp;
     };
-    ASSERT_TRUE(eightAtOnce(runInParallel));  // seven helpers at least, parked after
+    ASSERT_TRUE(eightAtOnce(kNestedCalls[0]));  // seven helpers at least, parked after
     std::vector<std::thread> callers;
     std::atomic<int> wrong{0};
     for (int c = 0; c < 4; ++c)
@@ -121,7 +176,7 @@ TEST(WorkThreads, HelpersTakenBackFromCallsDoneWithoutThemServeTheNext)
         });
     for (std::thread& caller : callers) caller.join();
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(eightAtOnce(runOnFreeThreads));
+    EXPECT_TRUE(eightAtOnce(kNestedCalls[1]));
 }
 
 // A task that throws ends as an exception on the caller, after every started task has ended,
