@@ -114,18 +114,27 @@ void work(Crew& crew)
     }
 }
 
-// An open crew with a task not yet taken, the helper counted in it; or none. Under the pool's
-// lock.
-Crew* takeOpenCrew(Pool& home)
+// An open crew with a task not yet taken and room for a helper, of tasks that never wait if
+// asked for those only; or none. Under the pool's lock.
+Crew* openCrewWanting(Pool& home, bool neverWaitOnly = false)
 {
     for (Crew* crew : home.open)
-        if (crew->next.load(std::memory_order_relaxed) < crew->count && crew->helpersTaken < crew->helpersWanted) {
-            ++crew->helpersAtWork;
-            ++crew->helpersTaken;
-            if (crew->helpersTaken == crew->helpersWanted) std::erase(home.open, crew);
+        if ((crew->neverWait || !neverWaitOnly) && crew->next.load(std::memory_order_relaxed) < crew->count &&
+            crew->helpersTaken < crew->helpersWanted)
             return crew;
-        }
     return nullptr;
+}
+
+// An open crew with a task not yet taken, of tasks that never wait if asked for those only, the
+// helper (or waiting caller) counted in it; or none. Under the pool's lock.
+Crew* takeOpenCrew(Pool& home, bool neverWaitOnly = false)
+{
+    Crew* crew = openCrewWanting(home, neverWaitOnly);
+    if (!crew) return nullptr;
+    ++crew->helpersAtWork;
+    ++crew->helpersTaken;
+    if (crew->helpersTaken == crew->helpersWanted) std::erase(home.open, crew);  // all it wants
+    return crew;
 }
 
 void helperLoop(Pool* home, Helper* self)
@@ -177,33 +186,24 @@ Helper* startHelper(Pool& home)
 }
 
 // Takes the crew back from the helpers handed it that have not picked it up (parked and not
-// woken yet, or not given a core): they go back to the idle ones. Under the pool's lock, once
-// every task is taken.
+// woken yet, or not given a core): they go to an open crew that still wants helpers, or else
+// back to the idle ones; an idle helper is handed work only by a call, so one parked while a
+// crew is open would leave that crew short. Under the pool's lock, once every task is taken.
 void takeBack(Pool& home, Crew& crew)
 {
     for (Helper* helper : crew.handed) {
         Crew* expected = &crew;
         if (!helper->crew.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel)) continue;
         --crew.helpersAtWork;
+        if (Crew* open = openCrewWanting(home)) {
+            join(*open, helper);
+            if (open->helpersTaken == open->helpersWanted) std::erase(home.open, open);
+            continue;
+        }
         // Behind the helpers that came back from work: those are watching for the next call.
         home.idle.insert(home.idle.begin(), helper);
     }
     crew.handed.clear();
-}
-
-// An open crew of tasks that never wait, with a task not yet taken, the caller counted in it as
-// a helper; or none. Under the pool's lock.
-Crew* takeOpenNeverWaitingCrew(Pool& home)
-{
-    for (Crew* crew : home.open)
-        if (crew->neverWait && crew->next.load(std::memory_order_relaxed) < crew->count &&
-            crew->helpersTaken < crew->helpersWanted) {
-            ++crew->helpersAtWork;
-            ++crew->helpersTaken;
-            if (crew->helpersTaken == crew->helpersWanted) std::erase(home.open, crew);
-            return crew;
-        }
-    return nullptr;
 }
 
 // Runs the crew on the calling thread and the helpers it has or gets, and waits for them.
@@ -219,7 +219,7 @@ void runCrew(Pool& home, Crew& crew, std::unique_lock<std::mutex>& locked)
     // While helpers finish the last tasks, tasks of other calls that never wait are run here:
     // such a task ends without waiting for anything, so this thread is back soon after.
     while (!allBack()) {
-        Crew* other = takeOpenNeverWaitingCrew(home);
+        Crew* other = takeOpenCrew(home, true);
         if (!other) break;
         locked.unlock();
         work(*other);
