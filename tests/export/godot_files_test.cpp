@@ -175,12 +175,7 @@ std::vector<int> numbers(const std::string& list)
     return values;
 }
 
-struct Mode {
-    const char* name;
-    int W, H;
-    bool isometric;
-    std::int32_t rowShift;
-};
+using Mode = synth_pictures::JobMode;
 constexpr Mode kModes[] = {{"square 16 x 16", 16, 16, false, 0},
                            {"isometric 32 x 16", 32, 16, true, 0},
                            {"isometric 18 x 8, rowShift 1", 18, 8, true, 1}};
