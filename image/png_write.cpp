@@ -312,21 +312,35 @@ std::vector<std::uint8_t> fileHead(int width, int height, Kind kind, const Palet
     return file;
 }
 
+// The heap maps each block from this size on by itself, at least at first.
+constexpr std::size_t kHeapMapsFrom = std::size_t{128} << 10;
+
+// The bytes to ask of the pixel memory for a buffer of n. Buffers of 128 KiB and more come from
+// its shared mappings: from the heap each would be a mapping of its own, and the twelve files'
+// buffers mapped and unmapped side by side held up the page faults of every thread (a change of
+// mapping takes the address space's lock, an unmap flushes every core's address cache).
+std::size_t roomFor(std::size_t n)
+{
+    return n >= kHeapMapsFrom ? std::max(n, kFromHeapBelow) : n;
+}
+
 // IDAT chunks of up to kChunkData bytes, each handed to the sink whole; after a failed sink
 // nothing more is handed. A small image's chunk buffer is as small as its data: twelve 256 KiB
 // buffers for twelve 2 KiB tiles cost a small job a fifth of its time.
 struct IdatChunks {
     const PngSink& sink;
     std::size_t most;  // data a chunk holds
-    std::unique_ptr<std::uint8_t[]> chunk{new std::uint8_t[8 + most + 4]};
+    PixelVector<std::uint8_t> memory = PixelVector<std::uint8_t>(roomFor(8 + most + 4));
     std::size_t filled = 0;
     bool ok = true;
+
+    std::uint8_t* chunk() { return memory.data(); }
 
     void put(const std::uint8_t* bytes, std::size_t count)
     {
         while (count > 0 && ok) {
             const std::size_t n = std::min(count, most - filled);
-            std::copy(bytes, bytes + n, chunk.get() + 8 + filled);
+            std::copy(bytes, bytes + n, chunk() + 8 + filled);
             filled += n, bytes += n, count -= n;
             if (filled == most) end();
         }
@@ -335,10 +349,10 @@ struct IdatChunks {
     void end()
     {
         if (filled == 0 || !ok) return;
-        put32(chunk.get(), static_cast<std::uint32_t>(filled));
-        std::copy_n("IDAT", 4, chunk.get() + 4);
-        put32(chunk.get() + 8 + filled, static_cast<std::uint32_t>(crc32(0, chunk.get() + 4, static_cast<uInt>(4 + filled))));
-        ok = sink(chunk.get(), 12 + filled);
+        put32(chunk(), static_cast<std::uint32_t>(filled));
+        std::copy_n("IDAT", 4, chunk() + 4);
+        put32(chunk() + 8 + filled, static_cast<std::uint32_t>(crc32(0, chunk() + 4, static_cast<uInt>(4 + filled))));
+        ok = sink(chunk(), 12 + filled);
         filled = 0;
     }
 };
@@ -360,14 +374,13 @@ PartSettings settingsFor(std::size_t partData)
 }
 
 // Bytes that are written before they are read: no page is touched, and so made resident, for
-// nothing.
+// nothing. Sized by roomFor: a part's buffers hold 128 KiB and more.
 struct Buffer {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
+    PixelVector<std::uint8_t> bytes;
 
     void reserve(std::size_t n)
     {
-        if (n > size) bytes.reset(new std::uint8_t[n]), size = n;
+        if (n > bytes.size()) bytes = PixelVector<std::uint8_t>(roomFor(n));
     }
 };
 
@@ -416,8 +429,8 @@ void deflatePart(const std::uint8_t* data, std::size_t count, bool last, PartSet
     part.out.reserve(deflateBound(&s, static_cast<uLong>(count)) + 16);
     s.next_in = const_cast<Bytef*>(data);
     s.avail_in = static_cast<uInt>(count);
-    s.next_out = part.out.bytes.get();
-    s.avail_out = static_cast<uInt>(part.out.size);
+    s.next_out = part.out.bytes.data();
+    s.avail_out = static_cast<uInt>(part.out.bytes.size());
     // The bound holds the whole stream with its flush, so one call does it.
     const int status = deflate(&s, last ? Z_FINISH : Z_SYNC_FLUSH);
     if (last ? status != Z_STREAM_END : status != Z_OK || s.avail_in != 0 || s.avail_out == 0) throw std::bad_alloc();
@@ -485,7 +498,7 @@ struct ImageData {
             deflatePart(bytes(done + from, length, scratch), length, lastGroup && k + 1 == n, settings, parts[k]);
         }, Tasks::neverWait);
         for (std::size_t k = 0; k < n; ++k) {
-            chunks.put(parts[k].out.bytes.get(), parts[k].outBytes);
+            chunks.put(parts[k].out.bytes.data(), parts[k].outBytes);
             adler = adler32_combine(adler, parts[k].adler, static_cast<z_off_t>(parts[k].length));
         }
         done += count;
@@ -552,7 +565,7 @@ void writeIndexedData(const std::uint8_t* indices, std::size_t width, const Inde
 {
     const ScanlineBytes bytes = [&](std::size_t from, std::size_t count, Buffer& scratch) {
         scratch.reserve(count);
-        makeScanlines(from, count, width, 0, scratch.bytes.get(), [&](std::size_t row, std::size_t first, std::size_t n, std::uint8_t* to) {
+        makeScanlines(from, count, width, 0, scratch.bytes.data(), [&](std::size_t row, std::size_t first, std::size_t n, std::uint8_t* to) {
             const std::uint8_t* in = indices + row * width + first;
             const std::vector<std::uint8_t>* toImage =
                 remap.remap.empty() ? nullptr : &remap.remap[row / static_cast<std::size_t>(remap.runRows)];
@@ -563,7 +576,7 @@ void writeIndexedData(const std::uint8_t* indices, std::size_t width, const Inde
                 for (std::size_t i = 0; i < n; ++i) to[i] = map[in[i]];
             }
         });
-        return scratch.bytes.get();
+        return scratch.bytes.data();
     };
     while (data.done < data.total && data.chunks.ok) data.deflateGroup(data.nextGroup(), bytes);
 }
@@ -576,11 +589,11 @@ void writeRowsInOrder(const Bands& bands, const PngRows& rows, std::uint32_t* pi
     Buffer group;
     group.reserve(data.groupBytes);
     std::size_t filled = 0, size = data.nextGroup();
-    const ScanlineBytes inGroup = [&](std::size_t from, std::size_t, Buffer&) { return group.bytes.get() + (from - data.done); };
+    const ScanlineBytes inGroup = [&](std::size_t from, std::size_t, Buffer&) { return group.bytes.data() + (from - data.done); };
     const auto append = [&](const std::uint8_t* bytes, std::size_t count) {
         while (count > 0) {
             const std::size_t n = std::min(count, size - filled);
-            std::copy_n(bytes, n, group.bytes.get() + filled);
+            std::copy_n(bytes, n, group.bytes.data() + filled);
             filled += n, bytes += n, count -= n;
             if (filled == size) {
                 data.deflateGroup(filled, inGroup);
@@ -620,19 +633,19 @@ void writeRowsByBands(const Bands& bands, const PngRows& rows, std::size_t sampl
     std::size_t rawFirst = 0, asked = 0;
     const ScanlineBytes filtered = [&](std::size_t from, std::size_t count, Buffer& scratch) {
         scratch.reserve(count);
-        makeScanlines(from, count, rowBytes, kManyColourFilter, scratch.bytes.get(),
+        makeScanlines(from, count, rowBytes, kManyColourFilter, scratch.bytes.data(),
                       [&](std::size_t row, std::size_t first, std::size_t n, std::uint8_t* to) {
-                          const std::uint8_t* samplesOf = raw.bytes.get() + (row - rawFirst) * rowBytes;
+                          const std::uint8_t* samplesOf = raw.bytes.data() + (row - rawFirst) * rowBytes;
                           const std::uint8_t* above = row == 0 ? zero.data() : samplesOf - rowBytes;
                           averageFilter(samplesOf, above, first, first + n, samples, to);
                       });
-        return scratch.bytes.get();
+        return scratch.bytes.data();
     };
     while (data.done < data.total && data.chunks.ok) {
         const std::size_t count = data.nextGroup();
         const std::size_t firstRow = data.done / line, endRow = (data.done + count - 1) / line + 1;
         const std::size_t keep = firstRow == 0 ? 0 : firstRow - 1;
-        std::memmove(raw.bytes.get(), raw.bytes.get() + (keep - rawFirst) * rowBytes, (asked - keep) * rowBytes);
+        std::memmove(raw.bytes.data(), raw.bytes.data() + (keep - rawFirst) * rowBytes, (asked - keep) * rowBytes);
         rawFirst = keep;
         const auto newRows = static_cast<int>(endRow - asked);
         const auto start = static_cast<int>(asked);
@@ -641,7 +654,7 @@ void writeRowsByBands(const Bands& bands, const PngRows& rows, std::size_t sampl
             const int first = start + static_cast<int>(k) * bands.rows, n = std::min(bands.rows, start + newRows - first);
             std::uint32_t* pixels = threadBand(static_cast<std::size_t>(n) * width);
             rows(first, n, pixels);
-            std::uint8_t* to = raw.bytes.get() + (static_cast<std::size_t>(first) - rawFirst) * rowBytes;
+            std::uint8_t* to = raw.bytes.data() + (static_cast<std::size_t>(first) - rawFirst) * rowBytes;
             for (int r = 0; r < n; ++r) toSamples(pixels + static_cast<std::size_t>(r) * width, width, samples, to + static_cast<std::size_t>(r) * rowBytes);
         });
         asked = endRow;
