@@ -312,25 +312,13 @@ std::vector<std::uint8_t> fileHead(int width, int height, Kind kind, const Palet
     return file;
 }
 
-// The heap maps each block from this size on by itself, at least at first.
-constexpr std::size_t kHeapMapsFrom = std::size_t{128} << 10;
-
-// The bytes to ask of the pixel memory for a buffer of n. Buffers of 128 KiB and more come from
-// its shared mappings: from the heap each would be a mapping of its own, and the twelve files'
-// buffers mapped and unmapped side by side held up the page faults of every thread (a change of
-// mapping takes the address space's lock, an unmap flushes every core's address cache).
-std::size_t roomFor(std::size_t n)
-{
-    return n >= kHeapMapsFrom ? std::max(n, kFromHeapBelow) : n;
-}
-
 // IDAT chunks of up to kChunkData bytes, each handed to the sink whole; after a failed sink
 // nothing more is handed. A small image's chunk buffer is as small as its data: twelve 256 KiB
 // buffers for twelve 2 KiB tiles cost a small job a fifth of its time.
 struct IdatChunks {
     const PngSink& sink;
     std::size_t most;  // data a chunk holds
-    PixelVector<std::uint8_t> memory = PixelVector<std::uint8_t>(roomFor(8 + most + 4));
+    PixelVector<std::uint8_t> memory = PixelVector<std::uint8_t>(8 + most + 4);
     std::size_t filled = 0;
     bool ok = true;
 
@@ -374,13 +362,14 @@ PartSettings settingsFor(std::size_t partData)
 }
 
 // Bytes that are written before they are read: no page is touched, and so made resident, for
-// nothing. Sized by roomFor: a part's buffers hold 128 KiB and more.
+// nothing. Pixel memory: in a run on many threads a part's buffers, of 128 KiB and more, are cut
+// from its shared mappings.
 struct Buffer {
     PixelVector<std::uint8_t> bytes;
 
     void reserve(std::size_t n)
     {
-        if (n > bytes.size()) bytes = PixelVector<std::uint8_t>(roomFor(n));
+        if (n > bytes.size()) bytes = PixelVector<std::uint8_t>(n);
     }
 };
 

@@ -30,6 +30,13 @@ std::size_t roundUp(std::size_t bytes, std::size_t step)
 constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
 constexpr int kSmallPagesFromThreads = 3;
 
+// In a run on many threads, buffers from this size on are cut from the chunks too, not taken
+// from the heap: the heap maps each block of 128 KiB or more on its own (until its threshold has
+// grown), and twelve PNG files' buffers mapped and unmapped side by side held up the page faults
+// of every thread (a change of mapping takes the address space's lock, an unmap flushes every
+// core's address cache). On one or two threads the heap's reuse of freed blocks wins.
+constexpr std::size_t kFromChunksOnManyThreads = std::size_t{128} << 10;
+
 std::atomic<int> runThreads{1};
 
 // An anonymous mapping of size bytes (a multiple of kHugePage) on a huge-page boundary, offered
@@ -134,9 +141,10 @@ void addHole(Chunk& chunk, std::size_t offset, std::size_t size)
 
 void* allocatePixelMemory(std::size_t bytes)
 {
-    if (bytes < kFromHeapBelow) return ::operator new(bytes);
+    const bool manyThreads = runThreads.load(std::memory_order_relaxed) >= kSmallPagesFromThreads;
+    if (bytes < (manyThreads ? kFromChunksOnManyThreads : kFromHeapBelow)) return ::operator new(bytes);
     const std::lock_guard<std::mutex> locked(chunkLock());
-    const bool huge = bytes >= kHugePagesFrom || runThreads.load(std::memory_order_relaxed) < kSmallPagesFromThreads;
+    const bool huge = bytes >= kHugePagesFrom || !manyThreads;
     Chunks& all = chunks(huge);
     const std::size_t size = roundUp(bytes, kAlignment);
     if (bytes > kChunk / 2) return mapChunk(roundUp(bytes, kHugePage), huge);
@@ -159,11 +167,11 @@ void* allocatePixelMemory(std::size_t bytes)
 void freePixelMemory(void* memory, std::size_t bytes)
 {
     if (!memory) return;
-    if (bytes < kFromHeapBelow) {
+    if (bytes < kFromChunksOnManyThreads) {
         ::operator delete(memory);
         return;
     }
-    const std::lock_guard<std::mutex> locked(chunkLock());
+    std::unique_lock<std::mutex> locked(chunkLock());
     const auto at = reinterpret_cast<std::uintptr_t>(memory);
     // The kind it was cut from: the choice may have changed since.
     const auto holds = [at](const Chunks& list) {
@@ -171,6 +179,11 @@ void freePixelMemory(void* memory, std::size_t bytes)
             if (at >= list.chunk[i].base && at < list.chunk[i].base + kChunk) return true;
         return false;
     };
+    if (bytes < kFromHeapBelow && !holds(chunks(false)) && !holds(chunks(true))) {
+        locked.unlock();
+        ::operator delete(memory);  // taken from the heap on fewer threads
+        return;
+    }
     Chunks& all = holds(chunks(false)) ? chunks(false) : chunks(true);
     for (std::size_t i = 0; i < all.count; ++i) {
         if (at < all.chunk[i].base || at >= all.chunk[i].base + kChunk) continue;

@@ -9,7 +9,8 @@
 // thousands of them. Those of a few hundred KiB to a few MiB do too, unless a run on three or
 // more threads said so (setPixelMemoryThreads): then they come from mappings of 4 KiB pages
 // (fresh 2 MiB pages can be far dearer on a virtual machine, see pixel_memory.cpp). Small ones
-// come from the ordinary heap. Safe to call from several threads at once.
+// come from the ordinary heap: under kFromHeapBelow, or under 128 KiB in such a run on Linux.
+// Safe to call from several threads at once.
 //
 // Process-wide state (Linux): the 32 MiB chunks big buffers are cut from, a list for each size
 // of page under one lock, so that the buffers of a burst made on any thread share pages already
@@ -35,7 +36,8 @@ struct PixelMemoryThreads {
     int before;
 };
 
-// Buffers of fewer bytes come from the heap, on every system.
+// Buffers of fewer bytes come from the heap on every system, unless a run on many threads says
+// otherwise (above).
 inline constexpr std::size_t kFromHeapBelow = std::size_t{256} << 10;
 
 template <typename T>

@@ -86,7 +86,7 @@ TEST(PixelMemory, AFreedBuffersSpaceIsHandedOutAgain)
 // Buffers made and freed in any order never share a byte: each keeps the pattern written into
 // it while others come and go, holes are joined and cut again, on several chunks; buffers of a
 // few MiB alone, and mixed with bigger ones, from chunks of both sizes of page as the choice
-// between them changes.
+// between them changes, and those of 128 to 256 KiB from the heap or from the chunks as it does.
 TEST(PixelMemory, BuffersMadeAndFreedInAnyOrderNeverOverlap)
 {
     for (const std::size_t spread : {std::size_t{3} << 20, std::size_t{10} << 20}) {
@@ -113,7 +113,7 @@ TEST(PixelMemory, BuffersMadeAndFreedInAnyOrderNeverOverlap)
                 continue;
             }
             if (step % 50 == 0) setPixelMemoryThreads(static_cast<int>(next() % 4));  // the choice changes as buffers live
-        const std::size_t bytes = (std::size_t{256} << 10) + next() % spread;
+            const std::size_t bytes = (std::size_t{128} << 10) + next() % spread;
             auto* memory = static_cast<unsigned char*>(allocatePixelMemory(bytes));
             for (const Live& b : live)
                 ASSERT_TRUE(memory + bytes <= b.memory || b.memory + b.bytes <= memory) << "step " << step;
@@ -183,6 +183,19 @@ TEST(PixelMemory, BuffersOfAFewMiBTakeSmallPagesOnlyOnManyThreads)
     void* again = allocatePixelMemory(kMiB);
     EXPECT_EQ(mayHaveHugePages(again), std::optional<bool>(false));
     freePixelMemory(again, kMiB);
+}
+
+// On many threads buffers from 128 KiB on are cut from the chunks, one after the other, where
+// the heap would map each on its own.
+TEST(PixelMemory, OnManyThreadsBuffersOf128KiBAndMoreShareTheChunks)
+{
+    constexpr std::size_t kBytes = std::size_t{192} << 10;
+    const PixelMemoryThreads madeOn(15);
+    void* first = allocatePixelMemory(kBytes);
+    void* second = allocatePixelMemory(kBytes);
+    EXPECT_EQ(second, static_cast<char*>(first) + kBytes);
+    freePixelMemory(second, kBytes);
+    freePixelMemory(first, kBytes);
 }
 
 }  // namespace
