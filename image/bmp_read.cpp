@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -236,27 +237,47 @@ bool decodeRunLengths(const Bytes& b, const Header& h, const std::vector<std::ui
     }
 }
 
+// What the headers and palette say, read from the file's first bytes: the image still without
+// its pixels.
+struct Start {
+    Header header;
+    std::vector<std::uint32_t> palette;
+    DecodedImage out;
+};
+
+std::optional<Start> startDecoding(const Bytes& b)
+{
+    std::optional<Header> header = readHeader(b);
+    if (!header || !checkGeometry(*header)) return std::nullopt;
+    std::optional<std::vector<std::uint32_t>> palette = readPalette(b, *header);
+    if (!palette) return std::nullopt;
+    Start start{*header, std::move(*palette), {}};
+    start.out.width = static_cast<int>(header->width);
+    start.out.height = static_cast<int>(header->height < 0 ? -header->height : header->height);
+    return start;
+}
+
+bool runLengths(const Header& h)
+{
+    return h.compression == kRle8 || h.compression == kRle4;
+}
+
 }  // namespace
 
 std::optional<DecodedImage> decodeBmp(const std::uint8_t* bytes, std::size_t size)
 {
     if (!bytes) return std::nullopt;
     const Bytes b{bytes, size};
-    std::optional<Header> header = readHeader(b);
-    if (!header || !checkGeometry(*header)) return std::nullopt;
-    const std::optional<std::vector<std::uint32_t>> palette = readPalette(b, *header);
-    if (!palette) return std::nullopt;
-    DecodedImage out;
-    out.width = static_cast<int>(header->width);
-    out.height = static_cast<int>(header->height < 0 ? -header->height : header->height);
+    std::optional<Start> start = startDecoding(b);
+    if (!start) return std::nullopt;
     try {
-        const bool runs = header->compression == kRle8 || header->compression == kRle4;
-        if (!(runs ? decodeRunLengths(b, *header, *palette, out) : decodeRows(b, *header, *palette, out)))
+        const Header& h = start->header;
+        if (!(runLengths(h) ? decodeRunLengths(b, h, start->palette, start->out) : decodeRows(b, h, start->palette, start->out)))
             return std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    return out;
+    return std::move(start->out);
 }
 
 std::optional<DecodedImage> decodeBmpInPieces(std::size_t size, std::vector<std::uint8_t> buffer, const FileBytesReader& next)
@@ -274,23 +295,20 @@ std::optional<DecodedImage> decodeBmpInPieces(std::size_t size, std::vector<std:
         if (filled >= size) return decodeBmp(buffer.data(), size);
         if (filled < kBmpHeadBytes) return readWhole();
         const Bytes b{buffer.data(), size};  // headers and palette lie within the first bytes
-        std::optional<Header> header = readHeader(b);
-        if (!header || !checkGeometry(*header)) return std::nullopt;
-        const std::optional<std::vector<std::uint32_t>> palette = readPalette(b, *header);
-        if (!palette) return std::nullopt;
-        if (header->compression == kRle8 || header->compression == kRle4) return readWhole();
-        DecodedImage out;
-        out.width = static_cast<int>(header->width);
-        out.height = static_cast<int>(header->height < 0 ? -header->height : header->height);
-        const auto rowBytes = static_cast<std::size_t>(rowBytesOf(*header));
-        if (!b.has(header->pixelsAt, rowBytes * static_cast<std::size_t>(out.height))) return std::nullopt;
+        std::optional<Start> start = startDecoding(b);
+        if (!start) return std::nullopt;
+        if (runLengths(start->header)) return readWhole();
+        const Header& header = start->header;
+        DecodedImage& out = start->out;
+        const auto rowBytes = static_cast<std::size_t>(rowBytesOf(header));
+        if (!b.has(header.pixelsAt, rowBytes * static_cast<std::size_t>(out.height))) return std::nullopt;
         out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
         // The buffer holds the file's bytes from offset `held` on, `filled` of them; each row is
         // decoded from it once it is there whole, and what is left moved to its front.
         buffer.resize(std::max(buffer.size(), rowBytes));
         std::size_t held = 0;
         for (int row = 0; row < out.height; ++row) {
-            const std::size_t at = header->pixelsAt + rowBytes * static_cast<std::size_t>(row);
+            const std::size_t at = header.pixelsAt + rowBytes * static_cast<std::size_t>(row);
             if (at + rowBytes > held + filled) {
                 // Bytes before the row (a gap before the pixels) are read and dropped.
                 while (held + filled < at) {
@@ -305,10 +323,10 @@ std::optional<DecodedImage> decodeBmpInPieces(std::size_t size, std::vector<std:
                 filled += next(buffer.data() + filled, buffer.size() - filled);
                 if (filled < rowBytes) return std::nullopt;
             }
-            if (!decodeRow(buffer.data() + (at - held), *header, *palette, out.width, rowOfImage(*header, out, row)))
+            if (!decodeRow(buffer.data() + (at - held), header, start->palette, out.width, rowOfImage(header, out, row)))
                 return std::nullopt;
         }
-        return out;
+        return std::move(out);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -90,32 +90,38 @@ bool allOpaque(const std::uint32_t* pixels, std::size_t count)
     return all == 0xFF000000u;
 }
 
+// Each of the n pixels' index in the palette into `to`, new colours added: how many were
+// indexed, fewer than n when a colour would be the 257th.
+std::size_t indexPixels(Palette& palette, const std::uint32_t* pixels, std::size_t n, std::uint8_t* to)
+{
+    // Neighbours mostly share a colour: comparing with the last one saves most of the lookups.
+    std::uint32_t last = 0;
+    std::uint8_t lastIndex = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (pixels[i] != last || i == 0) {
+            const int index = indexOf(palette, pixels[i]);
+            if (index < 0) return i;
+            last = pixels[i];
+            lastIndex = static_cast<std::uint8_t>(index);
+        }
+        to[i] = lastIndex;
+    }
+    return n;
+}
+
 // First pass: the image's palette and each pixel's index in it; from its 257th colour on only
 // whether every pixel is opaque, up to the first that is not.
 Kind findPalette(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Palette& palette,
                  std::uint8_t* indices)
 {
-    // Neighbours mostly share a colour: comparing with the last one saves most of the lookups.
-    std::uint32_t last = 0;
-    std::uint8_t lastIndex = 0;
     bool indexed = true;
     for (int first = 0; first < bands.height; first += bands.rows) {
         const int count = std::min(bands.rows, bands.height - first);
         rows(first, count, pixels);
         const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(bands.width);
         if (indexed) {
-            for (std::size_t i = 0; i < n; ++i, ++indices) {
-                if (pixels[i] != last || palette.count == 0) {
-                    const int index = indexOf(palette, pixels[i]);
-                    if (index < 0) {
-                        indexed = false;
-                        break;
-                    }
-                    last = pixels[i];
-                    lastIndex = static_cast<std::uint8_t>(index);
-                }
-                *indices = lastIndex;
-            }
+            indexed = indexPixels(palette, pixels, n, indices) == n;
+            indices += n;
         }
         if (!indexed && !allOpaque(pixels, n)) return Kind::rgba;
     }
@@ -227,20 +233,7 @@ Kind findPaletteByBands(const Bands& bands, const PngRows& rows, int threads, Pa
             const std::size_t n = static_cast<std::size_t>(count) * width;
             bool covered = false;
             if (!mine.overflow && !many.load(std::memory_order_relaxed)) {
-                std::uint8_t* to = indices + static_cast<std::size_t>(first) * width;
-                std::uint32_t last = 0;
-                std::uint8_t lastIndex = 0;
-                std::size_t i = 0;
-                for (; i < n; ++i) {
-                    if (pixels[i] != last || i == 0) {
-                        const int index = indexOf(local, pixels[i]);
-                        if (index < 0) break;
-                        last = pixels[i];
-                        lastIndex = static_cast<std::uint8_t>(index);
-                    }
-                    to[i] = lastIndex;
-                }
-                covered = i == n;
+                covered = indexPixels(local, pixels, n, indices + static_cast<std::size_t>(first) * width) == n;
                 if (!covered) mine.overflow = true, many = true;
             }
             if (!covered && !allOpaque(pixels, n)) {

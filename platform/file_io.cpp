@@ -58,27 +58,6 @@ int OpenForReading(const std::string& path)
     return fd;
 }
 
-PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    PixelVector<std::uint8_t> bytes;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= limit) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));  // left unwritten until read
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (done != bytes.size()) bytes.clear();
-    }
-    close(fd);
-    return bytes;
-}
-
 bool readFileInPieces(const std::string& path, std::int64_t limit,
                       const std::function<bool(std::size_t size, const FileBytesReader& next)>& use)
 {

@@ -76,27 +76,6 @@ int OpenForReading(const std::string& path)
     return fd;
 }
 
-PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit)
-{
-    const HANDLE handle = openExistingFile(path);
-    if (handle == INVALID_HANDLE_VALUE) return {};
-    PixelVector<std::uint8_t> bytes;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(handle, &size) && size.QuadPart > 0 && size.QuadPart <= limit) {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-            DWORD read = 0;
-            if (!ReadFile(handle, bytes.data() + done, chunk, &read, nullptr) || read == 0) break;
-            done += read;
-        }
-        if (done != bytes.size()) bytes.clear();
-    }
-    CloseHandle(handle);
-    return bytes;
-}
-
 bool readFileInPieces(const std::string& path, std::int64_t limit,
                       const std::function<bool(std::size_t size, const FileBytesReader& next)>& use)
 {
