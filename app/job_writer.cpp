@@ -20,13 +20,14 @@ namespace {
 
 constexpr std::array<const char*, 3> kMaskEndings = {"-mask-west.png", "-mask-southwest.png", "-mask-northwest.png"};
 
-// A job with nothing but the shape of `job`, as a TOML job writes it: isometric 1 or 0, and a
-// row shift of 1 only for an isometric job (square tiles ignore it).
+// A job with nothing but the shape of `job`, as a TOML job writes it: isometric 1 or 0, a row
+// shift of 1 only for an isometric job (square tiles ignore it), and how its textures are placed.
 JobSpec withShapeOf(const JobSpec& job)
 {
     JobSpec shaped;
     shaped.isometric = job.isometric != 0 ? 1 : 0;
     shaped.rowShift = shaped.isometric && job.rowShift != 0 ? 1 : 0;
+    shaped.textures = job.textures;
     return shaped;
 }
 
@@ -232,6 +233,7 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& request)
     job.outputName = name.substr(0, name.size() - std::string_view(kTomlJobEnding).size());
     job.isometric = isometric ? 1 : 0;
     job.rowShift = rows == DiamondRows::lastEmpty ? 1 : 0;
+    job.textures = Textures::inPlace;
     std::vector<std::string> comments = {
         "A quiltforge job, made by quiltforge-batch --new. Paths are taken from this file's folder.",
         "Tile A (the first terrain) shows where the masks are red, tile B where they are green.",

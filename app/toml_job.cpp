@@ -20,7 +20,7 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kJobEnding = ".quilt.toml";
-constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "blend"sv, "terrain"sv};
+constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "blend"sv, "textures"sv, "terrain"sv};
 constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "masks"sv};
 constexpr std::array kMaskKeys = {"west"sv, "south_west"sv, "north_west"sv};
 constexpr std::array kGeneratedMaskKeys = {"generate"sv, "seed"sv, "roughness"sv, "crossing"sv, "soft"sv};
@@ -514,6 +514,16 @@ void readTable(Reader& reader, const toml::table& root, JobSpec& job)
             reader.fail(*blend, "blend must be true or false, not " + shown(*blend));
     }
 
+    // Textures stay in place unless the job asks for the classic turned composition.
+    job.textures = Textures::inPlace;
+    if (const toml::node* textures = root.get("textures")) {
+        const auto* text = textures->as_string();
+        if (text && (text->get() == "in_place" || text->get() == "turned"))
+            job.textures = text->get() == "turned" ? Textures::turned : Textures::inPlace;
+        else
+            reader.fail(*textures, "textures must be \"in_place\" or \"turned\", not " + shown(*textures));
+    }
+
     if (const toml::node* output = root.get("output")) {
         if (const std::optional<std::string> name = textValue(reader, *output, "output", "a folder name in quotes"))
             job.outputName = resolved(reader, *name);
@@ -654,6 +664,8 @@ Result<std::string> tomlJobText(const JobSpec& job, const std::vector<std::strin
     text += std::string("shape = \"") + (isometric ? "isometric" : "square") + "\"\n";
     if (isometric) text += std::string("row_shift = ") + (job.rowShift != 0 ? "1" : "0") + "\n";
     if (job.blend) text += "blend = true\n";
+    // A classic job's composition turns the textures with the masks; its TOML twin says so.
+    if (job.textures == Textures::turned) text += "textures = \"turned\"\n";
     text += "output = " + string(job.outputName, "the output") + "\n";
     const auto terrain = [&](const std::string& name, const std::string& tile, const char* what) {
         text += "\n[[terrain]]\n";

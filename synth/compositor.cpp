@@ -8,9 +8,16 @@
 #include "synth/blend.h"
 #include "synth/colour_keys.h"
 
+std::span<const ColourGrid> maskLayersOf(const JobSpec& job, const Sources& sources)
+{
+    if (job.textures == Textures::inPlace) return sources.placedMasks;
+    return sources.maskStack.layers;
+}
+
 TileInputs tileInputs(const JobSpec& job, const Sources& sources)
 {
-    return {.a = sources.gridA, .b = sources.gridB, .masks = sources.maskStack, .rowShift = job.rowShift != 0, .blend = job.blend};
+    return {.a = sources.gridA, .b = sources.gridB, .masks = maskLayersOf(job, sources), .rowShift = job.rowShift != 0,
+            .blend = job.blend};
 }
 
 Result<Sprite> getRes(const JobSpec& job, const Sources& sources, const TileComposition& c)
@@ -27,7 +34,7 @@ void blendSpan(const TileInputs& in, const TileComposition& c, int y, int left, 
                const TileCoverage* coverage)
 {
     const bool redTakesA = c.tileAKey == TileAKey::red;
-    const Colour* mask = in.masks.row(c.layer, y) + left;
+    const Colour* mask = in.masks[static_cast<std::size_t>(c.layer)].row(y) + left;
     const Colour* fromA = in.a.row(y) + left;
     const Colour* fromB = in.b.row(y) + left;
     const std::size_t n = static_cast<std::size_t>(count);
@@ -69,7 +76,7 @@ void composeSpan(const TileInputs& in, const TileComposition& c, int y, int left
     }
     const Colour keyA = c.tileAKey == TileAKey::red ? redKey : greenKey;
     const Colour keyB = c.tileAKey == TileAKey::red ? greenKey : redKey;
-    const Colour* mask = in.masks.row(c.layer, y) + left;
+    const Colour* mask = in.masks[static_cast<std::size_t>(c.layer)].row(y) + left;
     const Colour* fromA = in.a.row(y) + left;
     const Colour* fromB = in.b.row(y) + left;
     const std::size_t n = static_cast<std::size_t>(count);

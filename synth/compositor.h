@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "platform/result.h"
 #include "image/sprites.h"
@@ -9,17 +10,22 @@
 #include "synth/sources.h"
 
 // What a composition reads: the grids of tiles A and B (which give the tile size), the mask
-// stack of the same size, and whether the job's row shift and blend are on.
+// layers of the same size (the mask stack's three, or a job's twelve masks placed in its tiles:
+// Sources::placedMasks), and whether the job's row shift and blend are on.
 struct TileInputs {
     const ColourGrid& a;
     const ColourGrid& b;
-    const MaskStack& masks;
+    std::span<const ColourGrid> masks;
     bool rowShift = false;
     bool blend = false;
 };
 
 // The loaded job's own grids and masks, with its row shift and blend.
 TileInputs tileInputs(const JobSpec& job, const Sources& sources);
+
+// The mask layers the job's tiles are composed from: the twelve placed masks of a job whose
+// textures stay in place, else the mask stack's layers.
+std::span<const ColourGrid> maskLayersOf(const JobSpec& job, const Sources& sources);
 
 // Which mask colour takes tile A: the other of pure red and pure green takes tile B. One value
 // for the pair, so that the two keys cannot be given the wrong way round or both the same.

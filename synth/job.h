@@ -26,6 +26,9 @@ struct UpperTerrain {
     std::array<ImageOrigin, 4> imageOrigins{};
 };
 
+// How a job's tiles take their textures (JobSpec::textures).
+enum class Textures { turned, inPlace };
+
 // The most terrains a job may have.
 inline constexpr int kMostTerrains = 8;
 
@@ -43,6 +46,12 @@ struct JobSpec {
     bool createOutputParents = false;  // a missing parent folder of the output is made (TOML jobs)
     // Soft borders (TOML jobs): a mask colour with blue 0 and red + green = 255 mixes tiles A and B.
     bool blend = false;
+    // Where each tile's pixels come from. In place (TOML jobs): the masks are mirrored and
+    // turned into each tile's place, about tile A's footprint, and every pixel of a tile comes
+    // from tile A or B at that same pixel, so each terrain continues as its base tile tiles.
+    // Turned (classic jobs, `textures = "turned"`): the composed picture is mirrored and turned,
+    // the textures with it.
+    Textures textures = Textures::turned;
     // Where each image was named, in the order tile A, tile B, masks 0 to 2; empty for a classic
     // job, whose failed loads keep their plain message.
     std::array<ImageOrigin, 5> imageOrigins{};

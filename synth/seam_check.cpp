@@ -85,10 +85,10 @@ EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
 namespace {
 
 // Where a pixel of a cell came from, 'A', 'B' or 0 for neither.
-char originAt(const JobSpec& job, const MaskStack& masks, int cell, Point p)
+char originAt(const JobSpec& job, const Sources& sources, int cell, Point p)
 {
     const auto ofTile = [&](std::size_t tile) {
-        const Colour o = tileOriginAt(job, masks, tile, p.x, p.y);
+        const Colour o = tileOriginAt(job, sources, tile, p.x, p.y);
         return o == kFromTileA ? 'A' : o == kFromTileB ? 'B' : char{0};
     };
     if (cell < kTileACell) return ofTile(static_cast<std::size_t>(cell));
@@ -100,11 +100,11 @@ char originAt(const JobSpec& job, const MaskStack& masks, int cell, Point p)
     return a == 'B' || b == 'B' ? 'B' : a == 'A' && b == 'A' ? 'A' : char{0};
 }
 
-std::vector<char> edgeOrigins(const JobSpec& job, const MaskStack& masks, int cell, const std::vector<Point>& pixels)
+std::vector<char> edgeOrigins(const JobSpec& job, const Sources& sources, int cell, const std::vector<Point>& pixels)
 {
     std::vector<char> origins;
     origins.reserve(pixels.size());
-    for (const Point p : pixels) origins.push_back(originAt(job, masks, cell, p));
+    for (const Point p : pixels) origins.push_back(originAt(job, sources, cell, p));
     return origins;
 }
 
@@ -159,7 +159,7 @@ CellEdgeOrigins cellEdgeOrigins(const JobSpec& job, const Sources& sources, cons
 {
     CellEdgeOrigins origins;
     for (int c = 0; c < kAtlasCells; ++c)
-        for (int e = 0; e < 4; ++e) origins[static_cast<std::size_t>(c)][e] = edgeOrigins(job, sources.maskStack, c, edges[e]);
+        for (int e = 0; e < 4; ++e) origins[static_cast<std::size_t>(c)][e] = edgeOrigins(job, sources, c, edges[e]);
     return origins;
 }
 

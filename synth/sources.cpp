@@ -7,6 +7,7 @@
 
 #include "image/unreadable_image.h"
 #include "synth/colour_keys.h"
+#include "synth/placed_masks.h"
 #include "platform/pixel_memory.h"
 #include "platform/work_threads.h"
 
@@ -226,6 +227,11 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
         if (inPlace[plane]) gridOf(plane) = ColourGrid{s.W, s.H, std::move(image.pixels)};
         if (kept == SourceImages::intoGrids) continue;
         (plane == 0 ? s.tileA : plane == 1 ? s.tileB : s.maskSprite[plane - 2]) = std::move(image);
+    }
+    if (job.textures == Textures::inPlace) {
+        Result<std::vector<ColourGrid>> placed = placedMasks(job, s.maskStack, footprintOf(s.thereA, s.W, s.H));
+        if (!placed) return Failure{placed.error};
+        s.placedMasks = std::move(*placed);
     }
     return s;
 }

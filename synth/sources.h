@@ -25,6 +25,9 @@ struct Sources {
     ThereMap thereA;
     ThereMap thereB;
     MaskStack maskStack;
+    // A job whose textures stay in place: each of the twelve tiles' masks, mirrored or turned
+    // into its place (synth/placed_masks.h); empty otherwise.
+    std::vector<ColourGrid> placedMasks;
     // Tile B or a mask smaller than tile A is taken as it is, nothing there outside it; each
     // such image is named here with its size and tile A's, in the order loaded: "mask 1
     // 'mask-southwest.png' is 30 x 30, smaller than tile A's 64 x 64".

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -71,18 +72,49 @@ constexpr const char* kNotSquare = "width and heigh are different\r\nor 'isometr
 
 namespace {
 
+// Square jobs: which chain tile `index` comes from, and how many quarter turns.
+struct TurnOf {
+    std::size_t chain;
+    int quarterTurns;
+};
+
+TurnOf turnOf(std::size_t index)
+{
+    for (std::size_t n = 0; n < kSquareRecipe.size(); ++n) {
+        const RotationChain& chain = kSquareRecipe[n];
+        if (static_cast<std::size_t>(chain.composed) == index) return {n, 0};
+        for (int k = 0; k < 3; ++k)
+            if (static_cast<std::size_t>(chain.turned[static_cast<std::size_t>(k)]) == index) return {n, k + 1};
+    }
+    return {0, 0};
+}
+
+// The composition that makes tile `index`, before any turn. A job whose textures stay in
+// place composes every tile unmoved from its own placed mask (Sources::placedMasks).
+TileComposition compositionOf(const JobSpec& job, std::size_t index)
+{
+    const TileComposition& recipe =
+        job.isometric != 0 ? kIsometricRecipe[index] : kSquareRecipe[turnOf(index).chain].composition;
+    if (job.textures == Textures::inPlace) return {.layer = static_cast<int>(index), .tileAKey = recipe.tileAKey};
+    return recipe;
+}
+
+}  // namespace
+
+namespace {
+
 // The twelve tiles by the job's recipe, with the pixels of tiles A and B taken from a and b: the
 // twelve compositions, or the three chains of a composition and its turns, side by side on up to
 // `threads` threads. The first failure by tile index is the one reported, as with one thread.
 Result<TransitionSet> composeSet(const JobSpec& job, const Sources& s, const ColourGrid& a, const ColourGrid& b,
                                  int threads)
 {
-    const TileInputs in{.a = a, .b = b, .masks = s.maskStack, .rowShift = job.rowShift != 0, .blend = job.blend};
+    const TileInputs in{.a = a, .b = b, .masks = maskLayersOf(job, s), .rowShift = job.rowShift != 0, .blend = job.blend};
     TransitionSet tiles{};
     std::array<std::string, 12> errors{};
-    if (job.isometric != 0) {
+    if (job.isometric != 0 || job.textures == Textures::inPlace) {
         runInParallel(tiles.size(), threads, [&](std::size_t i) {
-            Result<Sprite> tile = composeTile(in, kIsometricRecipe[i]);
+            Result<Sprite> tile = composeTile(in, compositionOf(job, i));
             if (tile) tiles[i] = std::move(*tile);
             else errors[i] = tile.error;
         });
@@ -160,26 +192,7 @@ Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& s, i
     return composeFrom(job, s, rgb(255, 255, 255), rgb(255, 255, 255), true, threads);
 }
 
-namespace {
 
-// Square jobs: which chain tile `index` comes from, and how many quarter turns.
-struct TurnOf {
-    std::size_t chain;
-    int quarterTurns;
-};
-
-TurnOf turnOf(std::size_t index)
-{
-    for (std::size_t n = 0; n < kSquareRecipe.size(); ++n) {
-        const RotationChain& chain = kSquareRecipe[n];
-        if (static_cast<std::size_t>(chain.composed) == index) return {n, 0};
-        for (int k = 0; k < 3; ++k)
-            if (static_cast<std::size_t>(chain.turned[static_cast<std::size_t>(k)]) == index) return {n, k + 1};
-    }
-    return {0, 0};
-}
-
-}  // namespace
 
 Result<TileBands> prepareTileBands(const JobSpec& job, const Sources& s, bool withAlpha)
 {
@@ -194,8 +207,8 @@ namespace {
 void bandRows(const JobSpec& job, const TileInputs& in, std::size_t index, int first, int count, std::uint32_t* to,
               const TileCoverage* alpha)
 {
-    if (job.isometric != 0) {
-        composeRows(in, kIsometricRecipe[index], first, count, to, alpha);
+    if (job.isometric != 0 || job.textures == Textures::inPlace) {
+        composeRows(in, compositionOf(job, index), first, count, to, alpha);
         return;
     }
     // Square: the composition turned, read straight from the grids. Half a turn is both mirrors.
@@ -232,11 +245,6 @@ void bandRows(const JobSpec& job, const TileInputs& in, std::size_t index, int f
     }
 }
 
-// The composition that makes tile `index`, before any turn.
-const TileComposition& compositionOf(const JobSpec& job, std::size_t index)
-{
-    return job.isometric != 0 ? kIsometricRecipe[index] : kSquareRecipe[turnOf(index).chain].composition;
-}
 
 }  // namespace
 
@@ -244,7 +252,9 @@ void composeSquareOnce(TileBands& bands, int threads)
 {
     const Sources& s = *bands.sources;
     const std::size_t bytes = kSquareRecipe.size() * sizeof(std::uint32_t) * static_cast<std::size_t>(s.W) * s.H;
-    if (bands.job.isometric != 0 || bands.withAlpha || s.W != s.H || bytes > kComposedOnceBytes) return;
+    if (bands.job.isometric != 0 || bands.job.textures == Textures::inPlace || bands.withAlpha || s.W != s.H ||
+        bytes > kComposedOnceBytes)
+        return;
     const PixelMemoryThreads madeOn(threads);  // the three tiles are made side by side
     auto composed = std::make_shared<std::array<Sprite, 3>>();
     std::array<bool, 3> made{};
@@ -275,9 +285,9 @@ void tileOriginRows(const TileBands& bands, std::size_t index, int first, int co
     // The tile's mask layer composed with itself as both tiles: each pixel is the key that chose
     // it, which says the tile it came from, without grids of their own for the two origins. With
     // blend, a mixing colour mixed with itself stays itself.
-    const TileComposition& c = compositionOf(bands.job, index);
-    const MaskStack& masks = bands.sources->maskStack;
-    const ColourGrid& layer = masks.layers[static_cast<std::size_t>(c.layer)];
+    const TileComposition c = compositionOf(bands.job, index);
+    const std::span<const ColourGrid> masks = maskLayersOf(bands.job, *bands.sources);
+    const ColourGrid& layer = masks[static_cast<std::size_t>(c.layer)];
     bandRows(bands.job, {.a = layer, .b = layer, .masks = masks, .rowShift = bands.job.rowShift != 0, .blend = bands.job.blend},
              index, first, count, to, nullptr);
     const std::uint32_t keyA = pixelFromColour(c.tileAKey == TileAKey::red ? redKey : greenKey);
@@ -297,11 +307,12 @@ void tileOriginRows(const TileBands& bands, std::size_t index, int first, int co
     }
 }
 
-Colour tileOriginAt(const JobSpec& job, const MaskStack& masks, std::size_t index, int x, int y)
+Colour tileOriginAt(const JobSpec& job, const Sources& sources, std::size_t index, int x, int y)
 {
-    const int W = masks.layers[0].width, H = masks.layers[0].height;
+    const std::span<const ColourGrid> masks = maskLayersOf(job, sources);
+    const int W = masks[0].width, H = masks[0].height;
     TileComposition c = compositionOf(job, index);
-    if (job.isometric == 0) {
+    if (job.isometric == 0 && job.textures != Textures::inPlace) {
         // Undo the turns: one quarter takes composed (Y, S - 1 - X) to (X, Y), three take
         // (S - 1 - Y, X), two are both mirrors.
         const int turns = turnOf(index).quarterTurns;
@@ -311,7 +322,7 @@ Colour tileOriginAt(const JobSpec& job, const MaskStack& masks, std::size_t inde
     }
     // As composeRows reads its rows: the shift up by one row, then the mirrors.
     const int unshifted = c.shift && job.rowShift != 0 ? (y + 1) % H : y;
-    const Colour m = masks.at(c.layer, c.mirrorX ? W - 1 - x : x, c.mirrorY ? H - 1 - unshifted : unshifted);
+    const Colour m = masks[static_cast<std::size_t>(c.layer)].at(c.mirrorX ? W - 1 - x : x, c.mirrorY ? H - 1 - unshifted : unshifted);
     const Colour keyA = c.tileAKey == TileAKey::red ? redKey : greenKey;
     const Colour keyB = c.tileAKey == TileAKey::red ? greenKey : redKey;
     if (!job.blend) return m == keyA ? kFromTileA : m == keyB ? kFromTileB : Colour{0};
@@ -322,5 +333,16 @@ Colour tileOriginAt(const JobSpec& job, const MaskStack& masks, std::size_t inde
 
 int tileMaskLayer(const JobSpec& job, std::size_t index)
 {
-    return compositionOf(job, index).layer;
+    return tilePlacement(job, index).layer;
+}
+
+TilePlacement tilePlacement(const JobSpec& job, std::size_t index)
+{
+    if (job.isometric != 0) {
+        const TileComposition& c = kIsometricRecipe[index];
+        return {.layer = c.layer, .tileAKey = c.tileAKey, .mirrorX = c.mirrorX, .mirrorY = c.mirrorY};
+    }
+    const TurnOf turn = turnOf(index);
+    const TileComposition& c = kSquareRecipe[turn.chain].composition;
+    return {.layer = c.layer, .tileAKey = c.tileAKey, .quarterTurns = turn.quarterTurns};
 }

@@ -6,6 +6,7 @@
 #include "platform/result.h"
 #include "image/sprites.h"
 #include "synth/job.h"
+#include "synth/compositor.h"
 #include "synth/sources.h"
 
 // The twelve transition tiles; the index is the tile's identity in the panel, map and export.
@@ -30,10 +31,21 @@ Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& sour
 
 // Where pixel (x, y) of tile `index` came from, as transitionOrigins says (kFromTileA, kFromTileB
 // or black), read from the masks alone: for checks that look at a few pixels of each tile.
-Colour tileOriginAt(const JobSpec& job, const MaskStack& masks, std::size_t index, int x, int y);
+Colour tileOriginAt(const JobSpec& job, const Sources& sources, std::size_t index, int x, int y);
 
-// The mask layer that tile `index` is composed from (0 to 2).
+// The mask layer that tile `index` is made from (0 to 2).
 int tileMaskLayer(const JobSpec& job, std::size_t index);
+
+// How tile `index` is made from its mask layer: with the keys as tileAKey says, mirrored
+// (isometric jobs) or turned a number of quarters clockwise (square jobs) into its place.
+struct TilePlacement {
+    int layer = 0;
+    TileAKey tileAKey = TileAKey::red;
+    bool mirrorX = false;
+    bool mirrorY = false;
+    int quarterTurns = 0;
+};
+TilePlacement tilePlacement(const JobSpec& job, std::size_t index);
 
 // The twelve tiles made a band of rows at a time, for writing each as it is made without
 // holding the set: each band is composed from the grids, a quarter turn of a square job's tile

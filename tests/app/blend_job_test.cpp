@@ -59,9 +59,10 @@ void writeImages(int W, int H, bool isometric)
     }
 }
 
+// In the classic composition (textures turned with the masks), so that a classic job can make the same.
 std::string tomlJob(bool isometric, std::int32_t rowShift, bool blend)
 {
-    return std::string("shape = \"") + (isometric ? "isometric" : "square") + "\"\nrow_shift = " + std::to_string(rowShift) +
+    return std::string("textures = \"turned\"\nshape = \"") + (isometric ? "isometric" : "square") + "\"\nrow_shift = " + std::to_string(rowShift) +
            "\n" + (blend ? "blend = true\n" : "") + "output = \"grass\"\n[[terrain]]\ntile = \"a.png\"\n[[terrain]]\ntile = \"b.png\"\n" +
            "masks = { west = \"mask0.png\", south_west = \"mask1.png\"" + (isometric ? ", north_west = \"mask2.png\"" : "") + " }\n";
 }

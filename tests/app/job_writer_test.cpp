@@ -265,8 +265,8 @@ TEST(JobWriter, ToTomlWarnsOfImagesThatAreNotThere)
     const ProgramRun run = batch({"--to-toml", "job.txt"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "job.quilt.toml\n");
-    EXPECT_EQ(run.err, "quiltforge-batch: warning: job.quilt.toml:10: terrain 2 tile: no such file 'sand.bmp'\n"
-                       "quiltforge-batch: warning: job.quilt.toml:11: terrain 2 masks.west: no such file 'w.bmp'\n");
+    EXPECT_EQ(run.err, "quiltforge-batch: warning: job.quilt.toml:11: terrain 2 tile: no such file 'sand.bmp'\n"
+                       "quiltforge-batch: warning: job.quilt.toml:12: terrain 2 masks.west: no such file 'w.bmp'\n");
     EXPECT_TRUE(readJob("job.quilt.toml"));
 }
 

@@ -502,8 +502,8 @@ void writeImage(const std::string& path, const Picture& picture, bool png)
     writeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-// The same job as a classic job in the current folder and as a TOML job in another: the same
-// paths once taken against the job's folder, and byte for byte the same tiles, atlas, Tiled and
+// The same job as a classic job in the current folder and as a TOML job in another, which asks
+// for the classic composition (textures = "turned"): the same paths once taken against the job's folder, and byte for byte the same tiles, atlas, Tiled and
 // Godot files and preview picture from the batch command, also started from a third folder.
 TEST(TomlJob, MakesWhatTheClassicJobMakes)
 {
@@ -536,7 +536,7 @@ TEST(TomlJob, MakesWhatTheClassicJobMakes)
                         .maskPath = {"art/west" + ext, "art/south-west" + ext, c.isometric ? "art/north-west" + ext : ""},
                         .outputName = "grass", .isometric = c.isometric, .rowShift = c.rowShift};
         writeFile("classic.txt", fixtures::jobFileText(classic));
-        std::string toml = std::string("shape = \"") + (c.isometric ? "isometric" : "square") + "\"\nrow_shift = " + std::to_string(c.rowShift) +
+        std::string toml = std::string("textures = \"turned\"\nshape = \"") + (c.isometric ? "isometric" : "square") + "\"\nrow_shift = " + std::to_string(c.rowShift) +
                            "\noutput = \"../grass\"\n[[terrain]]\ntile = \"../art/grass" + ext + "\"\n[[terrain]]\ntile = \"../art/sand" + ext +
                            "\"\nmasks = { west = \"../art/west" + ext + "\", south_west = \"../art/south-west" + ext + "\"" +
                            (c.isometric ? ", north_west = \"../art/north-west" + ext + "\"" : "") + " }\n";

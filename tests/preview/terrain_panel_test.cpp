@@ -32,6 +32,7 @@ JobSpec threeTerrainJob(int W, int H, bool isometric)
     const Picture upperMask = makePicture(W, H, [](int x, int y) { return x > y ? greenKey : redKey; });
     for (const char* name : {"c0.bmp", "c1.bmp", "c2.bmp"}) fixtures::writeBmp(name, upperMask);
     job.upperTerrains = {{.tilePath = "c.bmp", .maskPath = {"c0.bmp", "c1.bmp", isometric ? "c2.bmp" : ""}, .ownMasks = true}};
+    job.textures = Textures::inPlace;  // as a TOML job's
     return job;
 }
 

@@ -38,7 +38,7 @@ std::uint32_t composedPixel(Colour mask, bool thereA, bool thereB, TileAKey key,
     const ThereMap inA(1, thereA), inB(1, thereB);
     const TileCoverage coverage{inA, inB};
     std::uint32_t pixel = 0;
-    composeSpan({.a = a, .b = b, .masks = masks, .blend = blend}, {.tileAKey = key}, 0, 0, 1, &pixel, &coverage);
+    composeSpan({.a = a, .b = b, .masks = masks.layers, .blend = blend}, {.tileAKey = key}, 0, 0, 1, &pixel, &coverage);
     return pixel;
 }
 

@@ -131,6 +131,9 @@ TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
         const std::string shown = std::string(c.job) + ", " + c.fault;
         JobSpec job;
         Sources s = bundledSources(c.job, job);
+        // The faults are painted into the masks as loaded: the tiles composed from them as they
+        // are, turned into place with the textures.
+        job.textures = Textures::turned;
         c.change(s);
         if (std::string(c.fault).starts_with("the whole height")) job.rowShift = 0;
         int worst = 0;
@@ -178,7 +181,7 @@ TEST(SeamCheck, PixelOriginsAreTheBuiltTilesOrigins)
         for (std::size_t tile = 0; tile < 12; ++tile)
             for (int y = 0; y < c.H; ++y)
                 for (int x = 0; x < c.W; ++x)
-                    ASSERT_EQ(pixelFromColour(tileOriginAt(job, s.maskStack, tile, x, y)), (*origins)[tile].row(y)[x])
+                    ASSERT_EQ(pixelFromColour(tileOriginAt(job, s, tile, x, y)), (*origins)[tile].row(y)[x])
                         << c.W << " x " << c.H << (c.blend ? " blend" : "") << " tile " << tile << " at " << x << ", " << y;
     }
 }

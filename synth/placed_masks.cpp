@@ -1,0 +1,79 @@
+#include "synth/placed_masks.h"
+
+#include <algorithm>
+#include <new>
+
+#include "synth/sources.h"
+#include "synth/transition_set.h"
+
+namespace {
+
+// The mirrors of a diamond: x to mirrorX - x, y to mirrorY - y.
+struct MirrorSums {
+    int x, y;
+};
+
+// About the footprint's middle. A tile that covers its whole rectangle shows no diamond of its
+// own: the masks' diamond is then taken as the job's row shift says, leaving the last row empty
+// or not, as the classic composition mirrors it.
+MirrorSums mirrorSums(const JobSpec& job, const Footprint& f)
+{
+    const bool whole = f.left == 0 && f.top == 0 && f.right == f.W - 1 && f.bottom == f.H - 1;
+    if (whole && job.rowShift != 0) return {f.W - 1, f.H - 2};
+    return {f.left + f.right, f.top + f.bottom};
+}
+
+// The point of the mask layer that pixel (x, y) of a tile placed as `place` shows: the mirror
+// undone, or the turn (one quarter clockwise takes (x, y) to (S - 1 - y, x)) undone.
+void sourcePoint(const TilePlacement& place, const Footprint& f, MirrorSums mirror, int& x, int& y)
+{
+    const int S = f.W;
+    switch (place.quarterTurns) {
+    case 1: std::tie(x, y) = std::pair{y, S - 1 - x}; return;
+    case 2: std::tie(x, y) = std::pair{S - 1 - x, S - 1 - y}; return;
+    case 3: std::tie(x, y) = std::pair{S - 1 - y, x}; return;
+    default: break;
+    }
+    if (place.mirrorX) x = mirror.x - x;
+    if (place.mirrorY) y = mirror.y - y;
+}
+
+}  // namespace
+
+Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack& masks, const Footprint& f)
+{
+    const int W = f.W, H = f.H;
+    std::vector<ColourGrid> placed(12);
+    std::vector<std::uint32_t> nearest;
+    try {
+        for (ColourGrid& grid : placed) grid.allocate(W, H);
+        nearest = nearestCovered(f);
+    } catch (const std::bad_alloc&) {
+        return Failure{kMaskMemoryMessage};
+    }
+    const MirrorSums mirror = mirrorSums(job, f);
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+        const TilePlacement place = tilePlacement(job, index);
+        const ColourGrid& layer = masks.layers[static_cast<std::size_t>(place.layer)];
+        ColourGrid& to = placed[index];
+        for (int y = 0; y < H; ++y) {
+            Colour* row = &to.at(0, y);
+            for (int x = 0; x < W; ++x) {
+                if (!f.covers(x, y)) {
+                    row[x] = 0;
+                    continue;
+                }
+                int sx = x, sy = y;
+                sourcePoint(place, f, mirror, sx, sy);
+                if (!f.covers(sx, sy)) {
+                    const std::size_t at = nearest[static_cast<std::size_t>(std::clamp(sy, 0, H - 1)) * W +
+                                                   static_cast<std::size_t>(std::clamp(sx, 0, W - 1))];
+                    sx = static_cast<int>(at % static_cast<std::size_t>(W));
+                    sy = static_cast<int>(at / static_cast<std::size_t>(W));
+                }
+                row[x] = layer.at(sx, sy);
+            }
+        }
+    }
+    return placed;
+}

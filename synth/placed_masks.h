@@ -1,0 +1,18 @@
+#pragma once
+// A job whose textures stay in place moves its masks, not its pictures: each tile's mask is its
+// mask layer mirrored or turned into the tile's place, and the tile takes tile A's or tile B's
+// pixel at the same place.
+#include <vector>
+
+#include "platform/result.h"
+#include "synth/colour_grid.h"
+#include "synth/footprint.h"
+#include "synth/job.h"
+
+// The twelve tiles' masks, by tile index. A diamond's masks are mirrored about the footprint's
+// middle (a diamond centred on a column mirrors by x -> 2c - x), a square's turned about the
+// tile's centre. A pixel of a tile the footprint covers takes the mask at the point the mirror
+// or turn brings it from, or, where the footprint does not cover that point (a diamond whose two
+// ends differ, mirrored top-bottom), at the nearest point it covers; a pixel outside the
+// footprint is left empty. Fails only for want of memory.
+Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack& masks, const Footprint& footprint);
