@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/work_threads.h"
 #include "synth/sources.h"
 #include "synth/transition_set.h"
 
@@ -40,7 +41,7 @@ void sourcePoint(const TilePlacement& place, const Footprint& f, MirrorSums mirr
 
 }  // namespace
 
-Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack& masks, const Footprint& f)
+Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack& masks, const Footprint& f, int threads)
 {
     const int W = f.W, H = f.H;
     std::vector<ColourGrid> placed(12);
@@ -52,17 +53,20 @@ Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack&
         return Failure{kMaskMemoryMessage};
     }
     const MirrorSums mirror = mirrorSums(job, f);
-    for (std::size_t index = 0; index < placed.size(); ++index) {
+    // Bands of rows of the twelve masks side by side.
+    const int bands = std::max(1, std::min(H, 4 * std::max(threads, 1)));
+    runInParallel(placed.size() * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
+        const std::size_t index = task / static_cast<std::size_t>(bands);
+        const int band = static_cast<int>(task % static_cast<std::size_t>(bands));
         const TilePlacement place = tilePlacement(job, index);
         const ColourGrid& layer = masks.layers[static_cast<std::size_t>(place.layer)];
         ColourGrid& to = placed[index];
-        for (int y = 0; y < H; ++y) {
+        for (int y = H * band / bands; y < H * (band + 1) / bands; ++y) {
             Colour* row = &to.at(0, y);
-            for (int x = 0; x < W; ++x) {
-                if (!f.covers(x, y)) {
-                    row[x] = 0;
-                    continue;
-                }
+            const int first = std::max(f.first[static_cast<std::size_t>(y)], 0);
+            const int last = std::min(f.last[static_cast<std::size_t>(y)], W - 1);
+            std::fill(row, row + W, Colour{0});
+            for (int x = first; x <= last; ++x) {
                 int sx = x, sy = y;
                 sourcePoint(place, f, mirror, sx, sy);
                 if (!f.covers(sx, sy)) {
@@ -74,6 +78,6 @@ Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack&
                 row[x] = layer.at(sx, sy);
             }
         }
-    }
+    });
     return placed;
 }

@@ -14,5 +14,6 @@
 // tile's centre. A pixel of a tile the footprint covers takes the mask at the point the mirror
 // or turn brings it from, or, where the footprint does not cover that point (a diamond whose two
 // ends differ, mirrored top-bottom), at the nearest point it covers; a pixel outside the
-// footprint is left empty. Fails only for want of memory.
-Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack& masks, const Footprint& footprint);
+// footprint is left empty. Made on up to `threads` threads; fails only for want of memory.
+Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack& masks, const Footprint& footprint,
+                                            int threads = 1);
