@@ -28,6 +28,10 @@ build:
 # The job dialog opens in examples/, on the bundled jobs.
 run: deps-run
 	$(MAKE) build BUILD_TESTING=OFF
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display to open the window on (DISPLAY is not set)."; \
+	  echo "The programs are built: $(BUILD)/quiltforge and $(BUILD)/quiltforge-batch (make install puts them on the PATH)."; \
+	  exit 1; fi
 	cd examples && ../$(BUILD)/quiltforge
 
 # The unit and integration tests: no end-to-end scripts, sanitizers, fuzzers, package or Windows.
