@@ -27,11 +27,11 @@ window_id "error" >/dev/null
 dismiss "error"
 expect_exit 10 "missing job"
 
-# A TOML job picked there shows the frame of its classic twin.
+# A TOML job picked there shows its frame, as the program draws it for that job.
 start_program "$examples"
 pick_job "isometric-grass-sand.quilt.toml"
 window=$(window_id "$PREVIEW_TITLE")
-(cd "$examples" && "$QF_TOOLS/render_frame" isometric-grass-sand.txt "$WORK/expected.bmp")
+(cd "$examples" && "$QF_TOOLS/render_frame" isometric-grass-sand.quilt.toml "$WORK/expected.bmp")
 expect_picture 5 "$window" "$WORK/expected.bmp" "the TOML job's frame"
 focus "$window"
 tap Escape

@@ -1,5 +1,6 @@
 # A TOML job with the real program: started from another folder on a job that names its images
-# relative to itself, it shows the frame the classic job of the same images shows, follows a
+# relative to itself and asks for the classic composition, it shows the frame the classic job of
+# the same images shows, follows a
 # saved mask like the classic job, and names the job's line and key when a mask is cut short.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
@@ -9,6 +10,7 @@ mask=isometric/mask-west.bmp
 BATCH=$(cd "$(dirname "$QF_BIN")" && pwd)/quiltforge-batch
 mkdir "$WORK/jobs"
 cat >"$WORK/jobs/grass.quilt.toml" <<'TOML'
+textures = "turned"
 shape = "isometric"
 row_shift = 1
 
@@ -42,7 +44,7 @@ window_id "$PREVIEW_TITLE  warning: $seams" 5 >/dev/null
 
 cp "$examples/$mask" "$WORK/whole.bmp"
 head -c 100 "$WORK/whole.bmp" >"$examples/$mask"
-window_id "$PREVIEW_TITLE  grass.quilt.toml:11: terrain 2 masks.west: '../examples/$mask' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows  warning: $seams" 5 >/dev/null
+window_id "$PREVIEW_TITLE  grass.quilt.toml:12: terrain 2 masks.west: '../examples/$mask' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows  warning: $seams" 5 >/dev/null
 kill -0 "$QF_PID" 2>/dev/null || fail "the program ended on a cut-short mask"
 
 cp "$WORK/whole.bmp" "$examples/$mask"
