@@ -92,6 +92,11 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         // Each key's release asked once, for every code: the view, the hook and the loop share it.
         KeyStates released{};
         for (std::size_t code = 0; code < released.size(); ++code) released[code] = KeyWentUp(static_cast<int>(code));
+        // An S pressed while Ctrl was down saves the painted map, whichever of the two came up
+        // first; only an S pressed without Ctrl reaches the view, whose S toggles the seam marks.
+        const bool saveMapKey = released[kScanS] && CtrlDownAtPress(kScanS);
+        KeyStates viewKeys = released;
+        if (saveMapKey) viewKeys[kScanS] = false;
         if (std::optional<Result<LoadedJob>> reloaded = hooks.reload ? hooks.reload() : std::nullopt) {
             if (*reloaded) {
                 shown = std::move(**reloaded);
@@ -121,7 +126,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             }
         }
         const Size canvasSize{extent.width, extent.height};
-        if (takeViewInput(controls, released, canvasSize, sizeOf(area.backBuffer), NowMilliseconds()))
+        if (takeViewInput(controls, viewKeys, canvasSize, sizeOf(area.backBuffer), NowMilliseconds()))
             framesToPresent = std::max(framesToPresent, 1);
         if (!controls.panning) {
             const MouseSnapshot& mouse = MouseState();
@@ -139,7 +144,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             }
             if (hooks.canvasInput && hooks.canvasInput(input, shown)) canvasStale = true;
             // The painted map is saved even when this frame also asked to quit, as F2's tiles are.
-            if (input.ctrl && released[kScanS] && hooks.saveMap) {
+            if (saveMapKey && hooks.saveMap) {
                 saveProblem = hooks.saveMap(shown, painting.map);
                 showReasons();
             }

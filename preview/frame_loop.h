@@ -47,7 +47,8 @@ struct FrameLoopHooks {
     // Returns whether the canvas changed and must be drawn again (drawPanel and drawSampleMap
     // over the clear colour); it is then shown in this frame.
     std::function<bool(const CanvasInput& input, LoadedJob& shown)> canvasInput = {};
-    // Ctrl+S was released: save the painted sample map. Gives why nothing was saved, for the
+    // Ctrl+S: an S pressed while Ctrl was down was released, whichever of the two came up first.
+    // Save the painted sample map. Gives why nothing was saved, for the
     // title, as save does.
     std::function<std::string(const LoadedJob& shown, const CornerMap& painted)> saveMap = {};
 };
