@@ -5,6 +5,7 @@
 #include "desktop/desktop.h"
 #include "preview/canvas.h"
 #include "preview/map_overlays.h"
+#include "preview/message_strip.h"
 #include "preview/paint_input.h"
 #include "preview/preview_window.h"
 #include "preview/view_controls.h"
@@ -71,19 +72,25 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
     std::string titled;         // the reasons the title shows now
+    std::vector<std::string> messages;  // the same reasons, one each, for the strip in the window
     std::string seams = loadedSeamWarning(shown);  // of the tiles shown; empty when they join
-    // After the plain title: the failures, then the warnings of the images and tiles shown.
+    // After the plain title, and on the strip: the failures, then the warnings of the images and
+    // tiles shown.
     const auto showReasons = [&] {
-        std::string reasons;
-        const auto add = [&reasons](const std::string& part) {
-            if (!part.empty()) reasons += (reasons.empty() ? "" : "  ") + part;
+        std::vector<std::string> now;
+        const auto add = [&now](const std::string& part) {
+            if (!part.empty()) now.push_back(part);
         };
         add(reloadProblem);
         add(saveProblem);
         for (const std::string& warning : shown.sources.warnings) add("warning: " + warning);
         if (!seams.empty()) add("warning: " + seams);
+        std::string reasons;
+        for (const std::string& part : now) reasons += (reasons.empty() ? "" : "  ") + part;
         if (reasons != titled) SetWindowTitle(previewTitle(reasons));
         titled = reasons;
+        if (now != messages) framesToPresent = std::max(framesToPresent, 1);
+        messages = std::move(now);
     };
     showReasons();
     bool quitRequested = false;
@@ -160,6 +167,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
                 if (!seamMarks) seamMarks = mapSeamEdges(*seamsFound, painting.map);
                 drawSeamMarks(area.backBuffer, controls.view, extent, shown, *seamMarks);
             }
+            drawMessageStrip(area.backBuffer, messages);
         }
         const int event = NextWindowEvent();
         if (event == kWindowEventClose) quitRequested = true;

@@ -64,7 +64,8 @@ struct FrameLoopHooks {
 // the window's client size. A failed reload keeps the
 // tiles shown and puts its reason in the title, until a reload succeeds; a failed save puts its
 // reason there after it, until a save or a reload succeeds; the warnings of the images shown
-// (Sources::warnings) come last, then the seam check's when the tiles shown do not join.
+// (Sources::warnings) come last, then the seam check's when the tiles shown do not join. The
+// same messages lie on a strip over the top of the window (message_strip.h) while there are any.
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);
 
 // Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size.
