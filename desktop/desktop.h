@@ -97,6 +97,9 @@ bool StartKeyboard();
 // last snapshot. Without an active window nothing is down and nothing went up.
 void SnapshotKeys();
 bool KeyWentUp(int scanCode);
+// Whether either Ctrl key was down when the key's press was first seen (for the press held now,
+// or the one KeyWentUp last reported released): a Ctrl chord whichever key is released first.
+bool CtrlDownAtPress(int scanCode);
 // Down in the last snapshot (held, or pressed since the one before).
 bool KeyIsDown(int scanCode);
 void StopKeyboard();

@@ -39,6 +39,7 @@ void WaitForEvents(int) {}
 bool StartKeyboard() { return true; }
 void SnapshotKeys() {}
 bool KeyWentUp(int) { return false; }
+bool CtrlDownAtPress(int) { return false; }
 bool KeyIsDown(int) { return false; }
 ClientSize WindowClientSize() { return {}; }
 

@@ -467,6 +467,11 @@ bool KeyWentUp(int scanCode)
     return keyWentUp(desktop().keys, scanCode);
 }
 
+bool CtrlDownAtPress(int scanCode)
+{
+    return ctrlDownAtPress(desktop().keys, scanCode);
+}
+
 void StopKeyboard()
 {
     desktop().keys = KeyLatches{};

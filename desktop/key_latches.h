@@ -9,6 +9,7 @@ struct KeyLatches {
     KeyStates down{};     // the current snapshot
     KeyStates latched{};  // seen down since it was last seen up
     KeyStates pressed{};  // pressed since the last snapshot (noteKeyPress)
+    KeyStates ctrlAtPress{};  // either Ctrl key down in the snapshot that first saw this press
     bool haveSnapshot = false;  // false while the window is not active
 };
 
@@ -25,3 +26,8 @@ bool keyIsDown(const KeyLatches& keys, int scanCode);
 // True once per press: in the first call that finds the key up after one that found it down.
 // Without a snapshot it answers false and leaves the latch alone.
 bool keyWentUp(KeyLatches& keys, int scanCode);
+
+// Whether either Ctrl key was down in the snapshot whose keyWentUp first found this key down, for
+// the press held now or the one keyWentUp last reported released: so a Ctrl chord holds however the
+// two keys come up. False for a key never seen down.
+bool ctrlDownAtPress(const KeyLatches& keys, int scanCode);

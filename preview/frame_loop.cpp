@@ -5,6 +5,7 @@
 #include "desktop/desktop.h"
 #include "preview/canvas.h"
 #include "preview/map_overlays.h"
+#include "preview/message_strip.h"
 #include "preview/paint_input.h"
 #include "preview/preview_window.h"
 #include "preview/view_controls.h"
@@ -71,19 +72,25 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
     std::string titled;         // the reasons the title shows now
+    std::vector<std::string> messages;  // the same reasons, one each, for the strip in the window
     std::string seams = loadedSeamWarning(shown);  // of the tiles shown; empty when they join
-    // After the plain title: the failures, then the warnings of the images and tiles shown.
+    // After the plain title, and on the strip: the failures, then the warnings of the images and
+    // tiles shown.
     const auto showReasons = [&] {
-        std::string reasons;
-        const auto add = [&reasons](const std::string& part) {
-            if (!part.empty()) reasons += (reasons.empty() ? "" : "  ") + part;
+        std::vector<std::string> now;
+        const auto add = [&now](const std::string& part) {
+            if (!part.empty()) now.push_back(part);
         };
         add(reloadProblem);
         add(saveProblem);
         for (const std::string& warning : shown.sources.warnings) add("warning: " + warning);
         if (!seams.empty()) add("warning: " + seams);
+        std::string reasons;
+        for (const std::string& part : now) reasons += (reasons.empty() ? "" : "  ") + part;
         if (reasons != titled) SetWindowTitle(previewTitle(reasons));
         titled = reasons;
+        if (now != messages) framesToPresent = std::max(framesToPresent, 1);
+        messages = std::move(now);
     };
     showReasons();
     bool quitRequested = false;
@@ -92,6 +99,11 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         // Each key's release asked once, for every code: the view, the hook and the loop share it.
         KeyStates released{};
         for (std::size_t code = 0; code < released.size(); ++code) released[code] = KeyWentUp(static_cast<int>(code));
+        // An S pressed while Ctrl was down saves the painted map, whichever of the two came up
+        // first; only an S pressed without Ctrl reaches the view, whose S toggles the seam marks.
+        const bool saveMapKey = released[kScanS] && CtrlDownAtPress(kScanS);
+        KeyStates viewKeys = released;
+        if (saveMapKey) viewKeys[kScanS] = false;
         if (std::optional<Result<LoadedJob>> reloaded = hooks.reload ? hooks.reload() : std::nullopt) {
             if (*reloaded) {
                 shown = std::move(**reloaded);
@@ -121,7 +133,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             }
         }
         const Size canvasSize{extent.width, extent.height};
-        if (takeViewInput(controls, released, canvasSize, sizeOf(area.backBuffer), NowMilliseconds()))
+        if (takeViewInput(controls, viewKeys, canvasSize, sizeOf(area.backBuffer), NowMilliseconds()))
             framesToPresent = std::max(framesToPresent, 1);
         if (!controls.panning) {
             const MouseSnapshot& mouse = MouseState();
@@ -139,7 +151,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             }
             if (hooks.canvasInput && hooks.canvasInput(input, shown)) canvasStale = true;
             // The painted map is saved even when this frame also asked to quit, as F2's tiles are.
-            if (input.ctrl && released[kScanS] && hooks.saveMap) {
+            if (saveMapKey && hooks.saveMap) {
                 saveProblem = hooks.saveMap(shown, painting.map);
                 showReasons();
             }
@@ -155,6 +167,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
                 if (!seamMarks) seamMarks = mapSeamEdges(*seamsFound, painting.map);
                 drawSeamMarks(area.backBuffer, controls.view, extent, shown, *seamMarks);
             }
+            drawMessageStrip(area.backBuffer, messages);
         }
         const int event = NextWindowEvent();
         if (event == kWindowEventClose) quitRequested = true;

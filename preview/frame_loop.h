@@ -47,7 +47,8 @@ struct FrameLoopHooks {
     // Returns whether the canvas changed and must be drawn again (drawPanel and drawSampleMap
     // over the clear colour); it is then shown in this frame.
     std::function<bool(const CanvasInput& input, LoadedJob& shown)> canvasInput = {};
-    // Ctrl+S was released: save the painted sample map. Gives why nothing was saved, for the
+    // Ctrl+S: an S pressed while Ctrl was down was released, whichever of the two came up first.
+    // Save the painted sample map. Gives why nothing was saved, for the
     // title, as save does.
     std::function<std::string(const LoadedJob& shown, const CornerMap& painted)> saveMap = {};
 };
@@ -63,7 +64,8 @@ struct FrameLoopHooks {
 // the window's client size. A failed reload keeps the
 // tiles shown and puts its reason in the title, until a reload succeeds; a failed save puts its
 // reason there after it, until a save or a reload succeeds; the warnings of the images shown
-// (Sources::warnings) come last, then the seam check's when the tiles shown do not join.
+// (Sources::warnings) come last, then the seam check's when the tiles shown do not join. The
+// same messages lie on a strip over the top of the window (message_strip.h) while there are any.
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);
 
 // Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size.

@@ -48,8 +48,6 @@ bool takeViewInput(ViewControls& controls, const KeyStates& released, Size canva
     const MouseSnapshot& mouse = MouseState();
     const bool shift = KeyIsDown(kScanLeftShift) || KeyIsDown(kScanRightShift);
     const bool ctrl = KeyIsDown(kScanLeftCtrl) || KeyIsDown(kScanRightCtrl);
-    // Ctrl+S saves the painted map: no seam marks then.
-    if (ctrl) keys.seams = false;
     View& v = controls.view;
     const View before = v;
     const bool gridBefore = controls.grid, seamsBefore = controls.seams;

@@ -32,7 +32,8 @@ constexpr int kWheelPanPixels = 48;
 // "=" key with or without Shift, the keypad's) zoom about the window's centre, Ctrl + wheel about
 // the pointer, 0 fits, 1 without Shift is 1:1, the arrows pan by an eighth of the window (and repeat while held), the
 // wheel pans up and down (with Shift, or a sideways wheel, left and right), a middle drag or a
-// left drag with Space held pans, G and S toggle. The view stays in the window. Returns whether
+// left drag with Space held pans, G and S toggle (the loop leaves out an S pressed with Ctrl,
+// which is Ctrl+S). The view stays in the window. Returns whether
 // anything shown changed. Call it once a frame, after SnapshotKeys; `now` is the desktop's clock.
 bool takeViewInput(ViewControls& controls, const KeyStates& released, Size canvas, Size window, std::int64_t now);
 

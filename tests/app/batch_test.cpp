@@ -19,6 +19,7 @@
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/transition_set.h"
+#include "tests/preview/frame_reference.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/run_program.h"
@@ -186,6 +187,7 @@ TEST(Batch, PreviewIsTheSecondPresentedFrame)
     fixtures::TempDir dir;
     runFrames(tileJob(16, 8, 1, 1), {{}, {}});
     ASSERT_GE(scripted::presentedFrames().size(), 2u);
+    const LoadedJob shown = fixtures::loadTileJob(tileJob(16, 8, 1, 1));
 
     const struct {
         const char* name;
@@ -197,7 +199,10 @@ TEST(Batch, PreviewIsTheSecondPresentedFrame)
         EXPECT_EQ(fixtures::readFile(c.name).rfind(c.signature, 0), 0u) << c.name;
         const std::optional<Sprite> preview = LoadSpriteImage(c.name);
         ASSERT_TRUE(preview) << c.name;
-        EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], SpritePicture(*preview), "batch-preview")) << c.name;
+        // The window also shows the job's warnings over the picture; the file is the picture alone.
+        EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], frame_reference::withWarningStrip(SpritePicture(*preview), shown),
+                                "batch-preview"))
+            << c.name;
     }
     // An existing file of that name is replaced, and nothing else is left beside it.
     const ProgramRun again = batch({"job.txt", "--preview", "preview.bmp"});

@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
+#include "tests/preview/frame_reference.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/scripted_desktop.h"
@@ -47,10 +48,11 @@ LoadedJob jobOnDisk()
     return std::move(*loaded);
 }
 
+// The window's steady picture, with the strip of the job's own warnings (these masks seldom join).
 Picture steadyPicture(const LoadedJob& shown)
 {
     DrawingArea area = *OpenDrawingArea(kPreviewWidth, kPreviewHeight);
-    return steadyFramePicture(area, shown);
+    return frame_reference::withWarningStrip(steadyFramePicture(area, shown), shown);
 }
 
 // Frames that do nothing: each waits as the idle loop does, so the clock moves 50 ms a frame.
@@ -181,7 +183,8 @@ TEST(LiveReload, AFailedReloadKeepsTheTilesAndSaysWhyInTheTitle)
     const struct {
         const char* name;
         std::function<void()> spoil;
-        const char* reason;
+        const char* reason;           // as the title shows it
+        const char* lines = nullptr;  // as the window shows it, when it breaks the line
     } cases[] = {
         {"a mask cut short in the middle of a save",
          [] { fixtures::writeFile("mask0.bmp", fixtures::readFile("mask0.bmp").substr(0, 60)); },
@@ -191,7 +194,8 @@ TEST(LiveReload, AFailedReloadKeepsTheTilesAndSaysWhyInTheTitle)
          "invalid job-file (job.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')"},
         {"the job file gone", [] { fs::remove("job.txt"); }, "can't open job-file"},
         {"tile A no longer square", [] { fixtures::writeBmp("a.bmp", synth_pictures::tileA(8, 6)); },
-         "width and heigh are different or 'isometric' is invalid."},
+         "width and heigh are different or 'isometric' is invalid.",
+         "width and heigh are different\r\nor 'isometric' is invalid."},
         {"a job naming an image that is not there",
          [] {
              JobSpec job = *readJobFile("job.txt");
@@ -215,9 +219,15 @@ TEST(LiveReload, AFailedReloadKeepsTheTilesAndSaysWhyInTheTitle)
         EXPECT_EQ(runProgram("job.txt"), 0) << c.name;
         const std::vector<std::string> titles = {std::string(kPreviewTitle) + "  " + c.reason, kPreviewTitle};
         EXPECT_EQ(withoutSeamWarnings(scripted::titlesSet(), kPreviewTitle), titles) << c.name;
-        // The failure changed no picture; the good files again gave one more frame.
-        ASSERT_EQ(scripted::frameCount(), 3u) << c.name;
-        EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], scripted::presentedFrames()[2], "kept")) << c.name;
+        // The failure kept the picture and put its reason over the top of the window; the good files
+        // again took it away.
+        ASSERT_EQ(scripted::frameCount(), 4u) << c.name;
+        const auto& frames = scripted::presentedFrames();
+        DrawingArea area = *OpenDrawingArea(kPreviewWidth, kPreviewHeight);
+        const Picture steady = steadyFramePicture(area, good);
+        const Picture kept = frame_reference::withWarningStrip(steady, good, {c.lines ? c.lines : c.reason});
+        EXPECT_TRUE(samePicture(kept, frames[2], "kept")) << c.name;
+        EXPECT_TRUE(samePicture(frames[1], frames[3], "repaired")) << c.name;
         // F2 while the reason showed saved the tiles on screen; no other box was opened.
         ASSERT_EQ(scripted::messages().size(), 1u) << c.name;
         EXPECT_EQ(scripted::messages()[0].text, "images saved to\r\n" + fixtures::shownFolder(dir.path, "grass")) << c.name;

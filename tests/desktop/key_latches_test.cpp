@@ -65,6 +65,47 @@ TEST(KeyLatches, EachPressCountsOnceOnItsRelease)
     }
 }
 
+// What ctrlDownAtPress answers for S once the script has run: 'c' and 'C' Ctrl down and up,
+// 's' and 'S' the S key down and up, '.' a snapshot followed by the frame's keyWentUp for both.
+bool ctrlAtPressOfS(const std::string& script)
+{
+    constexpr int kCtrl = 29, kS = 31;
+    KeyLatches keys;
+    KeyStates downNow{};
+    for (const char step : script) {
+        if (step == '.') {
+            takeKeySnapshot(keys, downNow);
+            keyWentUp(keys, kCtrl);
+            keyWentUp(keys, kS);
+            continue;
+        }
+        const int code = step == 'c' || step == 'C' ? kCtrl : kS;
+        const bool down = step == 'c' || step == 's';
+        downNow[static_cast<std::size_t>(code)] = down;
+        if (down) noteKeyPress(keys, code);
+    }
+    return ctrlDownAtPress(keys, kS);
+}
+
+TEST(KeyLatches, CtrlAtAPressIsTheSnapshotThatFirstSawTheKeyDown)
+{
+    const struct {
+        const char* script;
+        bool ctrl;
+    } cases[] = {
+        {"c.s.C.S.", true},   // Ctrl let go first
+        {"c.s.S.C.", true},
+        {"cs.CS.", true},     // both in one snapshot
+        {"s.c.S.", false},    // Ctrl came after S
+        {"c.C.s.S.", false},
+        {"cCs.S.", true},     // a Ctrl tap in the same snapshot as the press counts as down
+        {"c.s.S.C.s.S.", false},  // the second press is without Ctrl
+        {"s.S.c.C.", false},  // Ctrl after the release changes nothing
+        {"c.C.", false},      // S never pressed
+    };
+    for (const auto& c : cases) EXPECT_EQ(ctrlAtPressOfS(c.script), c.ctrl) << c.script;
+}
+
 TEST(KeyLatches, CodesOutsideTheTableAreIgnored)
 {
     KeyLatches keys;

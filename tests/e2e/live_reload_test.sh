@@ -1,5 +1,5 @@
 # The artist's loop with the real program: started with a job on the command line, it shows
-# each save of a mask, keeps running with the reason in its title while a
+# each save of a mask, keeps running with the reason in its title and in the window while a
 # mask is cut short, and takes the plain title back once the file is whole again.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
@@ -44,7 +44,13 @@ window_id "$PREVIEW_TITLE  can't load '$mask'!  warning: $seams" 5 >/dev/null
 kill -0 "$QF_PID" 2>/dev/null || fail "the program ended on a cut-short mask"
 window_exists "error" && fail "a message box opened during the save"
 import -window "$window" "$WORK/kept.png"
-[ "$(pixels_differ "$WORK/good.png" "$WORK/kept.png")" = 0 ] || fail "the last good tiles were not kept"
+# The reason and the warning lie on two lines of the strip over the window's top (3 + 2 x 11 + 3
+# pixels), where the warning alone took one; below them the picture is the last good one.
+strip=28
+convert "$WORK/good.png" -crop "1000x$((700 - strip))+0+$strip" +repage "$WORK/good-below.png"
+convert "$WORK/kept.png" -crop "1000x$((700 - strip))+0+$strip" +repage "$WORK/kept-below.png"
+[ "$(pixels_differ "$WORK/good-below.png" "$WORK/kept-below.png")" = 0 ] || fail "the last good tiles were not kept"
+[ "$(pixels_differ "$WORK/good.png" "$WORK/kept.png")" != 0 ] || fail "the reason is not in the window"
 
 # Written back whole: the title without the reason again, and the picture of the whole file.
 cp "$WORK/whole.bmp" "$examples/$mask"

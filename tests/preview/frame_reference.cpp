@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "preview/message_strip.h"
 #include "synth/sample_map_cells.h"
 #include "tests/synth/synth_pictures.h"
 
@@ -61,6 +62,16 @@ Picture speckledB(int w, int h)
 }
 
 }  // namespace
+
+Picture withWarningStrip(const Picture& window, const LoadedJob& shown, const std::vector<std::string>& failures)
+{
+    std::vector<std::string> warnings = failures;
+    for (const std::string& warning : shown.sources.warnings) warnings.push_back("warning: " + warning);
+    if (const std::string seams = loadedSeamWarning(shown); !seams.empty()) warnings.push_back("warning: " + seams);
+    Sprite sprite = fixtures::spriteFrom(window);
+    drawMessageStrip(sprite, warnings);
+    return SpritePicture(sprite);
+}
 
 fixtures::TileJob squareJob(int size)
 {

@@ -21,6 +21,11 @@ struct Canvas {
 Picture expectedFrame(const LoadedJob& shown, Colour background, int left = 0, int top = 0, int width = 1000,
                       int height = 700);
 
+// The window picture with the message strip drawn over its top as the frame loop shows it: the
+// failures given, then the job's own warnings (the images', then the seam check's). The picture
+// as it is when there are none.
+Picture withWarningStrip(const Picture& window, const LoadedJob& shown, const std::vector<std::string>& failures = {});
+
 // A square job of size x size whose tile B has black pixels (drawn in the panel, keyed out on
 // the map), and an isometric one with see-through corners.
 fixtures::TileJob squareJob(int size);

@@ -20,6 +20,7 @@ using fixtures::makePicture;
 using fixtures::TempDir;
 
 using frame_reference::expectedFrame;
+using frame_reference::withWarningStrip;
 using frame_reference::isometricJob;
 using frame_reference::squareJob;
 
@@ -66,8 +67,11 @@ TEST(Frames, PanelAndMapPixelForPixel)
         // nothing new to show.
         ASSERT_EQ(scripted::frameCount(), 2u) << c.name;
         const auto& frames = scripted::presentedFrames();
-        EXPECT_TRUE(samePicture(expectedFrame(shown, 0), frames[0], std::string(c.name) + "-first")) << c.name;
-        EXPECT_TRUE(samePicture(expectedFrame(shown, kClearColour), frames[1], std::string(c.name) + "-second"))
+        // The isometric fixture's tiles do not join: the seam check's warning lies over the top rows.
+        EXPECT_TRUE(samePicture(withWarningStrip(expectedFrame(shown, 0), shown), frames[0], std::string(c.name) + "-first"))
+            << c.name;
+        EXPECT_TRUE(samePicture(withWarningStrip(expectedFrame(shown, kClearColour), shown), frames[1],
+                                std::string(c.name) + "-second"))
             << c.name;
     }
 }

@@ -4,8 +4,10 @@
 
 #include "app/driver.h"
 #include "preview/frame_loop.h"
+#include "preview/map_overlays.h"
 #include "preview/preview_window.h"
 #include "synth/transition_set.h"
+#include "tests/preview/frame_reference.h"
 #include "tests/support/scripted_desktop.h"
 #include "tests/synth/synth_pictures.h"
 
@@ -54,6 +56,53 @@ TEST(Keys, ReleasesActOncePerPressWhileTheWindowIsActive)
                                          [](const scripted::Message& m) { return m.title == "saved"; });
         EXPECT_EQ(saved, c.exports) << c.name;
         EXPECT_EQ(messages.size(), static_cast<std::size_t>(c.exports)) << c.name;
+    }
+}
+
+// Ctrl+S is the S press that Ctrl was down for, however the two keys come up; any other S
+// press toggles the seam marks. The job's tiles do not join, so the marks show when toggled on.
+TEST(Keys, CtrlSIsDecidedWhenSGoesDown)
+{
+    fixtures::TempDir dir;
+    fixtures::TileJob job = frame_reference::squareJob(32);
+    job.masks[0] = makePicture(32, 32, [](int x, int) { return x < 8 ? greenKey : redKey; });
+    const LoadedJob loaded = fixtures::loadTileJob(job);
+    constexpr int S = kScanS, C = kScanLeftCtrl, RC = kScanRightCtrl;
+    const FrameInput kAway{{}, false, 0}, kAwayHoldingS{{S}, false, 0};
+    const struct {
+        const char* name;
+        std::vector<FrameInput> frames;
+        int mapSaves;
+        bool marksShown;
+    } cases[] = {
+        {"Ctrl down, S down, Ctrl up, S up", {{{C}}, {{C, S}}, {{S}}, kUp}, 1, false},
+        {"Ctrl down, S down, S up, Ctrl up", {{{C}}, {{C, S}}, {{C}}, kUp}, 1, false},
+        {"both up in one frame", {{{C}}, {{C, S}}, kUp}, 1, false},
+        {"both down in one frame", {{{C, S}}, {{S}}, kUp}, 1, false},
+        {"the right Ctrl", {{{RC}}, {{RC, S}}, {{S}}, kUp}, 1, false},
+        {"S alone", {{{S}}, kUp}, 0, true},
+        {"Ctrl down and up, then S", {{{C}}, kUp, {{S}}, kUp}, 0, true},
+        {"S down, then Ctrl, S up", {{{S}}, {{S, C}}, {{C}}, kUp}, 0, true},
+        {"two S presses under one Ctrl", {{{C}}, {{C, S}}, {{C}}, {{C, S}}, kUp}, 2, false},
+        {"Ctrl+S, then S alone", {{{C}}, {{C, S}}, {{S}}, kUp, {{S}}, kUp}, 1, true},
+        {"Ctrl let go while the window was away", {{{C, S}}, kAwayHoldingS, kAway, {{S}}, kUp}, 1, false},
+    };
+    for (const auto& c : cases) {
+        scripted::reset();
+        scripted::setFrameKeepLimit(100);
+        Result<DrawingArea> area = openPreview();
+        std::vector<FrameInput> frames{kUp, kUp};
+        frames.insert(frames.end(), c.frames.begin(), c.frames.end());
+        scripted::queueFrames(frames);
+        LoadedJob shown = loaded;
+        int mapSaves = 0;
+        runFrameLoop(*area, shown, {.save = nullptr, .reload = nullptr, .saveMap = [&](const LoadedJob&, const CornerMap&) {
+                                        ++mapSaves;
+                                        return std::string{};
+                                    }});
+        EXPECT_EQ(mapSaves, c.mapSaves) << c.name;
+        const Picture& last = scripted::presentedFrames().back();
+        EXPECT_EQ(std::count(last.pixels.begin(), last.pixels.end(), kSeamColour) > 0, c.marksShown) << c.name;
     }
 }
 

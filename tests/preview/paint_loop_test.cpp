@@ -40,14 +40,14 @@ FrameInput releaseOf(const FrameInput& press, int button)
     return release;
 }
 
-// What the window shows at 1:1 with `map` as the sample map.
+// What the window shows at 1:1 with `map` as the sample map, the job's warnings over its top.
 Picture framePainted(const LoadedJob& shown, const CornerMap& map)
 {
     std::optional<DrawingArea> area = OpenDrawingArea(1000, 700);
     ClearDrawingArea(*area, kClearColour);
     drawPanel(*area, shown);
     drawCornerMap(*area, shown, map);
-    return CaptureDrawingArea(*area);
+    return frame_reference::withWarningStrip(CaptureDrawingArea(*area), shown);
 }
 
 struct PaintRun {

@@ -19,6 +19,7 @@ namespace {
 
 using fixtures::makePicture;
 using frame_reference::expectedFrame;
+using frame_reference::withWarningStrip;
 using frame_reference::isometricJob;
 using frame_reference::squareJob;
 using scripted::FrameInput;
@@ -214,7 +215,7 @@ TEST(View, FitTakesTheLargestStepAtWhichTheWholeCanvasFitsCentred)
                     (run.extent.height * nextUp + nextDown - 1) / nextDown > 700)
             << c.name;
         const Picture expected = scaledView(run.canvas, (1000 - w) / 2, (700 - h) / 2, c.up, c.down, 1000, 700);
-        EXPECT_TRUE(samePicture(expected, run.last, std::string("fit ") + c.name)) << c.name;
+        EXPECT_TRUE(samePicture(withWarningStrip(expected, run.shown), run.last, std::string("fit ") + c.name)) << c.name;
     }
 }
 
@@ -395,7 +396,8 @@ TEST(View, AReloadToAnotherSizeKeepsTheZoomAndCanvasPointZeroWhereTheyWere)
     const CanvasExtent e = canvasExtent(bigger);
     ASSERT_LT(e.left, 0) << "the square canvas starts at x = 0: the corner must move";
     const Picture canvas = expectedFrame(bigger, kClearColour, e.left, e.top, e.width, e.height);
-    EXPECT_TRUE(samePicture(scaledView(canvas, -500 + 2 * e.left, -350 + 2 * e.top, 2, 1, 1000, 700), run.last, "reloaded"));
+    EXPECT_TRUE(samePicture(withWarningStrip(scaledView(canvas, -500 + 2 * e.left, -350 + 2 * e.top, 2, 1, 1000, 700), bigger),
+                            run.last, "reloaded"));
 }
 
 TEST(View, TheGridIsOnePixelOnTheCellBordersAtEveryZoom)
@@ -440,7 +442,8 @@ TEST(View, TheGridIsOnePixelOnTheCellBordersAtEveryZoom)
             }
         }
     const ViewRun off = runFrames(isometricJob(64, 32), taps({kScanG, kScanG}));
-    EXPECT_TRUE(samePicture(off.canvas.width > 0 ? expectedFrame(off.shown, kClearColour) : Picture{}, off.last, "grid-off"));
+    EXPECT_TRUE(samePicture(off.canvas.width > 0 ? withWarningStrip(expectedFrame(off.shown, kClearColour), off.shown) : Picture{},
+                            off.last, "grid-off"));
 }
 
 TEST(View, SeamMarksShowOnlyWhereTheTilesDoNotJoin)
@@ -455,7 +458,8 @@ TEST(View, SeamMarksShowOnlyWhereTheTilesDoNotJoin)
     const ViewRun toggledOff = runFrames(bad, taps({kScanS, kScanS}));
     EXPECT_EQ(marks(joining.last), 0);
     EXPECT_GT(marks(notJoining.last), 0);
-    EXPECT_TRUE(samePicture(expectedFrame(toggledOff.shown, kClearColour), toggledOff.last, "seams-off"));
+    EXPECT_TRUE(samePicture(withWarningStrip(expectedFrame(toggledOff.shown, kClearColour), toggledOff.shown), toggledOff.last,
+                            "seams-off"));
     // Each mark lies on an edge the seam check names: the marked edges are the ones it gives.
     const std::vector<MapEdge> edges =
         seamEdges(checkSeams(notJoining.shown.job, notJoining.shown.sources), unavoidableMismatches(notJoining.shown.job),

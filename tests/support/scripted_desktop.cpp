@@ -152,6 +152,11 @@ bool KeyWentUp(int scanCode)
     return keyWentUp(script().keys, scanCode);
 }
 
+bool CtrlDownAtPress(int scanCode)
+{
+    return ctrlDownAtPress(script().keys, scanCode);
+}
+
 bool KeyIsDown(int scanCode)
 {
     return keyIsDown(script().keys, scanCode);
