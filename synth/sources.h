@@ -24,10 +24,16 @@ struct Sources {
     // BMP is black ("nothing here" in a file without alpha) and outside a smaller image, else 1.
     ThereMap thereA;
     ThereMap thereB;
+    // A TOML job's drawn masks as it reads their colours (synth/blend.h, maskColourRead): near a
+    // key as the key, and with blend between red and green as the blend colour of that share.
+    // The mask sprites keep the colours as drawn. A classic job's masks are read as they are.
     MaskStack maskStack;
-    // Tile B or a mask smaller than tile A is taken as it is, nothing there outside it; each
-    // such image is named here with its size and tile A's, in the order loaded: "mask 1
-    // 'mask-southwest.png' is 30 x 30, smaller than tile A's 64 x 64".
+    // What the images are warned of, each image's in the order loaded, named as below (a TOML
+    // job's by its line and key). Tile B or a mask smaller than tile A is taken as it is,
+    // nothing there outside it: "mask 1 'mask-southwest.png' is 30 x 30, smaller than tile A's
+    // 64 x 64". A TOML job's drawn mask, without blend, with pixels between red and green
+    // (isBetweenRedAndGreen), which stay empty: "... has 12 pixels between red and green, where
+    // the tiles stay empty: set blend = true to mix them".
     std::vector<std::string> warnings;
 };
 
