@@ -26,10 +26,16 @@ Failure cannotLoad(const JobSpec& job, std::size_t k)
     return {origin.at + ": " + unreadableImageReason(path, origin.written)};
 }
 
+// Where the job's own tile A was named: in a level above the first, not the level's tile A.
+const ImageOrigin& bottomTileOrigin(const JobSpec& job)
+{
+    return job.bottomTileOrigin ? *job.bottomTileOrigin : job.imageOrigins[0];
+}
+
 // A TOML job says where it named each image; a classic job's origins are empty.
 bool isTomlJob(const JobSpec& job)
 {
-    return !job.imageOrigins[0].at.empty();
+    return !bottomTileOrigin(job).at.empty();
 }
 
 // Image k of the job as a warning names it: a classic job by its place in the job, a TOML job
@@ -53,15 +59,19 @@ std::string counted(std::int64_t count, const std::string& noun)
 }
 
 // What the job's images are warned of, each image's in turn, in the order loaded: one smaller
-// than tile A, a mask's pixels between red and green that stay empty without blend.
+// than tile A (which a TOML job allows only for masks), a tile's pixels of half transparency,
+// a mask's pixels between red and green that stay empty without blend.
 std::vector<std::string> imageWarnings(const JobSpec& job, const std::vector<std::optional<Sprite>>& images,
-                                       const std::vector<std::int64_t>& between, int W, int H)
+                                       const std::vector<ImageFileFacts>& facts, const std::vector<std::int64_t>& between, int W, int H)
 {
     std::vector<std::string> warnings;
     for (std::size_t k = 0; k < images.size(); ++k) {
         const Sprite& image = *images[k];
         if (k > 0 && (image.width < W || image.height < H))
             warnings.push_back(namedImage(job, k) + " is " + sizeText(image.width, image.height) + ", smaller than tile A's " + sizeText(W, H));
+        if (k < 2 && facts[k].halfTransparent > 0)
+            warnings.push_back(namedImage(job, k) + " has " + counted(facts[k].halfTransparent, "half-transparent pixel") +
+                               (facts[k].halfTransparent == 1 ? "; it is kept as it is" : "; they are kept as they are"));
         if (k >= 2 && between[k] > 0)
             warnings.push_back(namedImage(job, k) + " has " + counted(between[k], "pixel") +
                                " between red and green, where the tiles stay empty: set blend = true to mix them");
@@ -216,6 +226,12 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     };
     if (!took(SourcePart::gridA, [&] { makeGrid(0); })) return noMemoryFor(job, 0);
     if (!images[1]) return cannotLoad(job, 1);
+    // A TOML job's tiles all have tile A's size: a part of a terrain cut off or missing at the
+    // edge would not tile.
+    if (isTomlJob(job) && (images[1]->width != s.W || images[1]->height != s.H)) {
+        return Failure{job.imageOrigins[1].at + ": '" + job.imageOrigins[1].written + "' is " + sizeText(images[1]->width, images[1]->height) +
+                       ", tile A '" + bottomTileOrigin(job).written + "' is " + sizeText(s.W, s.H) + ": every terrain's tile needs tile A's size"};
+    }
     if (!took(SourcePart::gridB, [&] { makeGrid(1); })) return noMemoryFor(job, 1);
     if (!took(SourcePart::coverage, makeCoverage)) return Failure{kCoverageMemoryMessage};
     if (!took(SourcePart::masks, makeMasks)) return Failure{kMaskMemoryMessage};
@@ -266,7 +282,7 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     std::vector<std::int64_t> between(files, 0);
     for (std::size_t task = 0; task < betweenInBand.size(); ++task)
         if (task / static_cast<std::size_t>(bands) < files) between[task / static_cast<std::size_t>(bands)] += betweenInBand[task];
-    s.warnings = imageWarnings(job, images, between, s.W, s.H);
+    s.warnings = imageWarnings(job, images, facts, between, s.W, s.H);
 
     s.tileAFormat = facts[0].format;
     for (std::size_t plane = 0; plane < files; ++plane) {

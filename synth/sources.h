@@ -29,9 +29,11 @@ struct Sources {
     // The mask sprites keep the colours as drawn. A classic job's masks are read as they are.
     MaskStack maskStack;
     // What the images are warned of, each image's in the order loaded, named as below (a TOML
-    // job's by its line and key). Tile B or a mask smaller than tile A is taken as it is,
-    // nothing there outside it: "mask 1 'mask-southwest.png' is 30 x 30, smaller than tile A's
-    // 64 x 64". A TOML job's drawn mask, without blend, with pixels between red and green
+    // job's by its line and key). An image smaller than tile A is taken as it is, nothing there
+    // outside it (a TOML job allows that only for masks): "mask 1 'mask-southwest.png' is 30 x
+    // 30, smaller than tile A's 64 x 64". A tile with pixels of alpha from 1 to 254, which are
+    // read as `thereA` says: "tile A 'grass.png' has 37 half-transparent pixels; they are kept
+    // as they are". A TOML job's drawn mask, without blend, with pixels between red and green
     // (isBetweenRedAndGreen), which stay empty: "... has 12 pixels between red and green, where
     // the tiles stay empty: set blend = true to mix them".
     std::vector<std::string> warnings;
@@ -46,7 +48,10 @@ enum class SourceImages { kept, intoGrids };
 // order; a job with generated masks has them made instead, of tile A's size, as pictures of red,
 // green and black that take the drawn masks' place everywhere. The first that fails gives "can't load '<path>'!" with what is wrong with the file as
 // its cause (unreadableImageCause), as does memory for tile A's or tile B's grid that cannot be
-// had (cause "not enough memory"). A TOML job's images fail with its one-line messages instead. Memory for the coverage maps (thereA, thereB) and for the
+// had (cause "not enough memory"). A TOML job's images fail with its one-line messages instead,
+// and so does its tile B when it is not of tile A's size: "grass.quilt.toml:14: terrain 3 tile:
+// 'rock.png' is 30 x 30, tile A 'grass.png' is 64 x 64: every terrain's tile needs tile A's
+// size" (tile A the job's own, JobSpec::bottomTileOrigin in a level). Memory for the coverage maps (thereA, thereB) and for the
 // mask stack, taken after tile B's grid and before the masks are checked, fails with its own
 // message. The files are read on up to `threads` threads.
 Result<Sources> loadSources(const JobSpec& job, int threads = 1, SourceImages images = SourceImages::kept);
