@@ -1,5 +1,6 @@
 #include "app/job_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -303,11 +304,13 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
     std::vector<int> owners = {1};
     for (std::size_t n = 0; n < job->upperTerrains.size(); ++n)
         if (job->upperTerrains[n].ownMasks) owners.push_back(static_cast<int>(n) + 2);
+    // Every level is loaded, bottom first, so that a tile of another size is refused as the job
+    // itself refuses it, naming that tile.
     std::vector<Sources> sources;
-    for (const int level : owners) {
+    for (int level = 1; level < terrainCount(*job); ++level) {
         Result<Sources> loaded = loadSources(levelJob(*job, level));
         if (!loaded) return loaded.failure();
-        sources.push_back(std::move(*loaded));
+        if (std::find(owners.begin(), owners.end(), level) != owners.end()) sources.push_back(std::move(*loaded));
     }
 
     // The new job: the same tiles, seen from the new folder; the masks beside it by name; its

@@ -13,4 +13,5 @@ struct DecodedImage {
     int height = 0;
     PixelVector<std::uint32_t> pixels;
     std::vector<bool> opaque;  // files with alpha: per pixel, alpha 128 or more; else empty
+    std::int64_t halfTransparent = 0;  // pixels with alpha from 1 to 254 (after 16-bit rounding)
 };

@@ -138,12 +138,13 @@ std::optional<DecodedImage> decodePng(const std::uint8_t* bytes, std::size_t siz
         // libspng stops once it has the last row, before the CRC of the IDAT holding it: read on
         // to IEND, so that every chunk's CRC and limits are checked, then the pixel data itself.
         if (spng_decode_chunks(c) != 0 || !pixelDataIsExact(bytes, size, header)) return std::nullopt;
-        DecodedImage image{static_cast<int>(header.width), static_cast<int>(header.height), {}, {}};
+        DecodedImage image{static_cast<int>(header.width), static_cast<int>(header.height), {}, {}, 0};
         image.pixels.resize(static_cast<std::size_t>(pixels));
         image.opaque.resize(static_cast<std::size_t>(pixels));
         const auto put = [&image](std::size_t i, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
             image.opaque[i] = a >= kOpaqueFrom;
             image.pixels[i] = image.opaque[i] ? r << 16 | g << 8 | b : 0;
+            image.halfTransparent += a > 0 && a < 255;
         };
         if (wide) {
             const auto* s = reinterpret_cast<const std::uint16_t*>(samples.data());

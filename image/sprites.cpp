@@ -39,7 +39,7 @@ std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* f
             return true;
         });
         if (!decoded) return std::nullopt;
-        if (facts) *facts = {png ? ImageFormat::png : ImageFormat::bmp, std::move(decoded->opaque)};
+        if (facts) *facts = {png ? ImageFormat::png : ImageFormat::bmp, std::move(decoded->opaque), decoded->halfTransparent};
         return Sprite{decoded->width, decoded->height, std::move(decoded->pixels)};
     } catch (const std::bad_alloc&) {
         return std::nullopt;

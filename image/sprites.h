@@ -28,6 +28,7 @@ enum class ImageFormat { bmp, png };
 struct ImageFileFacts {
     ImageFormat format = ImageFormat::bmp;
     std::vector<bool> opaque;  // PNG: per pixel, alpha 128 or more; BMP: empty
+    std::int64_t halfTransparent = 0;  // PNG: pixels with alpha from 1 to 254, read as `opaque` says
 };
 
 // Loads a BMP or a PNG file, whichever its first bytes say it is, whatever its name; nothing when

@@ -55,6 +55,9 @@ struct JobSpec {
     // Where each image was named, in the order tile A, tile B, masks 0 to 2; empty for a classic
     // job, whose failed loads keep their plain message.
     std::array<ImageOrigin, 5> imageOrigins{};
+    // A level of a many-terrain job (levelJob) above the first: where the job's own tile A was
+    // named, which every terrain's tile must match; nothing otherwise, when tile A is that one.
+    std::optional<ImageOrigin> bottomTileOrigin{};
     // Masks made from a style instead of read (the mask paths then stay empty), of tile A's
     // size; a diamond leaves its last row empty when the row shift is on.
     std::optional<GeneratedMasks> generatedMasks{};

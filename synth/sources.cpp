@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "image/unreadable_image.h"
+#include "synth/blend.h"
 #include "synth/colour_keys.h"
 #include "synth/placed_masks.h"
 #include "platform/pixel_memory.h"
@@ -26,16 +27,57 @@ Failure cannotLoad(const JobSpec& job, std::size_t k)
     return {origin.at + ": " + unreadableImageReason(path, origin.written)};
 }
 
-// Image k (tile B or a mask) is smaller than tile A. A classic job names it by its place in
-// the job, a TOML job by its line and key.
-std::string smallerThanTileA(const JobSpec& job, std::size_t k, const Sprite& image, int W, int H)
+// Where the job's own tile A was named: in a level above the first, not the level's tile A.
+const ImageOrigin& bottomTileOrigin(const JobSpec& job)
+{
+    return job.bottomTileOrigin ? *job.bottomTileOrigin : job.imageOrigins[0];
+}
+
+// A TOML job says where it named each image; a classic job's origins are empty.
+bool isTomlJob(const JobSpec& job)
+{
+    return !bottomTileOrigin(job).at.empty();
+}
+
+// Image k of the job as a warning names it: a classic job by its place in the job, a TOML job
+// by its line and key.
+std::string namedImage(const JobSpec& job, std::size_t k)
 {
     static constexpr const char* kNames[] = {"tile A", "tile B", "mask 0", "mask 1", "mask 2"};
     const ImageOrigin& origin = job.imageOrigins[k];
-    const std::string named = origin.at.empty() ? std::string(kNames[k]) + " '" + twoTerrainPaths(job)[k] + "'"
-                                                : origin.at + ": '" + origin.written + "'";
-    return named + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) + ", smaller than tile A's " +
-           std::to_string(W) + " x " + std::to_string(H);
+    return origin.at.empty() ? std::string(kNames[k]) + " '" + twoTerrainPaths(job)[k] + "'" : origin.at + ": '" + origin.written + "'";
+}
+
+std::string sizeText(int width, int height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// "1 pixel", "37 pixels".
+std::string counted(std::int64_t count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// What the job's images are warned of, each image's in turn, in the order loaded: one smaller
+// than tile A (which a TOML job allows only for masks), a tile's pixels of half transparency,
+// a mask's pixels between red and green that stay empty without blend.
+std::vector<std::string> imageWarnings(const JobSpec& job, const std::vector<std::optional<Sprite>>& images,
+                                       const std::vector<ImageFileFacts>& facts, const std::vector<std::int64_t>& between, int W, int H)
+{
+    std::vector<std::string> warnings;
+    for (std::size_t k = 0; k < images.size(); ++k) {
+        const Sprite& image = *images[k];
+        if (k > 0 && (image.width < W || image.height < H))
+            warnings.push_back(namedImage(job, k) + " is " + sizeText(image.width, image.height) + ", smaller than tile A's " + sizeText(W, H));
+        if (k < 2 && facts[k].halfTransparent > 0)
+            warnings.push_back(namedImage(job, k) + " has " + counted(facts[k].halfTransparent, "half-transparent pixel") +
+                               (facts[k].halfTransparent == 1 ? "; it is kept as it is" : "; they are kept as they are"));
+        if (k >= 2 && between[k] > 0)
+            warnings.push_back(namedImage(job, k) + " has " + counted(between[k], "pixel") +
+                               " between red and green, where the tiles stay empty: set blend = true to mix them");
+    }
+    return warnings;
 }
 
 // No memory for the grid of image k.
@@ -185,6 +227,12 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     };
     if (!took(SourcePart::gridA, [&] { makeGrid(0); })) return noMemoryFor(job, 0);
     if (!images[1]) return cannotLoad(job, 1);
+    // A TOML job's tiles all have tile A's size: a part of a terrain cut off or missing at the
+    // edge would not tile.
+    if (isTomlJob(job) && (images[1]->width != s.W || images[1]->height != s.H)) {
+        return Failure{job.imageOrigins[1].at + ": '" + job.imageOrigins[1].written + "' is " + sizeText(images[1]->width, images[1]->height) +
+                       ", tile A '" + bottomTileOrigin(job).written + "' is " + sizeText(s.W, s.H) + ": every terrain's tile needs tile A's size"};
+    }
     if (!took(SourcePart::gridB, [&] { makeGrid(1); })) return noMemoryFor(job, 1);
     if (!took(SourcePart::coverage, makeCoverage)) return Failure{kCoverageMemoryMessage};
     if (!took(SourcePart::masks, makeMasks)) return Failure{kMaskMemoryMessage};
@@ -192,15 +240,17 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
         if (!(images[k] = generatedSprite(job, static_cast<int>(k) - 2, s.W, s.H))) return Failure{kMaskMemoryMessage};
     for (std::size_t k = 2; k < files; ++k)
         if (!images[k]) return cannotLoad(job, k);
-    for (std::size_t k = 1; k < files; ++k)
-        if (images[k]->width < s.W || images[k]->height < s.H) s.warnings.push_back(smallerThanTileA(job, k, *images[k], s.W, s.H));
 
     // Fill: bands of rows of every plane side by side; a mask layer without a file is cleared.
     // Tiles A and B also say where they have something, read before their pixels become colours.
-    // Ten or more tasks for the five planes, so that few threads share them evenly too.
+    // A TOML job's drawn masks are read as it reads their colours (maskColourRead), and without
+    // blend the pixels between red and green counted, a count for each band. Ten or more tasks
+    // for the five planes, so that few threads share them evenly too.
     const std::int64_t pixels = static_cast<std::int64_t>(kPlanes) * s.W * s.H;
     const int fillThreads = static_cast<int>(std::clamp<std::int64_t>(pixels / kFillPixelsPerThread, 1, std::max(threads, 1)));
     const int bands = std::max(2, fillThreads / 2);
+    const bool readMasks = isTomlJob(job);
+    std::vector<std::int64_t> betweenInBand(kPlanes * static_cast<std::size_t>(bands), 0);
     runInParallel(kPlanes * static_cast<std::size_t>(bands), fillThreads, [&](std::size_t task) {
         const std::size_t plane = task / static_cast<std::size_t>(bands);
         if (unused(plane)) return;
@@ -212,14 +262,28 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
             }
             if (plane >= files) {
                 std::fill_n(&gridOf(plane).at(0, y), s.W, Colour{0});
-            } else if (inPlace[plane]) {
-                std::uint32_t* row = images[plane]->row(y);
-                std::transform(row, row + s.W, row, colourFromPixel);
-            } else {
-                ReadPixelRow(*images[plane], y, s.W, &gridOf(plane).at(0, y));
+                continue;
             }
+            Colour* const row = inPlace[plane] ? images[plane]->row(y) : &gridOf(plane).at(0, y);
+            if (inPlace[plane])
+                std::transform(row, row + s.W, row, colourFromPixel);
+            else
+                ReadPixelRow(*images[plane], y, s.W, row);
+            if (plane < 2 || plane >= paths.size() || !readMasks) continue;
+            std::int64_t between = 0;
+            for (int x = 0; x < s.W; ++x) {
+                const Colour m = row[x];
+                if (m == redKey || m == greenKey || m == 0) continue;
+                between += !job.blend && isBetweenRedAndGreen(m);
+                row[x] = maskColourRead(m, job.blend);
+            }
+            betweenInBand[task] += between;
         }
     });
+    std::vector<std::int64_t> between(files, 0);
+    for (std::size_t task = 0; task < betweenInBand.size(); ++task)
+        if (task / static_cast<std::size_t>(bands) < files) between[task / static_cast<std::size_t>(bands)] += betweenInBand[task];
+    s.warnings = imageWarnings(job, images, facts, between, s.W, s.H);
 
     s.tileAFormat = facts[0].format;
     for (std::size_t plane = 0; plane < files; ++plane) {

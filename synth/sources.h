@@ -24,13 +24,21 @@ struct Sources {
     // BMP is black ("nothing here" in a file without alpha) and outside a smaller image, else 1.
     ThereMap thereA;
     ThereMap thereB;
+    // A TOML job's drawn masks as it reads their colours (synth/blend.h, maskColourRead): near a
+    // key as the key, and with blend between red and green as the blend colour of that share.
+    // The mask sprites keep the colours as drawn. A classic job's masks are read as they are.
     MaskStack maskStack;
     // A job whose textures stay in place: each of the twelve tiles' masks, mirrored or turned
     // into its place (synth/placed_masks.h); empty otherwise.
     std::vector<ColourGrid> placedMasks;
-    // Tile B or a mask smaller than tile A is taken as it is, nothing there outside it; each
-    // such image is named here with its size and tile A's, in the order loaded: "mask 1
-    // 'mask-southwest.png' is 30 x 30, smaller than tile A's 64 x 64".
+    // What the images are warned of, each image's in the order loaded, named as below (a TOML
+    // job's by its line and key). An image smaller than tile A is taken as it is, nothing there
+    // outside it (a TOML job allows that only for masks): "mask 1 'mask-southwest.png' is 30 x
+    // 30, smaller than tile A's 64 x 64". A tile with pixels of alpha from 1 to 254, which are
+    // read as `thereA` says: "tile A 'grass.png' has 37 half-transparent pixels; they are kept
+    // as they are". A TOML job's drawn mask, without blend, with pixels between red and green
+    // (isBetweenRedAndGreen), which stay empty: "... has 12 pixels between red and green, where
+    // the tiles stay empty: set blend = true to mix them".
     std::vector<std::string> warnings;
 };
 
@@ -43,7 +51,10 @@ enum class SourceImages { kept, intoGrids };
 // order; a job with generated masks has them made instead, of tile A's size, as pictures of red,
 // green and black that take the drawn masks' place everywhere. The first that fails gives "can't load '<path>'!" with what is wrong with the file as
 // its cause (unreadableImageCause), as does memory for tile A's or tile B's grid that cannot be
-// had (cause "not enough memory"). A TOML job's images fail with its one-line messages instead. Memory for the coverage maps (thereA, thereB) and for the
+// had (cause "not enough memory"). A TOML job's images fail with its one-line messages instead,
+// and so does its tile B when it is not of tile A's size: "grass.quilt.toml:14: terrain 3 tile:
+// 'rock.png' is 30 x 30, tile A 'grass.png' is 64 x 64: every terrain's tile needs tile A's
+// size" (tile A the job's own, JobSpec::bottomTileOrigin in a level). Memory for the coverage maps (thereA, thereB) and for the
 // mask stack, taken after tile B's grid and before the masks are checked, fails with its own
 // message. The files are read on up to `threads` threads.
 Result<Sources> loadSources(const JobSpec& job, int threads = 1, SourceImages images = SourceImages::kept);

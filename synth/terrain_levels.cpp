@@ -150,6 +150,7 @@ JobSpec levelJob(const JobSpec& job, int level)
     two.terrainBName = nameOf(job, level);
     two.imageOrigins[0] = tileOrigin(job, level - 1);
     two.imageOrigins[1] = tileOrigin(job, level);
+    two.bottomTileOrigin = job.imageOrigins[0];
     // The masks of the nearest terrain at or below this one that has its own; terrain 2 always does.
     int owner = level;
     while (owner >= 2 && !job.upperTerrains[static_cast<std::size_t>(owner - 2)].ownMasks) --owner;

@@ -300,6 +300,36 @@ TEST(PngRead, ColourAndTextChunksChangeNoPixel)
     }
 }
 
+// The pixels whose alpha, as 8 bits read it, lies strictly between 0 and 255 are counted: their
+// part transparency is not kept, and a tile that has them is warned of. A colour key, which is
+// all or nothing, counts none; a pixel past a short tRNS is opaque.
+TEST(PngRead, HalfTransparentPixelsAreCounted)
+{
+    fixtures::TempDir dir;
+    const struct {
+        const char* name;
+        Image image;
+        std::int64_t count;
+    } cases[] = {
+        {"RGBA 8: alpha 1, 127, 128 and 254", {3, 2, kRgba, 8, false,
+          {9, 9, 9, 0, 9, 9, 9, 1, 9, 9, 9, 128, 9, 9, 9, 254, 9, 9, 9, 255, 9, 9, 9, 127}}, 4},
+        // 0x0080 rounds to 0 and 0xFF7F to 255: whole; 0x00FF to 1 and 0xFF00 to 254.
+        {"grey + alpha 16, Adam7", {3, 2, kGreyAlpha, 16, true,
+          {5, 0x0080, 5, 0x00FF, 5, 0xFF7F, 5, 0xFF00, 5, 0xFFFF, 5, 0x8000}}, 3},
+        {"indexed 2 bits, tRNS of 3 entries", {3, 2, kIndexed, 2, false, {0, 1, 2, 1, 3, 1},
+          {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}, {255, 100, 0}}, 3},
+        {"RGB 8 with a colour key", {2, 2, kRgb, 8, false, {1, 2, 3, 4, 5, 6, 1, 2, 3, 7, 8, 9}, {}, {},
+          std::array<std::uint16_t, 3>{1, 2, 3}}, 0},
+        {"RGB 8", {2, 1, kRgb, 8, false, {1, 2, 3, 4, 5, 6}}, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeFileBytes("alpha.png", encode(c.image))) << c.name;
+        ImageFileFacts facts;
+        ASSERT_TRUE(LoadSpriteImage("alpha.png", &facts)) << c.name;
+        EXPECT_EQ(facts.halfTransparent, c.count) << c.name;
+    }
+}
+
 // An animation whose default image is the IDAT image: that image loads, the frames after it
 // are passed over.
 TEST(PngRead, AnAnimationLoadsItsDefaultImage)

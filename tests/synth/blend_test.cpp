@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "image/pixel_format.h"
@@ -92,6 +93,61 @@ TEST(Blend, MixedPixelIsTheFormulaForEveryValueAndShare)
             }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(mixedPixel(0xFFFFFF, 0xFFFFFF, 0, 0), 0u);
+}
+
+// A TOML job's drawn mask colours as it reads them: within 8 of a key in every channel the key,
+// with or without blend; with blue below both red and green, with blend, the blend colour of
+// the share red / (red + green); every other colour, and that one without blend, as it is.
+TEST(Blend, DrawnMaskColoursAreReadAsKeysAndMixes)
+{
+    const struct {
+        Colour drawn;
+        Colour blended, plain;  // read with blend, without
+    } cases[] = {
+        {redKey, redKey, redKey},
+        {greenKey, greenKey, greenKey},
+        {rgb(254, 0, 0), redKey, redKey},
+        {rgb(247, 8, 8), redKey, redKey},
+        {rgb(8, 247, 8), greenKey, greenKey},
+        {rgb(3, 252, 0), greenKey, greenKey},  // adds up to 255, but near green
+        {rgb(246, 8, 0), rgb(247, 8, 0), rgb(246, 8, 0)},  // one too far from red: a mix of sum 254
+        {rgb(247, 9, 0), rgb(246, 9, 0), rgb(247, 9, 0)},
+        {rgb(91, 163, 0), rgb(91, 164, 0), rgb(91, 163, 0)},
+        {rgb(200, 55, 0), rgb(200, 55, 0), rgb(200, 55, 0)},  // adds up to 255 already
+        {rgb(200, 100, 50), rgb(170, 85, 0), rgb(200, 100, 50)},  // a blur's blue, below both
+        {rgb(255, 255, 0), rgb(128, 127, 0), rgb(255, 255, 0)},  // a half share rounds up
+        {rgb(1, 1, 0), rgb(128, 127, 0), rgb(1, 1, 0)},
+        {rgb(246, 8, 8), rgb(246, 8, 8), rgb(246, 8, 8)},  // blue not below green: no mix
+        {rgb(128, 128, 128), rgb(128, 128, 128), rgb(128, 128, 128)},
+        {rgb(0, 0, 255), rgb(0, 0, 255), rgb(0, 0, 255)},
+        {0, 0, 0},
+        {kInvalidColour, kInvalidColour, kInvalidColour},  // outside a smaller mask
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(maskColourRead(c.drawn, true), c.blended) << std::hex << c.drawn;
+        EXPECT_EQ(maskColourRead(c.drawn, false), c.plain) << std::hex << c.drawn;
+    }
+}
+
+// Every colour between red and green reads as the blend colour nearest its share, never a key;
+// one whose red and green add up to 255 already reads as itself, so that those masks make the
+// same tiles as before.
+TEST(Blend, EveryColourBetweenRedAndGreenReadsAsTheNearestShare)
+{
+    int wrong = 0;
+    for (int red = 0; red < 256; ++red)
+        for (int green = 0; green < 256; ++green)
+            for (const int blue : {0, 7, 100}) {
+                const Colour drawn = rgb(red, green, blue), read = maskColourRead(drawn, true);
+                const bool nearKey = (red >= 247 && green <= 8 && blue <= 8) || (red <= 8 && green >= 247 && blue <= 8);
+                if (nearKey || blue >= red || blue >= green) continue;
+                const int share = static_cast<int>(read & 0xFF), sum = red + green;
+                const bool nearest = std::abs(2 * (share * sum - 255 * red)) <= sum && read == rgb(share, 255 - share, 0);
+                const bool kept = sum != 255 || blue != 0 || read == drawn;
+                if ((!nearest || !kept || share == 0 || share == 255) && ++wrong == 1)
+                    ADD_FAILURE() << "drawn " << red << ", " << green << ", " << blue << " read as " << std::hex << read;
+            }
+    EXPECT_EQ(wrong, 0);
 }
 
 // Sources of W x H drawn in code: tiles whose every pixel differs, three mask layers of pure

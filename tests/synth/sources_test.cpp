@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "synth/sources.h"
 #include "tests/support/fixtures.h"
 #include "tests/synth/synth_pictures.h"
@@ -98,6 +100,65 @@ TEST(Sources, ImagesTurnedIntoGridsGiveTheSameGrids)
             EXPECT_FALSE(SpriteExists(turned->tileA) || SpriteExists(turned->tileB) || SpriteExists(turned->maskSprite[0])) << where;
         }
     }
+}
+
+// A TOML job's drawn masks are read once as they load: colours near a key become the key and,
+// with blend, colours between red and green the blend colour of their share; without blend
+// those are counted, mask by mask, in a warning. The same grids and warnings come from kept
+// images and images turned into grids, on any number of threads; the mask sprites keep the
+// colours as drawn, and a classic job's grids are the drawn colours themselves.
+TEST(Sources, ATomlJobsDrawnMasksAreReadAsTheyLoad)
+{
+    TempDir dir;
+    constexpr int W = 37, H = 23;
+    // Per pixel: a key, a colour near one, a mix whose red and green add up to 254, or blue.
+    const auto drawn = [](int layer) {
+        return makePicture(W, H, [layer](int x, int y) {
+            const int kind = (x * 3 + y * 7 + layer) % 5;
+            return kind == 0 ? redKey : kind == 1 ? rgb(250, 3, 8) : kind == 2 ? rgb(91, 163, 0) : kind == 3 ? greenKey : rgb(0, 0, 255);
+        });
+    };
+    const Picture masks[] = {drawn(0), drawn(1), drawn(2)};
+    const auto mixes = [](const Picture& mask) { return std::count(mask.pixels.begin(), mask.pixels.end(), rgb(91, 163, 0)); };
+    JobSpec job = fixtures::writeTileJob({.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H),
+                                          .masks = {masks[0], masks[1], masks[2]}, .isometric = 1});
+    const JobSpec classic = job;
+    job.imageOrigins = {ImageOrigin{"j.quilt.toml:4: terrain 1 tile", "a.bmp"}, {"j.quilt.toml:6: terrain 2 tile", "b.bmp"},
+                        {"j.quilt.toml:7: terrain 2 masks.west", "mask0.bmp"}, {"j.quilt.toml:8: terrain 2 masks.south_west", "mask1.bmp"},
+                        {"j.quilt.toml:9: terrain 2 masks.north_west", "mask2.bmp"}};
+    for (const bool blend : {false, true}) {
+        job.blend = blend;
+        const Result<Sources> kept = loadSources(job);
+        ASSERT_TRUE(kept) << kept.error;
+        std::vector<std::string> warnings;
+        for (int layer = 0; layer < 3; ++layer) {
+            const Picture& mask = masks[layer];
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const Colour c = mask.at(x, y);
+                    const Colour read = c == rgb(250, 3, 8) ? redKey : c == rgb(91, 163, 0) && blend ? rgb(91, 164, 0) : c;
+                    ASSERT_EQ(kept->maskStack.at(layer, x, y), read) << "blend " << blend << ", mask " << layer << " at " << x << ", " << y;
+                    ASSERT_EQ(ReadPixel(kept->maskSprite[static_cast<std::size_t>(layer)], x, y), c);
+                }
+            if (!blend)
+                warnings.push_back(job.imageOrigins[static_cast<std::size_t>(layer) + 2].at + ": 'mask" + std::to_string(layer) + ".bmp' has " +
+                                   std::to_string(mixes(mask)) + " pixels between red and green, where the tiles stay empty: set blend = true to mix them");
+        }
+        EXPECT_EQ(kept->warnings, warnings) << "blend " << blend;
+        for (const int threads : {1, 8}) {
+            const Result<Sources> turned = loadSources(job, threads, SourceImages::intoGrids);
+            ASSERT_TRUE(turned) << turned.error;
+            for (int layer = 0; layer < 3; ++layer)
+                EXPECT_TRUE(turned->maskStack.layers[layer].cells == kept->maskStack.layers[layer].cells) << threads << " threads, mask " << layer;
+            EXPECT_EQ(turned->warnings, warnings) << threads << " threads";
+        }
+    }
+    const Result<Sources> asDrawn = loadSources(classic);
+    ASSERT_TRUE(asDrawn) << asDrawn.error;
+    for (int layer = 0; layer < 3; ++layer)
+        EXPECT_TRUE(std::equal(masks[layer].pixels.begin(), masks[layer].pixels.end(), asDrawn->maskStack.layers[layer].cells.begin()))
+            << "classic, mask " << layer;
+    EXPECT_TRUE(asDrawn->warnings.empty());
 }
 
 TEST(Sources, TheFirstImageThatFailsIsNamed)
