@@ -294,7 +294,7 @@ TEST(BlendJob, AntiAliasedMasksWithoutBlendAreCountedInAWarning)
         std::string warnings;
         static constexpr const char* kKeys[] = {"west", "south_west", "north_west"};
         for (std::size_t layer = 0; layer < between.size(); ++layer)
-            warnings += "quiltforge-batch: warning: job.quilt.toml:8: terrain 2 masks." + std::string(kKeys[layer]) + ": 'mask" +
+            warnings += "quiltforge-batch: warning: job.quilt.toml:9: terrain 2 masks." + std::string(kKeys[layer]) + ": 'mask" +
                         std::to_string(layer) + ".png' has " + std::to_string(between[layer]) +
                         " pixels between red and green, where the tiles stay empty: set blend = true to mix them\n";
         const ProgramRun run = batch({"--format", "png", "job.quilt.toml"});
