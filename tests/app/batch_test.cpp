@@ -752,3 +752,61 @@ TEST(Batch, CheckSaysWhetherTheTilesJoinAndWritesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The folders a run printed, one a line, against the folders under the test's folder.
+std::string shownFolders(const std::string& base, const std::vector<std::string>& folders)
+{
+    std::string shown;
+    for (const std::string& folder : folders) shown += fixtures::shownFolder(base, folder) + "\n";
+    return shown;
+}
+
+// Jobs side by side claim their output folders in the order given, not in the order they get
+// there: the same job four times gets x, x-02, x-03 and x-04 in that order on every run, and so
+// do jobs of which the first takes the longest. A job that fails after its claim leaves
+// nothing, and the jobs after it keep the names they claimed.
+TEST(Batch, FoldersAreClaimedInTheOrderTheJobsAreGiven)
+{
+    for (const char* threads : {"4", "16"}) {
+        setBatchThreads(threads);
+        for (int round = 0; round < 4; ++round) {
+            fixtures::TempDir dir;
+            fixtures::TileJob tiles = tileJob(7, 7, 0, 0);
+            tiles.outputName = "x";
+            const std::string job = writeNamedJob("x", tiles);
+            const ProgramRun run = batch({job, job, job, job});
+            EXPECT_EQ(run.status, 0) << threads << ": " << run.err;
+            EXPECT_EQ(run.out, shownFolders(dir.path, {"x", "x-02", "x-03", "x-04"})) << threads << " threads, round " << round;
+            for (const char* folder : {"x", "x-02", "x-03", "x-04"}) EXPECT_EQ(folderFiles(folder).size(), 12u) << folder;
+        }
+
+        fixtures::TempDir dir;
+        fixtures::TileJob big = tileJob(512, 256, 1, 0), small = tileJob(8, 4, 1, 0);
+        big.outputName = small.outputName = "x";
+        const std::vector<std::string> slowFirst = {writeNamedJob("big", big), writeNamedJob("small", small),
+                                                    writeNamedJob("small", small), writeNamedJob("small", small)};
+        const ProgramRun run = batch(slowFirst);
+        EXPECT_EQ(run.status, 0) << threads << ": " << run.err;
+        EXPECT_EQ(run.out, shownFolders(dir.path, {"x", "x-02", "x-03", "x-04"})) << threads;
+        const std::optional<Sprite> first = LoadSpriteImage("x/00.bmp");
+        ASSERT_TRUE(first) << threads;
+        EXPECT_EQ(first->width, 512) << threads << ": the first job's folder is x";
+
+        // The second of four cannot load its tile B, after it has claimed x-02.
+        const std::string good = writeNamedJob("good", small), bad = writeNamedJob("bad", small);
+        fs::remove("jobs/bad/b.bmp");
+        fs::remove_all("x");
+        for (const char* folder : {"x-02", "x-03", "x-04"}) fs::remove_all(folder);
+        const ProgramRun failed = batch({good, bad, good, good});
+        EXPECT_EQ(failed.status, 1) << threads;
+        EXPECT_EQ(withoutSeamWarnings(failed.err), "quiltforge-batch: jobs/bad.txt: can't load 'jobs/bad/b.bmp'!\n  no such file\n")
+            << threads;
+        EXPECT_EQ(failed.out, shownFolders(dir.path, {"x", "x-03", "x-04"})) << threads;
+        EXPECT_EQ(filesIn("."), (std::set<std::string>{"jobs", "x", "x-03", "x-04"})) << threads;
+    }
+    setBatchThreads("");
+}
+
+}  // namespace

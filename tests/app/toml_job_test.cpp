@@ -569,8 +569,9 @@ TEST(TomlJob, MakesWhatTheClassicJobMakes)
         // Both formats in one call.
         const ProgramRun mixed = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "jobs/grass.quilt.toml", "classic.txt"});
         ASSERT_EQ(mixed.status, 0) << c.name << ": " << mixed.err;
-        // The jobs run side by side: which one takes -04 is not fixed.
-        EXPECT_EQ(std::count(mixed.out.begin(), mixed.out.end(), '\n'), 2) << c.name << ": " << mixed.out;
+        // The jobs run side by side and take their folders in the order given.
+        EXPECT_EQ(mixed.out, fixtures::shownFolder(dir.path, "jobs/../grass-04") + "\n" + fixtures::shownFolder(dir.path, "grass-05") + "\n")
+            << c.name;
 
         const std::map<std::string, std::string> made = folderFiles("grass");
         EXPECT_EQ(made.size(), 12u + 5u) << c.name;  // the tiles, the atlas, Tiled's two files and Godot's two
