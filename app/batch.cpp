@@ -426,6 +426,45 @@ JobOutcome runJobOrFail(const std::string& jobPath, const BatchRequest& request,
     return outcome;
 }
 
+// Where text names the job's file by its name as the place of the message (the job reader's
+// "grass.quilt.toml:3: ...", the classic reader's "invalid job-file (grass.txt:1:4: ...)"): at
+// the start of the text or after a "(" on its first line; npos when it does not.
+std::size_t jobPlaceIn(const std::string& text, const std::string& name)
+{
+    if (name.empty()) return std::string::npos;
+    const std::string place = name + ":";
+    const std::size_t lineEnd = text.find_first_of("\r\n");
+    for (std::size_t at = text.find(place); at != std::string::npos && at < lineEnd; at = text.find(place, at + 1))
+        if (at == 0 || text[at - 1] == '(') return at;
+    return std::string::npos;
+}
+
+// The text with the job's path as given in place of its file's name, where the text names the
+// file as its place; nothing where it does not.
+std::optional<std::string> withJobPath(const std::string& jobPath, const std::string& text)
+{
+    const std::string name = jobPath.substr(FileNameStart(jobPath));
+    const std::size_t at = jobPlaceIn(text, name);
+    if (at == std::string::npos) return std::nullopt;
+    return text.substr(0, at) + jobPath + text.substr(at + name.size());
+}
+
+// Job n's message as shown: alone, as it is; among several jobs, naming the job once, by its
+// path in place of the file's name where the text names it already, else in front of the text.
+std::string namedForJob(const std::vector<std::string>& jobs, std::size_t n, const std::string& text)
+{
+    if (jobs.size() == 1) return text;
+    return withJobPath(jobs[n], text).value_or(jobs[n] + ": " + text);
+}
+
+// A warning of job n likewise, "warning: " after the job's path in front and before the text
+// that names the job in its own place.
+std::string warningForJob(const std::vector<std::string>& jobs, std::size_t n, const std::string& warning)
+{
+    const std::optional<std::string> inPlace = jobs.size() == 1 ? warning : withJobPath(jobs[n], warning);
+    return inPlace ? "warning: " + *inPlace : jobs[n] + ": warning: " + warning;
+}
+
 }  // namespace
 
 namespace {
@@ -502,15 +541,13 @@ int runBatch(const BatchRequest& request)
         outcomes[n] = std::move(outcome);
         for (; shown < jobs.size() && outcomes[shown]; ++shown) {
             const JobOutcome& done = *outcomes[shown];
-            // With several jobs each line names its job first.
-            const std::string job = jobs.size() == 1 ? "" : jobs[shown] + ": ";
-            for (const std::string& warning : done.warnings) showMessage("warning", job + "warning: " + warning);
+            for (const std::string& warning : done.warnings) showMessage("warning", warningForJob(jobs, shown, warning));
             if (!done.folder.empty()) std::printf("%s\n", done.folder.c_str());
-            if (!done.seams.empty()) std::printf("%s%s\n", job.c_str(), done.seams.c_str());
+            if (!done.seams.empty()) std::printf("%s\n", namedForJob(jobs, shown, done.seams).c_str());
             if (!done.seams.empty() && done.seams != "joins") anyFailed = true;
             if (done.error.empty()) continue;
             anyFailed = true;
-            showMessage("error", job + done.error);
+            showMessage("error", namedForJob(jobs, shown, done.error));
         }
         std::fflush(stdout);
     });
@@ -520,8 +557,7 @@ int runBatch(const BatchRequest& request)
     for (std::size_t n = 0; n < jobs.size(); ++n) {
         if (!outcomes[n] || outcomes[n]->unfilledFolder.empty() || RemoveFolder(outcomes[n]->unfilledFolder)) continue;
         const std::string& folder = outcomes[n]->unfilledFolder;
-        const std::string job = jobs.size() == 1 ? "" : jobs[n] + ": ";
-        showMessage("error", job + "could not remove '" + WithPlatformSeparators(folder + kPathSeparator) + "'");
+        showMessage("error", namedForJob(jobs, n, "could not remove '" + WithPlatformSeparators(folder + kPathSeparator) + "'"));
         anyFailed = true;
     }
     if (!standardOutputWritten()) {

@@ -809,4 +809,60 @@ TEST(Batch, FoldersAreClaimedInTheOrderTheJobsAreGiven)
     setBatchThreads("");
 }
 
+// With several jobs a message names its job once: by its path as given, in place of the job
+// file's name where the message names it already (the TOML job's place, the classic reader's
+// brackets), else in front of the message. Alone, a job's message stays as it was.
+TEST(Batch, AMessageOfOneJobAmongSeveralNamesItsFileOnce)
+{
+    fixtures::TempDir dir;
+    fs::create_directory("jobs");
+    fs::current_path("jobs");
+    fixtures::writeTileJob(tileJob(6, 6, 0, 0));  // a.bmp, b.bmp, mask0.bmp, mask1.bmp and job.txt
+    fixtures::writeBmp("small.bmp", makePicture(5, 5, [](int, int) { return redKey; }));
+    fixtures::writeFile("cut.bmp", fixtures::readFile("mask0.bmp").substr(0, 100));
+    fs::current_path(dir.path);
+    const auto toml = [](const std::string& head, const std::string& west, const std::string& southWest) {
+        return "shape = \"square\"\n" + head + "[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\ntile = \"b.bmp\"\nmasks = { west = \"" + west +
+               "\", south_west = \"" + southWest + "\" }\n";
+    };
+    fixtures::writeFile("jobs/good.quilt.toml", toml("", "mask0.bmp", "mask1.bmp"));
+    const std::string unreadable =
+        "'cut.bmp' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows\n";
+    const std::string elsewhere = "  no such file\n  the job file's folder has it: add --relative-to-job to take the job's paths from there\n";
+    const struct {
+        const char* name;
+        const char* job;
+        std::string text;  // the job file's
+        int status;        // alone
+        std::string alone, together;
+    } cases[] = {
+        {"a mistake in the job file", "jobs/typo.quilt.toml", toml("rowshift = 1\n", "mask0.bmp", "mask1.bmp"), 1,
+         "quiltforge-batch: typo.quilt.toml:2: unknown key rowshift (did you mean row_shift?)\n",
+         "quiltforge-batch: jobs/typo.quilt.toml:2: unknown key rowshift (did you mean row_shift?)\n"},
+        {"an image it names that cannot be read", "jobs/cut.quilt.toml", toml("", "cut.bmp", "mask1.bmp"), 1,
+         "quiltforge-batch: cut.quilt.toml:6: terrain 2 masks.west: " + unreadable,
+         "quiltforge-batch: jobs/cut.quilt.toml:6: terrain 2 masks.west: " + unreadable},
+        {"a warning", "jobs/small.quilt.toml", toml("", "mask0.bmp", "small.bmp"), 0,
+         "quiltforge-batch: warning: small.quilt.toml:6: terrain 2 masks.south_west: 'small.bmp' is 5 x 5, smaller than tile A's 6 x 6\n",
+         "quiltforge-batch: warning: jobs/small.quilt.toml:6: terrain 2 masks.south_west: 'small.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"},
+        {"a job file too large", "jobs/huge.quilt.toml", std::string(1 << 20, '#') + "\n", 1,
+         "quiltforge-batch: huge.quilt.toml: 1048577 bytes, more than a job file's 1 MiB\n",
+         "quiltforge-batch: jobs/huge.quilt.toml: 1048577 bytes, more than a job file's 1 MiB\n"},
+        {"a classic job that is not one", "jobs/typo.txt", "job\n", 1,
+         "quiltforge-batch: invalid job-file (typo.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')\n",
+         "quiltforge-batch: invalid job-file (jobs/typo.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')\n"},
+        {"a message that does not name the job", "jobs/job.txt", fixtures::readFile("jobs/job.txt"), 1,
+         "quiltforge-batch: can't load 'a.bmp'!\n" + elsewhere, "quiltforge-batch: jobs/job.txt: can't load 'a.bmp'!\n" + elsewhere},
+    };
+    for (const auto& c : cases) {
+        fixtures::writeFile(c.job, c.text);
+        const ProgramRun alone = batch({c.job});
+        EXPECT_EQ(alone.status, c.status) << c.name;
+        EXPECT_EQ(withoutSeamWarnings(alone.err), c.alone) << c.name;
+        const ProgramRun together = batch({"jobs/good.quilt.toml", c.job});
+        EXPECT_EQ(together.status, c.status) << c.name;
+        EXPECT_EQ(withoutSeamWarnings(together.err), c.together) << c.name;
+    }
+}
+
 }  // namespace
