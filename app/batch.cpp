@@ -15,6 +15,7 @@
 #include "app/shared_options.h"
 #include "export/atlas.h"
 #include "export/job_files.h"
+#include "export/output_folder.h"
 #include "image/bmp_write.h"
 #include "image/png_write.h"
 #include "desktop/desktop.h"
@@ -542,7 +543,7 @@ int runBatch(const BatchRequest& request)
         for (; shown < jobs.size() && outcomes[shown]; ++shown) {
             const JobOutcome& done = *outcomes[shown];
             for (const std::string& warning : done.warnings) showMessage("warning", warningForJob(jobs, shown, warning));
-            if (!done.folder.empty()) std::printf("%s\n", done.folder.c_str());
+            if (!done.folder.empty()) std::printf("%s\n", folderPathWithoutDotSteps(done.folder).c_str());
             if (!done.seams.empty()) std::printf("%s\n", namedForJob(jobs, shown, done.seams).c_str());
             if (!done.seams.empty() && done.seams != "joins") anyFailed = true;
             if (done.error.empty()) continue;

@@ -14,6 +14,7 @@
 #include "app/driver.h"
 #include "app/shared_options.h"
 #include "export/godot_files.h"
+#include "export/output_folder.h"
 #include "export/tiled_files.h"
 #include "image/sprites.h"
 #include "preview/frame_loop.h"
@@ -863,6 +864,74 @@ TEST(Batch, AMessageOfOneJobAmongSeveralNamesItsFileOnce)
         EXPECT_EQ(together.status, c.status) << c.name;
         EXPECT_EQ(withoutSeamWarnings(together.err), c.together) << c.name;
     }
+}
+
+// A printed folder has no "." or ".." steps, however the job's path and its output name reach
+// it. The steps are read as text, so a link on the way stays as it is named; a ".." after a
+// link, which the text alone would read wrongly, gives the folder's real path.
+TEST(Batch, PrintedFoldersHaveNoDotSteps)
+{
+    const std::pair<std::string, std::string> paths[] = {
+        {"/a/b/../c/./x/", "/a/c/x/"},
+        {"/a/b/../c/./x", "/a/c/x"},
+        {"//a//b/", "/a/b/"},
+        {"/..", "/"},
+        {"/../../a/", "/a/"},
+        {"/a/b/../..", "/"},
+        {"./a/", "a/"},
+        {"a/./b/../../..", ".."},
+        {"../../x/..", "../.."},
+        {"a/..", "."},
+        {"", "."},
+        {"/", "/"},
+#ifdef _WIN32
+        {"C:\\tiles\\..\\x\\.\\grass\\", "C:\\x\\grass\\"},
+        {"C:/tiles/../grass", "C:\\grass"},
+        {"C:\\..\\grass", "C:\\grass"},
+        {"\\\\server\\share\\..\\grass\\", "\\\\server\\share\\grass\\"},
+#else
+        {"a\\..\\b", "a\\..\\b"},  // a backslash is part of a name
+#endif
+    };
+    for (const auto& [path, normal] : paths) EXPECT_EQ(lexicallyNormalPath(path), normal) << path;
+
+    fixtures::TempDir dir;
+    fs::create_directories("jobs");
+    fs::create_directories("elsewhere");
+    fs::current_path("jobs");
+    fixtures::writeTileJob(tileJob(6, 6, 0, 0));
+    fixtures::writeFile("grass.quilt.toml", "shape = \"square\"\noutput = \"../out/./grass\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\n"
+                                            "tile = \"b.bmp\"\nmasks = { west = \"mask0.bmp\", south_west = \"mask1.bmp\" }\n");
+    fs::current_path("../elsewhere");
+    const ProgramRun toml = batch({"./../jobs/./grass.quilt.toml"});
+    EXPECT_EQ(toml.status, 0) << toml.err;
+    EXPECT_EQ(toml.out, shownFolders(dir.path, {"out/grass"}));
+    fs::current_path(dir.path);
+
+    // A classic job's output name is taken from the current folder.
+    fixtures::writeTileJob(tileJob(6, 6, 0, 0));
+    JobSpec job = *readJobFile("job.txt");
+    job.outputName = "jobs/./../out/grass";
+    fixtures::useJob(job);
+    const ProgramRun classic = batch({"job.txt", "./job.txt"});
+    EXPECT_EQ(classic.status, 0) << classic.err;
+    EXPECT_EQ(classic.out, shownFolders(dir.path, {"out/grass-02", "out/grass-03"}));
+
+    fs::create_directories("real/deep");
+    std::error_code linked;
+    fs::create_directory_symlink(dir.path + "/real/deep", "link", linked);
+    if (linked) GTEST_SKIP() << "no folder links here: " << linked.message();
+    job.outputName = "link/./grass";
+    fixtures::useJob(job);
+    const ProgramRun throughLink = batch({"job.txt"});
+    EXPECT_EQ(throughLink.out, shownFolders(dir.path, {"link/grass"}));
+    EXPECT_TRUE(fs::is_directory("real/deep/grass"));
+    job.outputName = "link/../grass";  // real/grass, where the text would say grass
+    fixtures::useJob(job);
+    const ProgramRun pastLink = batch({"job.txt"});
+    EXPECT_EQ(pastLink.out, shownFolders(dir.path, {"real/grass"}));
+    EXPECT_TRUE(fs::is_directory("real/grass"));
+    EXPECT_FALSE(fs::exists("grass"));
 }
 
 }  // namespace
