@@ -1,6 +1,7 @@
 #include "app/batch.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/shared_options.h"
 #include "export/atlas.h"
 #include "export/job_files.h"
+#include "export/output_folder.h"
 #include "image/bmp_write.h"
 #include "image/png_write.h"
 #include "desktop/desktop.h"
@@ -220,6 +222,7 @@ struct JobOutcome {
     std::string error;
     std::vector<std::string> warnings{};
     std::string seams{};  // --check: "joins" or why not
+    std::string unfilledFolder{};  // claimed for the job, which failed before its export filled it
 };
 
 // The message, and under it its cause on a line of its own, indented.
@@ -244,7 +247,50 @@ bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area
     }
 }
 
-JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int threads)
+// The jobs of a run claim their output folders in the order given, whichever is ready first:
+// job n claims once every job before it has claimed, or has ended without a folder to claim.
+struct ClaimOrder {
+    std::mutex lock;
+    std::condition_variable turned;
+    std::vector<bool> ended;  // each job's turn had
+    std::size_t next = 0;     // the first job whose turn has not ended
+};
+
+void endTurnLocked(ClaimOrder& order, std::size_t n)
+{
+    order.ended[n] = true;
+    while (order.next < order.ended.size() && order.ended[order.next]) ++order.next;
+    order.turned.notify_all();
+}
+
+// Ends job n's turn, whether it claimed or not (a job that fails before its claim must too, or
+// the jobs after it would wait for ever); ending it again changes nothing.
+void endTurn(ClaimOrder& order, std::size_t n)
+{
+    const std::lock_guard<std::mutex> locked(order.lock);
+    endTurnLocked(order, n);
+}
+
+// Waits for job n's turn, claims the job's output folder and ends the turn. Jobs start in the
+// order given (runInParallel), so every job waited for is running and soon reaches its own.
+Result<ExportFolder> claimInTurn(ClaimOrder& order, std::size_t n, const JobSpec& job)
+{
+    std::unique_lock<std::mutex> locked(order.lock);
+    order.turned.wait(locked, [&order, n] { return order.next == n; });
+    Result<ExportFolder> claimed = claimExportFolder(job);
+    endTurnLocked(order, n);
+    return claimed;
+}
+
+// A job of a batch run: its position among the jobs, the order its folder is claimed in, and the
+// folder it claimed until its export takes it (given back when the job fails before).
+struct JobTurn {
+    ClaimOrder& order;
+    std::size_t n;
+    std::optional<ExportFolder> unfilled = std::nullopt;
+};
+
+JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int threads, JobTurn& turn)
 {
     JobOutcome outcome;
     const auto fail = [&outcome](const Failure& failure) {
@@ -260,6 +306,21 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     const Result<JobSpec> job =
         readJob(jobPath, request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory);
     if (!job) return fail(job.failure());
+    // The folder is claimed now, before the work, so that the jobs get their names in the order
+    // given however long each one takes; a claim that fails is told where the export would have
+    // made the folder, so that an earlier mistake is still the one the job fails with.
+    std::optional<Result<ExportFolder>> claim;  // none for --check, which writes nothing
+    if (!request.check) {
+        claim.emplace(claimInTurn(turn.order, turn.n, *job));
+        if (*claim) turn.unfilled = **claim;
+    }
+    // The export takes the claimed folder: it fills it, or removes it with what it wrote.
+    const auto exportIntoClaimed = [&](const std::vector<ExportFile>& files, int writeThreads) -> Result<std::string> {
+        const Result<ExportFolder>& claimed = *claim;
+        if (!claimed) return claimed.failure();
+        turn.unfilled.reset();
+        return exportFilesInto(*claimed, files, writeThreads);
+    };
     // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
     std::optional<DrawingArea> area;
     if (!request.previewPath.empty()) {
@@ -306,7 +367,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         const Result<std::vector<ExportFile>> files =
             terrainExportFiles(std::shared_ptr<const TerrainLevels>(owner, &owner->levels), *job, format, choice, writeThreads);
         if (!files) return fail(files.failure());
-        const Result<std::string> folder = exportFiles(*job, *files, writeThreads);
+        const Result<std::string> folder = exportIntoClaimed(*files, writeThreads);
         if (!folder) return fail(folder.failure());
         outcome.folder = *folder;
         return outcome;
@@ -331,8 +392,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         const Result<std::vector<ExportFile>> files = jobExportFiles(&*bands, choice);
         if (!files) return fail(files.failure());
         const std::size_t tilePixels = std::tuple_size_v<TransitionSet> * static_cast<std::size_t>(sources->W) * sources->H;
-        const Result<std::string> folder =
-            exportFiles(*job, *files, threadsForWork(tilePixels, kTilePixelsPerThread, threads));
+        const Result<std::string> folder = exportIntoClaimed(*files, threadsForWork(tilePixels, kTilePixelsPerThread, threads));
         if (!folder) return fail(folder.failure());
         outcome.folder = *folder;
         return outcome;
@@ -343,7 +403,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     if (const std::string seams = loadedSeamWarning(*loaded); !seams.empty()) outcome.warnings.push_back(seams);
     const Result<std::vector<ExportFile>> files = jobExportFiles(&*loaded, choice, threads);
     if (!files) return fail(files.failure());
-    const Result<std::string> folder = exportFiles(*job, *files, threads);
+    const Result<std::string> folder = exportIntoClaimed(*files, threads);
     if (!folder) return fail(folder.failure());
     outcome.folder = *folder;
     if (area && !writePreview(request.previewPath, request.previewFormat, *area, *loaded))
@@ -353,13 +413,57 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
 
 // A job whose run throws (no memory for a buffer, say) fails with that message, in its place
 // among the others; the other jobs go on.
-JobOutcome runJobOrFail(const std::string& jobPath, const BatchRequest& request, int threads)
+JobOutcome runJobOrFail(const std::string& jobPath, const BatchRequest& request, int threads, ClaimOrder& order, std::size_t n)
 {
+    JobTurn turn{order, n};
+    JobOutcome outcome;
     try {
-        return runJob(jobPath, request, threads);
+        outcome = runJob(jobPath, request, threads, turn);
     } catch (...) {
-        return {"", failureText(std::current_exception())};
+        outcome = {"", failureText(std::current_exception())};
     }
+    endTurn(order, n);
+    if (turn.unfilled) outcome.unfilledFolder = turn.unfilled->path;
+    return outcome;
+}
+
+// Where text names the job's file by its name as the place of the message (the job reader's
+// "grass.quilt.toml:3: ...", the classic reader's "invalid job-file (grass.txt:1:4: ...)"): at
+// the start of the text or after a "(" on its first line; npos when it does not.
+std::size_t jobPlaceIn(const std::string& text, const std::string& name)
+{
+    if (name.empty()) return std::string::npos;
+    const std::string place = name + ":";
+    const std::size_t lineEnd = text.find_first_of("\r\n");
+    for (std::size_t at = text.find(place); at != std::string::npos && at < lineEnd; at = text.find(place, at + 1))
+        if (at == 0 || text[at - 1] == '(') return at;
+    return std::string::npos;
+}
+
+// The text with the job's path as given in place of its file's name, where the text names the
+// file as its place; nothing where it does not.
+std::optional<std::string> withJobPath(const std::string& jobPath, const std::string& text)
+{
+    const std::string name = jobPath.substr(FileNameStart(jobPath));
+    const std::size_t at = jobPlaceIn(text, name);
+    if (at == std::string::npos) return std::nullopt;
+    return text.substr(0, at) + jobPath + text.substr(at + name.size());
+}
+
+// Job n's message as shown: alone, as it is; among several jobs, naming the job once, by its
+// path in place of the file's name where the text names it already, else in front of the text.
+std::string namedForJob(const std::vector<std::string>& jobs, std::size_t n, const std::string& text)
+{
+    if (jobs.size() == 1) return text;
+    return withJobPath(jobs[n], text).value_or(jobs[n] + ": " + text);
+}
+
+// A warning of job n likewise, "warning: " after the job's path in front and before the text
+// that names the job in its own place.
+std::string warningForJob(const std::vector<std::string>& jobs, std::size_t n, const std::string& warning)
+{
+    const std::optional<std::string> inPlace = jobs.size() == 1 ? warning : withJobPath(jobs[n], warning);
+    return inPlace ? "warning: " + *inPlace : jobs[n] + ": warning: " + warning;
 }
 
 }  // namespace
@@ -430,24 +534,33 @@ int runBatch(const BatchRequest& request)
     std::size_t shown = 0;
     bool anyFailed = false;
     std::mutex showing;
+    ClaimOrder order;
+    order.ended.assign(jobs.size(), false);
     runInParallel(jobs.size(), static_cast<int>(together), [&](std::size_t n) {
-        JobOutcome outcome = runJobOrFail(jobs[n], request, threadsEach);
+        JobOutcome outcome = runJobOrFail(jobs[n], request, threadsEach, order, n);
         const std::lock_guard<std::mutex> locked(showing);
         outcomes[n] = std::move(outcome);
         for (; shown < jobs.size() && outcomes[shown]; ++shown) {
             const JobOutcome& done = *outcomes[shown];
-            // With several jobs each line names its job first.
-            const std::string job = jobs.size() == 1 ? "" : jobs[shown] + ": ";
-            for (const std::string& warning : done.warnings) showMessage("warning", job + "warning: " + warning);
-            if (!done.folder.empty()) std::printf("%s\n", done.folder.c_str());
-            if (!done.seams.empty()) std::printf("%s%s\n", job.c_str(), done.seams.c_str());
+            for (const std::string& warning : done.warnings) showMessage("warning", warningForJob(jobs, shown, warning));
+            if (!done.folder.empty()) std::printf("%s\n", folderPathWithoutDotSteps(done.folder).c_str());
+            if (!done.seams.empty()) std::printf("%s\n", namedForJob(jobs, shown, done.seams).c_str());
             if (!done.seams.empty() && done.seams != "joins") anyFailed = true;
             if (done.error.empty()) continue;
             anyFailed = true;
-            showMessage("error", job + done.error);
+            showMessage("error", namedForJob(jobs, shown, done.error));
         }
         std::fflush(stdout);
     });
+    // A job that failed leaves nothing behind. The folders of those that failed after their
+    // claims are removed only now, when no job is left to claim: a later job takes no name of
+    // theirs, so each job's name is the same whichever of the others fails.
+    for (std::size_t n = 0; n < jobs.size(); ++n) {
+        if (!outcomes[n] || outcomes[n]->unfilledFolder.empty() || RemoveFolder(outcomes[n]->unfilledFolder)) continue;
+        const std::string& folder = outcomes[n]->unfilledFolder;
+        showMessage("error", namedForJob(jobs, n, "could not remove '" + WithPlatformSeparators(folder + kPathSeparator) + "'"));
+        anyFailed = true;
+    }
     if (!standardOutputWritten()) {
         showMessage("error", kCannotPrint);
         anyFailed = true;

@@ -1,5 +1,7 @@
 #include "export/output_folder.h"
 
+#include <vector>
+
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
 
@@ -87,4 +89,38 @@ Result<std::string> createFreeFolder(const std::string& outputName, MissingParen
     }
     return Failure{quoted(outputName) + " and " + quoted(outputName + folderSuffix(2)) + " to " +
                    quoted(outputName + folderSuffix(kLastFolderCounter)) + " are all taken"};
+}
+
+std::string lexicallyNormalPath(const std::string& path)
+{
+    std::size_t root = FileSystemRootLength(path);
+    if (root == 0 && !path.empty() && IsPathSeparator(path[0])) root = 1;  // Windows' \tiles: the drive's root
+    std::vector<std::string> steps;
+    for (std::size_t at = root; at < path.size();) {
+        std::size_t end = at;
+        while (end < path.size() && !IsPathSeparator(path[end])) ++end;
+        const std::string step = path.substr(at, end - at);
+        if (step == "..") {
+            if (!steps.empty() && steps.back() != "..") steps.pop_back();
+            else if (root == 0) steps.push_back(step);  // above a relative path's start: kept
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        at = end + 1;
+    }
+    std::string normal = WithPlatformSeparators(path.substr(0, root));
+    for (std::size_t n = 0; n < steps.size(); ++n) normal += (n == 0 ? "" : std::string(1, kPathSeparator)) + steps[n];
+    if (normal.empty()) return ".";
+    if (!steps.empty() && IsPathSeparator(path.back())) normal += kPathSeparator;
+    return normal;
+}
+
+std::string folderPathWithoutDotSteps(const std::string& path)
+{
+    const std::string normal = lexicallyNormalPath(path);
+    if (normal == path) return WithPlatformSeparators(normal);
+    const std::string real = RealPath(path);
+    if (real.empty() || RealPath(normal) == real) return WithPlatformSeparators(normal);
+    const bool endsWithSeparator = !path.empty() && IsPathSeparator(path.back());
+    return WithPlatformSeparators(endsWithSeparator ? real + kPathSeparator : real);
 }

@@ -19,3 +19,15 @@ enum class MissingParents { fail, create };
 // With MissingParents::create the missing folders above it are made first, outermost first, and
 // stay made when the export fails later.
 Result<std::string> createFreeFolder(const std::string& outputName, MissingParents parents = MissingParents::fail);
+
+// The path without "." and ".." steps or doubled separators, read as text: a ".." takes away the
+// step before it, without looking at the disk, so links are not followed ("link/.." reads as the
+// folder that holds the link, wherever it points). A ".." at the root stays at the root; leading
+// ones of a relative path stay. A trailing separator stays; a relative path of no steps is ".". In the platform's
+// separators. For a folder as printed: /a/b/../c/./x/ is /a/c/x/.
+std::string lexicallyNormalPath(const std::string& path);
+
+// A folder's path as the batch command prints it, without "." and ".." steps: lexicallyNormalPath
+// where that names the same folder, links kept as they are named; else (a ".." after a link,
+// which the text alone reads wrongly) the folder's real path. In the platform's separators.
+std::string folderPathWithoutDotSteps(const std::string& path);

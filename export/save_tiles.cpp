@@ -180,8 +180,7 @@ std::vector<ExportFile> tileFilesInBands(const TileBands& bands, ImageFormat for
     return files;
 }
 
-Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads,
-                                MissingParents parents)
+Result<ExportFolder> claimExportFolder(const std::string& outputName, MissingParents parents)
 {
     std::string current;
     if (!IsAbsolutePath(outputName)) {
@@ -191,7 +190,17 @@ Result<std::string> exportFiles(const std::string& outputName, const std::vector
     }
     const Result<std::string> suffix = createFreeFolder(outputName, parents);
     if (!suffix) return Failure{kSaveErrorMessage, suffix.error};
-    const std::string folder = outputName + *suffix + kPathSeparator;
+    return ExportFolder{outputName + *suffix, shownPath(current, outputName + *suffix)};
+}
+
+Result<ExportFolder> claimExportFolder(const JobSpec& job)
+{
+    return claimExportFolder(job.outputName, job.createOutputParents ? MissingParents::create : MissingParents::fail);
+}
+
+Result<std::string> exportFilesInto(const ExportFolder& claimed, const std::vector<ExportFile>& files, int threads)
+{
+    const std::string folder = claimed.path + kPathSeparator;
     // After the first failure no further file is started. A file that throws (no memory for a
     // band buffer, say) fails like one that cannot be written: the export is taken back. The
     // first file to fail is named in the cause; the first file short of memory that says what it
@@ -216,9 +225,17 @@ Result<std::string> exportFiles(const std::string& outputName, const std::vector
         std::size_t none = files.size();
         if (!written) broken.compare_exchange_strong(none, n);
     });
-    if (broken == files.size()) return shownPath(current, outputName + *suffix);
+    if (broken == files.size()) return claimed.shown;
     return Failure{removeExport(folder, files, firstLine.empty() ? kSaveErrorLine : firstLine),
                    "can't write '" + WithPlatformSeparators(folder + files[broken].name) + "'"};
+}
+
+Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads,
+                                MissingParents parents)
+{
+    const Result<ExportFolder> folder = claimExportFolder(outputName, parents);
+    if (!folder) return folder.failure();
+    return exportFilesInto(*folder, files, threads);
 }
 
 Result<std::string> exportFiles(const JobSpec& job, const std::vector<ExportFile>& files, int threads)

@@ -63,6 +63,27 @@ std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const S
 // The file name's ending for the format: ".bmp" or ".png".
 std::string imageExtension(ImageFormat format);
 
+// An export's folder, claimed before its files are made: made by the export, empty, and the
+// export's alone. `path` is the output name with its suffix, as the files are written into it;
+// `shown` the folder as exportFiles gives it when it is done.
+struct ExportFolder {
+    std::string path;
+    std::string shown;
+};
+
+// The first free folder for outputName (createFreeFolder), made now, and how it is shown; the
+// failures exportFiles gives when it cannot make its folder (a relative outputName without the
+// current directory to show it under: nothing made). Exports that claim their folders one after
+// the other get the names in that order, however long each one's files then take.
+Result<ExportFolder> claimExportFolder(const std::string& outputName, MissingParents parents = MissingParents::fail);
+
+// claimExportFolder for the job's output folder, by the job's rule for missing parent folders.
+Result<ExportFolder> claimExportFolder(const JobSpec& job);
+
+// Writes the files into a folder claimed for them and gives its shown path; on any failure it
+// removes what it wrote and the folder, with the messages of exportFiles.
+Result<std::string> exportFilesInto(const ExportFolder& folder, const std::vector<ExportFile>& files, int threads = 1);
+
 // Creates the first free folder for outputName and writes the files into it: in order with one
 // thread, else each file's bytes made and written on one of up to `threads` threads. Gives the
 // folder's full path ending with the separator. On any failure, a file that throws included, it

@@ -14,6 +14,7 @@
 #include "app/driver.h"
 #include "app/shared_options.h"
 #include "export/godot_files.h"
+#include "export/output_folder.h"
 #include "export/tiled_files.h"
 #include "image/sprites.h"
 #include "preview/frame_loop.h"
@@ -754,6 +755,188 @@ TEST(Batch, CheckSaysWhetherTheTilesJoinAndWritesNothing)
     const ProgramRun built = batch({"job.txt"});
     EXPECT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(built.err, patterned);
+}
+
+}  // namespace
+
+namespace {
+
+// The folders a run printed, one a line, against the folders under the test's folder.
+std::string shownFolders(const std::string& base, const std::vector<std::string>& folders)
+{
+    std::string shown;
+    for (const std::string& folder : folders) shown += fixtures::shownFolder(base, folder) + "\n";
+    return shown;
+}
+
+// Jobs side by side claim their output folders in the order given, not in the order they get
+// there: the same job four times gets x, x-02, x-03 and x-04 in that order on every run, and so
+// do jobs of which the first takes the longest. A job that fails after its claim leaves
+// nothing, and the jobs after it keep the names they claimed.
+TEST(Batch, FoldersAreClaimedInTheOrderTheJobsAreGiven)
+{
+    for (const char* threads : {"4", "16"}) {
+        setBatchThreads(threads);
+        for (int round = 0; round < 4; ++round) {
+            fixtures::TempDir dir;
+            fixtures::TileJob tiles = tileJob(7, 7, 0, 0);
+            tiles.outputName = "x";
+            const std::string job = writeNamedJob("x", tiles);
+            const ProgramRun run = batch({job, job, job, job});
+            EXPECT_EQ(run.status, 0) << threads << ": " << run.err;
+            EXPECT_EQ(run.out, shownFolders(dir.path, {"x", "x-02", "x-03", "x-04"})) << threads << " threads, round " << round;
+            for (const char* folder : {"x", "x-02", "x-03", "x-04"}) EXPECT_EQ(folderFiles(folder).size(), 12u) << folder;
+        }
+
+        fixtures::TempDir dir;
+        fixtures::TileJob big = tileJob(512, 256, 1, 0), small = tileJob(8, 4, 1, 0);
+        big.outputName = small.outputName = "x";
+        const std::vector<std::string> slowFirst = {writeNamedJob("big", big), writeNamedJob("small", small),
+                                                    writeNamedJob("small", small), writeNamedJob("small", small)};
+        const ProgramRun run = batch(slowFirst);
+        EXPECT_EQ(run.status, 0) << threads << ": " << run.err;
+        EXPECT_EQ(run.out, shownFolders(dir.path, {"x", "x-02", "x-03", "x-04"})) << threads;
+        const std::optional<Sprite> first = LoadSpriteImage("x/00.bmp");
+        ASSERT_TRUE(first) << threads;
+        EXPECT_EQ(first->width, 512) << threads << ": the first job's folder is x";
+
+        // The second of four cannot load its tile B, after it has claimed x-02.
+        const std::string good = writeNamedJob("good", small), bad = writeNamedJob("bad", small);
+        fs::remove("jobs/bad/b.bmp");
+        fs::remove_all("x");
+        for (const char* folder : {"x-02", "x-03", "x-04"}) fs::remove_all(folder);
+        const ProgramRun failed = batch({good, bad, good, good});
+        EXPECT_EQ(failed.status, 1) << threads;
+        EXPECT_EQ(withoutSeamWarnings(failed.err), "quiltforge-batch: jobs/bad.txt: can't load 'jobs/bad/b.bmp'!\n  no such file\n")
+            << threads;
+        EXPECT_EQ(failed.out, shownFolders(dir.path, {"x", "x-03", "x-04"})) << threads;
+        EXPECT_EQ(filesIn("."), (std::set<std::string>{"jobs", "x", "x-03", "x-04"})) << threads;
+    }
+    setBatchThreads("");
+}
+
+// With several jobs a message names its job once: by its path as given, in place of the job
+// file's name where the message names it already (the TOML job's place, the classic reader's
+// brackets), else in front of the message. Alone, a job's message stays as it was.
+TEST(Batch, AMessageOfOneJobAmongSeveralNamesItsFileOnce)
+{
+    fixtures::TempDir dir;
+    fs::create_directory("jobs");
+    fs::current_path("jobs");
+    fixtures::writeTileJob(tileJob(6, 6, 0, 0));  // a.bmp, b.bmp, mask0.bmp, mask1.bmp and job.txt
+    fixtures::writeBmp("small.bmp", makePicture(5, 5, [](int, int) { return redKey; }));
+    fixtures::writeFile("cut.bmp", fixtures::readFile("mask0.bmp").substr(0, 100));
+    fs::current_path(dir.path);
+    const auto toml = [](const std::string& head, const std::string& west, const std::string& southWest) {
+        return "shape = \"square\"\n" + head + "[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\ntile = \"b.bmp\"\nmasks = { west = \"" + west +
+               "\", south_west = \"" + southWest + "\" }\n";
+    };
+    fixtures::writeFile("jobs/good.quilt.toml", toml("", "mask0.bmp", "mask1.bmp"));
+    const std::string unreadable =
+        "'cut.bmp' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows\n";
+    const std::string elsewhere = "  no such file\n  the job file's folder has it: add --relative-to-job to take the job's paths from there\n";
+    const struct {
+        const char* name;
+        const char* job;
+        std::string text;  // the job file's
+        int status;        // alone
+        std::string alone, together;
+    } cases[] = {
+        {"a mistake in the job file", "jobs/typo.quilt.toml", toml("rowshift = 1\n", "mask0.bmp", "mask1.bmp"), 1,
+         "quiltforge-batch: typo.quilt.toml:2: unknown key rowshift (did you mean row_shift?)\n",
+         "quiltforge-batch: jobs/typo.quilt.toml:2: unknown key rowshift (did you mean row_shift?)\n"},
+        {"an image it names that cannot be read", "jobs/cut.quilt.toml", toml("", "cut.bmp", "mask1.bmp"), 1,
+         "quiltforge-batch: cut.quilt.toml:6: terrain 2 masks.west: " + unreadable,
+         "quiltforge-batch: jobs/cut.quilt.toml:6: terrain 2 masks.west: " + unreadable},
+        {"a warning", "jobs/small.quilt.toml", toml("", "mask0.bmp", "small.bmp"), 0,
+         "quiltforge-batch: warning: small.quilt.toml:6: terrain 2 masks.south_west: 'small.bmp' is 5 x 5, smaller than tile A's 6 x 6\n",
+         "quiltforge-batch: warning: jobs/small.quilt.toml:6: terrain 2 masks.south_west: 'small.bmp' is 5 x 5, smaller than tile A's 6 x 6\n"},
+        {"a job file too large", "jobs/huge.quilt.toml", std::string(1 << 20, '#') + "\n", 1,
+         "quiltforge-batch: huge.quilt.toml: 1048577 bytes, more than a job file's 1 MiB\n",
+         "quiltforge-batch: jobs/huge.quilt.toml: 1048577 bytes, more than a job file's 1 MiB\n"},
+        {"a classic job that is not one", "jobs/typo.txt", "job\n", 1,
+         "quiltforge-batch: invalid job-file (typo.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')\n",
+         "quiltforge-batch: invalid job-file (jobs/typo.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')\n"},
+        {"a message that does not name the job", "jobs/job.txt", fixtures::readFile("jobs/job.txt"), 1,
+         "quiltforge-batch: can't load 'a.bmp'!\n" + elsewhere, "quiltforge-batch: jobs/job.txt: can't load 'a.bmp'!\n" + elsewhere},
+    };
+    for (const auto& c : cases) {
+        fixtures::writeFile(c.job, c.text);
+        const ProgramRun alone = batch({c.job});
+        EXPECT_EQ(alone.status, c.status) << c.name;
+        EXPECT_EQ(withoutSeamWarnings(alone.err), c.alone) << c.name;
+        const ProgramRun together = batch({"jobs/good.quilt.toml", c.job});
+        EXPECT_EQ(together.status, c.status) << c.name;
+        EXPECT_EQ(withoutSeamWarnings(together.err), c.together) << c.name;
+    }
+}
+
+// A printed folder has no "." or ".." steps, however the job's path and its output name reach
+// it. The steps are read as text, so a link on the way stays as it is named; a ".." after a
+// link, which the text alone would read wrongly, gives the folder's real path.
+TEST(Batch, PrintedFoldersHaveNoDotSteps)
+{
+    const std::pair<std::string, std::string> paths[] = {
+        {"/a/b/../c/./x/", "/a/c/x/"},
+        {"/a/b/../c/./x", "/a/c/x"},
+        {"//a//b/", "/a/b/"},
+        {"/..", "/"},
+        {"/../../a/", "/a/"},
+        {"/a/b/../..", "/"},
+        {"./a/", "a/"},
+        {"a/./b/../../..", ".."},
+        {"../../x/..", "../.."},
+        {"a/..", "."},
+        {"", "."},
+        {"/", "/"},
+#ifdef _WIN32
+        {"C:\\tiles\\..\\x\\.\\grass\\", "C:\\x\\grass\\"},
+        {"C:/tiles/../grass", "C:\\grass"},
+        {"C:\\..\\grass", "C:\\grass"},
+        {"\\\\server\\share\\..\\grass\\", "\\\\server\\share\\grass\\"},
+#else
+        {"a\\..\\b", "a\\..\\b"},  // a backslash is part of a name
+#endif
+    };
+    for (const auto& [path, normal] : paths) EXPECT_EQ(lexicallyNormalPath(path), normal) << path;
+
+    fixtures::TempDir dir;
+    fs::create_directories("jobs");
+    fs::create_directories("elsewhere");
+    fs::current_path("jobs");
+    fixtures::writeTileJob(tileJob(6, 6, 0, 0));
+    fixtures::writeFile("grass.quilt.toml", "shape = \"square\"\noutput = \"../out/./grass\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\n"
+                                            "tile = \"b.bmp\"\nmasks = { west = \"mask0.bmp\", south_west = \"mask1.bmp\" }\n");
+    fs::current_path("../elsewhere");
+    const ProgramRun toml = batch({"./../jobs/./grass.quilt.toml"});
+    EXPECT_EQ(toml.status, 0) << toml.err;
+    EXPECT_EQ(toml.out, shownFolders(dir.path, {"out/grass"}));
+    fs::current_path(dir.path);
+
+    // A classic job's output name is taken from the current folder.
+    fixtures::writeTileJob(tileJob(6, 6, 0, 0));
+    JobSpec job = *readJobFile("job.txt");
+    job.outputName = "jobs/./../out/grass";
+    fixtures::useJob(job);
+    const ProgramRun classic = batch({"job.txt", "./job.txt"});
+    EXPECT_EQ(classic.status, 0) << classic.err;
+    EXPECT_EQ(classic.out, shownFolders(dir.path, {"out/grass-02", "out/grass-03"}));
+
+    fs::create_directories("real/deep");
+    std::error_code linked;
+    fs::create_directory_symlink(dir.path + "/real/deep", "link", linked);
+    if (linked) GTEST_SKIP() << "no folder links here: " << linked.message();
+    job.outputName = "link/./grass";
+    fixtures::useJob(job);
+    const ProgramRun throughLink = batch({"job.txt"});
+    EXPECT_EQ(throughLink.out, shownFolders(dir.path, {"link/grass"}));
+    EXPECT_TRUE(fs::is_directory("real/deep/grass"));
+    job.outputName = "link/../grass";  // real/grass, where the text would say grass
+    fixtures::useJob(job);
+    const ProgramRun pastLink = batch({"job.txt"});
+    EXPECT_EQ(pastLink.out, shownFolders(dir.path, {"real/grass"}));
+    EXPECT_TRUE(fs::is_directory("real/grass"));
+    EXPECT_FALSE(fs::exists("grass"));
 }
 
 }  // namespace

@@ -558,19 +558,19 @@ TEST(TomlJob, MakesWhatTheClassicJobMakes)
         EXPECT_EQ(first.out, fixtures::shownFolder(dir.path, "grass") + "\n") << c.name;
         const ProgramRun second = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "--preview", "toml.bmp", "jobs/grass.quilt.toml"});
         ASSERT_EQ(second.status, 0) << c.name << ": " << second.err;
-        const std::string sep(1, kPathSeparator);
-        EXPECT_EQ(second.out, fixtures::shownFolder(dir.path, "jobs/../grass-02") + "\n") << c.name;  // the job's folder as given
+        EXPECT_EQ(second.out, fixtures::shownFolder(dir.path, "grass-02") + "\n") << c.name;  // "jobs/../" read away
         fs::current_path("elsewhere");
         const ProgramRun third = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "../jobs/grass.quilt.toml"});
         fs::current_path(dir.path);
         ASSERT_EQ(third.status, 0) << c.name << ": " << third.err;
-        EXPECT_EQ(third.out, fixtures::shownFolder(dir.path, "elsewhere" + sep + "../jobs/../grass-03") + "\n") << c.name;
+        EXPECT_EQ(third.out, fixtures::shownFolder(dir.path, "grass-03") + "\n") << c.name;
 
         // Both formats in one call.
         const ProgramRun mixed = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "jobs/grass.quilt.toml", "classic.txt"});
         ASSERT_EQ(mixed.status, 0) << c.name << ": " << mixed.err;
-        // The jobs run side by side: which one takes -04 is not fixed.
-        EXPECT_EQ(std::count(mixed.out.begin(), mixed.out.end(), '\n'), 2) << c.name << ": " << mixed.out;
+        // The jobs run side by side and take their folders in the order given.
+        EXPECT_EQ(mixed.out, fixtures::shownFolder(dir.path, "grass-04") + "\n" + fixtures::shownFolder(dir.path, "grass-05") + "\n")
+            << c.name;
 
         const std::map<std::string, std::string> made = folderFiles("grass");
         EXPECT_EQ(made.size(), 12u + 5u) << c.name;  // the tiles, the atlas, Tiled's two files and Godot's two
