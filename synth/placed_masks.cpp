@@ -39,12 +39,39 @@ void sourcePoint(const TilePlacement& place, const Footprint& f, MirrorSums mirr
     if (place.mirrorY) y = mirror.y - y;
 }
 
+bool samePlace(const TilePlacement& a, const TilePlacement& b)
+{
+    return a.layer == b.layer && a.mirrorX == b.mirrorX && a.mirrorY == b.mirrorY && a.quarterTurns == b.quarterTurns;
+}
+
+// The first tile of each placed mask, in tile order.
+std::vector<std::size_t> firstTiles(const JobSpec& job)
+{
+    std::vector<std::size_t> firsts;
+    for (std::size_t tile = 0; tile < 12; ++tile) {
+        const TilePlacement place = tilePlacement(job, tile);
+        if (std::none_of(firsts.begin(), firsts.end(), [&](std::size_t t) { return samePlace(tilePlacement(job, t), place); }))
+            firsts.push_back(tile);
+    }
+    return firsts;
+}
+
 }  // namespace
+
+int placedMaskIndex(const JobSpec& job, std::size_t tile)
+{
+    const std::vector<std::size_t> firsts = firstTiles(job);
+    const TilePlacement place = tilePlacement(job, tile);
+    for (std::size_t n = 0; n < firsts.size(); ++n)
+        if (samePlace(tilePlacement(job, firsts[n]), place)) return static_cast<int>(n);
+    return 0;
+}
 
 Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack& masks, const Footprint& f, int threads)
 {
     const int W = f.W, H = f.H;
-    std::vector<ColourGrid> placed(12);
+    const std::vector<std::size_t> firsts = firstTiles(job);
+    std::vector<ColourGrid> placed(firsts.size());
     std::vector<std::uint32_t> nearest;
     try {
         for (ColourGrid& grid : placed) grid.allocate(W, H);
@@ -58,7 +85,7 @@ Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack&
     runInParallel(placed.size() * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
         const std::size_t index = task / static_cast<std::size_t>(bands);
         const int band = static_cast<int>(task % static_cast<std::size_t>(bands));
-        const TilePlacement place = tilePlacement(job, index);
+        const TilePlacement place = tilePlacement(job, firsts[index]);
         const ColourGrid& layer = masks.layers[static_cast<std::size_t>(place.layer)];
         ColourGrid& to = placed[index];
         for (int y = H * band / bands; y < H * (band + 1) / bands; ++y) {

@@ -9,7 +9,12 @@
 #include "synth/footprint.h"
 #include "synth/job.h"
 
-// The twelve tiles' masks, by tile index. A diamond's masks are mirrored about the footprint's
+// Tiles made from the same mask layer, mirrored or turned the same way, share one placed mask
+// (tiles 04 and 08 differ only in which key takes which tile): the index of tile `tile`'s in
+// placedMasks' list, which holds one of each in the order of the tiles that first use them.
+int placedMaskIndex(const JobSpec& job, std::size_t tile);
+
+// The tiles' placed masks, each once (placedMaskIndex). A diamond's masks are mirrored about the footprint's
 // middle (a diamond centred on a column mirrors by x -> 2c - x), a square's turned about the
 // tile's centre. A pixel of a tile the footprint covers takes the mask at the point the mirror
 // or turn brings it from, or, where the footprint does not cover that point (a diamond whose two

@@ -28,8 +28,8 @@ struct Sources {
     // key as the key, and with blend between red and green as the blend colour of that share.
     // The mask sprites keep the colours as drawn. A classic job's masks are read as they are.
     MaskStack maskStack;
-    // A job whose textures stay in place: each of the twelve tiles' masks, mirrored or turned
-    // into its place (synth/placed_masks.h); empty otherwise.
+    // A job whose textures stay in place: the twelve tiles' masks, mirrored or turned into
+    // their places, each once (synth/placed_masks.h); empty otherwise.
     std::vector<ColourGrid> placedMasks;
     // What the images are warned of, each image's in the order loaded, named as below (a TOML
     // job's by its line and key). An image smaller than tile A is taken as it is, nothing there

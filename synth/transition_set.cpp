@@ -12,6 +12,7 @@
 #include "synth/blend.h"
 #include "synth/colour_keys.h"
 #include "synth/compositor.h"
+#include "synth/placed_masks.h"
 #include "synth/rotation.h"
 #include "synth/sources.h"
 
@@ -90,12 +91,12 @@ TurnOf turnOf(std::size_t index)
 }
 
 // The composition that makes tile `index`, before any turn. A job whose textures stay in
-// place composes every tile unmoved from its own placed mask (Sources::placedMasks).
+// place composes every tile unmoved from its placed mask (Sources::placedMasks).
 TileComposition compositionOf(const JobSpec& job, std::size_t index)
 {
     const TileComposition& recipe =
         job.isometric != 0 ? kIsometricRecipe[index] : kSquareRecipe[turnOf(index).chain].composition;
-    if (job.textures == Textures::inPlace) return {.layer = static_cast<int>(index), .tileAKey = recipe.tileAKey};
+    if (job.textures == Textures::inPlace) return {.layer = placedMaskIndex(job, index), .tileAKey = recipe.tileAKey};
     return recipe;
 }
 
