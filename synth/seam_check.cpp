@@ -7,6 +7,7 @@
 
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
+#include "synth/starter_masks.h"
 #include "synth/terrain_levels.h"
 #include "synth/transition_set.h"
 
@@ -17,69 +18,68 @@ using Point = EdgePoint;
 // A cell's four edges, in edgePixels' order. Each is read from its first corner to its second:
 // then an edge's first corner is the same point of the map for a cell and the neighbour across it.
 enum Edge { north, east, south, west };
-using EdgePixels = std::array<std::vector<Point>, 4>;
 
 }  // namespace
 
-// A pixel on the row of a diamond's left and right points belongs to both sides there. The
-// diamond is the starter masks' (synth/starter_masks.h), its top one row higher when it leaves
-// its last row empty, so that each side's list is its opposite's mirrored.
-EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
+// A pixel on the row of a diamond's left and right points belongs to both sides there, and one in
+// the column of its top and bottom points to both sides beside it.
+EdgePixels edgePixels(const Footprint& shape, bool isometric)
 {
+    const int W = shape.W, H = shape.H;
     EdgePixels edges;
     if (!isometric) {
         for (int x = 0; x < W; ++x) edges[north].push_back({x, 0}), edges[south].push_back({x, H - 1});
         for (int y = 0; y < H; ++y) edges[west].push_back({0, y}), edges[east].push_back({W - 1, y});
         return edges;
     }
-    const std::int64_t w = W, h = H, top = lastRowEmpty ? 2 : 1;
-    const auto inside = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= W || y >= H) return false;
-        return std::llabs((2 * x + 1 - w) * h) + std::llabs((2 * y + top - h) * w) < w * h;
+    // A row's covered run, (W, -1) for a row with none or beyond the tile.
+    struct Run {
+        int first, last;
     };
-    // A row's pixels inside are one run, the same either side of the middle: its first pixel,
-    // found by halving the row's left half (the diamond widens toward the middle), or W for a
-    // row with none.
-    const int half = (W + 1) / 2;
-    const auto firstInside = [&](int y) {
-        if (y < 0 || y >= H) return W;
-        int from = 0, to = half;
-        while (from < to) {
-            const int mid = from + (to - from) / 2;
-            if (inside(mid, y)) to = mid;
-            else from = mid + 1;
-        }
-        return from < half ? from : W;
+    const auto runOf = [&](int y) {
+        if (y < 0 || y >= H) return Run{W, -1};
+        return Run{shape.first[static_cast<std::size_t>(y)], shape.last[static_cast<std::size_t>(y)]};
     };
-    int above = W, here = firstInside(0);
     for (int y = 0; y < H; ++y) {
-        const int below = firstInside(y + 1);
+        const Run here = runOf(y), above = runOf(y - 1), below = runOf(y + 1);
+        if (here.first > here.last) continue;
         // Rows are read top to bottom; along a row, toward the side's second corner.
         std::array<std::vector<Point>, 4> row;
         const auto take = [&](int x) {
-            const std::int64_t u = 2 * x + 1 - w, v = 2 * y + top - h;
-            const bool outUp = !inside(x, y - 1), outDown = !inside(x, y + 1);
-            const bool outLeft = !inside(x - 1, y), outRight = !inside(x + 1, y);
-            if (u >= 0 && v <= 0 && (outRight || outUp)) row[north].push_back({x, y});
-            if (u >= 0 && v >= 0 && (outRight || outDown)) row[east].push_back({x, y});
-            if (u <= 0 && v >= 0 && (outLeft || outDown)) row[south].push_back({x, y});
-            if (u <= 0 && v <= 0 && (outLeft || outUp)) row[west].push_back({x, y});
+            const bool outUp = !shape.covers(x, y - 1), outDown = !shape.covers(x, y + 1);
+            const bool outLeft = x == here.first, outRight = x == here.last;
+            // Which sides the pixel can lie on: right or left of the top (bottom) point, above or
+            // below the right (left) one, in half pixels.
+            const bool rightOfTop = 2 * x >= shape.topPoint.x2, leftOfTop = 2 * x <= shape.topPoint.x2;
+            const bool rightOfBottom = 2 * x >= shape.bottomPoint.x2, leftOfBottom = 2 * x <= shape.bottomPoint.x2;
+            const bool aboveRight = 2 * y <= shape.rightPoint.y2, belowRight = 2 * y >= shape.rightPoint.y2;
+            const bool aboveLeft = 2 * y <= shape.leftPoint.y2, belowLeft = 2 * y >= shape.leftPoint.y2;
+            if (rightOfTop && aboveRight && (outRight || outUp)) row[north].push_back({x, y});
+            if (rightOfBottom && belowRight && (outRight || outDown)) row[east].push_back({x, y});
+            if (leftOfBottom && belowLeft && (outLeft || outDown)) row[south].push_back({x, y});
+            if (leftOfTop && aboveLeft && (outLeft || outUp)) row[west].push_back({x, y});
         };
-        const int last = W - 1 - here;
-        if (here <= last) {
-            // Only a pixel beside an outside one lies on a side: the run's two ends, and those
-            // beyond the run of a narrower row above or below, at either end alike.
-            const int leftEnd = std::min(last, std::max({here, above - 1, below - 1}));
-            for (int x = here; x <= leftEnd; ++x) take(x);
-            for (int x = std::max(W - 1 - leftEnd, leftEnd + 1); x <= last; ++x) take(x);
-        }
+        // Only a pixel beside an outside one lies on a side: the run's two ends, and those
+        // beyond the run of the row above or below, at either end.
+        const int leftEnd = std::min(here.last, std::max({here.first, above.first - 1, below.first - 1}));
+        const int rightStart = std::max(leftEnd + 1, std::min({here.last, above.last + 1, below.last + 1}));
+        for (int x = here.first; x <= leftEnd; ++x) take(x);
+        for (int x = rightStart; x <= here.last; ++x) take(x);
         std::reverse(row[east].begin(), row[east].end());
         std::reverse(row[west].begin(), row[west].end());
         for (int e = 0; e < 4; ++e) edges[e].insert(edges[e].end(), row[e].begin(), row[e].end());
-        above = here;
-        here = below;
     }
     return edges;
+}
+
+EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
+{
+    const std::vector<MaskPixel> diamond = starterMask(0, W, H, isometric, lastRowEmpty ? DiamondRows::lastEmpty : DiamondRows::whole);
+    // A diamond too small to hold a pixel has no sides (a footprint of nothing is the whole tile).
+    if (std::all_of(diamond.begin(), diamond.end(), [](MaskPixel p) { return p == MaskPixel::outside; })) return {};
+    ThereMap there(diamond.size());
+    for (std::size_t i = 0; i < diamond.size(); ++i) there[i] = diamond[i] != MaskPixel::outside;
+    return edgePixels(footprintOf(there, W, H), isometric);
 }
 
 namespace {
@@ -186,9 +186,10 @@ std::vector<Seam> seamsOf(const CellEdgeOrigins& origins)
     return all;
 }
 
+// The edges of the shape tile A covers.
 EdgePixels jobEdgePixels(const JobSpec& job, const Sources& sources)
 {
-    return edgePixels(sources.W, sources.H, job.isometric != 0, job.rowShift != 0);
+    return edgePixels(footprintOf(sources.thereA, sources.W, sources.H), job.isometric != 0);
 }
 
 // How an edge reads from its first corner: the number of changes between tile A and tile B

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "synth/footprint.h"
 #include "synth/job.h"
 #include "synth/sources.h"
 
@@ -25,19 +26,24 @@ struct EdgePoint {
     int x, y;
 };
 
-// The pixels along a W x H cell's edges, north, east, south and west in that order, each read
-// from its first corner to its second: north from north-west to north-east, east from north-east
-// to south-east, south from south-west to south-east, west from north-west to south-west. A
-// square's are its outer rows and columns; a diamond's the pixels inside it beside one outside,
-// across its side (north the upper right side, east the lower right, south the lower left, west
-// the upper left; its corners are its top, right, bottom and left points). The seam check reads
-// the cells along these; `lastRowEmpty` is a job's row shift.
-std::array<std::vector<EdgePoint>, 4> edgePixels(int W, int H, bool isometric, bool lastRowEmpty);
+// The pixels along a cell's edges, north, east, south and west in that order, each read from its
+// first corner to its second: north from north-west to north-east, east from north-east to
+// south-east, south from south-west to south-east, west from north-west to south-west. A
+// square's are its outer rows and columns; a diamond's the pixels of the tile's footprint beside
+// one outside it, across its side (north the upper right side, east the lower right, south the
+// lower left, west the upper left), its corners the footprint's top, right, bottom and left
+// points. The seam check reads the cells along these.
+using EdgePixels = std::array<std::vector<EdgePoint>, 4>;
+EdgePixels edgePixels(const Footprint& shape, bool isometric);
+
+// The same for the diamond the starter masks draw in a W x H tile (synth/starter_masks.h),
+// leaving its last row empty when `lastRowEmpty`; none for a diamond too small to hold a pixel.
+EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty);
 
 // Every pair of cells that can be neighbours, in cell order, east before south, with their
 // mismatches. The cells are the atlas's: the twelve tiles, tile A, tile B and the two diagonals.
-// Diamonds leave their last row empty when the job's row shift is on, as the sample map
-// places them.
+// They are read along the edges of the shape tile A covers (its footprint, from
+// sources.thereA): a diamond's own, wherever its points lie.
 std::vector<Seam> checkSeams(const JobSpec& job, const Sources& sources);
 
 // The mismatches a seam may have that no masks can avoid: a diamond that fills its tile's whole
