@@ -57,11 +57,11 @@ void drawLine(Sprite& window, WindowPoint a, WindowPoint b, Colour colour)
 
 }  // namespace
 
-std::vector<MapEdge> seamEdges(const std::vector<Seam>& seams, int unavoidable, const std::array<int, 256>& cells)
+std::vector<MapEdge> seamEdges(const std::vector<Seam>& seams, const std::array<int, 256>& cells)
 {
     const auto bad = [&](int cell, int neighbour, bool south) {
         return std::any_of(seams.begin(), seams.end(), [&](const Seam& s) {
-            return s.cell == cell && s.neighbour == neighbour && s.south == south && s.mismatches > unavoidable;
+            return s.cell == cell && s.neighbour == neighbour && s.south == south && s.mismatches > s.unavoidable;
         });
     };
     std::vector<MapEdge> edges;
@@ -105,7 +105,7 @@ std::vector<LevelSeams> levelSeams(const LoadedJob& shown)
     for (int level = 1; level < terrainCount(shown.job); ++level) {
         const JobSpec job = levelJob(shown.job, level);
         const Sources& sources = level == 1 ? shown.sources : shown.upperSources[static_cast<std::size_t>(level - 2)];
-        levels.push_back({checkSeams(job, sources), unavoidableMismatches(job)});
+        levels.push_back({checkSeams(job, sources)});
     }
     return levels;
 }
@@ -125,7 +125,7 @@ std::vector<MapEdge> mapSeamEdges(const std::vector<LevelSeams>& levels, const C
                     2, {b(corners.topLeft), b(corners.topRight), b(corners.bottomRight), b(corners.bottomLeft)});
             }
         }
-        for (const MapEdge& e : seamEdges(levels[k].seams, levels[k].unavoidable, cells)) {
+        for (const MapEdge& e : seamEdges(levels[k].seams, cells)) {
             const bool known = std::any_of(edges.begin(), edges.end(), [&](const MapEdge& m) {
                 return m.row == e.row && m.column == e.column && m.south == e.south;
             });

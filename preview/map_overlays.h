@@ -21,14 +21,13 @@ struct MapEdge {
 };
 
 // The edges of a 16 x 16 map of atlas cells (kCellQuarters' numbers) where checkSeams found the
-// two cells' terrains to disagree (more mismatches than unavoidableMismatches).
-std::vector<MapEdge> seamEdges(const std::vector<Seam>& seams, int unavoidable, const std::array<int, 256>& cells);
+// two cells' terrains to disagree (more mismatches than the seam must have).
+std::vector<MapEdge> seamEdges(const std::vector<Seam>& seams, const std::array<int, 256>& cells);
 
 // What the seam check found for each level of the job (a two-terrain set of one terrain over
 // the one below), level k at k - 1: it depends on the masks alone, not on the map shown.
 struct LevelSeams {
     std::vector<Seam> seams;
-    int unavoidable = 0;
 };
 std::vector<LevelSeams> levelSeams(const LoadedJob& shown);
 

@@ -174,13 +174,14 @@ const std::vector<char>& neighbourSide(const CellEdgeOrigins& origins, const Sea
     return origins[static_cast<std::size_t>(seam.neighbour)][seam.south ? north : west];
 }
 
-std::vector<Seam> seamsOf(const CellEdgeOrigins& origins)
+std::vector<Seam> seamsOf(const CellEdgeOrigins& origins, const EdgePixels& edges)
 {
     std::vector<Seam> all;
     all.reserve(neighbourPairs().size());
     for (const Pair& p : neighbourPairs()) {
-        Seam seam{p.cell, p.neighbour, p.south, 0};
+        Seam seam{p.cell, p.neighbour, p.south};
         seam.mismatches = mismatches(cellSide(origins, seam), neighbourSide(origins, seam));
+        seam.unavoidable = unavoidableMismatches(edges, seam);
         all.push_back(seam);
     }
     return all;
@@ -274,12 +275,17 @@ std::string describe(const Reading& r, const std::string& what)
 
 std::vector<Seam> checkSeams(const JobSpec& job, const Sources& sources)
 {
-    return seamsOf(cellEdgeOrigins(job, sources, jobEdgePixels(job, sources)));
+    const EdgePixels edges = jobEdgePixels(job, sources);
+    return seamsOf(cellEdgeOrigins(job, sources, edges), edges);
 }
 
-int unavoidableMismatches(const JobSpec& job)
+int unavoidableMismatches(const EdgePixels& edges, const Seam& seam)
 {
-    return job.isometric != 0 && job.rowShift == 0 ? 1 : 0;
+    const Edge mine = seam.south ? south : east, theirs = seam.south ? north : west;
+    const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(seam.cell)];
+    const bool mixed = cornerOf(q, mine, false) != cornerOf(q, mine, true);
+    const bool odd = edges[mine].size() % 2 == 1 || edges[theirs].size() % 2 == 1;
+    return mixed && odd ? 1 : 0;
 }
 
 namespace {
@@ -290,9 +296,12 @@ namespace {
 std::string seamWarningAlong(const JobSpec& job, const Sources& sources, const EdgePixels& edges, int level = 0)
 {
     const CellEdgeOrigins origins = cellEdgeOrigins(job, sources, edges);
-    const std::vector<Seam> all = seamsOf(origins);
-    const auto worst = std::max_element(all.begin(), all.end(), [](const Seam& a, const Seam& b) { return a.mismatches < b.mismatches; });
-    if (worst == all.end() || worst->mismatches <= unavoidableMismatches(job)) return "";
+    const std::vector<Seam> all = seamsOf(origins, edges);
+    // The seam of the most mismatches among those that have more than they must.
+    const Seam* worst = nullptr;
+    for (const Seam& s : all)
+        if (s.mismatches > s.unavoidable && (!worst || s.mismatches > worst->mismatches)) worst = &s;
+    if (!worst) return "";
     const Seam& seam = *worst;
     const Edge mine = seam.south ? south : east, theirs = seam.south ? north : west;
     const std::string edge = seam.south ? "south" : "east";

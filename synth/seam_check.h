@@ -19,6 +19,8 @@ struct Seam {
     // Places along the edge where one side is tile A and the other tile B: each boundary pixel
     // of the cell paired with the neighbour's that lies as far from the edge's first corner.
     int mismatches = 0;
+    // Of those, the ones no masks can avoid (unavoidableMismatches): the seam joins with these.
+    int unavoidable = 0;
 };
 
 // A pixel of a cell, from its top-left corner.
@@ -46,13 +48,13 @@ EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty);
 // sources.thereA): a diamond's own, wherever its points lie.
 std::vector<Seam> checkSeams(const JobSpec& job, const Sources& sources);
 
-// The mismatches a seam may have that no masks can avoid: a diamond that fills its tile's whole
-// height (no row shift) has an odd number of pixels along each side, whose middle one tiles 8 to
-// 11 (masks 1 and 2 with the tiles exchanged) take from the other tile: 1 there, else 0.
-int unavoidableMismatches(const JobSpec& job);
+// The mismatches a seam may have that no masks can avoid: an edge between a corner of each kind
+// whose side has an odd number of pixels (a diamond that fills its tile's whole height, a square
+// of an odd size) has a middle one, which tiles 8 to 11 (masks 1 and 2 with the keys exchanged)
+// take from the other tile: 1 there, else 0. `edges` are those the seam was read along.
+int unavoidableMismatches(const EdgePixels& edges, const Seam& seam);
 
-// Empty when no seam has more mismatches than unavoidableMismatches; else the worst one, for a
-// warning: "tiles do not join: mask 1 meets the south edge 4 pixels east of where mask 0 does
+// Empty when no seam has more mismatches than it must; else the worst one, for a warning: "tiles do not join: mask 1 meets the south edge 4 pixels east of where mask 0 does
 // (tiles 04 and 08)".
 std::string seamWarning(const JobSpec& job, const Sources& sources);
 

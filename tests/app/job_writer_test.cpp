@@ -62,6 +62,7 @@ TEST(JobWriter, ANewJobMakesTilesThatJoin)
     } cases[] = {
         {"square", 8, 8, false},
         {"square", 64, 64, false},
+        {"square", 63, 63, false},
         {"isometric", 16, 8, false},
         {"isometric", 64, 32, false},
         {"isometric", 64, 32, true},
@@ -94,13 +95,15 @@ TEST(JobWriter, ANewJobMakesTilesThatJoin)
         const Result<LoadedJob> loaded = loadJob(*job);
         ASSERT_TRUE(loaded) << name << ": " << loaded.error;
         EXPECT_EQ(loaded->sources.W, c.W) << name;
-        // A diamond that fills its whole height has an odd number of pixels along each side:
-        // tiles 8 to 11 are masks 1 and 2 with the tiles exchanged, so their middle pixel there
-        // is the other tile's, one mismatch on each mixed seam. The last row left empty makes
-        // the number even, and the set joins exactly.
-        const int most = isometric && !c.lastRowEmpty ? 1 : 0;
-        for (const Seam& seam : checkSeams(*job, loaded->sources))
-            EXPECT_LE(seam.mismatches, most) << name << ": cells " << seam.cell << " and " << seam.neighbour;
+        // A diamond that fills its whole height, and a square of an odd size, have an odd number
+        // of pixels along each side: tiles 8 to 11 are masks 1 and 2 with the tiles exchanged, so
+        // their middle pixel there is the other tile's, one mismatch on each mixed seam. The last
+        // row left empty makes the number even, and the set joins exactly.
+        const int most = (isometric && !c.lastRowEmpty) || c.W % 2 == 1 ? 1 : 0;
+        for (const Seam& seam : checkSeams(*job, loaded->sources)) {
+            EXPECT_LE(seam.mismatches, seam.unavoidable) << name << ": cells " << seam.cell << " and " << seam.neighbour;
+            EXPECT_LE(seam.unavoidable, most) << name << ": cells " << seam.cell << " and " << seam.neighbour;
+        }
         const ProgramRun checked = batch({"--check", "jobs/grass-sand.quilt.toml"});
         EXPECT_EQ(checked.out, "joins\n") << name;
         EXPECT_EQ(checked.status, 0) << name;

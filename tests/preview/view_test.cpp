@@ -458,8 +458,7 @@ TEST(View, SeamMarksShowOnlyWhereTheTilesDoNotJoin)
     EXPECT_TRUE(samePicture(expectedFrame(toggledOff.shown, kClearColour), toggledOff.last, "seams-off"));
     // Each mark lies on an edge the seam check names: the marked edges are the ones it gives.
     const std::vector<MapEdge> edges =
-        seamEdges(checkSeams(notJoining.shown.job, notJoining.shown.sources), unavoidableMismatches(notJoining.shown.job),
-                  sampleMapAtlasCells());
+        seamEdges(checkSeams(notJoining.shown.job, notJoining.shown.sources), sampleMapAtlasCells());
     ASSERT_FALSE(edges.empty());
     for (const MapEdge& e : edges) {
         // The middle of the edge, on its shared pixel line.

@@ -136,9 +136,9 @@ TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
         Sources s = bundledSources(c.job, job);
         c.change(s);
         if (std::string(c.fault).starts_with("the whole height")) job.rowShift = 0;
-        int worst = 0;
-        for (const Seam& seam : checkSeams(job, s)) worst = std::max(worst, seam.mismatches);
-        EXPECT_EQ(worst <= unavoidableMismatches(job), c.warning.empty()) << shown << ": " << worst;
+        int beyond = 0;  // the most mismatches of a seam beyond those it must have
+        for (const Seam& seam : checkSeams(job, s)) beyond = std::max(beyond, seam.mismatches - seam.unavoidable);
+        EXPECT_EQ(beyond == 0, c.warning.empty()) << shown << ": " << beyond;
         EXPECT_EQ(seamWarning(job, s), c.warning) << shown;
     }
 }
@@ -294,6 +294,60 @@ TEST(SeamCheck, TheSeamsAreReadAlongTheTilesShape)
         const auto seam = std::find_if(seams.begin(), seams.end(), [](const Seam& x) { return x.cell == kTileBCell && x.neighbour == 0 && !x.south; });
         ASSERT_NE(seam, seams.end());
         EXPECT_EQ(seam->mismatches, fault ? 1 : 0);
+        EXPECT_EQ(seam->unavoidable, 0);
+    }
+}
+
+// A side of an odd number of pixels has a middle pixel that the tiles with the terrains
+// exchanged take from the other tile: one mismatch a mixed seam may have, none where the side's
+// two corners are of one kind. Diamonds of the whole height and odd squares have such sides;
+// even squares, diamonds that leave their last row empty and those centred on a column do not.
+TEST(SeamCheck, OnlyAMixedSideOfAnOddLengthHasAMismatchNoMasksAvoid)
+{
+    const auto square = [](int size) { return Shape{size, size, std::vector<std::pair<int, int>>(static_cast<std::size_t>(size), {0, size - 1})}; };
+    const struct {
+        const char* name;
+        EdgePixels edges;
+        int unavoidable;
+    } cases[] = {
+        {"square 63 x 63", edgePixels(footprintOf(square(63).there(), 63, 63), false), 1},
+        {"square 64 x 64", edgePixels(footprintOf(square(64).there(), 64, 64), false), 0},
+        {"diamond 64 x 32 of the whole height", edgePixels(64, 32, true, false), 1},
+        {"diamond 64 x 32, the last row empty", edgePixels(64, 32, true, true), 0},
+        {"diamond 13 x 7 of the whole height", edgePixels(13, 7, true, false), 1},
+        {"diamond 96 x 48 centred on a column", edgePixels(footprintOf(drawn_shapes::gameDiamond(96, 48).there(), 96, 48), true), 0},
+        {"diamond 13 x 7 centred on a column", edgePixels(footprintOf(drawn_shapes::oddDiamond().there(), 13, 7), true), 0},
+    };
+    for (const auto& c : cases) {
+        // Tile 01's east side runs between a corner of tile B and one of tile A, tile 00's
+        // between two of tile A; south, tile 00's between B and A, tile 02's between two of B.
+        EXPECT_EQ(unavoidableMismatches(c.edges, {.cell = 1, .neighbour = 0, .south = false}), c.unavoidable) << c.name;
+        EXPECT_EQ(unavoidableMismatches(c.edges, {.cell = 0, .neighbour = 0, .south = true}), c.unavoidable) << c.name;
+        EXPECT_EQ(unavoidableMismatches(c.edges, {.cell = 0, .neighbour = 0, .south = false}), 0) << c.name;
+        EXPECT_EQ(unavoidableMismatches(c.edges, {.cell = 2, .neighbour = 0, .south = true}), 0) << c.name;
+    }
+}
+
+// The starter masks of an odd square join by the check, their one middle pixel a side allowed;
+// a pixel of tile B on a side of tile A's corners is still a seam.
+TEST(SeamCheck, OddSquaresStarterMasksJoinAndAStrayPixelDoesNot)
+{
+    const Shape square{63, 63, std::vector<std::pair<int, int>>(63, {0, 62})};
+    std::array<std::vector<Colour>, 2> starter;
+    for (int layer = 0; layer < 2; ++layer) starter[static_cast<std::size_t>(layer)] = generatedMaskColours({}, layer, 63, 63, false);
+    for (const bool stray : {false, true}) {
+        // Tile 00's east side is between two corners of tile A.
+        const Sources s = drawnSources(square, [&](int layer, int x, int y) {
+            if (layer == 2) return redKey;
+            return stray && layer == 0 && x == 62 && y == 40 ? greenKey : starter[static_cast<std::size_t>(layer)][static_cast<std::size_t>(y * 63 + x)];
+        });
+        const JobSpec job;
+        int beyond = 0;
+        for (const Seam& seam : checkSeams(job, s)) beyond = std::max(beyond, seam.mismatches - seam.unavoidable);
+        EXPECT_EQ(beyond, stray ? 2 : 0);
+        // Tile 03 is tile 00 turned half round: its west side, which meets tile 00's east one,
+        // has the stray pixel 22 pixels from the top where tile 00's has it 40.
+        EXPECT_EQ(seamWarning(job, s), stray ? "tiles do not join: mask 0 crosses the east edge 2 times where mask 0 crosses it 2 times (tiles 00 and 03)" : "");
     }
 }
 
