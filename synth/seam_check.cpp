@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "synth/cell_names.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
 #include "synth/starter_masks.h"
@@ -214,37 +215,11 @@ Reading readEdge(const std::vector<char>& side)
     return r;
 }
 
-std::string twoDigits(int n)
-{
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
-// A cell as the warning names it: a tile by its file's number, else what the atlas holds there.
-std::string cellName(int cell)
-{
-    if (cell < kTileACell) return twoDigits(cell);
-    if (cell == kTileACell) return "tile A";
-    if (cell == kTileBCell) return "tile B";
-    const auto [first, second] = kDiagonalParts[cell - kFirstDiagonalCell];
-    return "the diagonal of tiles " + twoDigits(static_cast<int>(first)) + " and " + twoDigits(static_cast<int>(second));
-}
-
-std::string cellsNamed(int a, int b)
-{
-    if (a < kTileACell && b < kTileACell) return "tiles " + twoDigits(a) + " and " + twoDigits(b);
-    const auto full = [](int c) { return c < kTileACell ? "tile " + twoDigits(c) : cellName(c); };
-    return full(a) + " and " + full(b);
-}
-
 // Level k's two-terrain cell as a set of many terrains names it (`--cells` files, the atlas):
-// its corners' terrains from 0, top-left, top-right, bottom-right, bottom-left, tile A's
-// corners terrain k - 1 and tile B's terrain k.
+// its corners' terrains from 0, tile A's corners terrain k - 1 and tile B's terrain k.
 std::string setCellName(int level, int cell)
 {
-    const CellCorners c = cornersOfAtlasCell(2, cell);
-    std::string name;
-    for (const int corner : {c.topLeft, c.topRight, c.bottomRight, c.bottomLeft}) name += std::to_string(level - 1 + corner);
-    return name;
+    return cornerDigits(cornersOfAtlasCell(2, cell), level - 1);
 }
 
 // What made a cell's edge: its mask; a diagonal's, the mask of its tile with that B corner.
@@ -306,7 +281,7 @@ std::string seamWarningAlong(const JobSpec& job, const Sources& sources, const E
     const Edge mine = seam.south ? south : east, theirs = seam.south ? north : west;
     const std::string edge = seam.south ? "south" : "east";
     const std::string one = madeBy(job, seam.cell, mine), other = madeBy(job, seam.neighbour, theirs);
-    const std::string cells = level == 0 ? " (" + cellsNamed(seam.cell, seam.neighbour) + ")"
+    const std::string cells = level == 0 ? " (" + cellsNamed(2, {seam.cell, seam.neighbour}) + ")"
                                          : " (cells " + setCellName(level, seam.cell) + " and " +
                                                setCellName(level, seam.neighbour) + ")";
     const Reading a = readEdge(cellSide(origins, seam)), b = readEdge(neighbourSide(origins, seam));
