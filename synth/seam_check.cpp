@@ -8,6 +8,7 @@
 #include "synth/cell_names.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
+#include "synth/shape_check.h"
 #include "synth/starter_masks.h"
 #include "synth/terrain_levels.h"
 #include "synth/transition_set.h"
@@ -325,4 +326,10 @@ std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sourc
         all += (all.empty() ? "" : "; ") + ("terrain " + std::to_string(k + 2) + " masks: " + warning);
     }
     return all;
+}
+
+std::string checkWarning(const JobSpec& job, const std::vector<const Sources*>& levels, int threads)
+{
+    const std::string seams = terrainSeamWarning(job, levels), shape = shapeWarning(job, levels, threads);
+    return seams.empty() || shape.empty() ? seams + shape : seams + "; " + shape;
 }

@@ -62,3 +62,8 @@ std::string seamWarning(const JobSpec& job, const Sources& sources);
 // at k - 1) whose masks are its terrain's own, each named after its terrain ("terrain 3 masks:
 // tiles do not join: ..."), joined by "; "; empty when all join. For two terrains seamWarning.
 std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sources*>& levels);
+
+// The whole check of a set, as --check, the batch command and the preview's title give it: the
+// seams (terrainSeamWarning), then the cells that miss the tile's shape (synth/shape_check.h),
+// joined by "; "; empty when the set passes both. The cells are made on up to `threads` threads.
+std::string checkWarning(const JobSpec& job, const std::vector<const Sources*>& levels, int threads = 1);
