@@ -348,7 +348,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
                 if (std::find(outcome.warnings.begin(), outcome.warnings.end(), warning) == outcome.warnings.end())
                     outcome.warnings.push_back(warning);
         }
-        const std::string seams = terrainSeamWarning(*job, sources);
+        const std::string seams = checkWarning(*job, sources, threads);
         if (request.check) {
             outcome.seams = seams.empty() ? "joins" : seams;
             return outcome;
@@ -382,7 +382,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         const bool png = request.format.value_or(sources->tileAFormat) == ImageFormat::png;
         Result<TileBands> bands = prepareTileBands(*job, *sources, png);
         if (!bands) return fail(bands.failure());
-        const std::string seams = seamWarning(*job, *sources);
+        const std::string seams = checkWarning(*job, {&*sources}, threads);
         if (request.check) {
             outcome.seams = seams.empty() ? "joins" : seams;
             return outcome;
@@ -400,7 +400,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     const Result<LoadedJob> loaded = loadJob(*job, threads);
     if (!loaded) return failToLoad(*job, loaded.failure());
     outcome.warnings = loaded->sources.warnings;
-    if (const std::string seams = loadedSeamWarning(*loaded); !seams.empty()) outcome.warnings.push_back(seams);
+    if (const std::string seams = loadedSeamWarning(*loaded, threads); !seams.empty()) outcome.warnings.push_back(seams);
     const Result<std::vector<ExportFile>> files = jobExportFiles(&*loaded, choice, threads);
     if (!files) return fail(files.failure());
     const Result<std::string> folder = exportIntoClaimed(*files, threads);

@@ -14,6 +14,7 @@
 #include "synth/generated_masks.h"
 #include "synth/loaded_job.h"
 #include "synth/seam_check.h"
+#include "synth/shape_check.h"
 #include "synth/terrain_levels.h"
 #include "synth/transition_set.h"
 #include "tests/support/fixtures.h"
@@ -94,6 +95,20 @@ void BM_CheckSeams(benchmark::State& state)
     state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height));
 }
 BENCHMARK(BM_CheckSeams)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The shape check beside it: every cell made with its coverage and read against tile A's shape,
+// on one thread; its diagonals are made only when one of their tiles misses, as none does here.
+void BM_CheckShape(benchmark::State& state)
+{
+    const JobSize size = kJobs[state.range(0)];
+    const LoadedJob loaded = [&] {
+        const fixtures::TempDir folder;
+        return fixtures::loadTileJob(tileJob(size, false));
+    }();
+    for (auto _ : state) benchmark::DoNotOptimize(shapeWarning(loaded.job, {&loaded.sources}));
+    state.SetLabel(std::to_string(size.width) + " x " + std::to_string(size.height));
+}
+BENCHMARK(BM_CheckShape)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Generated masks of style range(0) for the job of size range(1), every layer the job has (two
 // square, three isometric), as the sources make them; with a soft border 8 pixels wide when

@@ -67,8 +67,8 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     controls.view = {kOneToOneStep, extent.left, extent.top};
     MapPainting painting = startPainting(shown);
     PaintStroke stroke;
-    std::optional<std::vector<LevelSeams>> seamsFound;  // the check's, worked out when first shown after a load
-    std::optional<std::vector<MapEdge>> seamMarks;       // on the map shown, again after it is painted
+    std::optional<MapChecks> seamsFound;  // the check's, worked out when first shown after a load
+    std::optional<SeamMarks> seamMarks;   // on the map shown, again after it is painted
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
     std::string titled;         // the reasons the title shows now
@@ -163,8 +163,8 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             renderView(canvas.backBuffer, controls.view, area.backBuffer, background);
             if (controls.grid) drawMapGrid(area.backBuffer, controls.view, extent, shown);
             if (controls.seams) {
-                if (!seamsFound) seamsFound = levelSeams(shown);
-                if (!seamMarks) seamMarks = mapSeamEdges(*seamsFound, painting.map);
+                if (!seamsFound) seamsFound = mapChecks(shown);
+                if (!seamMarks) seamMarks = mapSeamMarks(*seamsFound, shown, painting.map);
                 drawSeamMarks(area.backBuffer, controls.view, extent, shown, *seamMarks);
             }
             drawMessageStrip(area.backBuffer, messages);

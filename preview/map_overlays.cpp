@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "image/pixel_format.h"
 #include "preview/sample_map.h"
@@ -57,11 +58,11 @@ void drawLine(Sprite& window, WindowPoint a, WindowPoint b, Colour colour)
 
 }  // namespace
 
-std::vector<MapEdge> seamEdges(const std::vector<Seam>& seams, int unavoidable, const std::array<int, 256>& cells)
+std::vector<MapEdge> seamEdges(const std::vector<Seam>& seams, const std::array<int, 256>& cells)
 {
     const auto bad = [&](int cell, int neighbour, bool south) {
         return std::any_of(seams.begin(), seams.end(), [&](const Seam& s) {
-            return s.cell == cell && s.neighbour == neighbour && s.south == south && s.mismatches > unavoidable;
+            return s.cell == cell && s.neighbour == neighbour && s.south == south && s.mismatches > s.unavoidable;
         });
     };
     std::vector<MapEdge> edges;
@@ -85,9 +86,28 @@ void drawMapGrid(Sprite& window, const View& view, const CanvasExtent& extent, c
 }
 
 void drawSeamMarks(Sprite& window, const View& view, const CanvasExtent& extent, const LoadedJob& shown,
-                   const std::vector<MapEdge>& edges)
+                   const SeamMarks& marks)
 {
-    for (const MapEdge& e : edges) {
+    const std::uint32_t pixel = pixelFromColour(kSeamColour);
+    const MapGeometry g = mapGeometry(shown);
+    // The map pixels the window shows, a block's worth wider below 1:1.
+    const Point topLeft = canvasPixelAt(view, 0, 0), bottomRight = canvasPixelAt(view, window.width, window.height);
+    const int left = topLeft.x + extent.left, top = topLeft.y + extent.top;
+    const int right = bottomRight.x + extent.left, bottom = bottomRight.y + extent.top;
+    for (const PlacedMisses& cell : marks.cells) {
+        const std::vector<bool>& misses = *cell.misses;
+        for (int y = std::max(0, top - cell.at.y); y < std::min(g.H, bottom - cell.at.y + 1); ++y)
+            for (int x = std::max(0, left - cell.at.x); x < std::min(g.W, right - cell.at.x + 1); ++x) {
+                if (!misses[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.W) + static_cast<std::size_t>(x)]) continue;
+                // The window pixels that show the map pixel; below 1:1 the one its block shows.
+                const double mx = cell.at.x + x, my = cell.at.y + y;
+                const WindowPoint from = toWindow(view, extent, {mx, my}), to = toWindow(view, extent, {mx + 1, my + 1});
+                for (int wy = from.y; wy < std::max(to.y, from.y + 1); ++wy)
+                    for (int wx = from.x; wx < std::max(to.x, from.x + 1); ++wx)
+                        if (insideSprite(window, wx, wy)) window.row(wy)[wx] = pixel;
+            }
+    }
+    for (const MapEdge& e : marks.edges) {
         // East of (r, c): from its corner (r, c + 1) to (r + 1, c + 1); south: (r + 1, c) to (r + 1, c + 1).
         const WindowPoint a = toWindow(view, extent, mapCorner(shown, e.south ? e.row + 1 : e.row, e.south ? e.column : e.column + 1));
         const WindowPoint b = toWindow(view, extent, mapCorner(shown, e.row + 1, e.column + 1));
@@ -105,7 +125,7 @@ std::vector<LevelSeams> levelSeams(const LoadedJob& shown)
     for (int level = 1; level < terrainCount(shown.job); ++level) {
         const JobSpec job = levelJob(shown.job, level);
         const Sources& sources = level == 1 ? shown.sources : shown.upperSources[static_cast<std::size_t>(level - 2)];
-        levels.push_back({checkSeams(job, sources), unavoidableMismatches(job)});
+        levels.push_back({checkSeams(job, sources)});
     }
     return levels;
 }
@@ -125,7 +145,7 @@ std::vector<MapEdge> mapSeamEdges(const std::vector<LevelSeams>& levels, const C
                     2, {b(corners.topLeft), b(corners.topRight), b(corners.bottomRight), b(corners.bottomLeft)});
             }
         }
-        for (const MapEdge& e : seamEdges(levels[k].seams, levels[k].unavoidable, cells)) {
+        for (const MapEdge& e : seamEdges(levels[k].seams, cells)) {
             const bool known = std::any_of(edges.begin(), edges.end(), [&](const MapEdge& m) {
                 return m.row == e.row && m.column == e.column && m.south == e.south;
             });
@@ -133,4 +153,55 @@ std::vector<MapEdge> mapSeamEdges(const std::vector<LevelSeams>& levels, const C
         }
     }
     return edges;
+}
+
+namespace {
+
+// The levels of the shown job's set, each with its sources.
+std::vector<const Sources*> levelSources(const LoadedJob& shown)
+{
+    std::vector<const Sources*> sources = {&shown.sources};
+    for (const Sources& upper : shown.upperSources) sources.push_back(&upper);
+    return sources;
+}
+
+}  // namespace
+
+MapChecks mapChecks(const LoadedJob& shown)
+{
+    const Sources& bottom = shown.sources;
+    MapChecks checks{levelSeams(shown), tileShape(bottom.thereA, bottom.W, bottom.H, shown.job.isometric != 0, shown.job.rowShift != 0), {}};
+    if (const Result<TerrainLevels> levels = levelsOf(shown.job, levelSources(shown), true))
+        checks.shapes = cellShapes(*levels, checks.shape);
+    return checks;
+}
+
+SeamMarks mapSeamMarks(MapChecks& checks, const LoadedJob& shown, const CornerMap& map)
+{
+    SeamMarks marks{mapSeamEdges(checks.levels, map), {}};
+    if (checks.shapes.empty()) return marks;
+    const int N = terrainCount(shown.job);
+    const MapGeometry g = mapGeometry(shown);
+    // Made only when a cell not seen before misses the shape; its cells' rows made as they are read.
+    std::optional<TerrainLevels> levels;
+    const auto missesOf = [&](int cell) {
+        if (!levels) {
+            Result<TerrainLevels> made = levelsOf(shown.job, levelSources(shown), true, false);
+            if (!made) return std::make_shared<const std::vector<bool>>(static_cast<std::size_t>(g.W) * static_cast<std::size_t>(g.H), false);
+            levels = std::move(*made);
+        }
+        return std::make_shared<const std::vector<bool>>(shapeMisses(*levels, checks.shape, cell));
+    };
+    const auto byCell = [](const CellShape& s, int cell) { return s.cell < cell; };
+    for (int r = 0; r < map.rows; ++r)
+        for (int c = 0; c < map.columns; ++c) {
+            const int cell = atlasCellOfCorners(N, cellCorners(map, c, r));
+            // The cells that miss the shape are in cell order.
+            const auto found = std::lower_bound(checks.shapes.begin(), checks.shapes.end(), cell, byCell);
+            if (found == checks.shapes.end() || found->cell != cell) continue;
+            auto known = checks.misses.find(cell);
+            if (known == checks.misses.end()) known = checks.misses.emplace(cell, missesOf(cell)).first;
+            marks.cells.push_back({cellOrigin(g, c, r), known->second});
+        }
+    return marks;
 }

@@ -37,6 +37,11 @@ struct Footprint {
 // that covers nothing gives the whole rectangle.
 Footprint footprintOf(const ThereMap& there, int W, int H);
 
+// The shape a job's cells cover: the footprint of tile A, or, for an isometric job whose tile A
+// covers its whole rectangle (a texture not cut to a diamond), the diamond of the tile's size,
+// leaving the last row empty when `lastRowEmpty` (the job's row shift), as the masks draw it.
+Footprint tileShape(const ThereMap& thereA, int W, int H, bool isometric, bool lastRowEmpty);
+
 // For every pixel of the footprint's W x H rectangle (row by row), the index of the nearest
 // pixel the footprint covers (itself where it is covered), by steps to a side neighbour, ties
 // broken the same way on every run.

@@ -72,9 +72,9 @@ const Sprite* cellSprite(const LoadedJob& loaded, int atlasCell)
     return diagonal < loaded.cornerCells.size() ? &loaded.cornerCells[diagonal] : nullptr;
 }
 
-std::string loadedSeamWarning(const LoadedJob& loaded)
+std::string loadedSeamWarning(const LoadedJob& loaded, int threads)
 {
     std::vector<const Sources*> sources = {&loaded.sources};
     for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
-    return terrainSeamWarning(loaded.job, sources);
+    return checkWarning(loaded.job, sources, threads);
 }

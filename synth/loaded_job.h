@@ -28,5 +28,5 @@ const Sprite* cellSprite(const LoadedJob& loaded, int atlasCell);
 // level.
 Result<LoadedJob> loadJob(const JobSpec& job, int threads = 1);
 
-// The seam check of every level of the loaded job (terrainSeamWarning).
-std::string loadedSeamWarning(const LoadedJob& loaded);
+// The check of the loaded job's set (checkWarning): its seams and the tile's shape.
+std::string loadedSeamWarning(const LoadedJob& loaded, int threads = 1);

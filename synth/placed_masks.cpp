@@ -9,20 +9,10 @@
 
 namespace {
 
-// The mirrors of a diamond: x to mirrorX - x, y to mirrorY - y.
+// The mirrors about the middle of the shape: x to mirror.x - x, y to mirror.y - y.
 struct MirrorSums {
     int x, y;
 };
-
-// About the footprint's middle. A tile that covers its whole rectangle shows no diamond of its
-// own: the masks' diamond is then taken as the job's row shift says, leaving the last row empty
-// or not, as the classic composition mirrors it.
-MirrorSums mirrorSums(const JobSpec& job, const Footprint& f)
-{
-    const bool whole = f.left == 0 && f.top == 0 && f.right == f.W - 1 && f.bottom == f.H - 1;
-    if (whole && job.rowShift != 0) return {f.W - 1, f.H - 2};
-    return {f.left + f.right, f.top + f.bottom};
-}
 
 // The point of the mask layer that pixel (x, y) of a tile placed as `place` shows: the mirror
 // undone, or the turn (one quarter clockwise takes (x, y) to (S - 1 - y, x)) undone.
@@ -79,7 +69,7 @@ Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack&
     } catch (const std::bad_alloc&) {
         return Failure{kMaskMemoryMessage};
     }
-    const MirrorSums mirror = mirrorSums(job, f);
+    const MirrorSums mirror{f.left + f.right, f.top + f.bottom};
     // Bands of rows of the twelve masks side by side.
     const int bands = std::max(1, std::min(H, 4 * std::max(threads, 1)));
     runInParallel(placed.size() * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "synth/cell_names.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
+#include "synth/shape_check.h"
+#include "synth/starter_masks.h"
 #include "synth/terrain_levels.h"
 #include "synth/transition_set.h"
 
@@ -17,69 +20,68 @@ using Point = EdgePoint;
 // A cell's four edges, in edgePixels' order. Each is read from its first corner to its second:
 // then an edge's first corner is the same point of the map for a cell and the neighbour across it.
 enum Edge { north, east, south, west };
-using EdgePixels = std::array<std::vector<Point>, 4>;
 
 }  // namespace
 
-// A pixel on the row of a diamond's left and right points belongs to both sides there. The
-// diamond is the starter masks' (synth/starter_masks.h), its top one row higher when it leaves
-// its last row empty, so that each side's list is its opposite's mirrored.
-EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
+// A pixel on the row of a diamond's left and right points belongs to both sides there, and one in
+// the column of its top and bottom points to both sides beside it.
+EdgePixels edgePixels(const Footprint& shape, bool isometric)
 {
+    const int W = shape.W, H = shape.H;
     EdgePixels edges;
     if (!isometric) {
         for (int x = 0; x < W; ++x) edges[north].push_back({x, 0}), edges[south].push_back({x, H - 1});
         for (int y = 0; y < H; ++y) edges[west].push_back({0, y}), edges[east].push_back({W - 1, y});
         return edges;
     }
-    const std::int64_t w = W, h = H, top = lastRowEmpty ? 2 : 1;
-    const auto inside = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= W || y >= H) return false;
-        return std::llabs((2 * x + 1 - w) * h) + std::llabs((2 * y + top - h) * w) < w * h;
+    // A row's covered run, (W, -1) for a row with none or beyond the tile.
+    struct Run {
+        int first, last;
     };
-    // A row's pixels inside are one run, the same either side of the middle: its first pixel,
-    // found by halving the row's left half (the diamond widens toward the middle), or W for a
-    // row with none.
-    const int half = (W + 1) / 2;
-    const auto firstInside = [&](int y) {
-        if (y < 0 || y >= H) return W;
-        int from = 0, to = half;
-        while (from < to) {
-            const int mid = from + (to - from) / 2;
-            if (inside(mid, y)) to = mid;
-            else from = mid + 1;
-        }
-        return from < half ? from : W;
+    const auto runOf = [&](int y) {
+        if (y < 0 || y >= H) return Run{W, -1};
+        return Run{shape.first[static_cast<std::size_t>(y)], shape.last[static_cast<std::size_t>(y)]};
     };
-    int above = W, here = firstInside(0);
     for (int y = 0; y < H; ++y) {
-        const int below = firstInside(y + 1);
+        const Run here = runOf(y), above = runOf(y - 1), below = runOf(y + 1);
+        if (here.first > here.last) continue;
         // Rows are read top to bottom; along a row, toward the side's second corner.
         std::array<std::vector<Point>, 4> row;
         const auto take = [&](int x) {
-            const std::int64_t u = 2 * x + 1 - w, v = 2 * y + top - h;
-            const bool outUp = !inside(x, y - 1), outDown = !inside(x, y + 1);
-            const bool outLeft = !inside(x - 1, y), outRight = !inside(x + 1, y);
-            if (u >= 0 && v <= 0 && (outRight || outUp)) row[north].push_back({x, y});
-            if (u >= 0 && v >= 0 && (outRight || outDown)) row[east].push_back({x, y});
-            if (u <= 0 && v >= 0 && (outLeft || outDown)) row[south].push_back({x, y});
-            if (u <= 0 && v <= 0 && (outLeft || outUp)) row[west].push_back({x, y});
+            const bool outUp = !shape.covers(x, y - 1), outDown = !shape.covers(x, y + 1);
+            const bool outLeft = x == here.first, outRight = x == here.last;
+            // Which sides the pixel can lie on: right or left of the top (bottom) point, above or
+            // below the right (left) one, in half pixels.
+            const bool rightOfTop = 2 * x >= shape.topPoint.x2, leftOfTop = 2 * x <= shape.topPoint.x2;
+            const bool rightOfBottom = 2 * x >= shape.bottomPoint.x2, leftOfBottom = 2 * x <= shape.bottomPoint.x2;
+            const bool aboveRight = 2 * y <= shape.rightPoint.y2, belowRight = 2 * y >= shape.rightPoint.y2;
+            const bool aboveLeft = 2 * y <= shape.leftPoint.y2, belowLeft = 2 * y >= shape.leftPoint.y2;
+            if (rightOfTop && aboveRight && (outRight || outUp)) row[north].push_back({x, y});
+            if (rightOfBottom && belowRight && (outRight || outDown)) row[east].push_back({x, y});
+            if (leftOfBottom && belowLeft && (outLeft || outDown)) row[south].push_back({x, y});
+            if (leftOfTop && aboveLeft && (outLeft || outUp)) row[west].push_back({x, y});
         };
-        const int last = W - 1 - here;
-        if (here <= last) {
-            // Only a pixel beside an outside one lies on a side: the run's two ends, and those
-            // beyond the run of a narrower row above or below, at either end alike.
-            const int leftEnd = std::min(last, std::max({here, above - 1, below - 1}));
-            for (int x = here; x <= leftEnd; ++x) take(x);
-            for (int x = std::max(W - 1 - leftEnd, leftEnd + 1); x <= last; ++x) take(x);
-        }
+        // Only a pixel beside an outside one lies on a side: the run's two ends, and those
+        // beyond the run of the row above or below, at either end.
+        const int leftEnd = std::min(here.last, std::max({here.first, above.first - 1, below.first - 1}));
+        const int rightStart = std::max(leftEnd + 1, std::min({here.last, above.last + 1, below.last + 1}));
+        for (int x = here.first; x <= leftEnd; ++x) take(x);
+        for (int x = rightStart; x <= here.last; ++x) take(x);
         std::reverse(row[east].begin(), row[east].end());
         std::reverse(row[west].begin(), row[west].end());
         for (int e = 0; e < 4; ++e) edges[e].insert(edges[e].end(), row[e].begin(), row[e].end());
-        above = here;
-        here = below;
     }
     return edges;
+}
+
+EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
+{
+    const std::vector<MaskPixel> diamond = starterMask(0, W, H, isometric, lastRowEmpty ? DiamondRows::lastEmpty : DiamondRows::whole);
+    // A diamond too small to hold a pixel has no sides (a footprint of nothing is the whole tile).
+    if (std::all_of(diamond.begin(), diamond.end(), [](MaskPixel p) { return p == MaskPixel::outside; })) return {};
+    ThereMap there(diamond.size());
+    for (std::size_t i = 0; i < diamond.size(); ++i) there[i] = diamond[i] != MaskPixel::outside;
+    return edgePixels(footprintOf(there, W, H), isometric);
 }
 
 namespace {
@@ -174,21 +176,23 @@ const std::vector<char>& neighbourSide(const CellEdgeOrigins& origins, const Sea
     return origins[static_cast<std::size_t>(seam.neighbour)][seam.south ? north : west];
 }
 
-std::vector<Seam> seamsOf(const CellEdgeOrigins& origins)
+std::vector<Seam> seamsOf(const CellEdgeOrigins& origins, const EdgePixels& edges)
 {
     std::vector<Seam> all;
     all.reserve(neighbourPairs().size());
     for (const Pair& p : neighbourPairs()) {
-        Seam seam{p.cell, p.neighbour, p.south, 0};
+        Seam seam{p.cell, p.neighbour, p.south};
         seam.mismatches = mismatches(cellSide(origins, seam), neighbourSide(origins, seam));
+        seam.unavoidable = unavoidableMismatches(edges, seam);
         all.push_back(seam);
     }
     return all;
 }
 
+// The edges of the shape tile A covers.
 EdgePixels jobEdgePixels(const JobSpec& job, const Sources& sources)
 {
-    return edgePixels(sources.W, sources.H, job.isometric != 0, job.rowShift != 0);
+    return edgePixels(tileShape(sources.thereA, sources.W, sources.H, job.isometric != 0, job.rowShift != 0), job.isometric != 0);
 }
 
 // How an edge reads from its first corner: the number of changes between tile A and tile B
@@ -212,37 +216,11 @@ Reading readEdge(const std::vector<char>& side)
     return r;
 }
 
-std::string twoDigits(int n)
-{
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
-// A cell as the warning names it: a tile by its file's number, else what the atlas holds there.
-std::string cellName(int cell)
-{
-    if (cell < kTileACell) return twoDigits(cell);
-    if (cell == kTileACell) return "tile A";
-    if (cell == kTileBCell) return "tile B";
-    const auto [first, second] = kDiagonalParts[cell - kFirstDiagonalCell];
-    return "the diagonal of tiles " + twoDigits(static_cast<int>(first)) + " and " + twoDigits(static_cast<int>(second));
-}
-
-std::string cellsNamed(int a, int b)
-{
-    if (a < kTileACell && b < kTileACell) return "tiles " + twoDigits(a) + " and " + twoDigits(b);
-    const auto full = [](int c) { return c < kTileACell ? "tile " + twoDigits(c) : cellName(c); };
-    return full(a) + " and " + full(b);
-}
-
 // Level k's two-terrain cell as a set of many terrains names it (`--cells` files, the atlas):
-// its corners' terrains from 0, top-left, top-right, bottom-right, bottom-left, tile A's
-// corners terrain k - 1 and tile B's terrain k.
+// its corners' terrains from 0, tile A's corners terrain k - 1 and tile B's terrain k.
 std::string setCellName(int level, int cell)
 {
-    const CellCorners c = cornersOfAtlasCell(2, cell);
-    std::string name;
-    for (const int corner : {c.topLeft, c.topRight, c.bottomRight, c.bottomLeft}) name += std::to_string(level - 1 + corner);
-    return name;
+    return cornerDigits(cornersOfAtlasCell(2, cell), level - 1);
 }
 
 // What made a cell's edge: its mask; a diagonal's, the mask of its tile with that B corner.
@@ -273,12 +251,17 @@ std::string describe(const Reading& r, const std::string& what)
 
 std::vector<Seam> checkSeams(const JobSpec& job, const Sources& sources)
 {
-    return seamsOf(cellEdgeOrigins(job, sources, jobEdgePixels(job, sources)));
+    const EdgePixels edges = jobEdgePixels(job, sources);
+    return seamsOf(cellEdgeOrigins(job, sources, edges), edges);
 }
 
-int unavoidableMismatches(const JobSpec& job)
+int unavoidableMismatches(const EdgePixels& edges, const Seam& seam)
 {
-    return job.isometric != 0 && job.rowShift == 0 ? 1 : 0;
+    const Edge mine = seam.south ? south : east, theirs = seam.south ? north : west;
+    const CellQuarters& q = kCellQuarters[static_cast<std::size_t>(seam.cell)];
+    const bool mixed = cornerOf(q, mine, false) != cornerOf(q, mine, true);
+    const bool odd = edges[mine].size() % 2 == 1 || edges[theirs].size() % 2 == 1;
+    return mixed && odd ? 1 : 0;
 }
 
 namespace {
@@ -289,14 +272,17 @@ namespace {
 std::string seamWarningAlong(const JobSpec& job, const Sources& sources, const EdgePixels& edges, int level = 0)
 {
     const CellEdgeOrigins origins = cellEdgeOrigins(job, sources, edges);
-    const std::vector<Seam> all = seamsOf(origins);
-    const auto worst = std::max_element(all.begin(), all.end(), [](const Seam& a, const Seam& b) { return a.mismatches < b.mismatches; });
-    if (worst == all.end() || worst->mismatches <= unavoidableMismatches(job)) return "";
+    const std::vector<Seam> all = seamsOf(origins, edges);
+    // The seam of the most mismatches among those that have more than they must.
+    const Seam* worst = nullptr;
+    for (const Seam& s : all)
+        if (s.mismatches > s.unavoidable && (!worst || s.mismatches > worst->mismatches)) worst = &s;
+    if (!worst) return "";
     const Seam& seam = *worst;
     const Edge mine = seam.south ? south : east, theirs = seam.south ? north : west;
     const std::string edge = seam.south ? "south" : "east";
     const std::string one = madeBy(job, seam.cell, mine), other = madeBy(job, seam.neighbour, theirs);
-    const std::string cells = level == 0 ? " (" + cellsNamed(seam.cell, seam.neighbour) + ")"
+    const std::string cells = level == 0 ? " (" + cellsNamed(2, {seam.cell, seam.neighbour}) + ")"
                                          : " (cells " + setCellName(level, seam.cell) + " and " +
                                                setCellName(level, seam.neighbour) + ")";
     const Reading a = readEdge(cellSide(origins, seam)), b = readEdge(neighbourSide(origins, seam));
@@ -340,4 +326,10 @@ std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sourc
         all += (all.empty() ? "" : "; ") + ("terrain " + std::to_string(k + 2) + " masks: " + warning);
     }
     return all;
+}
+
+std::string checkWarning(const JobSpec& job, const std::vector<const Sources*>& levels, int threads)
+{
+    const std::string seams = terrainSeamWarning(job, levels), shape = shapeWarning(job, levels, threads);
+    return seams.empty() || shape.empty() ? seams + shape : seams + "; " + shape;
 }

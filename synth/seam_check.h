@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "synth/footprint.h"
 #include "synth/job.h"
 #include "synth/sources.h"
 
@@ -18,6 +19,8 @@ struct Seam {
     // Places along the edge where one side is tile A and the other tile B: each boundary pixel
     // of the cell paired with the neighbour's that lies as far from the edge's first corner.
     int mismatches = 0;
+    // Of those, the ones no masks can avoid (unavoidableMismatches): the seam joins with these.
+    int unavoidable = 0;
 };
 
 // A pixel of a cell, from its top-left corner.
@@ -25,28 +28,33 @@ struct EdgePoint {
     int x, y;
 };
 
-// The pixels along a W x H cell's edges, north, east, south and west in that order, each read
-// from its first corner to its second: north from north-west to north-east, east from north-east
-// to south-east, south from south-west to south-east, west from north-west to south-west. A
-// square's are its outer rows and columns; a diamond's the pixels inside it beside one outside,
-// across its side (north the upper right side, east the lower right, south the lower left, west
-// the upper left; its corners are its top, right, bottom and left points). The seam check reads
-// the cells along these; `lastRowEmpty` is a job's row shift.
-std::array<std::vector<EdgePoint>, 4> edgePixels(int W, int H, bool isometric, bool lastRowEmpty);
+// The pixels along a cell's edges, north, east, south and west in that order, each read from its
+// first corner to its second: north from north-west to north-east, east from north-east to
+// south-east, south from south-west to south-east, west from north-west to south-west. A
+// square's are its outer rows and columns; a diamond's the pixels of the tile's footprint beside
+// one outside it, across its side (north the upper right side, east the lower right, south the
+// lower left, west the upper left), its corners the footprint's top, right, bottom and left
+// points. The seam check reads the cells along these.
+using EdgePixels = std::array<std::vector<EdgePoint>, 4>;
+EdgePixels edgePixels(const Footprint& shape, bool isometric);
+
+// The same for the diamond the starter masks draw in a W x H tile (synth/starter_masks.h),
+// leaving its last row empty when `lastRowEmpty`; none for a diamond too small to hold a pixel.
+EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty);
 
 // Every pair of cells that can be neighbours, in cell order, east before south, with their
 // mismatches. The cells are the atlas's: the twelve tiles, tile A, tile B and the two diagonals.
-// Diamonds leave their last row empty when the job's row shift is on, as the sample map
-// places them.
+// They are read along the edges of the shape tile A covers (its footprint, from
+// sources.thereA): a diamond's own, wherever its points lie.
 std::vector<Seam> checkSeams(const JobSpec& job, const Sources& sources);
 
-// The mismatches a seam may have that no masks can avoid: a diamond that fills its tile's whole
-// height (no row shift) has an odd number of pixels along each side, whose middle one tiles 8 to
-// 11 (masks 1 and 2 with the tiles exchanged) take from the other tile: 1 there, else 0.
-int unavoidableMismatches(const JobSpec& job);
+// The mismatches a seam may have that no masks can avoid: an edge between a corner of each kind
+// whose side has an odd number of pixels (a diamond that fills its tile's whole height, a square
+// of an odd size) has a middle one, which tiles 8 to 11 (masks 1 and 2 with the keys exchanged)
+// take from the other tile: 1 there, else 0. `edges` are those the seam was read along.
+int unavoidableMismatches(const EdgePixels& edges, const Seam& seam);
 
-// Empty when no seam has more mismatches than unavoidableMismatches; else the worst one, for a
-// warning: "tiles do not join: mask 1 meets the south edge 4 pixels east of where mask 0 does
+// Empty when no seam has more mismatches than it must; else the worst one, for a warning: "tiles do not join: mask 1 meets the south edge 4 pixels east of where mask 0 does
 // (tiles 04 and 08)".
 std::string seamWarning(const JobSpec& job, const Sources& sources);
 
@@ -54,3 +62,8 @@ std::string seamWarning(const JobSpec& job, const Sources& sources);
 // at k - 1) whose masks are its terrain's own, each named after its terrain ("terrain 3 masks:
 // tiles do not join: ..."), joined by "; "; empty when all join. For two terrains seamWarning.
 std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sources*>& levels);
+
+// The whole check of a set, as --check, the batch command and the preview's title give it: the
+// seams (terrainSeamWarning), then the cells that miss the tile's shape (synth/shape_check.h),
+// joined by "; "; empty when the set passes both. The cells are made on up to `threads` threads.
+std::string checkWarning(const JobSpec& job, const std::vector<const Sources*>& levels, int threads = 1);

@@ -293,7 +293,7 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
         (plane == 0 ? s.tileA : plane == 1 ? s.tileB : s.maskSprite[plane - 2]) = std::move(image);
     }
     if (job.textures == Textures::inPlace) {
-        Result<std::vector<ColourGrid>> placed = placedMasks(job, s.maskStack, footprintOf(s.thereA, s.W, s.H), threads);
+        Result<std::vector<ColourGrid>> placed = placedMasks(job, s.maskStack, tileShape(s.thereA, s.W, s.H, job.isometric != 0, job.rowShift != 0), threads);
         if (!placed) return Failure{placed.error};
         s.placedMasks = std::move(*placed);
     }

@@ -755,6 +755,25 @@ TEST(Batch, CheckSaysWhetherTheTilesJoinAndWritesNothing)
     const ProgramRun built = batch({"job.txt"});
     EXPECT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(built.err, patterned);
+
+    // Tiles that join but leave a hole in the map fail the check too: tile B with a black pixel.
+    fs::create_directory("holed");
+    fs::current_path("holed");
+    const auto mask = [](auto green) { return makePicture(6, 6, [&](int x, int y) { return green(x, y) ? greenKey : redKey; }); };
+    fixtures::TileJob holed{.tileA = synth_pictures::tileA(6, 6), .tileB = synth_pictures::tileB(6, 6),
+                            .masks = {mask([](int x, int) { return x < 3; }), mask([](int x, int y) { return x < 3 && y >= 3; }), {}}};
+    holed.tileB.pixels[4 * 6 + 1] = 0;
+    fixtures::writeTileJob(holed);
+    fs::current_path(dir.path);
+    const ProgramRun checked = batch({"--check", "--relative-to-job", "holed/job.txt"});
+    EXPECT_EQ(checked.status, 1) << checked.err;
+    // A classic job turns the whole tile, the hole with it: tiles 08 to 11 show tile A where it
+    // lands, and the diagonal of tiles 04 and 05 has both its tiles' holes.
+    EXPECT_EQ(checked.out, "the diagonal of tiles 04 and 05 leaves 2 pixels of the tile's shape empty, the first at (4, 1), as do "
+                           "tiles 00, 01, 02, 03, 04, 05, 06, 07, tile B and the diagonal of tiles 06 and 07\n");
+    const ProgramRun written = batch({"--relative-to-job", "holed/job.txt"});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.err, "quiltforge-batch: warning: " + checked.out);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/folders.h"
 #include "synth/loaded_job.h"
 #include "synth/seam_check.h"
+#include "synth/starter_masks.h"
 #include "synth/transition_set.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_program.h"
@@ -32,6 +33,15 @@ using fixtures::TempDir;
 ProgramRun batch(const std::vector<std::string>& arguments)
 {
     return runProgram(QF_BATCH_PROGRAM, arguments);
+}
+
+// A tile as an artist draws it: a diamond cut out, black around it (a square fills its tile).
+Picture cutOut(Picture picture, bool isometric, DiamondRows rows)
+{
+    const std::vector<MaskPixel> shape = starterMask(0, picture.width, picture.height, isometric, rows);
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == MaskPixel::outside) picture.pixels[i] = 0;
+    return picture;
 }
 
 std::string native(std::string path)
@@ -52,6 +62,7 @@ TEST(JobWriter, ANewJobMakesTilesThatJoin)
     } cases[] = {
         {"square", 8, 8, false},
         {"square", 64, 64, false},
+        {"square", 63, 63, false},
         {"isometric", 16, 8, false},
         {"isometric", 64, 32, false},
         {"isometric", 64, 32, true},
@@ -62,17 +73,13 @@ TEST(JobWriter, ANewJobMakesTilesThatJoin)
         TempDir dir;
         fs::create_directories("art");
         fs::create_directories("jobs");
-        const auto withLastRow = [&](Picture picture) {
-            if (c.lastRowEmpty)
-                for (int x = 0; x < c.W; ++x) picture.pixels[static_cast<std::size_t>(c.H - 1) * c.W + x] = 0;
-            return picture;
-        };
-        fixtures::writeBmp("art/grass.bmp", withLastRow(synth_pictures::tileA(c.W, c.H)));
-        fixtures::writeBmp("art/sand.bmp", withLastRow(synth_pictures::tileB(c.W, c.H)));
+        const bool isometric = std::string(c.shape) == "isometric";
+        const DiamondRows rows = c.lastRowEmpty ? DiamondRows::lastEmpty : DiamondRows::whole;
+        fixtures::writeBmp("art/grass.bmp", cutOut(synth_pictures::tileA(c.W, c.H), isometric, rows));
+        fixtures::writeBmp("art/sand.bmp", cutOut(synth_pictures::tileB(c.W, c.H), isometric, rows));
 
         const ProgramRun made = batch({"--new", "jobs/grass-sand.quilt.toml", "--shape", c.shape, "art/grass.bmp", "art/sand.bmp"});
         ASSERT_EQ(made.status, 0) << name << ": " << made.err;
-        const bool isometric = std::string(c.shape) == "isometric";
         std::string printed = "jobs/grass-sand.quilt.toml\njobs/grass-sand-mask-west.png\njobs/grass-sand-mask-southwest.png\n";
         if (isometric) printed += "jobs/grass-sand-mask-northwest.png\n";
         EXPECT_EQ(made.out, printed) << name;
@@ -88,13 +95,18 @@ TEST(JobWriter, ANewJobMakesTilesThatJoin)
         const Result<LoadedJob> loaded = loadJob(*job);
         ASSERT_TRUE(loaded) << name << ": " << loaded.error;
         EXPECT_EQ(loaded->sources.W, c.W) << name;
-        // A diamond that fills its whole height has an odd number of pixels along each side:
-        // tiles 8 to 11 are masks 1 and 2 with the tiles exchanged, so their middle pixel there
-        // is the other tile's, one mismatch on each mixed seam. The last row left empty makes
-        // the number even, and the set joins exactly.
-        const int most = isometric && !c.lastRowEmpty ? 1 : 0;
-        for (const Seam& seam : checkSeams(*job, loaded->sources))
-            EXPECT_LE(seam.mismatches, most) << name << ": cells " << seam.cell << " and " << seam.neighbour;
+        // A diamond that fills its whole height, and a square of an odd size, have an odd number
+        // of pixels along each side: tiles 8 to 11 are masks 1 and 2 with the tiles exchanged, so
+        // their middle pixel there is the other tile's, one mismatch on each mixed seam. The last
+        // row left empty makes the number even, and the set joins exactly.
+        const int most = (isometric && !c.lastRowEmpty) || c.W % 2 == 1 ? 1 : 0;
+        for (const Seam& seam : checkSeams(*job, loaded->sources)) {
+            EXPECT_LE(seam.mismatches, seam.unavoidable) << name << ": cells " << seam.cell << " and " << seam.neighbour;
+            EXPECT_LE(seam.unavoidable, most) << name << ": cells " << seam.cell << " and " << seam.neighbour;
+        }
+        const ProgramRun checked = batch({"--check", "jobs/grass-sand.quilt.toml"});
+        EXPECT_EQ(checked.out, "joins\n") << name;
+        EXPECT_EQ(checked.status, 0) << name;
 
         // The batch command on it, from another folder: the output folder beside the job.
         fs::current_path("art");
@@ -280,8 +292,9 @@ TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
 {
     TempDir dir;
     fs::create_directories("art");
-    fixtures::writeBmp("art/grass.bmp", synth_pictures::tileA(16, 8));
-    fixtures::writeBmp("art/sand.bmp", synth_pictures::tileB(16, 8));
+    // The diamonds leave the last row empty, as the job's row shift says.
+    fixtures::writeBmp("art/grass.bmp", cutOut(synth_pictures::tileA(16, 8), true, DiamondRows::lastEmpty));
+    fixtures::writeBmp("art/sand.bmp", cutOut(synth_pictures::tileB(16, 8), true, DiamondRows::lastEmpty));
     fixtures::writeFile("wavy.quilt.toml", "shape = \"isometric\"\nrow_shift = 1\n[[terrain]]\nname = \"grass\"\ntile = \"art/grass.bmp\"\n"
                                            "[[terrain]]\ntile = \"art/sand.bmp\"\nmasks = { generate = \"ragged\", seed = 3, roughness = 1 }\n");
     // Soft borders: mixed colours in the masks, and blend in the job that names them.

@@ -143,6 +143,8 @@ void runJob(const JobSpec& job)
     const Result<LoadedJob> loaded = loadJob(job);
     if (!loaded) return;  // most inputs end here, with the message
     useTiles(*loaded);
+    // The check reads the cells along whatever shape tile A has.
+    static_cast<void>(loadedSeamWarning(*loaded));
 }
 
 }  // namespace

@@ -63,11 +63,27 @@ Picture speckledB(int w, int h)
 
 }  // namespace
 
-Picture withWarningStrip(const Picture& window, const LoadedJob& shown, const std::vector<std::string>& failures)
+namespace {
+
+// The messages the window shows for the loaded job, after the failures.
+std::vector<std::string> stripMessages(const LoadedJob& shown, const std::vector<std::string>& failures)
 {
     std::vector<std::string> warnings = failures;
     for (const std::string& warning : shown.sources.warnings) warnings.push_back("warning: " + warning);
     if (const std::string seams = loadedSeamWarning(shown); !seams.empty()) warnings.push_back("warning: " + seams);
+    return warnings;
+}
+
+}  // namespace
+
+int warningStripHeight(const LoadedJob& shown, int windowWidth)
+{
+    return messageStripHeight(stripMessages(shown, {}), windowWidth);
+}
+
+Picture withWarningStrip(const Picture& window, const LoadedJob& shown, const std::vector<std::string>& failures)
+{
+    const std::vector<std::string> warnings = stripMessages(shown, failures);
     Sprite sprite = fixtures::spriteFrom(window);
     drawMessageStrip(sprite, warnings);
     return SpritePicture(sprite);

@@ -26,6 +26,9 @@ Picture expectedFrame(const LoadedJob& shown, Colour background, int left = 0, i
 // as it is when there are none.
 Picture withWarningStrip(const Picture& window, const LoadedJob& shown, const std::vector<std::string>& failures = {});
 
+// The height of the strip withWarningStrip draws in a window that wide: the rows it hides.
+int warningStripHeight(const LoadedJob& shown, int windowWidth = 1000);
+
 // A square job of size x size whose tile B has black pixels (drawn in the panel, keyed out on
 // the map), and an isometric one with see-through corners.
 fixtures::TileJob squareJob(int size);

@@ -11,8 +11,17 @@
 #include "tests/preview/frame_reference.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/scripted_desktop.h"
+#include "tests/synth/synth_pictures.h"
 
 namespace {
+
+// The job without black pixels in tile B, which the map would show as holes and the check warn
+// of: no message of its own.
+fixtures::TileJob withCleanTileB(fixtures::TileJob job)
+{
+    job.tileB = synth_pictures::tileB(job.tileB.width, job.tileB.height);
+    return job;
+}
 
 using scripted::FrameInput;
 using Lines = std::vector<std::string>;
@@ -54,7 +63,7 @@ struct StripRun {
 StripRun runFrames(const std::vector<FrameInput>& frames, const std::string& saveFailure)
 {
     scripted::reset();
-    StripRun run{fixtures::loadTileJob(frame_reference::squareJob(32)), {}};
+    StripRun run{fixtures::loadTileJob(withCleanTileB(frame_reference::squareJob(32))), {}};
     Result<DrawingArea> area = openPreview();
     scripted::queueFrames(frames);
     runFrameLoop(*area, run.shown, {.save = [&](const LoadedJob&) { return saveFailure; }, .reload = nullptr});
@@ -157,7 +166,7 @@ TEST(MessageStrip, TheStripKeepsItsSizeAtEveryViewAndGoesWithItsReason)
 
     // F2 fails, then works.
     scripted::reset();
-    StripRun run{fixtures::loadTileJob(frame_reference::squareJob(32)), {}};
+    StripRun run{fixtures::loadTileJob(withCleanTileB(frame_reference::squareJob(32))), {}};
     Result<DrawingArea> area = openPreview();
     scripted::queueFrames({{}, {}, {{kScanF2}}, {}, {}, {{kScanF2}}, {}, {}});
     int saves = 0;

@@ -8,6 +8,7 @@
 #include "tests/preview/frame_reference.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/scripted_desktop.h"
+#include "tests/synth/synth_pictures.h"
 
 namespace {
 
@@ -115,14 +116,20 @@ TEST(PaintLoop, ClicksAndTheTerrainKeysPaintTheCornerShownInTheNextFrame)
 TEST(PaintLoop, AReloadKeepsThePaintedMapAndCtrlSSavesIt)
 {
     fixtures::TempDir dir;
-    const LoadedJob shown = fixtures::loadTileJob(frame_reference::squareJob(32));
+    // Tile B without holes: the set keeps the tile's shape and joins, so S marks nothing.
+    const auto whole = [](int size) {
+        fixtures::TileJob job = frame_reference::squareJob(size);
+        job.tileB = synth_pictures::tileB(size, size);
+        return job;
+    };
+    const LoadedJob shown = fixtures::loadTileJob(whole(32));
     const auto [i, j] = bottomCorner(shown);
     const FrameInput left = click(cornerPixel(shown, i, j), kMouseLeft);
     CornerMap painted = sampleCornerMap(2);
     setCorner(painted, i, j, 1);
 
     for (const bool sameSize : {true, false}) {
-        const LoadedJob reloaded = sameSize ? shown : fixtures::loadTileJob(frame_reference::squareJob(40));
+        const LoadedJob reloaded = sameSize ? shown : fixtures::loadTileJob(whole(40));
         int frame = 0;
         std::vector<CornerMap> saved;
         const FrameLoopHooks hooks{.save = nullptr,

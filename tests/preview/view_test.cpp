@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "preview/canvas.h"
 #include "preview/frame_loop.h"
 #include "preview/map_overlays.h"
 #include "preview/view.h"
 #include "preview/preview_window.h"
+#include "preview/sample_map.h"
 #include "synth/corner_cells.h"
+#include "synth/generated_masks.h"
 #include "synth/sample_map_cells.h"
 #include "tests/preview/frame_reference.h"
 #include "tests/support/picture_compare.h"
@@ -183,7 +186,7 @@ TEST(View, ZoomStepsShowTheCanvasScaledExactlyAboutTheWindowsCentre)
     };
     for (const ZoomCase& c : cases) {
         const ViewRun run = runFrames(squareJob(64), c.frames);
-        EXPECT_TRUE(samePicture(expectedView(run, c.x0, c.y0, c.up, c.down), run.last, std::string("zoom ") + c.name)) << c.name;
+        EXPECT_TRUE(samePicture(withWarningStrip(expectedView(run, c.x0, c.y0, c.up, c.down), run.shown), run.last, std::string("zoom ") + c.name)) << c.name;
     }
 }
 
@@ -238,7 +241,7 @@ TEST(View, AResizeShowsMoreOrLessOfTheCanvasAtTheSameScale)
         resized.clientSize = c.size;
         frames.push_back(resized);
         const ViewRun run = runFrames(squareJob(64), frames);
-        EXPECT_TRUE(samePicture(expectedView(run, c.x0, c.y0, c.up, c.down, c.size.width, c.size.height), run.last,
+        EXPECT_TRUE(samePicture(withWarningStrip(expectedView(run, c.x0, c.y0, c.up, c.down, c.size.width, c.size.height), run.shown), run.last,
                                 std::string("resize ") + c.name))
             << c.name;
     }
@@ -304,7 +307,7 @@ TEST(View, ArrowsWheelAndDragsPanAndTheCanvasStaysInTheWindow)
     };
     for (const ZoomCase& c : cases) {
         const ViewRun run = runFrames(squareJob(64), c.frames);
-        EXPECT_TRUE(samePicture(expectedView(run, c.x0, c.y0, c.up, c.down), run.last, std::string("pan ") + c.name)) << c.name;
+        EXPECT_TRUE(samePicture(withWarningStrip(expectedView(run, c.x0, c.y0, c.up, c.down), run.shown), run.last, std::string("pan ") + c.name)) << c.name;
     }
 }
 
@@ -340,7 +343,7 @@ TEST(View, TheCanvasHookSeesThePointerInCanvasPixelsButNoPanDrag)
     }(), hooks);
     const auto ones = std::count_if(seen.begin(), seen.end(), [](const CanvasInput& i) { return i.released[kScan1] && i.shift; });
     EXPECT_EQ(ones, 2);
-    EXPECT_TRUE(samePicture(expectedView(shifted, -500, -350, 2, 1), shifted.last, "shift-1"));
+    EXPECT_TRUE(samePicture(withWarningStrip(expectedView(shifted, -500, -350, 2, 1), shifted.shown), shifted.last, "shift-1"));
 
     // A pan drag is the view's: none of its frames reach the hook. A plain left drag does, with
     // its press and its release.
@@ -366,7 +369,7 @@ TEST(View, ACanvasChangeTheHookReportsIsDrawnAndShownInTheSameFrame)
     }};
     const ViewRun run = runFrames(squareJob(32), {{}, {}, {}, {}, {}}, hooks);
     ASSERT_EQ(scripted::frameCount(), 3u);
-    EXPECT_TRUE(samePicture(expectedFrame(run.shown, kClearColour), run.last, "canvas-hook"));
+    EXPECT_TRUE(samePicture(withWarningStrip(expectedFrame(run.shown, kClearColour), run.shown), run.last, "canvas-hook"));
 
     // A change the hook does not report is not drawn: a zoom shows the canvas as it was.
     fixtures::TileJob job = squareJob(32);
@@ -377,7 +380,7 @@ TEST(View, ACanvasChangeTheHookReportsIsDrawnAndShownInTheSameFrame)
         return false;
     }};
     const ViewRun zoomed = runFrames(job, taps({kScanEquals}), silent);
-    EXPECT_TRUE(samePicture(scaledView(before.canvas, -500, -350, 2, 1, 1000, 700), zoomed.last, "canvas-kept"));
+    EXPECT_TRUE(samePicture(withWarningStrip(scaledView(before.canvas, -500, -350, 2, 1, 1000, 700), zoomed.shown), zoomed.last, "canvas-kept"));
 }
 
 TEST(View, AReloadToAnotherSizeKeepsTheZoomAndCanvasPointZeroWhereTheyWere)
@@ -414,7 +417,8 @@ TEST(View, TheGridIsOnePixelOnTheCellBordersAtEveryZoom)
         const auto wx = [&](int x) { return static_cast<int>(std::floor(x0 + x * double(up) / down)); };
         const auto wy = [&](int y) { return static_cast<int>(std::floor(y0 + y * double(up) / down)); };
         int differing = 0, onLines = 0;
-        for (int y = 0; y < 700; ++y)
+        // Below the warning strip, which lies over the grid's top rows.
+        for (int y = frame_reference::warningStripHeight(withGrid.shown); y < 700; ++y)
             for (int x = 0; x < 1000; ++x) {
                 bool line = false;
                 for (int i = 0; i <= 16; ++i) {
@@ -450,10 +454,13 @@ TEST(View, SeamMarksShowOnlyWhereTheTilesDoNotJoin)
 {
     fixtures::TempDir dir;
     const auto marks = [](const Picture& p) { return std::count(p.pixels.begin(), p.pixels.end(), kSeamColour); };
+    // Tile B without holes, so that every cell keeps the tile's shape.
+    fixtures::TileJob whole = squareJob(32);
+    whole.tileB = synth_pictures::tileB(32, 32);
     // Mask 0's border a quarter of the way across: its crossings are not at the middle.
-    fixtures::TileJob bad = squareJob(32);
+    fixtures::TileJob bad = whole;
     bad.masks[0] = makePicture(32, 32, [](int x, int) { return x < 8 ? greenKey : redKey; });
-    const ViewRun joining = runFrames(squareJob(32), taps({kScanS}));
+    const ViewRun joining = runFrames(whole, taps({kScanS}));
     const ViewRun notJoining = runFrames(bad, taps({kScanS}));
     const ViewRun toggledOff = runFrames(bad, taps({kScanS, kScanS}));
     EXPECT_EQ(marks(joining.last), 0);
@@ -462,14 +469,83 @@ TEST(View, SeamMarksShowOnlyWhereTheTilesDoNotJoin)
                             "seams-off"));
     // Each mark lies on an edge the seam check names: the marked edges are the ones it gives.
     const std::vector<MapEdge> edges =
-        seamEdges(checkSeams(notJoining.shown.job, notJoining.shown.sources), unavoidableMismatches(notJoining.shown.job),
-                  sampleMapAtlasCells());
+        seamEdges(checkSeams(notJoining.shown.job, notJoining.shown.sources), sampleMapAtlasCells());
     ASSERT_FALSE(edges.empty());
     for (const MapEdge& e : edges) {
         // The middle of the edge, on its shared pixel line.
         const int x = e.south ? 20 + e.column * 31 + 15 : 20 + (e.column + 1) * 31;
         const int y = e.south ? 25 + (e.row + 5) * 31 : 25 + (e.row + 4) * 31 + 15;
         EXPECT_EQ(notJoining.last.at(x, y), kSeamColour) << e.row << " " << e.column << " " << e.south;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Diamonds that leave their last row empty, as the bundled ones: the straight masks, tile A cut
+// to their shape and tile B too, with black pixels inside it.
+fixtures::TileJob cutIsometricJob(int W, int H)
+{
+    fixtures::TileJob job = isometricJob(W, H);
+    for (int layer = 0; layer < 3; ++layer) {
+        const std::vector<Colour> mask = generatedMaskColours({}, layer, W, H, true, DiamondRows::lastEmpty);
+        job.masks[static_cast<std::size_t>(layer)] = makePicture(W, H, [&](int x, int y) { return mask[static_cast<std::size_t>(y * W + x)]; });
+    }
+    const auto cut = [&](const Picture& p) { return makePicture(W, H, [&](int x, int y) { return job.masks[0].at(x, y) == 0 ? 0 : p.at(x, y); }); };
+    job.tileA = cut(job.tileA);
+    job.tileB = cut(job.tileB);
+    return job;
+}
+
+// The marks of a cell that misses the tile's shape are its pixels that do, where the map draws
+// them, at every zoom: a block of window pixels above 1:1, and below it a window pixel wherever
+// its block holds one. Here every cell covers the shape but for the pixels it leaves empty, black
+// in the picture the map keys out: tile B's black pixels.
+TEST(View, SeamMarksShowThePixelsACellLeavesEmpty)
+{
+    fixtures::TempDir dir;
+    for (const fixtures::TileJob& job : {squareJob(32), cutIsometricJob(64, 32)}) {
+        const std::string shape = job.isometric != 0 ? "isometric" : "square";
+        const ViewRun off = runFrames(job, taps({kScanS, kScanS}));
+        EXPECT_TRUE(samePicture(withWarningStrip(expectedFrame(off.shown, kClearColour), off.shown), off.last, "shape-marks-off")) << shape;
+        // The map pixels that miss, by their place in the frame at 1:1.
+        std::set<std::pair<int, int>> missing;
+        const MapGeometry g = mapGeometry(off.shown);
+        const std::array<int, 256> cells = sampleMapAtlasCells();
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c) {
+                const Sprite& cell = *cellSprite(off.shown, cells[static_cast<std::size_t>(16 * r + c)]);
+                const FramePixel at = cellOrigin(g, c, r);
+                for (int y = 0; y < g.H; ++y)
+                    for (int x = 0; x < g.W; ++x)
+                        if (job.tileA.at(x, y) != 0 && cell.row(y)[x] == 0) missing.insert({at.x + x, at.y + y});
+            }
+        // Zoomed about the window's middle, (500, 350): window pixel w shows frame pixels from
+        // (w - 500) * down / up + 500 on, `down` of them.
+        const struct {
+            const char* zoom;
+            std::vector<FrameInput> frames;
+            int up, down;
+        } zooms[] = {{"1:1", taps({kScanS}), 1, 1}, {"2:1", taps({kScanEquals, kScanS}), 2, 1}, {"1:2", taps({kScanMinus, kScanS}), 1, 2}};
+        for (const auto& z : zooms) {
+            const ViewRun on = runFrames(job, z.frames);
+            int marked = 0, wrong = 0;
+            // Below the warning strip, which lies over the map's top rows.
+            for (int y = frame_reference::warningStripHeight(on.shown); y < 700; ++y)
+                for (int x = 0; x < 1000; ++x) {
+                    const int fx = floorDiv((x - 500) * z.down, z.up) + 500, fy = floorDiv((y - 350) * z.down, z.up) + 350;
+                    bool expected = false;
+                    for (int by = 0; by < z.down; ++by)
+                        for (int bx = 0; bx < z.down; ++bx) expected = expected || missing.count({fx + bx, fy + by}) > 0;
+                    const bool mark = on.last.at(x, y) == kSeamColour;
+                    marked += mark;
+                    if (mark != expected && wrong++ == 0)
+                        ADD_FAILURE() << shape << " at " << z.zoom << ": first wrong mark at " << x << ", " << y << (mark ? ": marked" : ": not marked");
+                }
+            EXPECT_GT(marked, 0) << shape << " at " << z.zoom;
+            EXPECT_EQ(wrong, 0) << shape << " at " << z.zoom;
+        }
     }
 }
 

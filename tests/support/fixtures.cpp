@@ -142,15 +142,31 @@ LoadedJob loadTileJob(const TileJob& tiles)
 }
 
 
+namespace {
+
+// Whether a warning's text (after "warning: ") is the check's: the seams ("tiles do not join: ",
+// for a level of many terrains "terrain 3 masks: tiles do not join: "), or the tiles' shape
+// alone ("tile 01 leaves 8 pixels of the tile's shape empty ...").
+bool isCheckWarning(std::string_view rest)
+{
+    if (rest.starts_with("tiles do not join: ")) return true;
+    if (rest.starts_with("terrain ") && rest.find(" masks: tiles do not join: ") != std::string_view::npos) return true;
+    return (rest.starts_with("tile") || rest.starts_with("cell")) && rest.find("the tile's shape") != std::string_view::npos;
+}
+
+}  // namespace
+
 std::string withoutSeamWarnings(const std::string& text)
 {
-    constexpr std::string_view kWarning = "warning: tiles do not join: ";
+    constexpr std::string_view kWarning = "warning: ";
     std::string kept;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         std::string line = text.substr(at, end + 1 - at);
         at = end + 1;
-        const std::size_t found = line.find(kWarning);
+        std::size_t found = line.find(kWarning);
+        while (found != std::string::npos && !isCheckWarning(std::string_view(line).substr(found + kWarning.size())))
+            found = line.find(kWarning, found + 1);
         if (found == std::string::npos) kept += line;
         else if (found >= 2 && line.compare(found - 2, 2, "  ") == 0) kept += line.substr(0, found - 2) + (line.back() == '\n' ? "\n" : "");
     }

@@ -60,10 +60,11 @@ JobSpec writeTileJob(const TileJob& job);
 LoadedJob loadTileJob(const TileJob& job);
 
 
-// The text without the seam check's warnings, for tests whose patterned masks do not join on
-// purpose (the check has tests of its own): each line of standard error that holds "warning:
-// tiles do not join: ", and the part of a window title from "  warning: tiles do not join: " on
-// (the title shows it last).
+// The text without the check's warnings, for tests whose patterned masks or tiles do not join
+// or leave holes on purpose (the checks have tests of their own): each line of standard error
+// that holds the seams' "warning: tiles do not join: " or the shape's "warning: tile 01 leaves
+// ... of the tile's shape ...", and the part of a window title from "  warning: " of such a
+// warning on (the title shows it last).
 std::string withoutSeamWarnings(const std::string& text);
 
 // The titles a window was given, as they would have been without the seam warning: each without

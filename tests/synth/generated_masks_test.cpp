@@ -14,8 +14,8 @@
 
 namespace {
 
-// Sources holding only what the seam check reads: the tile size and the job's generated masks,
-// as the sources make them.
+// Sources holding only what the seam check reads: the tile size, the job's generated masks, as
+// the sources make them, and tile A's shape, the masks' own (a diamond's tile cut out to it).
 Sources generatedSources(const JobSpec& job, int W, int H)
 {
     Sources s;
@@ -27,6 +27,10 @@ Sources generatedSources(const JobSpec& job, int W, int H)
         const std::vector<Colour> mask = generatedMaskColours(*job.generatedMasks, layer, W, H, job.isometric != 0, rows);
         grid.allocate(W, H);
         std::copy(mask.begin(), mask.end(), grid.cells.begin());
+        if (layer == 0) {
+            s.thereA.resize(mask.size());
+            for (std::size_t i = 0; i < mask.size(); ++i) s.thereA[i] = mask[i] != 0;
+        }
     }
     return s;
 }
