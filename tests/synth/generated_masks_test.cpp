@@ -1,18 +1,64 @@
-// Generated masks: every style, seed and size joins as the straight masks do, the straight style
-// is the starter masks, and the bytes are fixed.
+// Generated masks: every style, seed and size joins as the straight masks do, filling exactly
+// the shape tile A has; the straight style is the starter masks, and the bytes are fixed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "synth/blend.h"
 #include "synth/colour_keys.h"
+#include "synth/footprint.h"
 #include "synth/generated_masks.h"
 #include "synth/seam_check.h"
 #include "synth/sources.h"
+#include "tests/support/fixtures.h"
 
 namespace {
+
+using Inside = std::function<bool(int x, int y)>;
+
+// A diamond as game art cuts them, centred on a column: W x H (W = 2H, H even), rows 1, 5, 9 ...
+// pixels wide from the top (one pixel at x = W / 2) and 3, 7 ... from the bottom, columns 1 to
+// W - 1 of W; its two ends differ.
+Inside onAColumn(int W, int H)
+{
+    return [W, H](int x, int y) { return std::abs(x - W / 2) <= (y < H / 2 ? 2 * y : 2 * (H - 1 - y) + 1); };
+}
+
+// Our own diamond of W x H, centred between two columns and touching all four sides.
+Inside betweenTwoColumns(int W, int H)
+{
+    return [W, H](int x, int y) {
+        return std::llabs(std::int64_t{2 * x + 1 - W} * H) + std::llabs(std::int64_t{2 * y + 1 - H} * W) < std::int64_t{W} * H;
+    };
+}
+
+Footprint footprintOfShape(int W, int H, const Inside& inside)
+{
+    ThereMap there(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) there[static_cast<std::size_t>(y * W + x)] = inside(x, y);
+    return footprintOf(there, W, H);
+}
+
+// Tiles A and B of W x H as BMP files, black (nothing there) outside the shape: the job that
+// generates its masks from them, with textures in place.
+JobSpec shapedJob(int W, int H, bool isometric, const Inside& inside, const GeneratedMasks& masks)
+{
+    fixtures::writeBmp("a.bmp", fixtures::makePicture(W, H, [&](int x, int y) { return inside(x, y) ? rgb(200, 1 + x % 50, y % 7) : 0; }));
+    fixtures::writeBmp("b.bmp", fixtures::makePicture(W, H, [&](int x, int y) { return inside(x, y) ? rgb(y % 9, 100 - x % 40, 200) : 0; }));
+    JobSpec job;
+    job.tileAPath = "a.bmp";
+    job.tileBPath = "b.bmp";
+    job.isometric = isometric ? 1 : 0;
+    job.textures = Textures::inPlace;
+    job.blend = masks.soft > 0;
+    job.generatedMasks = masks;
+    return job;
+}
 
 // Sources holding only what the seam check reads: the tile size and the job's generated masks,
 // as the sources make them.
@@ -72,7 +118,51 @@ TEST(GeneratedMasks, EveryStyleSeedAndSizeJoins)
                     }
 }
 
-// The straight style is the starter masks; a rough one strays from them inside the tile.
+// Square tiles of any size: the masks turn about the tile's centre, and an odd size's edges have
+// a middle pixel that tiles 8 to 11 take from the other tile, the one mismatch no masks avoid;
+// an even size joins exactly. Pixels where tile A has nothing stay outside the masks.
+TEST(GeneratedMasks, SquaresOfAnySizeJoin)
+{
+    const struct {
+        const char* name;
+        int S;
+        Inside inside;
+        int most;
+    } shapes[] = {
+        {"7 x 7", 7, [](int, int) { return true; }, 1},
+        {"63 x 63", 63, [](int, int) { return true; }, 1},
+        {"8 x 8", 8, [](int, int) { return true; }, 0},
+        {"33 x 33 with its corners cut", 33, [](int x, int y) { return std::min(x, 32 - x) + std::min(y, 32 - y) >= 4; }, 1},
+    };
+    fixtures::TempDir dir;
+    for (const auto& shape : shapes) {
+        const Footprint f = footprintOfShape(shape.S, shape.S, shape.inside);
+        for (const Textures textures : {Textures::inPlace, Textures::turned})
+            for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+                for (const std::int64_t seed : {std::int64_t{1}, std::int64_t{99}})
+                    for (const int soft : {0, 4}) {
+                        const GeneratedMasks g{.style = style, .seed = seed, .roughness = 1000, .soft = soft};
+                        const std::string shown = std::string(shape.name) + (textures == Textures::inPlace ? " in place" : " turned") +
+                                                  " style " + std::to_string(static_cast<int>(style)) + " seed " + std::to_string(seed) +
+                                                  " soft " + std::to_string(soft);
+                        JobSpec job = shapedJob(shape.S, shape.S, false, shape.inside, g);
+                        job.textures = textures;
+                        const Result<Sources> s = loadSources(job);
+                        ASSERT_TRUE(s) << shown << ": " << s.error;
+                        int misfits = 0;
+                        for (int layer = 0; layer < 2; ++layer)
+                            for (int y = 0; y < shape.S; ++y)
+                                for (int x = 0; x < shape.S; ++x) misfits += (s->maskStack.at(layer, x, y) != 0) != f.covers(x, y);
+                        EXPECT_EQ(misfits, 0) << shown;
+                        int worst = 0;
+                        for (const Seam& seam : checkSeams(job, *s)) worst = std::max(worst, seam.mismatches);
+                        EXPECT_LE(worst, shape.most) << shown;
+                    }
+    }
+}
+
+// The straight style is the starter masks, for our own shapes and any other; a rough one strays
+// from them inside the tile.
 TEST(GeneratedMasks, StraightIsTheStarterMasksAndRoughStrays)
 {
     for (const bool isometric : {false, true})
@@ -85,6 +175,23 @@ TEST(GeneratedMasks, StraightIsTheStarterMasksAndRoughStrays)
                     EXPECT_NE(generatedMask({.style = style, .roughness = 1000}, layer, W, H, isometric, rows), starter)
                         << isometric << " " << layer;
             }
+    const struct {
+        const char* name;
+        int W, H;
+        bool isometric;
+        Inside inside;
+    } shapes[] = {
+        {"96 x 48 on a column", 96, 48, true, onAColumn(96, 48)},
+        {"18 x 8 between two columns", 18, 8, true, betweenTwoColumns(18, 8)},
+        {"63 x 63 with a corner cut", 63, 63, false, [](int x, int y) { return x + y > 5; }},
+    };
+    for (const auto& shape : shapes) {
+        const Footprint f = footprintOfShape(shape.W, shape.H, shape.inside);
+        for (int layer = 0; layer < (shape.isometric ? 3 : 2); ++layer)
+            EXPECT_EQ(generatedMask({.style = MaskStyle::straight, .roughness = 1000}, layer, f, shape.isometric),
+                      starterMask(layer, f, shape.isometric))
+                << shape.name << " layer " << layer;
+    }
 }
 
 // The border crosses each mixed edge where `crossing` says. Tiles 8 to 11 are masks 1 and 2 with
