@@ -8,6 +8,7 @@
 
 #include "synth/colour_keys.h"
 #include "synth/mask_islands.h"
+#include "synth/mask_joins.h"
 
 namespace {
 
@@ -328,6 +329,28 @@ bool removeColourIslands(std::vector<Colour>& mask, int W, int H)
     return removed;
 }
 
+// The pixels a diamond's tiles meet at, as joining needs them: for a border that crosses every
+// side at its middle, the straight one along the sides (synth/mask_joins.h); none otherwise, as
+// such a border cannot join.
+std::vector<MaskNeed> joinNeedsOf(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric)
+{
+    if (!isometric || style.crossing != 500) return {};
+    return diamondJoinNeeds(shape, layer);
+}
+
+// Each needed pixel on the side of the border its tile is on: a pure colour for a hard border,
+// the mix at the hard border (the larger share 128) for a soft one; a pixel already on that
+// side keeps its colour.
+void applyColourNeeds(std::vector<Colour>& mask, const std::vector<MaskNeed>& needs, bool soft)
+{
+    for (const MaskNeed& need : needs) {
+        Colour& m = mask[need.at];
+        const bool tileB = need.tile == MaskPixel::tileB;
+        if (m != 0 && ((m >> 8 & 0xFF) > (m & 0xFF)) == tileB) continue;
+        m = !soft ? (tileB ? greenKey : redKey) : tileB ? Colour{127u | 128u << 8} : Colour{128u | 127u << 8};
+    }
+}
+
 }  // namespace
 
 std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric)
@@ -340,6 +363,7 @@ std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, con
             to[x] = depths[x] == kOutside ? MaskPixel::outside : depths[x] > 0 ? MaskPixel::tileB : MaskPixel::tileA;
     });
     removeMaskIslands(mask, W, H);
+    applyJoinNeeds(mask, joinNeedsOf(style, layer, shape, isometric));
     return mask;
 }
 
@@ -377,6 +401,7 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
     const bool removed = removeColourIslands(mask, W, H);
     if (corner || (removed && half > 0)) keepMixesNearTheOtherTile(mask, W, H, style.soft, false);
     if (removed && half > 0) keepMixesNearTheOtherTile(mask, W, H, style.soft, true);
+    applyColourNeeds(mask, joinNeedsOf(style, layer, shape, isometric), half > 0);
     return mask;
 }
 

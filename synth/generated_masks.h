@@ -25,8 +25,10 @@ inline constexpr int kMostSoft = 64;
 // Mask `layer` (0 to 2, as starterMask) for `shape` (maskFootprint), of its W x H, row by row:
 // outside where the shape has nothing. Along every edge of the shape, and for a few pixels
 // inside it, the mask is the straight one crossing at `crossing`; the border strays only in
-// between, by integer noise of the seed. "straight" with crossing 500 is starterMask itself. The
-// soft width plays no part: this is the hard mask.
+// between, by integer noise of the seed. A diamond's border crossing at the middle (500) then
+// has the pixels where its tiles meet set as joining needs (synth/mask_joins.h), so that
+// "straight" with crossing 500 is starterMask itself. The soft width plays no part: this is the
+// hard mask.
 std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric);
 
 // The same mask as colours: pure red for tile A, pure green for tile B, black outside; with a

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "synth/mask_joins.h"
+
 Footprint ownFootprint(int W, int H, bool isometric, DiamondRows rows)
 {
     ThereMap there(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), std::uint8_t{1});
@@ -63,6 +65,7 @@ std::vector<MaskPixel> starterMask(int layer, const Footprint& shape, bool isome
             mask.push_back(tileB ? MaskPixel::tileB : MaskPixel::tileA);
         }
     }
+    if (isometric) applyJoinNeeds(mask, diamondJoinNeeds(shape, layer));
     return mask;
 }
 

@@ -14,9 +14,8 @@
 //
 // Where an edge between a corner of each kind has an odd number of pixels, its middle one is
 // tile A's in some tiles and tile B's in the tiles with the terrains exchanged: the one mismatch
-// no mask can avoid. Elsewhere the tiles join exactly where the diamond mirrors onto itself
-// and its sides step evenly (our own diamonds twice as wide as high); a border may step by a
-// pixel where tiles meet elsewhere.
+// no mask can avoid. Elsewhere the tiles join exactly, but for a diamond whose mirror images
+// about its middle would need a pixel to be both tiles.
 
 // What a mask pixel says: the pixel of tile A (red), of tile B (green), or nothing (outside the
 // tile's shape: transparent).
@@ -50,7 +49,8 @@ MaskFrame maskFrame(const Footprint& shape, bool isometric);
 // Mask 0 (tile B along the west side: the upper-left edge of a diamond), mask 1 (tile B in the
 // south-west corner: a diamond's left point) or mask 2 (the north-west corner: its top point;
 // isometric jobs only) for `shape` (maskFootprint), of its W x H, row by row: outside where the
-// shape has nothing. A pixel centred on a border is tile A's.
+// shape has nothing. A pixel centred on a border is tile A's. A diamond's pixels where its tiles
+// meet are then set as joining needs (synth/mask_joins.h).
 std::vector<MaskPixel> starterMask(int layer, const Footprint& shape, bool isometric);
 
 // starterMask for our own shape of W x H.

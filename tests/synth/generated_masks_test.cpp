@@ -1,5 +1,6 @@
-// Generated masks: every style, seed and size joins as the straight masks do, filling exactly
-// the shape tile A has; the straight style is the starter masks, and the bytes are fixed.
+// Generated masks: every style, seed and size joins as the straight masks do, for any diamond
+// and any square tile A has, filling exactly its shape; the straight style is the starter masks,
+// and the bytes are fixed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +119,51 @@ TEST(GeneratedMasks, EveryStyleSeedAndSizeJoins)
                     }
 }
 
+// Any diamond tile A has, drawn in code: the masks of every style fill exactly its footprint,
+// and the set built from them joins along its sides. The sides of these have an even number of
+// pixels, so they join exactly, but for the diamond of odd sides, whose middle pixel tiles 8 to
+// 11 take from the other tile. Before, masks were our own diamond of the tile's size whatever
+// tile A held: the one on a column lost a column of pixels, and the odd sizes stepped by two
+// pixels where tiles meet.
+TEST(GeneratedMasks, AnyDiamondIsFilledAndJoins)
+{
+    const struct {
+        const char* name;
+        int W, H;
+        Inside inside;
+        int most;  // mismatches along a side
+    } shapes[] = {
+        {"96 x 48 on a column", 96, 48, onAColumn(96, 48), 0},
+        {"96 x 48 on a column, upside down", 96, 48, [](int x, int y) { return onAColumn(96, 48)(x, 47 - y); }, 0},
+        {"16 x 8 on a column", 16, 8, onAColumn(16, 8), 0},
+        {"64 x 31 between two columns", 64, 31, betweenTwoColumns(64, 31), 0},
+        {"18 x 8 between two columns", 18, 8, betweenTwoColumns(18, 8), 0},
+        {"30 x 15 on a column and a row", 30, 15, [](int x, int y) { return std::abs(x - 15) + 2 * std::abs(y - 7) < 15; }, 1},
+    };
+    fixtures::TempDir dir;
+    for (const auto& shape : shapes) {
+        const Footprint f = footprintOfShape(shape.W, shape.H, shape.inside);
+        for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+            for (const std::int64_t seed : {std::int64_t{1}, std::int64_t{7}})
+                for (const int soft : {0, 3}) {
+                    const GeneratedMasks g{.style = style, .seed = seed, .roughness = 1000, .soft = soft};
+                    const std::string shown = std::string(shape.name) + " style " + std::to_string(static_cast<int>(style)) + " seed " +
+                                              std::to_string(seed) + " soft " + std::to_string(soft);
+                    const JobSpec job = shapedJob(shape.W, shape.H, true, shape.inside, g);
+                    const Result<Sources> s = loadSources(job);
+                    ASSERT_TRUE(s) << shown << ": " << s.error;
+                    int misfits = 0;
+                    for (int layer = 0; layer < 3; ++layer)
+                        for (int y = 0; y < shape.H; ++y)
+                            for (int x = 0; x < shape.W; ++x) misfits += (s->maskStack.at(layer, x, y) != 0) != f.covers(x, y);
+                    EXPECT_EQ(misfits, 0) << shown;
+                    int worst = 0;
+                    for (const Seam& seam : checkSeams(job, *s)) worst = std::max(worst, seam.mismatches);
+                    EXPECT_LE(worst, shape.most) << shown;
+                }
+    }
+}
+
 // Square tiles of any size: the masks turn about the tile's centre, and an odd size's edges have
 // a middle pixel that tiles 8 to 11 take from the other tile, the one mismatch no masks avoid;
 // an even size joins exactly. Pixels where tile A has nothing stay outside the masks.
@@ -222,7 +268,8 @@ TEST(GeneratedMasks, TheBytesAreFixed)
 
 // Digests of hard masks of odd, long and coprime sizes of both shapes, every style, three
 // crossings: fixed bytes, whichever way a row is worked out (tables, or per pixel where a
-// diamond's table would be longer than its pixels).
+// diamond's table would be longer than its pixels). The 18 x 8 diamond's sides step unevenly:
+// its straight borders are set beside them where its tiles meet.
 TEST(GeneratedMasks, TheBytesAreFixedForEveryShape)
 {
     const struct {
@@ -238,7 +285,7 @@ TEST(GeneratedMasks, TheBytesAreFixedForEveryShape)
         {20, 12, false, DiamondRows::whole, 11906173046459496084ull},
         {16, 8, true, DiamondRows::whole, 15938131233095425241ull},
         {16, 8, true, DiamondRows::lastEmpty, 16919373586824094322ull},
-        {18, 8, true, DiamondRows::whole, 2222362684596108749ull},
+        {18, 8, true, DiamondRows::whole, 1956613857916638321ull},
         {17, 8, true, DiamondRows::lastEmpty, 6716737401759452249ull},
         {30, 16, true, DiamondRows::lastEmpty, 18043026282524146247ull},
         {64, 32, true, DiamondRows::whole, 15569728171274390378ull},
@@ -253,6 +300,31 @@ TEST(GeneratedMasks, TheBytesAreFixedForEveryShape)
                                                            shape.W, shape.H, shape.isometric, shape.rows))
                         digest = (digest ^ static_cast<std::uint64_t>(p)) * 1099511628211ull;
         EXPECT_EQ(digest, shape.digest) << shape.W << " x " << shape.H << (shape.isometric ? " isometric" : " square");
+    }
+}
+
+// Diamonds of a footprint of their own, on a column, both ways up: the same bytes everywhere, hard
+// and soft, the crossing at the middle (where the borders are set beside the sides) and off it.
+TEST(GeneratedMasks, TheBytesAreFixedForAnyDiamond)
+{
+    const struct {
+        Inside inside;
+        std::uint64_t digest;
+    } shapes[] = {
+        {onAColumn(96, 48), 13016507775870749495ull},
+        {[](int x, int y) { return onAColumn(96, 48)(x, 47 - y); }, 4222081460214858419ull},
+    };
+    for (const auto& shape : shapes) {
+        const Footprint f = footprintOfShape(96, 48, shape.inside);
+        std::uint64_t digest = 14695981039346656037ull;
+        for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+            for (const int crossing : {400, 500})
+                for (const int soft : {0, 5})
+                    for (int layer = 0; layer < 3; ++layer)
+                        for (const Colour c : generatedMaskColours({.style = style, .seed = 77, .roughness = 800, .crossing = crossing, .soft = soft},
+                                                                   layer, f, true))
+                            digest = (digest ^ c) * 1099511628211ull;
+        EXPECT_EQ(digest, shape.digest);
     }
 }
 
