@@ -13,8 +13,9 @@
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
 #include "synth/colour_keys.h"
-#include "synth/generated_masks.h"
+#include "synth/footprint.h"
 #include "synth/sources.h"
+#include "synth/starter_masks.h"
 #include "synth/terrain_levels.h"
 
 namespace {
@@ -98,22 +99,13 @@ std::vector<std::uint8_t> gridPng(const ColourGrid& grid)
     return encodePng(grid.width, grid.height, rows.data(), opaque);
 }
 
-// Whether the image's last row holds nothing (black in a BMP, below half alpha in a PNG, as the
-// loader counts it) while some other row holds something.
-bool lastRowEmpty(const Sprite& tile, const ImageFileFacts& facts)
+// Where the image has something (not black in a BMP, at least half alpha in a PNG, as the
+// loader counts it), as a footprint.
+Footprint footprintOfImage(const Sprite& tile, const ImageFileFacts& facts)
 {
-    const auto there = [&](int x, int y) {
-        const std::size_t i = static_cast<std::size_t>(y) * tile.width + x;
-        return facts.opaque.empty() ? tile.pixels[i] != 0 : static_cast<bool>(facts.opaque[i]);
-    };
-    bool something = false;
-    for (int y = 0; y < tile.height; ++y)
-        for (int x = 0; x < tile.width; ++x) {
-            if (!there(x, y)) continue;
-            if (y == tile.height - 1) return false;
-            something = true;
-        }
-    return something;
+    ThereMap there(static_cast<std::size_t>(tile.width) * static_cast<std::size_t>(tile.height));
+    for (std::size_t i = 0; i < there.size(); ++i) there[i] = facts.opaque.empty() ? tile.pixels[i] != 0 : static_cast<bool>(facts.opaque[i]);
+    return footprintOf(there, tile.width, tile.height);
 }
 
 // The path in absolute form, or empty when it depends on a current folder of another drive
@@ -222,7 +214,12 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& request)
 
     const std::string folder = folderOf(request.jobPath);
     const std::string cannotWrite = "can't write '" + request.jobPath + "'";
-    const DiamondRows rows = isometric && lastRowEmpty(*tileA, facts) ? DiamondRows::lastEmpty : DiamondRows::whole;
+    // The starter masks fill tile A's shape; an isometric tile A that covers its whole
+    // rectangle shows none, and gets our own diamond of its size. One whose last row holds
+    // nothing (while another row holds something) gets row_shift = 1.
+    const Footprint tileAShape = footprintOfImage(*tileA, facts);
+    const DiamondRows rows = isometric && tileAShape.bottom < H - 1 ? DiamondRows::lastEmpty : DiamondRows::whole;
+    const Footprint shape = maskFootprint(tileAShape, isometric, rows);
     JobSpec job;
     for (const auto& [from, to] : {std::pair{&request.tileAPath, &job.tileAPath}, std::pair{&request.tileBPath, &job.tileBPath}}) {
         const Result<std::string> path = pathFromFolder(folder, *from, false);
@@ -248,8 +245,7 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& request)
     // The masks first, the job last: a job file that exists names masks that do.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> written;
     for (std::size_t n = 1; n < files.size(); ++n) {
-        const GeneratedMasks straight{.style = MaskStyle::straight};
-        std::vector<std::uint8_t> png = maskPng(generatedMask(straight, static_cast<int>(n - 1), W, H, isometric, rows), W, H);
+        std::vector<std::uint8_t> png = maskPng(starterMask(static_cast<int>(n - 1), shape, isometric), W, H);
         if (png.empty()) return Failure{"can't write '" + files[n] + "'!"};
         written.emplace_back(files[n], std::move(png));
     }

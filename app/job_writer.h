@@ -24,10 +24,12 @@ inline constexpr const char* kTomlJobEnding = ".quilt.toml";
 // name without ".quilt.toml").
 std::vector<std::string> newJobFiles(const NewJob& job);
 
-// Reads tile A for the tile size (a square job needs a square tile), writes the starter masks
-// (synth/starter_masks.h) as PNG files of that size and the TOML job naming the tiles relative to
-// its own folder, and gives the paths written in newJobFiles' order. An isometric tile A whose last
-// row holds nothing gets diamonds that leave it empty too, and row_shift = 1. Nothing is written
+// Reads tile A for the tile size (a square job needs a square tile) and its shape (its footprint:
+// where it has something), writes the starter masks (synth/starter_masks.h) for that shape as PNG
+// files of that size, transparent outside it, and the TOML job naming the tiles relative to its
+// own folder, and gives the paths written in newJobFiles' order. An isometric tile A that covers
+// its whole rectangle gets our own diamond of its size; one whose last row holds nothing gets
+// row_shift = 1. Nothing is written
 // when any of the names exists ("'NAME' already exists; nothing written.", the first of them), tile
 // A cannot be loaded ("can't load 'TILE'!", with what is wrong with the file as the cause) or a
 // file cannot be written; what was written is then removed again.

@@ -1,7 +1,8 @@
 #include "synth/footprint.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "synth/starter_masks.h"
 
 Footprint footprintOf(const ThereMap& there, int W, int H)
 {
@@ -27,6 +28,7 @@ Footprint footprintOf(const ThereMap& there, int W, int H)
         std::fill(f.first.begin(), f.first.end(), 0);
         std::fill(f.last.begin(), f.last.end(), W - 1);
         f.left = 0, f.top = 0, f.right = W - 1, f.bottom = H - 1;
+        f.coversNothing = true;
     }
     const auto run = [&f](int y) { return f.first[static_cast<std::size_t>(y)] + f.last[static_cast<std::size_t>(y)]; };
     f.topPoint = {run(f.top), 2 * f.top};
@@ -78,21 +80,5 @@ std::vector<std::uint32_t> nearestCovered(const Footprint& f)
 
 Footprint tileShape(const ThereMap& thereA, int W, int H, bool isometric, bool lastRowEmpty)
 {
-    Footprint f = footprintOf(thereA, W, H);
-    const bool whole = f.left == 0 && f.top == 0 && f.right == W - 1 && f.bottom == H - 1 &&
-                       std::all_of(f.first.begin(), f.first.end(), [](int x) { return x == 0; }) &&
-                       std::all_of(f.last.begin(), f.last.end(), [W](int x) { return x == W - 1; });
-    if (!isometric || !whole) return f;
-    // The diamond through the middles of the rectangle's sides, its top one row higher when it
-    // leaves the last row empty: |2x + 1 - W| / W + |2y + top - H| / H < 1.
-    const std::int64_t w = W, h = H, top = lastRowEmpty ? 2 : 1;
-    ThereMap diamond(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
-    bool any = false;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool inside = std::llabs((2 * x + 1 - w) * h) + std::llabs((2 * y + top - h) * w) < w * h;
-            diamond[static_cast<std::size_t>(y) * W + x] = inside;
-            any = any || inside;
-        }
-    return any ? footprintOf(diamond, W, H) : f;
+    return maskFootprint(footprintOf(thereA, W, H), isometric, lastRowEmpty ? DiamondRows::lastEmpty : DiamondRows::whole);
 }

@@ -20,6 +20,7 @@ struct Footprint {
     std::vector<int> first, last;
     // The runs' bounding box, inclusive; the whole tile when nothing is covered.
     int left = 0, top = 0, right = -1, bottom = -1;
+    bool coversNothing = false;  // nothing was covered: the whole tile stands in
     // A diamond's four points: the middle of the covered run of its top row, right column,
     // bottom row and left column.
     HalfPoint topPoint, rightPoint, bottomPoint, leftPoint;
@@ -38,8 +39,9 @@ struct Footprint {
 Footprint footprintOf(const ThereMap& there, int W, int H);
 
 // The shape a job's cells cover: the footprint of tile A, or, for an isometric job whose tile A
-// covers its whole rectangle (a texture not cut to a diamond), the diamond of the tile's size,
-// leaving the last row empty when `lastRowEmpty` (the job's row shift), as the masks draw it.
+// covers whole rows only (a texture not cut to a diamond), our own diamond of the tile's size,
+// leaving the last row empty when `lastRowEmpty` (the job's row shift), as the masks are made
+// for it (maskFootprint).
 Footprint tileShape(const ThereMap& thereA, int W, int H, bool isometric, bool lastRowEmpty);
 
 // For every pixel of the footprint's W x H rectangle (row by row), the index of the nearest

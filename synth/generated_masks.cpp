@@ -8,6 +8,7 @@
 
 #include "synth/colour_keys.h"
 #include "synth/mask_islands.h"
+#include "synth/mask_joins.h"
 
 namespace {
 
@@ -92,41 +93,38 @@ struct Stray {
 // Where each pixel of a generated mask lies against its hard border, found row by row.
 // (p, q) are pixel centres as whole numbers, as starterMask has them: p runs over (-R, R) from
 // the west edge to the east, q from the north to the south. A diamond is that square turned: p
-// and q are starterMask's s and t.
+// and q are starterMask's s and t, about the middle the shape is mirrored about.
 struct Layout {
-    std::int64_t w, h, top, R, step, cut;
+    const Footprint& shape;
+    MaskFrame frame;
+    std::int64_t R, step, cut;
     bool isometric;
     int layer;
 };
 
-Layout layoutOf(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
+Layout layoutOf(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric)
 {
-    Layout l{};
-    l.w = W;
-    l.h = H;
-    l.top = isometric && rows == DiamondRows::lastEmpty ? 2 : 1;
-    l.R = isometric ? l.w * l.h : l.w;
+    const MaskFrame frame = maskFrame(shape, isometric);
+    const std::int64_t R = isometric ? frame.w * frame.h : frame.w;
     // The most one pixel moves p or q: edge pixels lie within two of it from the edge.
-    l.step = isometric ? 2 * std::max(l.w, l.h) : 2;
+    const std::int64_t step = isometric ? 2 * std::max(frame.w, frame.h) : 2;
     // The straight border: B where p < cut (west of it) and, for the corner masks, beyond the
     // cut across q, so that each mixed edge is crossed at `crossing` from its B corner.
-    l.cut = l.R * (2 * style.crossing - 1000) / 1000;
-    l.isometric = isometric;
-    l.layer = layer;
-    return l;
+    const std::int64_t cut = R * (2 * style.crossing - 1000) / 1000;
+    return Layout{shape, frame, R, step, cut, isometric, layer};
 }
 
 // A soft border also keeps half its width from the tile's edges, so that along every edge the
 // mask, mixes included, is the straight one's and neighbouring tiles join in their shares too.
 Stray strayOf(const GeneratedMasks& style, const Layout& l)
 {
-    const std::int64_t fine = 3 * (l.isometric ? 2 * std::min(l.w, l.h) : 2);
+    const std::int64_t fine = 3 * (l.isometric ? 2 * std::min(l.frame.w, l.frame.h) : 2);
     const std::int64_t margin = 3 * l.step;
     const std::int64_t room = std::max<std::int64_t>(l.R - std::llabs(l.cut) - margin - std::int64_t{style.soft} * l.step / 2, 0);
     return Stray(style, l.layer, l.R, margin, room * style.roughness / 1000, fine);
 }
 
-// Marks a pixel outside the diamond.
+// Marks a pixel outside the shape.
 constexpr std::int64_t kOutside = std::numeric_limits<std::int64_t>::min();
 
 // How far the pixel at (p, q) lies inside tile B's side of the hard border, in units of p and
@@ -146,12 +144,13 @@ std::int64_t depthInB(const Layout& l, std::int64_t p, std::int64_t q, std::int6
 // worked out per pixel instead.
 struct StrayTable {
     std::int64_t spacing = 1;
+    std::int64_t reach = 0;
     std::vector<std::int64_t> values;
 };
 
 StrayTable strayTable(const Stray& stray, int border, std::int64_t reach, std::int64_t spacing, std::int64_t pixels)
 {
-    StrayTable table{spacing, {}};
+    StrayTable table{spacing, reach, {}};
     const std::int64_t entries = 2 * reach / spacing + 1;
     if (entries > pixels) return table;
     table.values.resize(static_cast<std::size_t>(entries));
@@ -159,54 +158,49 @@ StrayTable strayTable(const Stray& stray, int border, std::int64_t reach, std::i
     return table;
 }
 
-// Row y's depths (or kOutside) into `to`, W of them. Square tiles: q is the row's, p the
-// column's. Diamonds: along a row p grows and q shrinks by 2h a pixel, both multiples of
-// gcd(w, h) offset from -R by one, so the tables are read at indices that move by a constant.
+// Row y's depths (or kOutside) into `to`, W of them, across the shape's run of the row. Square
+// tiles: q is the row's, p the column's, a pixel moving p by 2. Diamonds: along a row p grows
+// and q shrinks by 2h a pixel, both multiples of gcd(w, h), so the tables are read at indices
+// that move by a constant.
 void depthRow(const Layout& l, const Stray& stray, const std::array<StrayTable, 2>& tables, int y, std::int64_t* to)
 {
-    const std::int64_t v = 2 * y + l.top - l.h;
-    const int W = static_cast<int>(l.w);
-    const bool corner = l.layer != 0;
+    const MaskFrame& f = l.frame;
+    const std::int64_t v = 2 * y - f.cy2;
+    const int W = l.shape.W;
+    const int first = std::max(l.shape.first[static_cast<std::size_t>(y)], 0);
+    const int last = std::min(l.shape.last[static_cast<std::size_t>(y)], W - 1);
+    std::fill(to, to + W, kOutside);
     const StrayTable& acrossQ = tables[0];
     const StrayTable& acrossP = tables[1];
     if (!l.isometric) {
         // The west border's depth falls by 2 a pixel; a corner's other one is read per column.
-        const std::int64_t reach = std::max(l.w, l.h);
-        const std::int64_t west = l.cut + acrossQ.values[static_cast<std::size_t>(v + reach)] + l.w - 1;
-        const std::int64_t* byColumn = acrossP.values.data() + (1 - l.w + reach);  // u at x = 0
+        const std::int64_t reach = acrossQ.reach;
+        const std::int64_t west = l.cut + acrossQ.values[static_cast<std::size_t>(v + reach)] + f.cx2;  // at x = 0
+        const std::int64_t* byColumn = l.layer == 0 ? nullptr : acrossP.values.data() + (reach - f.cx2);  // u at x = 0
         if (l.layer == 0)
-            for (int x = 0; x < W; ++x) to[x] = west - 2 * x;
+            for (int x = first; x <= last; ++x) to[x] = west - 2 * x;
         else if (l.layer == 1)
-            for (int x = 0; x < W; ++x) to[x] = std::min(west - 2 * x, v + l.cut - byColumn[2 * x]);
+            for (int x = first; x <= last; ++x) to[x] = std::min(west - 2 * x, v + l.cut - byColumn[2 * x]);
         else
-            for (int x = 0; x < W; ++x) to[x] = std::min(west - 2 * x, l.cut + byColumn[2 * x] - v);
+            for (int x = first; x <= last; ++x) to[x] = std::min(west - 2 * x, l.cut + byColumn[2 * x] - v);
         return;
     }
-    // The diamond's part of the row: x from `first` to W - 1 - first, as it is symmetric.
-    const std::int64_t b = v * l.w, a0 = (1 - l.w) * l.h;
-    int first = 0;
-    while (first < W && std::llabs(a0 + 2 * std::int64_t{first} * l.h) + std::llabs(b) >= l.w * l.h) ++first;
-    std::fill(to, to + first, kOutside);
-    std::fill(to + std::max(first, W - first), to + W, kOutside);
+    const std::int64_t b = v * f.w, a0 = -f.cx2 * f.h;  // a at x = 0
     if (acrossQ.values.empty()) {
-        for (int x = first; x < W - first; ++x) {
-            const std::int64_t a = a0 + 2 * x * l.h, p = a + b, q = b - a;
-            to[x] = depthInB(l, p, q, stray(0, q), corner ? stray(1, p) : 0);
+        for (int x = first; x <= last; ++x) {
+            const std::int64_t a = a0 + 2 * x * f.h, p = a + b, q = b - a;
+            to[x] = depthInB(l, p, q, stray(0, q), l.layer != 0 ? stray(1, p) : 0);
         }
         return;
     }
-    const std::int64_t moves = 2 * l.h / acrossQ.spacing;
     const std::int64_t p0 = a0 + b, q0 = b - a0;
-    const std::int64_t atQ = (q0 + l.R) / acrossQ.spacing, atP = (p0 + l.R) / acrossQ.spacing;
+    const std::int64_t moves = 2 * f.h / acrossQ.spacing;
+    const std::int64_t atQ = (q0 + acrossQ.reach) / acrossQ.spacing, atP = (p0 + acrossQ.reach) / acrossQ.spacing;
     const std::int64_t* strayQ = acrossQ.values.data();
     const std::int64_t* strayP = acrossP.values.data();
-    const std::int64_t west = l.cut - p0;
-    for (int x = first; x < W - first; ++x) {
-        const std::int64_t moved = 2 * x * l.h;  // p is p0 + moved, q is q0 - moved
-        const std::int64_t fromWest = west - moved + strayQ[atQ - moves * x];
-        if (l.layer == 0) to[x] = fromWest;
-        else if (l.layer == 1) to[x] = std::min(fromWest, q0 - moved + l.cut - strayP[atP + moves * x]);
-        else to[x] = std::min(fromWest, l.cut + strayP[atP + moves * x] - q0 + moved);
+    for (int x = first; x <= last; ++x) {
+        const std::int64_t moved = 2 * x * f.h;  // p is p0 + moved, q is q0 - moved
+        to[x] = depthInB(l, p0 + moved, q0 - moved, strayQ[atQ - moves * x], l.layer != 0 ? strayP[atP + moves * x] : 0);
     }
 }
 
@@ -215,13 +209,12 @@ struct Borders {
     const Layout& l;
     const Stray& stray;
     const std::array<StrayTable, 2>& tables;
-    std::int64_t reach;
 
     // Border `border`'s stray at any `at`: from its table where it holds that value.
     std::int64_t at(int border, std::int64_t at) const
     {
         const StrayTable& table = tables[static_cast<std::size_t>(border)];
-        const std::int64_t k = at + reach;
+        const std::int64_t k = at + table.reach;
         if (table.values.empty() || k < 0 || k % table.spacing != 0 || k / table.spacing >= static_cast<std::int64_t>(table.values.size()))
             return stray(border, at);
         return table.values[static_cast<std::size_t>(k / table.spacing)];
@@ -234,8 +227,9 @@ struct Borders {
     // mix with no tile B near it.
     bool acrossIsTileB(int x, int y) const
     {
-        const std::int64_t u = 2 * x + 1 - l.w, v = 2 * y + l.top - l.h;
-        const std::int64_t p = l.isometric ? u * l.h + v * l.w : u, q = l.isometric ? v * l.w - u * l.h : v;
+        const MaskFrame& f = l.frame;
+        const std::int64_t u = 2 * x - f.cx2, v = 2 * y - f.cy2;
+        const std::int64_t p = l.isometric ? u * f.h + v * f.w : u, q = l.isometric ? v * f.w - u * f.h : v;
         const auto other = [&](std::int64_t atP, std::int64_t atQ) {
             return l.layer == 1 ? atQ + l.cut - this->at(1, atP) : l.cut + this->at(1, atP) - atQ;
         };
@@ -249,21 +243,41 @@ struct Borders {
     }
 };
 
-template <class Row>
-void eachDepthRow(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows, Row row)
+// The largest |p| and |q| of the shape's pixels (at least R): how far the stray tables reach, a
+// multiple of `spacing` as p and q are.
+std::int64_t reachOf(const Layout& l, std::int64_t spacing)
 {
-    const Layout l = layoutOf(style, layer, W, H, isometric, rows);
+    const MaskFrame& f = l.frame;
+    std::int64_t reach = l.isometric ? l.R : std::max(f.w, f.h);
+    for (int y = 0; y < l.shape.H; ++y) {
+        const int first = l.shape.first[static_cast<std::size_t>(y)], last = l.shape.last[static_cast<std::size_t>(y)];
+        if (first > last) continue;
+        const std::int64_t v = 2 * y - f.cy2;
+        // p and q change steadily along a row: the row's ends are its extremes.
+        for (const int x : {first, last}) {
+            const std::int64_t u = 2 * x - f.cx2;
+            const std::int64_t p = l.isometric ? u * f.h + v * f.w : u, q = l.isometric ? v * f.w - u * f.h : v;
+            reach = std::max<std::int64_t>({reach, std::llabs(p), std::llabs(q)});
+        }
+    }
+    return (reach + spacing - 1) / spacing * spacing;
+}
+
+template <class Row>
+void eachDepthRow(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric, Row row)
+{
+    const Layout l = layoutOf(style, layer, shape, isometric);
     const Stray stray = strayOf(style, l);
     // Square tiles: p and q are whole numbers within the longer side, a table always; diamonds'
-    // within R, multiples of gcd(w, h), a table unless that is more values than pixels.
-    const std::int64_t spacing = isometric ? std::gcd(l.w, l.h) : 1;
-    const std::int64_t reach = isometric ? l.R : std::max(l.w, l.h);
-    const std::int64_t pixels = isometric ? l.w * l.h : 2 * reach + 1;
-    std::array<StrayTable, 2> tables{strayTable(stray, 0, reach, spacing, pixels), StrayTable{spacing, {}}};
+    // multiples of gcd(w, h) within about R, a table unless that is more values than pixels.
+    const std::int64_t spacing = isometric ? std::gcd(l.frame.w, l.frame.h) : 1;
+    const std::int64_t reach = reachOf(l, spacing);
+    const std::int64_t pixels = isometric ? l.frame.w * l.frame.h : 2 * reach + 1;
+    std::array<StrayTable, 2> tables{strayTable(stray, 0, reach, spacing, pixels), StrayTable{spacing, reach, {}}};
     if (layer != 0) tables[1] = strayTable(stray, 1, reach, spacing, pixels);
-    const Borders borders{l, stray, tables, reach};
-    std::vector<std::int64_t> depths(static_cast<std::size_t>(W));
-    for (int y = 0; y < H; ++y) {
+    const Borders borders{l, stray, tables};
+    std::vector<std::int64_t> depths(static_cast<std::size_t>(shape.W));
+    for (int y = 0; y < shape.H; ++y) {
         depthRow(l, stray, tables, y, depths.data());
         row(y, depths.data(), borders);
     }
@@ -315,27 +329,52 @@ bool removeColourIslands(std::vector<Colour>& mask, int W, int H)
     return removed;
 }
 
+// The pixels a diamond's tiles meet at, as joining needs them: for a border that crosses every
+// side at its middle, the straight one along the sides (synth/mask_joins.h); none otherwise, as
+// such a border cannot join.
+std::vector<MaskNeed> joinNeedsOf(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric)
+{
+    if (!isometric || style.crossing != 500) return {};
+    return diamondJoinNeeds(shape, layer);
+}
+
+// Each needed pixel on the side of the border its tile is on: a pure colour for a hard border,
+// the mix at the hard border (the larger share 128) for a soft one; a pixel already on that
+// side keeps its colour.
+void applyColourNeeds(std::vector<Colour>& mask, const std::vector<MaskNeed>& needs, bool soft)
+{
+    for (const MaskNeed& need : needs) {
+        Colour& m = mask[need.at];
+        const bool tileB = need.tile == MaskPixel::tileB;
+        if (m != 0 && ((m >> 8 & 0xFF) > (m & 0xFF)) == tileB) continue;
+        m = !soft ? (tileB ? greenKey : redKey) : tileB ? Colour{127u | 128u << 8} : Colour{128u | 127u << 8};
+    }
+}
+
 }  // namespace
 
-std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
+std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric)
 {
+    const int W = shape.W, H = shape.H;
     std::vector<MaskPixel> mask(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
-    eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths, const Borders&) {
+    eachDepthRow(style, layer, shape, isometric, [&](int y, const std::int64_t* depths, const Borders&) {
         MaskPixel* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
         for (int x = 0; x < W; ++x)
             to[x] = depths[x] == kOutside ? MaskPixel::outside : depths[x] > 0 ? MaskPixel::tileB : MaskPixel::tileA;
     });
     removeMaskIslands(mask, W, H);
+    applyJoinNeeds(mask, joinNeedsOf(style, layer, shape, isometric));
     return mask;
 }
 
-std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
+std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric)
 {
+    const int W = shape.W, H = shape.H;
     std::vector<Colour> mask(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
     // Half the soft border's width in units of p and q: a pixel moves them by up to `step`.
-    const std::int64_t half = std::int64_t{style.soft} * layoutOf(style, layer, W, H, isometric, rows).step / 2;
+    const std::int64_t half = std::int64_t{style.soft} * layoutOf(style, layer, shape, isometric).step / 2;
     const bool corner = layer != 0 && half > 0;
-    eachDepthRow(style, layer, W, H, isometric, rows, [&](int y, const std::int64_t* depths, const Borders& borders) {
+    eachDepthRow(style, layer, shape, isometric, [&](int y, const std::int64_t* depths, const Borders& borders) {
         Colour* to = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
         if (half == 0) {
             for (int x = 0; x < W; ++x) to[x] = depths[x] == kOutside ? Colour{0} : depths[x] > 0 ? greenKey : redKey;
@@ -362,5 +401,16 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
     const bool removed = removeColourIslands(mask, W, H);
     if (corner || (removed && half > 0)) keepMixesNearTheOtherTile(mask, W, H, style.soft, false);
     if (removed && half > 0) keepMixesNearTheOtherTile(mask, W, H, style.soft, true);
+    applyColourNeeds(mask, joinNeedsOf(style, layer, shape, isometric), half > 0);
     return mask;
+}
+
+std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
+{
+    return generatedMask(style, layer, ownFootprint(W, H, isometric, rows), isometric);
+}
+
+std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
+{
+    return generatedMaskColours(style, layer, ownFootprint(W, H, isometric, rows), isometric);
 }

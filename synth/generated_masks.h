@@ -22,16 +22,23 @@ struct GeneratedMasks {
 // The widest soft border of generated masks.
 inline constexpr int kMostSoft = 64;
 
-// Mask `layer` (0 to 2, as starterMask) of W x H, row by row. Along every edge of the tile, and
-// for a few pixels inside it, the mask is the straight one crossing at `crossing`; the border
-// strays only in between, by integer noise of the seed. "straight" with crossing 500 is
-// starterMask itself. The soft width plays no part: this is the hard mask.
-std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric,
-                                     DiamondRows rows = DiamondRows::whole);
+// Mask `layer` (0 to 2, as starterMask) for `shape` (maskFootprint), of its W x H, row by row:
+// outside where the shape has nothing. Along every edge of the shape, and for a few pixels
+// inside it, the mask is the straight one crossing at `crossing`; the border strays only in
+// between, by integer noise of the seed. A diamond's border crossing at the middle (500) then
+// has the pixels where its tiles meet set as joining needs (synth/mask_joins.h), so that
+// "straight" with crossing 500 is starterMask itself. The soft width plays no part: this is the
+// hard mask.
+std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric);
 
 // The same mask as colours: pure red for tile A, pure green for tile B, black outside; with a
 // soft width, a border that wide mixes them (blue 0, red + green = 255), symmetric about the
 // hard border and always with the larger share on the hard mask's side, so that the tile of
 // the larger share is the hard mask's everywhere.
+std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric);
+
+// Both for our own shape of W x H (ownFootprint).
+std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric,
+                                     DiamondRows rows = DiamondRows::whole);
 std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, int W, int H, bool isometric,
                                          DiamondRows rows = DiamondRows::whole);

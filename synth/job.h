@@ -58,8 +58,9 @@ struct JobSpec {
     // A level of a many-terrain job (levelJob) above the first: where the job's own tile A was
     // named, which every terrain's tile must match; nothing otherwise, when tile A is that one.
     std::optional<ImageOrigin> bottomTileOrigin{};
-    // Masks made from a style instead of read (the mask paths then stay empty), of tile A's
-    // size; a diamond leaves its last row empty when the row shift is on.
+    // Masks made from a style instead of read (the mask paths then stay empty), filling tile A's
+    // shape (maskFootprint: a tile A of whole rows only gets our own diamond, which leaves its
+    // last row empty when the row shift is on).
     std::optional<GeneratedMasks> generatedMasks{};
     // Terrains 3 to N of a many-terrain job, bottom first; empty in a two-terrain job. Tile A is
     // terrain 1 (number 0), tile B terrain 2 (number 1) with its masks above.

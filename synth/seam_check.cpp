@@ -76,12 +76,10 @@ EdgePixels edgePixels(const Footprint& shape, bool isometric)
 
 EdgePixels edgePixels(int W, int H, bool isometric, bool lastRowEmpty)
 {
-    const std::vector<MaskPixel> diamond = starterMask(0, W, H, isometric, lastRowEmpty ? DiamondRows::lastEmpty : DiamondRows::whole);
-    // A diamond too small to hold a pixel has no sides (a footprint of nothing is the whole tile).
-    if (std::all_of(diamond.begin(), diamond.end(), [](MaskPixel p) { return p == MaskPixel::outside; })) return {};
-    ThereMap there(diamond.size());
-    for (std::size_t i = 0; i < diamond.size(); ++i) there[i] = diamond[i] != MaskPixel::outside;
-    return edgePixels(footprintOf(there, W, H), isometric);
+    const Footprint own = ownFootprint(W, H, isometric, lastRowEmpty ? DiamondRows::lastEmpty : DiamondRows::whole);
+    // A diamond too small to hold a pixel has no sides.
+    if (isometric && own.coversNothing) return {};
+    return edgePixels(own, isometric);
 }
 
 namespace {

@@ -145,14 +145,24 @@ constexpr std::size_t kPlanes = 2 + MaskStack::kLayers;
 constexpr std::int64_t kFillPixelsPerThread = std::int64_t{1} << 20;
 
 // The job's generated mask `layer` as a picture of red, green, their mixes and black, as if
-// drawn; nothing without memory for it.
-std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, int W, int H)
+// drawn, filling tile A's shape: its footprint (where it has something, as rowThere reads it),
+// or for a diamond tile A that covers its whole rectangle the diamond the row shift says;
+// nothing without memory for it.
+std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, const Sprite& tileA, const ImageFileFacts& facts)
 {
+    const int W = tileA.width, H = tileA.height;
     std::optional<Sprite> sprite = CreateSprite(W, H);
     if (!sprite) return std::nullopt;
-    const std::vector<Colour> mask = generatedMaskColours(*job.generatedMasks, layer, W, H, job.isometric != 0,
-                                                          job.rowShift != 0 ? DiamondRows::lastEmpty : DiamondRows::whole);
-    std::transform(mask.begin(), mask.end(), sprite->pixels.begin(), pixelFromColour);
+    try {
+        ThereMap there(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
+        for (int y = 0; y < H; ++y) rowThere(tileA, facts, y, W, there.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W));
+        const bool isometric = job.isometric != 0;
+        const Footprint shape = maskFootprint(footprintOf(there, W, H), isometric, job.rowShift != 0 ? DiamondRows::lastEmpty : DiamondRows::whole);
+        const std::vector<Colour> mask = generatedMaskColours(*job.generatedMasks, layer, shape, isometric);
+        std::transform(mask.begin(), mask.end(), sprite->pixels.begin(), pixelFromColour);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
     return sprite;
 }
 
@@ -237,7 +247,7 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     if (!took(SourcePart::coverage, makeCoverage)) return Failure{kCoverageMemoryMessage};
     if (!took(SourcePart::masks, makeMasks)) return Failure{kMaskMemoryMessage};
     for (std::size_t k = paths.size(); k < files; ++k)
-        if (!(images[k] = generatedSprite(job, static_cast<int>(k) - 2, s.W, s.H))) return Failure{kMaskMemoryMessage};
+        if (!(images[k] = generatedSprite(job, static_cast<int>(k) - 2, *images[0], facts[0]))) return Failure{kMaskMemoryMessage};
     for (std::size_t k = 2; k < files; ++k)
         if (!images[k]) return cannotLoad(job, k);
 

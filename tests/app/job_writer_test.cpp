@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "export/atlas.h"
 #include "image/pixel_format.h"
 #include "platform/folders.h"
+#include "synth/footprint.h"
 #include "synth/loaded_job.h"
 #include "synth/seam_check.h"
 #include "synth/starter_masks.h"
@@ -51,35 +53,58 @@ std::string native(std::string path)
     return path;
 }
 
+// A diamond as game art cuts them, centred on a column: rows 1, 5, 9 ... pixels wide from the top
+// (one pixel at x = W / 2) and 3, 7 ... from the bottom, columns 1 to W - 1 of W = 2H.
+bool onAColumn(int W, int H, int x, int y)
+{
+    return std::abs(x - W / 2) <= (y < H / 2 ? 2 * y : 2 * (H - 1 - y) + 1);
+}
+
 // --new on two tiles, then the batch command on the job it wrote: the files it names, the job
-// read back, and tiles that join.
+// read back, starter masks that fill tile A's shape (transparent where it has nothing) and tiles
+// that join.
 TEST(JobWriter, ANewJobMakesTilesThatJoin)
 {
+    const auto everywhere = [](int, int, int, int) { return true; };
+    const auto lastRowEmpty = [](int, int H, int, int y) { return y < H - 1; };
     const struct {
         const char* shape;
         int W, H;
-        bool lastRowEmpty;
+        std::function<bool(int W, int H, int x, int y)> inside;  // where tile A has something
+        bool rowShift;
+        bool ownDiamond;  // tile A has no diamond of its own: the masks have ours
+        // Mismatches along a side: an edge of an odd number of pixels has a middle one that
+        // tiles 8 to 11 take from the other tile (a square of an odd size, our own diamond that
+        // fills its tile's height); the others join exactly.
+        int most;
     } cases[] = {
-        {"square", 8, 8, false},
-        {"square", 64, 64, false},
-        {"square", 63, 63, false},
-        {"isometric", 16, 8, false},
-        {"isometric", 64, 32, false},
-        {"isometric", 64, 32, true},
-        {"isometric", 16, 8, true},
+        {"square", 8, 8, everywhere, false, false, 0},
+        {"square", 64, 64, everywhere, false, false, 0},
+        {"square", 63, 63, everywhere, false, false, 1},
+        {"square", 9, 9, [](int, int, int x, int y) { return x + y > 1; }, false, false, 1},
+        {"isometric", 16, 8, everywhere, false, true, 1},
+        {"isometric", 64, 32, everywhere, false, true, 1},
+        {"isometric", 64, 32, lastRowEmpty, true, true, 0},
+        {"isometric", 16, 8, lastRowEmpty, true, true, 0},
+        {"isometric", 96, 48, onAColumn, false, false, 0},
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.shape) + " " + std::to_string(c.W) + " x " + std::to_string(c.H);
         TempDir dir;
         fs::create_directories("art");
         fs::create_directories("jobs");
-        const bool isometric = std::string(c.shape) == "isometric";
-        const DiamondRows rows = c.lastRowEmpty ? DiamondRows::lastEmpty : DiamondRows::whole;
-        fixtures::writeBmp("art/grass.bmp", cutOut(synth_pictures::tileA(c.W, c.H), isometric, rows));
-        fixtures::writeBmp("art/sand.bmp", cutOut(synth_pictures::tileB(c.W, c.H), isometric, rows));
+        const auto drawn = [&](Picture picture) {
+            for (int y = 0; y < c.H; ++y)
+                for (int x = 0; x < c.W; ++x)
+                    if (!c.inside(c.W, c.H, x, y)) picture.pixels[static_cast<std::size_t>(y) * c.W + x] = 0;
+            return picture;
+        };
+        fixtures::writeBmp("art/grass.bmp", drawn(synth_pictures::tileA(c.W, c.H)));
+        fixtures::writeBmp("art/sand.bmp", drawn(synth_pictures::tileB(c.W, c.H)));
 
         const ProgramRun made = batch({"--new", "jobs/grass-sand.quilt.toml", "--shape", c.shape, "art/grass.bmp", "art/sand.bmp"});
         ASSERT_EQ(made.status, 0) << name << ": " << made.err;
+        const bool isometric = std::string(c.shape) == "isometric";
         std::string printed = "jobs/grass-sand.quilt.toml\njobs/grass-sand-mask-west.png\njobs/grass-sand-mask-southwest.png\n";
         if (isometric) printed += "jobs/grass-sand-mask-northwest.png\n";
         EXPECT_EQ(made.out, printed) << name;
@@ -88,25 +113,39 @@ TEST(JobWriter, ANewJobMakesTilesThatJoin)
         const Result<JobSpec> job = readJob("jobs/grass-sand.quilt.toml");
         ASSERT_TRUE(job) << name << ": " << job.error;
         EXPECT_EQ(job->isometric, isometric ? 1 : 0) << name;
-        EXPECT_EQ(job->rowShift, c.lastRowEmpty ? 1 : 0) << name;
+        EXPECT_EQ(job->rowShift, c.rowShift ? 1 : 0) << name;
         EXPECT_EQ(fs::weakly_canonical(job->tileAPath), fs::weakly_canonical("art/grass.bmp")) << name;
         EXPECT_NE(fixtures::readFile("jobs/grass-sand.quilt.toml").find("tile = \"../art/grass.bmp\""), std::string::npos) << name;
 
+        // The masks have something exactly where tile A does; an isometric tile A that covers
+        // whole rows only gets our own diamond, leaving the last row empty as tile A does.
         const Result<LoadedJob> loaded = loadJob(*job);
         ASSERT_TRUE(loaded) << name << ": " << loaded.error;
         EXPECT_EQ(loaded->sources.W, c.W) << name;
-        // A diamond that fills its whole height, and a square of an odd size, have an odd number
-        // of pixels along each side: tiles 8 to 11 are masks 1 and 2 with the tiles exchanged, so
-        // their middle pixel there is the other tile's, one mismatch on each mixed seam. The last
-        // row left empty makes the number even, and the set joins exactly.
-        const int most = (isometric && !c.lastRowEmpty) || c.W % 2 == 1 ? 1 : 0;
+        const Footprint shape = c.ownDiamond ? ownFootprint(c.W, c.H, true, c.rowShift ? DiamondRows::lastEmpty : DiamondRows::whole)
+                                             : footprintOf(loaded->sources.thereA, c.W, c.H);
+        for (std::size_t n = 0; n < (isometric ? 3u : 2u); ++n) {
+            ImageFileFacts facts;
+            ASSERT_TRUE(LoadSpriteImage(job->maskPath[n], &facts)) << name;
+            int misfits = 0;
+            for (int y = 0; y < c.H; ++y)
+                for (int x = 0; x < c.W; ++x) misfits += facts.opaque[static_cast<std::size_t>(y) * c.W + x] != shape.covers(x, y);
+            EXPECT_EQ(misfits, 0) << name << ": mask " << n;
+        }
         for (const Seam& seam : checkSeams(*job, loaded->sources)) {
             EXPECT_LE(seam.mismatches, seam.unavoidable) << name << ": cells " << seam.cell << " and " << seam.neighbour;
-            EXPECT_LE(seam.unavoidable, most) << name << ": cells " << seam.cell << " and " << seam.neighbour;
+            EXPECT_LE(seam.mismatches, c.most) << name << ": cells " << seam.cell << " and " << seam.neighbour;
         }
+        // A tile A of whole rows has no diamond of its own: the check says that tiles A and B
+        // fill the tile's rectangle outside the diamond the masks are made for, and no more.
         const ProgramRun checked = batch({"--check", "jobs/grass-sand.quilt.toml"});
-        EXPECT_EQ(checked.out, "joins\n") << name;
-        EXPECT_EQ(checked.status, 0) << name;
+        if (c.ownDiamond) {
+            EXPECT_EQ(checked.out.rfind("tile A fills ", 0), 0u) << name << ": " << checked.out;
+            EXPECT_NE(checked.out.find("outside the tile's shape, the first at (0, 0), as do tile B\n"), std::string::npos) << name << ": " << checked.out;
+        } else {
+            EXPECT_EQ(checked.out, "joins\n") << name;
+            EXPECT_EQ(checked.status, 0) << name;
+        }
 
         // The batch command on it, from another folder: the output folder beside the job.
         fs::current_path("art");
@@ -303,6 +342,18 @@ TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
     fixtures::writeFile("soft.quilt.toml", "shape = \"square\"\n[[terrain]]\ntile = \"art/grass-square.bmp\"\n"
                                            "[[terrain]]\ntile = \"art/sand-square.bmp\"\n"
                                            "masks = { generate = \"wavy\", seed = 9, roughness = 1, soft = 6 }\n");
+    // A diamond centred on a column: the masks fill its shape.
+    const auto diamond = [](Picture picture) {
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 96; ++x)
+                if (!onAColumn(96, 48, x, y)) picture.pixels[static_cast<std::size_t>(y) * 96 + x] = 0;
+        return picture;
+    };
+    fixtures::writeBmp("art/grass-diamond.bmp", diamond(synth_pictures::tileA(96, 48)));
+    fixtures::writeBmp("art/sand-diamond.bmp", diamond(synth_pictures::tileB(96, 48)));
+    fixtures::writeFile("diamond.quilt.toml", "shape = \"isometric\"\n[[terrain]]\ntile = \"art/grass-diamond.bmp\"\n"
+                                              "[[terrain]]\ntile = \"art/sand-diamond.bmp\"\n"
+                                              "masks = { generate = \"wavy\", seed = 4, roughness = 1 }\n");
     // Two bundled jobs, copied so that their output stays here.
     const std::string examples = QF_EXAMPLES_DIR;
     fs::create_directories("bundled");
@@ -316,6 +367,7 @@ TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
     } cases[] = {
         {"wavy.quilt.toml", {}, "wavy.quilt.toml", 3},
         {"soft.quilt.toml", {}, "soft.quilt.toml", 2},
+        {"diamond.quilt.toml", {}, "diamond.quilt.toml", 3},
         {native("bundled/square-grass-sand.quilt.toml"), {}, "square-grass-sand.quilt.toml", 2},
         {native("bundled/isometric-png-grass-sand.txt"), {"--relative-to-job"}, "isometric-png-grass-sand.quilt.toml", 3},
     };
@@ -333,6 +385,16 @@ TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
         EXPECT_EQ(fixtures::folderFiles(folder).size(), 1 + c.masks) << c.job;
         const bool soft = c.written == "soft.quilt.toml";
         EXPECT_EQ(fixtures::readFile(in + c.written).find("\nblend = true\n") != std::string::npos, soft) << c.job;
+        if (c.written == "diamond.quilt.toml") {
+            for (const char* mask : {"mask-west.png", "mask-southwest.png", "mask-northwest.png"}) {
+                ImageFileFacts facts;
+                ASSERT_TRUE(LoadSpriteImage(in + mask, &facts)) << mask;
+                int misfits = 0;
+                for (int y = 0; y < 48; ++y)
+                    for (int x = 0; x < 96; ++x) misfits += facts.opaque[static_cast<std::size_t>(y) * 96 + x] != onAColumn(96, 48, x, y);
+                EXPECT_EQ(misfits, 0) << mask;
+            }
+        }
         if (soft) {
             const std::optional<Sprite> west = LoadSpriteImage(in + "mask-west.png");
             ASSERT_TRUE(west) << c.job;

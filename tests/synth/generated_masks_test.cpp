@@ -1,18 +1,65 @@
-// Generated masks: every style, seed and size joins as the straight masks do, the straight style
-// is the starter masks, and the bytes are fixed.
+// Generated masks: every style, seed and size joins as the straight masks do, for any diamond
+// and any square tile A has, filling exactly its shape; the straight style is the starter masks,
+// and the bytes are fixed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "synth/blend.h"
 #include "synth/colour_keys.h"
+#include "synth/footprint.h"
 #include "synth/generated_masks.h"
 #include "synth/seam_check.h"
 #include "synth/sources.h"
+#include "tests/support/fixtures.h"
 
 namespace {
+
+using Inside = std::function<bool(int x, int y)>;
+
+// A diamond as game art cuts them, centred on a column: W x H (W = 2H, H even), rows 1, 5, 9 ...
+// pixels wide from the top (one pixel at x = W / 2) and 3, 7 ... from the bottom, columns 1 to
+// W - 1 of W; its two ends differ.
+Inside onAColumn(int W, int H)
+{
+    return [W, H](int x, int y) { return std::abs(x - W / 2) <= (y < H / 2 ? 2 * y : 2 * (H - 1 - y) + 1); };
+}
+
+// Our own diamond of W x H, centred between two columns and touching all four sides.
+Inside betweenTwoColumns(int W, int H)
+{
+    return [W, H](int x, int y) {
+        return std::llabs(std::int64_t{2 * x + 1 - W} * H) + std::llabs(std::int64_t{2 * y + 1 - H} * W) < std::int64_t{W} * H;
+    };
+}
+
+Footprint footprintOfShape(int W, int H, const Inside& inside)
+{
+    ThereMap there(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) there[static_cast<std::size_t>(y * W + x)] = inside(x, y);
+    return footprintOf(there, W, H);
+}
+
+// Tiles A and B of W x H as BMP files, black (nothing there) outside the shape: the job that
+// generates its masks from them, with textures in place.
+JobSpec shapedJob(int W, int H, bool isometric, const Inside& inside, const GeneratedMasks& masks)
+{
+    fixtures::writeBmp("a.bmp", fixtures::makePicture(W, H, [&](int x, int y) { return inside(x, y) ? rgb(200, 1 + x % 50, y % 7) : 0; }));
+    fixtures::writeBmp("b.bmp", fixtures::makePicture(W, H, [&](int x, int y) { return inside(x, y) ? rgb(y % 9, 100 - x % 40, 200) : 0; }));
+    JobSpec job;
+    job.tileAPath = "a.bmp";
+    job.tileBPath = "b.bmp";
+    job.isometric = isometric ? 1 : 0;
+    job.textures = Textures::inPlace;
+    job.blend = masks.soft > 0;
+    job.generatedMasks = masks;
+    return job;
+}
 
 // Sources holding only what the seam check reads: the tile size, the job's generated masks, as
 // the sources make them, and tile A's shape, the masks' own (a diamond's tile cut out to it).
@@ -76,7 +123,96 @@ TEST(GeneratedMasks, EveryStyleSeedAndSizeJoins)
                     }
 }
 
-// The straight style is the starter masks; a rough one strays from them inside the tile.
+// Any diamond tile A has, drawn in code: the masks of every style fill exactly its footprint,
+// and the set built from them joins along its sides. The sides of these have an even number of
+// pixels, so they join exactly, but for the diamond of odd sides, whose middle pixel tiles 8 to
+// 11 take from the other tile. Before, masks were our own diamond of the tile's size whatever
+// tile A held: the one on a column lost a column of pixels, and the odd sizes stepped by two
+// pixels where tiles meet.
+TEST(GeneratedMasks, AnyDiamondIsFilledAndJoins)
+{
+    const struct {
+        const char* name;
+        int W, H;
+        Inside inside;
+        int most;  // mismatches along a side
+    } shapes[] = {
+        {"96 x 48 on a column", 96, 48, onAColumn(96, 48), 0},
+        {"96 x 48 on a column, upside down", 96, 48, [](int x, int y) { return onAColumn(96, 48)(x, 47 - y); }, 0},
+        {"16 x 8 on a column", 16, 8, onAColumn(16, 8), 0},
+        {"64 x 31 between two columns", 64, 31, betweenTwoColumns(64, 31), 0},
+        {"18 x 8 between two columns", 18, 8, betweenTwoColumns(18, 8), 0},
+        {"30 x 15 on a column and a row", 30, 15, [](int x, int y) { return std::abs(x - 15) + 2 * std::abs(y - 7) < 15; }, 1},
+    };
+    fixtures::TempDir dir;
+    for (const auto& shape : shapes) {
+        const Footprint f = footprintOfShape(shape.W, shape.H, shape.inside);
+        for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+            for (const std::int64_t seed : {std::int64_t{1}, std::int64_t{7}})
+                for (const int soft : {0, 3}) {
+                    const GeneratedMasks g{.style = style, .seed = seed, .roughness = 1000, .soft = soft};
+                    const std::string shown = std::string(shape.name) + " style " + std::to_string(static_cast<int>(style)) + " seed " +
+                                              std::to_string(seed) + " soft " + std::to_string(soft);
+                    const JobSpec job = shapedJob(shape.W, shape.H, true, shape.inside, g);
+                    const Result<Sources> s = loadSources(job);
+                    ASSERT_TRUE(s) << shown << ": " << s.error;
+                    int misfits = 0;
+                    for (int layer = 0; layer < 3; ++layer)
+                        for (int y = 0; y < shape.H; ++y)
+                            for (int x = 0; x < shape.W; ++x) misfits += (s->maskStack.at(layer, x, y) != 0) != f.covers(x, y);
+                    EXPECT_EQ(misfits, 0) << shown;
+                    int worst = 0;
+                    for (const Seam& seam : checkSeams(job, *s)) worst = std::max(worst, seam.mismatches);
+                    EXPECT_LE(worst, shape.most) << shown;
+                }
+    }
+}
+
+// Square tiles of any size: the masks turn about the tile's centre, and an odd size's edges have
+// a middle pixel that tiles 8 to 11 take from the other tile, the one mismatch no masks avoid;
+// an even size joins exactly. Pixels where tile A has nothing stay outside the masks.
+TEST(GeneratedMasks, SquaresOfAnySizeJoin)
+{
+    const struct {
+        const char* name;
+        int S;
+        Inside inside;
+        int most;
+    } shapes[] = {
+        {"7 x 7", 7, [](int, int) { return true; }, 1},
+        {"63 x 63", 63, [](int, int) { return true; }, 1},
+        {"8 x 8", 8, [](int, int) { return true; }, 0},
+        {"33 x 33 with its corners cut", 33, [](int x, int y) { return std::min(x, 32 - x) + std::min(y, 32 - y) >= 4; }, 1},
+    };
+    fixtures::TempDir dir;
+    for (const auto& shape : shapes) {
+        const Footprint f = footprintOfShape(shape.S, shape.S, shape.inside);
+        for (const Textures textures : {Textures::inPlace, Textures::turned})
+            for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+                for (const std::int64_t seed : {std::int64_t{1}, std::int64_t{99}})
+                    for (const int soft : {0, 4}) {
+                        const GeneratedMasks g{.style = style, .seed = seed, .roughness = 1000, .soft = soft};
+                        const std::string shown = std::string(shape.name) + (textures == Textures::inPlace ? " in place" : " turned") +
+                                                  " style " + std::to_string(static_cast<int>(style)) + " seed " + std::to_string(seed) +
+                                                  " soft " + std::to_string(soft);
+                        JobSpec job = shapedJob(shape.S, shape.S, false, shape.inside, g);
+                        job.textures = textures;
+                        const Result<Sources> s = loadSources(job);
+                        ASSERT_TRUE(s) << shown << ": " << s.error;
+                        int misfits = 0;
+                        for (int layer = 0; layer < 2; ++layer)
+                            for (int y = 0; y < shape.S; ++y)
+                                for (int x = 0; x < shape.S; ++x) misfits += (s->maskStack.at(layer, x, y) != 0) != f.covers(x, y);
+                        EXPECT_EQ(misfits, 0) << shown;
+                        int worst = 0;
+                        for (const Seam& seam : checkSeams(job, *s)) worst = std::max(worst, seam.mismatches);
+                        EXPECT_LE(worst, shape.most) << shown;
+                    }
+    }
+}
+
+// The straight style is the starter masks, for our own shapes and any other; a rough one strays
+// from them inside the tile.
 TEST(GeneratedMasks, StraightIsTheStarterMasksAndRoughStrays)
 {
     for (const bool isometric : {false, true})
@@ -89,6 +225,23 @@ TEST(GeneratedMasks, StraightIsTheStarterMasksAndRoughStrays)
                     EXPECT_NE(generatedMask({.style = style, .roughness = 1000}, layer, W, H, isometric, rows), starter)
                         << isometric << " " << layer;
             }
+    const struct {
+        const char* name;
+        int W, H;
+        bool isometric;
+        Inside inside;
+    } shapes[] = {
+        {"96 x 48 on a column", 96, 48, true, onAColumn(96, 48)},
+        {"18 x 8 between two columns", 18, 8, true, betweenTwoColumns(18, 8)},
+        {"63 x 63 with a corner cut", 63, 63, false, [](int x, int y) { return x + y > 5; }},
+    };
+    for (const auto& shape : shapes) {
+        const Footprint f = footprintOfShape(shape.W, shape.H, shape.inside);
+        for (int layer = 0; layer < (shape.isometric ? 3 : 2); ++layer)
+            EXPECT_EQ(generatedMask({.style = MaskStyle::straight, .roughness = 1000}, layer, f, shape.isometric),
+                      starterMask(layer, f, shape.isometric))
+                << shape.name << " layer " << layer;
+    }
 }
 
 // The border crosses each mixed edge where `crossing` says. Tiles 8 to 11 are masks 1 and 2 with
@@ -119,7 +272,8 @@ TEST(GeneratedMasks, TheBytesAreFixed)
 
 // Digests of hard masks of odd, long and coprime sizes of both shapes, every style, three
 // crossings: fixed bytes, whichever way a row is worked out (tables, or per pixel where a
-// diamond's table would be longer than its pixels).
+// diamond's table would be longer than its pixels). The 18 x 8 diamond's sides step unevenly:
+// its straight borders are set beside them where its tiles meet.
 TEST(GeneratedMasks, TheBytesAreFixedForEveryShape)
 {
     const struct {
@@ -135,7 +289,7 @@ TEST(GeneratedMasks, TheBytesAreFixedForEveryShape)
         {20, 12, false, DiamondRows::whole, 11906173046459496084ull},
         {16, 8, true, DiamondRows::whole, 15938131233095425241ull},
         {16, 8, true, DiamondRows::lastEmpty, 16919373586824094322ull},
-        {18, 8, true, DiamondRows::whole, 2222362684596108749ull},
+        {18, 8, true, DiamondRows::whole, 1956613857916638321ull},
         {17, 8, true, DiamondRows::lastEmpty, 6716737401759452249ull},
         {30, 16, true, DiamondRows::lastEmpty, 18043026282524146247ull},
         {64, 32, true, DiamondRows::whole, 15569728171274390378ull},
@@ -150,6 +304,31 @@ TEST(GeneratedMasks, TheBytesAreFixedForEveryShape)
                                                            shape.W, shape.H, shape.isometric, shape.rows))
                         digest = (digest ^ static_cast<std::uint64_t>(p)) * 1099511628211ull;
         EXPECT_EQ(digest, shape.digest) << shape.W << " x " << shape.H << (shape.isometric ? " isometric" : " square");
+    }
+}
+
+// Diamonds of a footprint of their own, on a column, both ways up: the same bytes everywhere, hard
+// and soft, the crossing at the middle (where the borders are set beside the sides) and off it.
+TEST(GeneratedMasks, TheBytesAreFixedForAnyDiamond)
+{
+    const struct {
+        Inside inside;
+        std::uint64_t digest;
+    } shapes[] = {
+        {onAColumn(96, 48), 13016507775870749495ull},
+        {[](int x, int y) { return onAColumn(96, 48)(x, 47 - y); }, 4222081460214858419ull},
+    };
+    for (const auto& shape : shapes) {
+        const Footprint f = footprintOfShape(96, 48, shape.inside);
+        std::uint64_t digest = 14695981039346656037ull;
+        for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+            for (const int crossing : {400, 500})
+                for (const int soft : {0, 5})
+                    for (int layer = 0; layer < 3; ++layer)
+                        for (const Colour c : generatedMaskColours({.style = style, .seed = 77, .roughness = 800, .crossing = crossing, .soft = soft},
+                                                                   layer, f, true))
+                            digest = (digest ^ c) * 1099511628211ull;
+        EXPECT_EQ(digest, shape.digest);
     }
 }
 
