@@ -234,7 +234,11 @@ std::string madeBy(const JobSpec& job, int cell, Edge edge)
         const CellQuarters& p = kCellQuarters[one];
         tile = cornerOf(p, edge, !firstIsB) == 'B' ? one : other;
     }
-    return "mask " + std::to_string(tileMaskLayer(job, tile));
+    // A TOML job names its masks by their keys, a classic one by their places in the job.
+    static constexpr const char* kKeys[] = {"masks.west", "masks.south_west", "masks.north_west"};
+    const int layer = tileMaskLayer(job, tile);
+    if (!job.imageOrigins[0].at.empty()) return kKeys[layer];
+    return "mask " + std::to_string(layer);
 }
 
 std::string describe(const Reading& r, const std::string& what)

@@ -72,7 +72,7 @@ std::vector<std::string> imageWarnings(const JobSpec& job, const std::vector<std
             warnings.push_back(namedImage(job, k) + " is " + sizeText(image.width, image.height) + ", smaller than tile A's " + sizeText(W, H));
         if (k < 2 && facts[k].halfTransparent > 0)
             warnings.push_back(namedImage(job, k) + " has " + counted(facts[k].halfTransparent, "half-transparent pixel") +
-                               (facts[k].halfTransparent == 1 ? "; it is kept as it is" : "; they are kept as they are"));
+                               ": from alpha 128 up a pixel is taken whole, below it as nothing");
         if (k >= 2 && between[k] > 0)
             warnings.push_back(namedImage(job, k) + " has " + counted(between[k], "pixel") +
                                " between red and green, where the tiles stay empty: set blend = true to mix them");

@@ -35,8 +35,8 @@ struct Sources {
     // job's by its line and key). An image smaller than tile A is taken as it is, nothing there
     // outside it (a TOML job allows that only for masks): "mask 1 'mask-southwest.png' is 30 x
     // 30, smaller than tile A's 64 x 64". A tile with pixels of alpha from 1 to 254, which are
-    // read as `thereA` says: "tile A 'grass.png' has 37 half-transparent pixels; they are kept
-    // as they are". A TOML job's drawn mask, without blend, with pixels between red and green
+    // read as `thereA` says: "tile A 'grass.png' has 37 half-transparent pixels: from
+    // alpha 128 up a pixel is taken whole, below it as nothing". A TOML job's drawn mask, without blend, with pixels between red and green
     // (isBetweenRedAndGreen), which stay empty: "... has 12 pixels between red and green, where
     // the tiles stay empty: set blend = true to mix them".
     std::vector<std::string> warnings;

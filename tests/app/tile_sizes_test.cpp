@@ -140,12 +140,12 @@ TEST(TileSizes, HalfTransparentPixelsOfATileAreNamedAndReadAsBefore)
     } cases[] = {
         {"three terrains", "shape = \"square\"\noutput = \"out\"\n[[terrain]]\ntile = \"a.png\"\n[[terrain]]\ntile = \"b.png\"\n"
                            "masks = { generate = \"straight\" }\n[[terrain]]\ntile = \"c.png\"\n",
-         {"job.quilt.toml:4: terrain 1 tile: 'a.png' has 32 half-transparent pixels; they are kept as they are",
-          "job.quilt.toml:6: terrain 2 tile: 'b.png' has 1 half-transparent pixel; it is kept as it is",
-          "job.quilt.toml:9: terrain 3 tile: 'c.png' has 3 half-transparent pixels; they are kept as they are"}},
+         {"job.quilt.toml:4: terrain 1 tile: 'a.png' has 32 half-transparent pixels: from alpha 128 up a pixel is taken whole, below it as nothing",
+          "job.quilt.toml:6: terrain 2 tile: 'b.png' has 1 half-transparent pixel: from alpha 128 up a pixel is taken whole, below it as nothing",
+          "job.quilt.toml:9: terrain 3 tile: 'c.png' has 3 half-transparent pixels: from alpha 128 up a pixel is taken whole, below it as nothing"}},
         {"a classic job", "_33vt+\n\n\n\na.png\n\n\nb.png\n\n\nw.bmp\n\n\nsw.bmp\n\n\nnone.bmp\n\n\nout\n\n\n0\n\n\n0\n",
-         {"tile A 'a.png' has 32 half-transparent pixels; they are kept as they are",
-          "tile B 'b.png' has 1 half-transparent pixel; it is kept as it is"}},
+         {"tile A 'a.png' has 32 half-transparent pixels: from alpha 128 up a pixel is taken whole, below it as nothing",
+          "tile B 'b.png' has 1 half-transparent pixel: from alpha 128 up a pixel is taken whole, below it as nothing"}},
     };
     for (const auto& c : cases) {
         fixtures::TempDir dir;

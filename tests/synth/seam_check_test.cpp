@@ -109,14 +109,14 @@ TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
         {"isometric-png-grass-sand.quilt.toml", "as bundled", [](Sources&) {}, ""},
         {"square-grass-sand.quilt.toml", "mask 0 moved 4 pixels east at the south edge",
          [](Sources& s) { paint(s, 0, greenKey, [&](int x, int y) { return y >= s.H - 3 && x < s.W / 2 + 4; }); },
-         "tiles do not join: mask 0 meets the south edge 4 pixels east of where mask 0 does (tiles 00 and 00)"},
+         "tiles do not join: masks.west meets the south edge 4 pixels east of where masks.west does (tiles 00 and 00)"},
         {"square-grass-sand.quilt.toml", "mask 1 crossing the west edge 3 pixels high",
          [](Sources& s) { paint(s, 1, greenKey, [&](int x, int y) { return x < s.W / 2 && y >= s.H / 2 - 3; }); },
          // Tile 08 is mask 1 with the tiles exchanged: its crossing moves the other way.
-         "tiles do not join: mask 1 meets the east edge 6 pixels south of where mask 1 does (tiles 05 and 08)"},
+         "tiles do not join: masks.south_west meets the east edge 6 pixels south of where masks.south_west does (tiles 05 and 08)"},
         {"isometric-grass-sand.quilt.toml", "mask 1 saved as mask 0",
          [](Sources& s) { s.maskStack.layers[0] = s.maskStack.layers[1]; },
-         "tiles do not join: mask 0 is tile B, then tile A, along the south edge where mask 0 is tile A, then tile B, along it "
+         "tiles do not join: masks.west is tile B, then tile A, along the south edge where masks.west is tile A, then tile B, along it "
          "(tiles 02 and 01)"},
         // Diamonds of the whole height: the middle pixel of each side is the one no masks can
         // make agree; a border moved further is a seam.
@@ -126,9 +126,9 @@ TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
              wholeHeight(s);
              paint(s, 0, greenKey, [&](int x, int y) { return y >= s.H / 2 + 4 && x < s.W / 2 - 4; });
          },
-         "tiles do not join: mask 0 meets the south edge 12 pixels east of where mask 0 does (tiles 00 and 00)"},
+         "tiles do not join: masks.west meets the south edge 12 pixels east of where masks.west does (tiles 00 and 00)"},
         {"isometric-grass-sand.quilt.toml", "mask 2 without the top point",
-         [](Sources& s) { paint(s, 2, redKey, [](int, int) { return true; }); }, "tiles do not join: mask 2 is tile A all along the east edge where mask 2 is tile B all along it (tiles 07 and 10)"},
+         [](Sources& s) { paint(s, 2, redKey, [](int, int) { return true; }); }, "tiles do not join: masks.north_west is tile A all along the east edge where masks.north_west is tile B all along it (tiles 07 and 10)"},
     };
     for (const auto& c : cases) {
         const std::string shown = std::string(c.job) + ", " + c.fault;
