@@ -2,6 +2,7 @@
 // on the scripted backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #ifndef _WIN32
@@ -17,6 +18,7 @@
 #include "export/output_folder.h"
 #include "export/tiled_files.h"
 #include "image/sprites.h"
+#include "platform/folders.h"
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/transition_set.h"
@@ -917,7 +919,12 @@ TEST(Batch, PrintedFoldersHaveNoDotSteps)
         {"a\\..\\b", "a\\..\\b"},  // a backslash is part of a name
 #endif
     };
-    for (const auto& [path, normal] : paths) EXPECT_EQ(lexicallyNormalPath(path), normal) << path;
+    // Written with "/", shown with the platform's separator.
+    for (const auto& [path, normal] : paths) {
+        std::string shown = normal;
+        std::replace(shown.begin(), shown.end(), '/', kPathSeparator);
+        EXPECT_EQ(lexicallyNormalPath(path), shown) << path;
+    }
 
     fixtures::TempDir dir;
     fs::create_directories("jobs");
