@@ -4,17 +4,16 @@
 #include <array>
 #include <optional>
 
+#include "synth/seam_check.h"
+
 namespace {
 
 // The diamond's points, in the order its sides name their corners.
 enum Point { top, right, bottom, left };
 
-// A diamond's four sides as the seam check reads them: north from the top point to the right
-// one, east from the right point to the bottom one, south from the left point to the bottom
-// one, west from the top point to the left one. A side's pixels are the footprint's pixels
-// beside one it does not cover, across that side, on its half of the footprint as the four
-// points divide it; read a row at a time from the top, along a row toward the side's second
-// point.
+// A diamond's four sides as the seam check reads them (edgePixels): north from the top point to
+// the right one, east from the right point to the bottom one, south from the left point to the
+// bottom one, west from the top point to the left one; each pixel as its index in the tile.
 struct Side {
     Point first, second;
     std::vector<std::uint32_t> pixels;
@@ -23,34 +22,11 @@ struct Side {
 std::array<Side, 4> sidesOf(const Footprint& f)
 {
     std::array<Side, 4> sides{{{top, right, {}}, {right, bottom, {}}, {left, bottom, {}}, {top, left, {}}}};
-    const std::size_t W = static_cast<std::size_t>(f.W);
-    for (int y = 0; y < f.H; ++y) {
-        const int first = f.first[static_cast<std::size_t>(y)], last = f.last[static_cast<std::size_t>(y)];
-        if (first > last) continue;
-        const auto runEdge = [&](int row, bool start) {
-            if (row < 0 || row >= f.H) return start ? f.W : -1;
-            return start ? f.first[static_cast<std::size_t>(row)] : f.last[static_cast<std::size_t>(row)];
-        };
-        // Only pixels beside an uncovered one lie on a side: the run's two ends, and those beyond
-        // the run of the row above or below.
-        const int leftEnd = std::min(last, std::max({first, runEdge(y - 1, true) - 1, runEdge(y + 1, true) - 1}));
-        const int rightStart = std::max(leftEnd + 1, std::min(std::min(runEdge(y - 1, false), runEdge(y + 1, false)) + 1, last));
-        std::array<std::vector<std::uint32_t>, 4> row;
-        const auto take = [&](int x) {
-            const bool up = !f.covers(x, y - 1), down = !f.covers(x, y + 1), toLeft = !f.covers(x - 1, y), toRight = !f.covers(x + 1, y);
-            const std::uint32_t at = static_cast<std::uint32_t>(static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x));
-            if (2 * x >= f.topPoint.x2 && 2 * y <= f.rightPoint.y2 && (toRight || up)) row[0].push_back(at);
-            if (2 * x >= f.bottomPoint.x2 && 2 * y >= f.rightPoint.y2 && (toRight || down)) row[1].push_back(at);
-            if (2 * x <= f.bottomPoint.x2 && 2 * y >= f.leftPoint.y2 && (toLeft || down)) row[2].push_back(at);
-            if (2 * x <= f.topPoint.x2 && 2 * y <= f.leftPoint.y2 && (toLeft || up)) row[3].push_back(at);
-        };
-        for (int x = first; x <= leftEnd; ++x) take(x);
-        for (int x = rightStart; x <= last; ++x) take(x);
-        // East and west run toward the left along a row.
-        std::reverse(row[1].begin(), row[1].end());
-        std::reverse(row[3].begin(), row[3].end());
-        for (std::size_t s = 0; s < 4; ++s) sides[s].pixels.insert(sides[s].pixels.end(), row[s].begin(), row[s].end());
-    }
+    const std::array<std::vector<EdgePoint>, 4> edges = edgePixels(f, true);
+    for (std::size_t s = 0; s < 4; ++s)
+        for (const EdgePoint p : edges[s])
+            sides[s].pixels.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(p.y) * static_cast<std::size_t>(f.W) +
+                                                                 static_cast<std::size_t>(p.x)));
     return sides;
 }
 
