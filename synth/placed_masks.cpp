@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "platform/work_threads.h"
 #include "synth/sources.h"
