@@ -44,20 +44,24 @@ void baseTileRows(const ColourGrid& grid, const ThereMap& there, bool withAlpha,
         to[i] = pixelFromColour(grid.cells[from + i]) | (alpha && there[from + i] ? 0xFF000000u : 0u);
 }
 
-// Rows of a diagonal cell: its two tiles' rows chosen between by their origins.
+// Rows of a diagonal cell: its two tiles' rows chosen between by their origins. With blend, where
+// both tiles come from the same side, the pixel of the larger share of tile B: a soft border of
+// one tile reaching into the other's corner of pure tile B would leave its mix there as specks.
 void diagonalRows(const TileBands& bands, int diagonal, int first, int count, std::uint32_t* to, std::uint32_t* origins)
 {
     const std::size_t n = static_cast<std::size_t>(count) * static_cast<std::size_t>(bands.sources->W);
     const auto [firstTile, secondTile] = kDiagonalParts[diagonal];
-    std::vector<std::uint32_t> second(n), firstOrigin(n), secondOrigin(n);
+    const bool blend = bands.job.blend;
+    std::vector<std::uint32_t> second(n), firstOrigin(n), secondOrigin(n), firstShare(blend ? n : 0), secondShare(blend ? n : 0);
     tileBandRows(bands, firstTile, first, count, to);
     tileBandRows(bands, secondTile, first, count, second.data());
-    tileOriginRows(bands, firstTile, first, count, firstOrigin.data());
-    tileOriginRows(bands, secondTile, first, count, secondOrigin.data());
+    tileOriginRows(bands, firstTile, first, count, firstOrigin.data(), blend ? firstShare.data() : nullptr);
+    tileOriginRows(bands, secondTile, first, count, secondOrigin.data(), blend ? secondShare.data() : nullptr);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t o1 = firstOrigin[i], o2 = secondOrigin[i];
         const bool fromB = o1 == kPixelFromB || o2 == kPixelFromB, fromA = o1 == kPixelFromA && o2 == kPixelFromA;
-        to[i] = o1 == kPixelFromB ? to[i] : o2 == kPixelFromB ? second[i] : fromA ? to[i] : 0;
+        const bool secondMore = blend && o1 == o2 && secondShare[i] > firstShare[i];
+        to[i] = secondMore ? second[i] : o1 == kPixelFromB ? to[i] : o2 == kPixelFromB ? second[i] : fromA ? to[i] : 0;
         if (origins) origins[i] = fromB ? kPixelFromB : fromA ? kPixelFromA : 0;
     }
 }

@@ -281,7 +281,8 @@ void tileBandRows(const TileBands& bands, std::size_t index, int first, int coun
     bandRows(bands.job, tileInputs(bands.job, s), index, first, count, to, bands.withAlpha ? &coverage : nullptr);
 }
 
-void tileOriginRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to)
+void tileOriginRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to,
+                    std::uint32_t* sharesOfB)
 {
     // The tile's mask layer composed with itself as both tiles: each pixel is the key that chose
     // it, which says the tile it came from, without grids of their own for the two origins. With
@@ -304,6 +305,7 @@ void tileOriginRows(const TileBands& bands, std::size_t index, int first, int co
     for (std::size_t i = 0; i < pixels; ++i) {
         const Colour m = colourFromPixel(to[i]);
         const std::uint32_t shareA = redTakesA ? (m & 0xFF) : (m >> 8 & 0xFF);
+        if (sharesOfB) sharesOfB[i] = isBlendColour(m) ? 255 - shareA : 0;
         to[i] = !isBlendColour(m) ? 0 : shareA >= 128 ? fromA : fromB;
     }
 }

@@ -75,5 +75,7 @@ void composeSquareOnce(TileBands& bands, int threads);
 void tileBandRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to);
 
 // The same rows of transitionOrigins' tile `index` (kFromTileA, kFromTileB or black, as 0x00RRGGBB
-// pixels, no alpha), made from the masks alone.
-void tileOriginRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to);
+// pixels, no alpha), made from the masks alone. With blend and `sharesOfB`, also each pixel's
+// share of tile B there (0 to 255; 0 from neither tile).
+void tileOriginRows(const TileBands& bands, std::size_t index, int first, int count, std::uint32_t* to,
+                    std::uint32_t* sharesOfB = nullptr);

@@ -49,12 +49,15 @@ fixtures::TileJob holedJob(int W, int H, bool isometric, std::int32_t rowShift, 
 // alpha (0xFF where a base tile with something there gave it; with blend, the mixed alpha), and
 // the base tiles' 0xFF where something is there; each diagonal pixel taken by the
 // origins from the first single-corner tile where it took tile B, else from the second where it
-// took tile B, else from the first where both took tile A, else black.
+// took tile B, else from the first where both took tile A, else black. With blend, where both
+// took the same tile, from the one with the larger share of tile B.
 Picture plainAtlas(const LoadedJob& loaded, bool withAlpha)
 {
     const Sources& s = loaded.sources;
     const TransitionSet coverage = *transitionCoverage(loaded.job, s);
     const TransitionSet origins = *transitionOrigins(loaded.job, s);
+    const TransitionSet sharesOfB = synth_pictures::sharesOfTileB(loaded.job, s);
+    const auto shareOfB = [&](std::size_t tile, std::size_t i) { return sharesOfB[tile].pixels[i] >> 16 & 0xFF; };
     constexpr std::uint32_t fromA = pixelFromColour(kFromTileA), fromB = pixelFromColour(kFromTileB);
     return makePicture(4 * s.W, 4 * s.H, [&](int X, int Y) -> std::uint32_t {
         const int cell = Y / s.H * 4 + X / s.W, x = X % s.W, y = Y % s.H;
@@ -69,7 +72,8 @@ Picture plainAtlas(const LoadedJob& loaded, bool withAlpha)
         } else {
             const std::size_t first = cell == 14 ? 4 : 6, second = first + 1;
             const std::uint32_t o1 = origins[first].pixels[i], o2 = origins[second].pixels[i];
-            const std::size_t from = o1 == fromB ? first : o2 == fromB ? second : o1 == fromA && o2 == fromA ? first : 12;
+            std::size_t from = o1 == fromB ? first : o2 == fromB ? second : o1 == fromA && o2 == fromA ? first : 12;
+            if (loaded.job.blend && o1 == o2 && from != 12 && shareOfB(second, i) > shareOfB(first, i)) from = second;
             if (from != 12) {
                 colour = loaded.tiles[from].pixels[i];
                 alpha = coverage[from].pixels[i] & 0xFF;

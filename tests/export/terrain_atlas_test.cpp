@@ -77,14 +77,15 @@ ThreeTerrains threeTerrains(const Mode& m)
 // One level's whole tiles, coverage and origins.
 struct LevelPicture {
     LoadedJob loaded;
-    TransitionSet coverage, origins;
+    TransitionSet coverage, origins, sharesOfB;
 };
 
 LevelPicture levelPicture(const JobSpec& level)
 {
     LoadedJob loaded = *loadJob(level);
     TransitionSet coverage = *transitionCoverage(level, loaded.sources), origins = *transitionOrigins(level, loaded.sources);
-    return {std::move(loaded), std::move(coverage), std::move(origins)};
+    TransitionSet sharesOfB = synth_pictures::sharesOfTileB(level, loaded.sources);
+    return {std::move(loaded), std::move(coverage), std::move(origins), std::move(sharesOfB)};
 }
 
 // Pixel i of two-terrain cell `cell` of the level (its colour with the coverage's alpha) and
@@ -104,6 +105,9 @@ std::pair<std::uint32_t, std::uint32_t> twoTerrainPixel(const LevelPicture& l, i
     }
     const std::size_t first = cell == 14 ? 4 : 6, second = first + 1;
     const std::uint32_t o1 = l.origins[first].pixels[i], o2 = l.origins[second].pixels[i];
+    // With blend, where both took the same tile, the one with the larger share of tile B.
+    const auto shareOfB = [&](std::size_t n) { return l.sharesOfB[n].pixels[i] >> 16 & 0xFF; };
+    if (l.loaded.job.blend && o1 == o2 && o1 != 0 && shareOfB(second) > shareOfB(first)) return {tile(second), o1};
     if (o1 == kFromB) return {tile(first), kFromB};
     if (o2 == kFromB) return {tile(second), kFromB};
     if (o1 == kFromA && o2 == kFromA) return {tile(first), kFromA};

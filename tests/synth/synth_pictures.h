@@ -1,10 +1,12 @@
 #pragma once
 // Pictures for the synthesis tests: textured base tiles whose pixels tell where they came from,
 // tiles with holes, and plain per-pixel references of the mirror, wrap and turn.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "synth/colour_keys.h"
+#include "synth/transition_set.h"
 #include "tests/support/fixtures.h"
 
 namespace synth_pictures {
@@ -62,6 +64,16 @@ inline Picture turned(const Picture& p, int quarterTurns = 1)
                                        [&](int x, int y) { return source.at(y, source.height - 1 - x); });
     }
     return result;
+}
+
+// Each tile pixel's share of tile B (0 to 255) as its red: the twelve tiles made again from black
+// for tile A and white for tile B.
+inline TransitionSet sharesOfTileB(const JobSpec& job, const Sources& sources)
+{
+    Sources blackAndWhite = sources;
+    std::fill(blackAndWhite.gridA.cells.begin(), blackAndWhite.gridA.cells.end(), Colour{0});
+    std::fill(blackAndWhite.gridB.cells.begin(), blackAndWhite.gridB.cells.end(), rgb(255, 255, 255));
+    return *buildTransitionSet(job, blackAndWhite);
 }
 
 }  // namespace synth_pictures
