@@ -24,11 +24,11 @@ tile = "../examples/isometric/sand.bmp"
 masks = { west = "../examples/isometric/mask-west.bmp", south_west = "../examples/isometric/mask-southwest.bmp", north_west = "../examples/isometric/mask-northwest.bmp" }
 TOML
 
-# same_picture WHEN: the window shows what render_frame draws for the classic job's files as
-# they are.
+# same_picture WHEN [JOB]: the window shows what render_frame draws for the classic job's files as
+# they are, or for JOB's (with a warning, whose strip names the masks as the job does).
 same_picture() {
-  (cd "$examples" && "$QF_TOOLS/render_frame" "$classic" "$WORK/expected.bmp")
-  expect_picture 5 "$window" "$WORK/expected.bmp" "$1: the classic job's frame"
+  (cd "$examples" && "$QF_TOOLS/render_frame" "${2:-$classic}" "$WORK/expected.bmp")
+  expect_picture 5 "$window" "$WORK/expected.bmp" "$1: the frame of ${2:-the classic job}"
 }
 
 start_program "$WORK" jobs/grass.quilt.toml
@@ -37,7 +37,7 @@ same_picture "at start"
 
 cp "$examples/isometric/mask-southwest.bmp" "$examples/$mask.new"
 mv "$examples/$mask.new" "$examples/$mask"
-same_picture "after a mask was saved"
+same_picture "after a mask was saved" "$WORK/jobs/grass.quilt.toml"
 # The south-west mask in the west mask's place: the tiles no longer join, and the title says so.
 seams=$("$BATCH" --check "$WORK/jobs/grass.quilt.toml") && fail "the tiles still join: $seams"
 window_id "$PREVIEW_TITLE  warning: $seams" 5 >/dev/null
@@ -49,7 +49,7 @@ kill -0 "$QF_PID" 2>/dev/null || fail "the program ended on a cut-short mask"
 
 cp "$WORK/whole.bmp" "$examples/$mask"
 window=$(window_id "$PREVIEW_TITLE  warning: $seams" 5)
-same_picture "after the mask was written back"
+same_picture "after the mask was written back" "$WORK/jobs/grass.quilt.toml"
 
 focus "$window"
 tap Escape
