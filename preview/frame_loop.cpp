@@ -1,6 +1,7 @@
 #include "preview/frame_loop.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "desktop/desktop.h"
 #include "preview/canvas.h"
@@ -142,6 +143,9 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
                               .shift = KeyIsDown(kScanLeftShift) || KeyIsDown(kScanRightShift),
                               .ctrl = KeyIsDown(kScanLeftCtrl) || KeyIsDown(kScanRightCtrl)};
             input.mouse.wheelX = input.mouse.wheelY = 0;
+            // A press on the message strip starts no stroke: the map lies hidden under it there.
+            if (mouse.y < messageStripHeight(messages, area.backBuffer.width))
+                std::fill(std::begin(input.mouse.pressed), std::end(input.mouse.pressed), false);
             const Point p = canvasPoint(controls.view, extent, mouse.x, mouse.y);
             input.x = p.x;
             input.y = p.y;

@@ -150,3 +150,34 @@ TEST(PaintLoop, AReloadKeepsThePaintedMapAndCtrlSSavesIt)
         EXPECT_EQ(saved[0].corners, (sameSize ? painted : sampleCornerMap(2)).corners);
     }
 }
+
+// A press on the message strip paints nothing: the map lies hidden under it there. Zoomed to 8:1
+// about the window's middle, window row 5 (on the strip) and the row just below the strip show
+// nearly the same row of the map, and a press on the latter paints its corner: left and right
+// give two maps.
+TEST(PaintLoop, APressOnTheMessageStripPaintsNothing)
+{
+    fixtures::TempDir dir;
+    const LoadedJob shown = fixtures::loadTileJob(frame_reference::squareJob(32));  // tile B's holes: a warning
+    const int below = frame_reference::warningStripHeight(shown) + 1;
+    ASSERT_GT(below, 6);
+    ASSERT_LT(below, 40);
+    const auto paintedBy = [&](int y, int button) {
+        std::vector<FrameInput> frames = {{}, {}};
+        for (int n = 0; n < 5; ++n) frames.insert(frames.end(), {{{kScanEquals}}, {}});
+        const FrameInput press = click({500, y}, button);
+        frames.insert(frames.end(), {press, releaseOf(press, button), {{kScanS, kScanLeftCtrl}}, {{kScanLeftCtrl}}, {}});
+        std::vector<CornerMap> saved;
+        const FrameLoopHooks hooks{.saveMap = [&](const LoadedJob&, const CornerMap& map) {
+            saved.push_back(map);
+            return std::string{};
+        }};
+        runFrames(shown, frames, hooks);
+        EXPECT_EQ(saved.size(), 1u);
+        return saved.empty() ? CornerMap{} : saved[0];
+    };
+    const CornerMap fixed = sampleCornerMap(2);
+    EXPECT_EQ(paintedBy(5, kMouseLeft).corners, fixed.corners);
+    EXPECT_EQ(paintedBy(5, kMouseRight).corners, fixed.corners);
+    EXPECT_NE(paintedBy(below, kMouseLeft).corners, paintedBy(below, kMouseRight).corners);
+}
