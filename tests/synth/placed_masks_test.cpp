@@ -12,6 +12,7 @@
 #include "synth/transition_set.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/png_builder.h"
+#include "tests/synth/drawn_shapes.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ using fixtures::TempDir;
 // from the top (one pixel at x = 8), 3, 7, 11, 15 from the bottom, columns 1 to 15 of 16.
 bool inOddDiamond(int x, int y)
 {
-    const int half = y < 4 ? 2 * y : 2 * (7 - y) + 1;
-    return std::abs(x - 8) <= half;
+    static const drawn_shapes::Shape kDiamond = drawn_shapes::gameDiamond(16, 8);
+    return kDiamond.covers(x, y);
 }
 
 // Colours that differ at every pixel, different for the two tiles, so that a pixel moved to
@@ -157,10 +158,7 @@ TEST(PlacedMasks, TheClassicMirrorMissesADiamondCentredOnAColumn)
 // The footprint of a diamond centred on a column: its runs, box and four points.
 TEST(PlacedMasks, FootprintOfADiamondCentredOnAColumn)
 {
-    ThereMap there(16 * 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x) there[static_cast<std::size_t>(y) * 16 + x] = inOddDiamond(x, y);
-    const Footprint f = footprintOf(there, 16, 8);
+    const Footprint f = footprintOf(drawn_shapes::gameDiamond(16, 8).there(), 16, 8);
     EXPECT_EQ(f.left, 1);
     EXPECT_EQ(f.right, 15);
     EXPECT_EQ(f.top, 0);
