@@ -144,7 +144,8 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
                               .ctrl = KeyIsDown(kScanLeftCtrl) || KeyIsDown(kScanRightCtrl)};
             input.mouse.wheelX = input.mouse.wheelY = 0;
             // A press on the message strip starts no stroke: the map lies hidden under it there.
-            if (mouse.y < messageStripHeight(messages, area.backBuffer.width))
+            const bool pressed = std::any_of(std::begin(mouse.pressed), std::end(mouse.pressed), [](bool b) { return b; });
+            if (pressed && mouse.y < messageStripHeight(messages, area.backBuffer.width))
                 std::fill(std::begin(input.mouse.pressed), std::end(input.mouse.pressed), false);
             const Point p = canvasPoint(controls.view, extent, mouse.x, mouse.y);
             input.x = p.x;

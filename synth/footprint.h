@@ -29,9 +29,6 @@ struct Footprint {
     {
         return y >= 0 && y < H && x >= first[static_cast<std::size_t>(y)] && x <= last[static_cast<std::size_t>(y)];
     }
-    // The mirrors about the middle of the bounding box: left-right and top-bottom.
-    int mirroredX(int x) const { return left + right - x; }
-    int mirroredY(int y) const { return top + bottom - y; }
 };
 
 // The footprint of a W x H tile whose covered pixels `there` marks (Sources::thereA). A tile

@@ -67,6 +67,13 @@ struct JobSpec {
     std::vector<UpperTerrain> upperTerrains{};
 };
 
+// A TOML job says where it named each image (its own tile A even in a level above the first);
+// a classic job's origins are empty.
+inline bool isTomlJob(const JobSpec& job)
+{
+    return !(job.bottomTileOrigin ? *job.bottomTileOrigin : job.imageOrigins[0]).at.empty();
+}
+
 // How many terrains the job has: 2 and up.
 inline int terrainCount(const JobSpec& job)
 {

@@ -6,29 +6,26 @@
 #include <utility>
 
 #include "platform/work_threads.h"
+#include "synth/starter_masks.h"
 #include "synth/sources.h"
 #include "synth/transition_set.h"
 
 namespace {
 
-// The mirrors about the middle of the shape: x to mirror.x - x, y to mirror.y - y.
-struct MirrorSums {
-    int x, y;
-};
-
 // The point of the mask layer that pixel (x, y) of a tile placed as `place` shows: the mirror
-// undone, or the turn (one quarter clockwise takes (x, y) to (S - 1 - y, x)) undone.
-void sourcePoint(const TilePlacement& place, const Footprint& f, MirrorSums mirror, int& x, int& y)
+// about the shape's middle undone (x to cx2 - x), or the turn about the tile's centre (one
+// quarter clockwise takes (x, y) to (S - 1 - y, x)) undone; the middles the masks are made about.
+void sourcePoint(const TilePlacement& place, const MaskFrame& frame, int& x, int& y)
 {
-    const int S = f.W;
+    const int S = static_cast<int>(frame.w);
     switch (place.quarterTurns) {
     case 1: std::tie(x, y) = std::pair{y, S - 1 - x}; return;
     case 2: std::tie(x, y) = std::pair{S - 1 - x, S - 1 - y}; return;
     case 3: std::tie(x, y) = std::pair{S - 1 - y, x}; return;
     default: break;
     }
-    if (place.mirrorX) x = mirror.x - x;
-    if (place.mirrorY) y = mirror.y - y;
+    if (place.mirrorX) x = static_cast<int>(frame.cx2) - x;
+    if (place.mirrorY) y = static_cast<int>(frame.cy2) - y;
 }
 
 bool samePlace(const TilePlacement& a, const TilePlacement& b)
@@ -71,7 +68,7 @@ Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack&
     } catch (const std::bad_alloc&) {
         return Failure{kMaskMemoryMessage};
     }
-    const MirrorSums mirror{f.left + f.right, f.top + f.bottom};
+    const MaskFrame frame = maskFrame(f, job.isometric != 0);
     // Bands of rows of the twelve masks side by side.
     const int bands = std::max(1, std::min(H, 4 * std::max(threads, 1)));
     runInParallel(placed.size() * static_cast<std::size_t>(bands), threads, [&](std::size_t task) {
@@ -87,7 +84,7 @@ Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack&
             std::fill(row, row + W, Colour{0});
             for (int x = first; x <= last; ++x) {
                 int sx = x, sy = y;
-                sourcePoint(place, f, mirror, sx, sy);
+                sourcePoint(place, frame, sx, sy);
                 if (!f.covers(sx, sy)) {
                     const std::size_t at = nearest[static_cast<std::size_t>(std::clamp(sy, 0, H - 1)) * W +
                                                    static_cast<std::size_t>(std::clamp(sx, 0, W - 1))];

@@ -237,7 +237,7 @@ std::string madeBy(const JobSpec& job, int cell, Edge edge)
     // A TOML job names its masks by their keys, a classic one by their places in the job.
     static constexpr const char* kKeys[] = {"masks.west", "masks.south_west", "masks.north_west"};
     const int layer = tileMaskLayer(job, tile);
-    if (!job.imageOrigins[0].at.empty()) return kKeys[layer];
+    if (isTomlJob(job)) return kKeys[layer];
     return "mask " + std::to_string(layer);
 }
 

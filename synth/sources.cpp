@@ -33,12 +33,6 @@ const ImageOrigin& bottomTileOrigin(const JobSpec& job)
     return job.bottomTileOrigin ? *job.bottomTileOrigin : job.imageOrigins[0];
 }
 
-// A TOML job says where it named each image; a classic job's origins are empty.
-bool isTomlJob(const JobSpec& job)
-{
-    return !bottomTileOrigin(job).at.empty();
-}
-
 // Image k of the job as a warning names it: a classic job by its place in the job, a TOML job
 // by its line and key.
 std::string namedImage(const JobSpec& job, std::size_t k)
@@ -144,21 +138,24 @@ constexpr std::size_t kPlanes = 2 + MaskStack::kLayers;
 // fill on a virtual machine, and the step waits for the last one back.
 constexpr std::int64_t kFillPixelsPerThread = std::int64_t{1} << 20;
 
-// The job's generated mask `layer` as a picture of red, green, their mixes and black, as if
-// drawn, filling tile A's shape: its footprint (where it has something, as rowThere reads it),
-// or for a diamond tile A that covers its whole rectangle the diamond the row shift says;
-// nothing without memory for it.
-std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, const Sprite& tileA, const ImageFileFacts& facts)
+// Tile A's shape (tileShape), from where it has something as rowThere reads it: what generated
+// masks fill and placed masks are placed in.
+Footprint shapeOfTileA(const JobSpec& job, const Sprite& tileA, const ImageFileFacts& facts)
 {
     const int W = tileA.width, H = tileA.height;
-    std::optional<Sprite> sprite = CreateSprite(W, H);
+    ThereMap there(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
+    for (int y = 0; y < H; ++y) rowThere(tileA, facts, y, W, there.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W));
+    return tileShape(there, W, H, job.isometric != 0, job.rowShift != 0);
+}
+
+// The job's generated mask `layer` as a picture of red, green, their mixes and black, as if
+// drawn, filling tile A's shape; nothing without memory for it.
+std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, const Footprint& shape)
+{
+    std::optional<Sprite> sprite = CreateSprite(shape.W, shape.H);
     if (!sprite) return std::nullopt;
     try {
-        ThereMap there(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
-        for (int y = 0; y < H; ++y) rowThere(tileA, facts, y, W, there.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W));
-        const bool isometric = job.isometric != 0;
-        const Footprint shape = maskFootprint(footprintOf(there, W, H), isometric, job.rowShift != 0 ? DiamondRows::lastEmpty : DiamondRows::whole);
-        const std::vector<Colour> mask = generatedMaskColours(*job.generatedMasks, layer, shape, isometric);
+        const std::vector<Colour> mask = generatedMaskColours(*job.generatedMasks, layer, shape, job.isometric != 0);
         std::transform(mask.begin(), mask.end(), sprite->pixels.begin(), pixelFromColour);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
@@ -246,8 +243,16 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     if (!took(SourcePart::gridB, [&] { makeGrid(1); })) return noMemoryFor(job, 1);
     if (!took(SourcePart::coverage, makeCoverage)) return Failure{kCoverageMemoryMessage};
     if (!took(SourcePart::masks, makeMasks)) return Failure{kMaskMemoryMessage};
+    std::optional<Footprint> shape;
+    if (job.generatedMasks || job.textures == Textures::inPlace) {
+        try {
+            shape = shapeOfTileA(job, *images[0], facts[0]);
+        } catch (const std::bad_alloc&) {
+            return Failure{kMaskMemoryMessage};
+        }
+    }
     for (std::size_t k = paths.size(); k < files; ++k)
-        if (!(images[k] = generatedSprite(job, static_cast<int>(k) - 2, *images[0], facts[0]))) return Failure{kMaskMemoryMessage};
+        if (!(images[k] = generatedSprite(job, static_cast<int>(k) - 2, *shape))) return Failure{kMaskMemoryMessage};
     for (std::size_t k = 2; k < files; ++k)
         if (!images[k]) return cannotLoad(job, k);
 
@@ -303,7 +308,7 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
         (plane == 0 ? s.tileA : plane == 1 ? s.tileB : s.maskSprite[plane - 2]) = std::move(image);
     }
     if (job.textures == Textures::inPlace) {
-        Result<std::vector<ColourGrid>> placed = placedMasks(job, s.maskStack, tileShape(s.thereA, s.W, s.H, job.isometric != 0, job.rowShift != 0), threads);
+        Result<std::vector<ColourGrid>> placed = placedMasks(job, s.maskStack, *shape, threads);
         if (!placed) return Failure{placed.error};
         s.placedMasks = std::move(*placed);
     }
