@@ -48,6 +48,17 @@ start_xvfb() {
   mkdir -p "$HOME"
 }
 
+# start_window_manager: openbox on the display, returning once it manages windows (until then
+# a request to activate a window is refused); WM_PID is its process.
+start_window_manager() {
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  wait_for 10 "openbox did not start" window_manager_running
+}
+window_manager_running() {
+  [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id"* ]]
+}
+
 # A copy of the examples to run in, so outputs land in the temporary folder.
 copy_examples() {
   cp -r examples "$WORK/examples"

@@ -4,13 +4,8 @@
 # showing more of the canvas at 1:1 (nothing stretched), the window manager's close ending the program with status 0.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
+start_window_manager
 trap 'kill "$WM_PID" 2>/dev/null || true; cleanup' EXIT
-wm_running() {
-  [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id"* ]]
-}
-wait_for 10 "openbox did not start" wm_running
 examples=$(copy_examples)
 
 # frame_extents: "LEFT RIGHT TOP BOTTOM" of the frame the window manager put around the preview.

@@ -13,6 +13,12 @@ ZIP=$4
 WINE_RUN="$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine-run.sh"
 source "$(dirname "$0")/../e2e/lib.sh" "$WIN_PROGRAM" "$LINUX_BUILD/tests"
 
+# activate WINDOW: raised and given the focus by the window manager.
+activate() {
+  xdotool windowactivate --sync "$1" ||
+    fail "the window manager did not activate $1 ($(kill -0 "$WM_PID" 2>/dev/null && echo running || echo gone)): $(cat "$WORK/openbox.log")"
+}
+
 # Under Wine the Unix root is drive Z:.
 windows_path() {
   printf 'Z:%s' "${1//\//\\}"
@@ -71,9 +77,8 @@ status=0
 stop_wine
 
 start_xvfb
-openbox >"$WORK/openbox.log" 2>&1 &
-OPENBOX_PID=$!
-trap 'stop_wine; kill "$OPENBOX_PID" 2>/dev/null || true; cleanup' EXIT
+start_window_manager
+trap 'stop_wine; kill "$WM_PID" 2>/dev/null || true; cleanup' EXIT
 examples=$(copy_examples)
 LINUX_JOBS=$WORK/linux-jobs
 cp -r "$examples" "$LINUX_JOBS"
@@ -86,7 +91,7 @@ start_program "$examples"
 pick_job "$(windows_path "$examples/jobs/square.txt")"
 window=$(window_id "$PREVIEW_TITLE" 30)
 check_window_place "$window" "square job"
-xdotool windowactivate --sync "$window"
+activate "$window"
 sleep 0.8  # keys typed sooner after a focus change are lost (F2 below)
 expect_same_picture square-grass-sand.txt "$window"
 # Resized to twice the size, nothing is stretched: more of the Linux canvas shows at 1:1.
@@ -113,7 +118,7 @@ xdotool windowsize --sync "$window" 1000 700
 expect_picture 10 "$window" "$WORK/expected.bmp" "after the box closed, the Linux preview at 1:1"
 kill -0 "$QF_PID" 2>/dev/null || fail "the Esc that closed the box ended the program"
 [ "$(box_texts | wc -l)" = 1 ] || fail "more boxes than one: $(box_texts)"
-xdotool windowactivate --sync "$window"
+activate "$window"
 sleep 0.8  # keys typed sooner after a focus change are lost
 tap Escape
 expect_exit 15 "Esc"
@@ -128,7 +133,7 @@ expect_same_picture isometric-png-grass-sand.txt "$window"
 # The view, against the Linux canvas (it reaches left of the window): + is 2x about the centre,
 # 0 fits at 1/2, a resize to 1500 x 1050 keeps that scale.
 read -r left top < <(cd "$LINUX_JOBS" && "$QF_TOOLS/render_frame" --canvas isometric-png-grass-sand.txt "$WORK/canvas.bmp" 2>/dev/null)
-xdotool windowactivate --sync "$window"
+activate "$window"
 sleep 0.8  # keys typed sooner after a focus change are lost
 zoom_fit_resize "$window" "$WORK/canvas.bmp" "$left" "$top" 10  # against the Linux canvas
 # Painting at 1/2, against the Linux canvas painted at the same canvas pixels: a left click, a
@@ -169,7 +174,7 @@ expected_text="map saved to|$(windows_path "$examples")\\grass-iso-png\\"
 [ "$(box_texts | tail -n 1)" = "$expected_text" ] || fail "Ctrl+S: the box says '$(box_texts | tail -n 1)', not '$expected_text'"
 [ -s "$examples/grass-iso-png/map.tmx" ] || fail "Ctrl+S wrote no map.tmx"
 dismiss "saved"
-xdotool windowactivate --sync "$window"
+activate "$window"
 sleep 0.8
 tap r
 expect_picture 10 "$window" "$WORK/fit-large.png" "R: the fixed map again at 1/2" "$HALF_LEVEL_FUZZ"
@@ -203,7 +208,7 @@ zipped=$WORK/unzipped/quiltforge
 start_exe "$zipped/quiltforge.exe" "$zipped"
 pick_job "$(windows_path "$zipped/examples/square-grass-sand.txt")"
 window=$(window_id "$PREVIEW_TITLE" 30)
-xdotool windowactivate --sync "$window"
+activate "$window"
 sleep 0.8  # keys typed sooner after a focus change are lost (F2 below)
 expect_same_picture square-grass-sand.txt "$window"
 tap F2
@@ -212,7 +217,7 @@ expected_text="images saved to|$(windows_path "$zipped/examples")\\grass\\"
 [ "$(box_texts | tail -n 1)" = "$expected_text" ] || fail "the zip: the saved box says '$(box_texts)', not '$expected_text'"
 [ "$(ls "$zipped/examples/grass" | wc -l)" = 12 ] || fail "the zip: F2 wrote $(ls "$zipped/examples/grass" | wc -l) files"
 dismiss "saved"
-xdotool windowactivate --sync "$window"
+activate "$window"
 sleep 0.8
 tap Escape
 expect_exit 15 "the zip's program, Esc"
