@@ -36,9 +36,13 @@ Result<std::vector<Sprite>> cornerCellsOf(const LoadedJob& loaded, int threads)
 
 Result<LoadedJob> loadJob(const JobSpec& job, int threads)
 {
+    return loadJob(job, threads, SharedImages{});
+}
+
+Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded)
+{
     const JobSpec bottom = levelJob(job, 1);
     // Each image decoded once, however many levels use it.
-    SharedImages decoded;
     if (terrainCount(job) > 2) decodeSharedImages(sourcePaths(job), decoded, threads);
     Result<Sources> sources = loadSources(bottom, threads, SourceImages::kept, decoded);
     if (!sources) return sources.failure();

@@ -28,5 +28,9 @@ const Sprite* cellSprite(const LoadedJob& loaded, int atlasCell);
 // level.
 Result<LoadedJob> loadJob(const JobSpec& job, int threads = 1);
 
+// loadJob taking each image that `decoded` holds from there instead of its file (tests build
+// their images in memory so).
+Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded);
+
 // The check of the loaded job's set (checkWarning): its seams and the tile's shape.
 std::string loadedSeamWarning(const LoadedJob& loaded, int threads = 1);
