@@ -22,6 +22,7 @@
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/transition_set.h"
+#include "tests/support/fixtures.h"
 #include "tests/preview/frame_reference.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/png_builder.h"
@@ -51,7 +52,7 @@ fixtures::TileJob tileJob(int W, int H, std::int32_t isometric, std::int32_t row
 void runFrames(const fixtures::TileJob& job, const std::vector<scripted::FrameInput>& frames)
 {
     scripted::reset();
-    LoadedJob shown = fixtures::loadTileJob(job);
+    LoadedJob shown = fixtures::loadWrittenTileJob(job);
     Result<DrawingArea> area = openPreview();
     scripted::queueFrames(frames);
     runFrameLoop(*area, shown, {.save = saveShownTiles, .reload = nullptr});
@@ -107,7 +108,7 @@ TEST(Batch, WritesWhatF2WritesAndPrintsTheFolder)
 TEST(Batch, TiledAddsItsThreeFilesToTheSameTiles)
 {
     fixtures::TempDir dir;
-    fixtures::loadTileJob(tileJob(8, 4, 1, 0));
+    fixtures::loadWrittenTileJob(tileJob(8, 4, 1, 0));
     ASSERT_EQ(batch({"job.txt"}).status, 0);
     const ProgramRun run = batch({"--tiled", "job.txt"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -190,7 +191,7 @@ TEST(Batch, PreviewIsTheSecondPresentedFrame)
     fixtures::TempDir dir;
     runFrames(tileJob(16, 8, 1, 1), {{}, {}});
     ASSERT_GE(scripted::presentedFrames().size(), 2u);
-    const LoadedJob shown = fixtures::loadTileJob(tileJob(16, 8, 1, 1));
+    const LoadedJob shown = fixtures::loadWrittenTileJob(tileJob(16, 8, 1, 1));
 
     const struct {
         const char* name;
@@ -254,7 +255,7 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
     };
     for (const auto& c : cases) {
         fixtures::TempDir dir;
-        fixtures::loadTileJob(tileJob(6, 6, 0, 0));
+        fixtures::loadWrittenTileJob(tileJob(6, 6, 0, 0));
         c.prepare();
         const ProgramRun run = batch(c.arguments);
         EXPECT_EQ(run.status, 1) << c.name;
@@ -306,7 +307,7 @@ TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
         {"a damaged PNG", damagedPng, "a PNG file that cannot be read: damaged, or more pixels than memory allows"},
     };
     for (const auto& c : cases) {
-        fixtures::loadTileJob(tileJob(6, 6, 0, 0));
+        fixtures::loadWrittenTileJob(tileJob(6, 6, 0, 0));
         fixtures::writeFile("b.bmp", c.bytes);
         const ProgramRun run = batch({"job.txt"});
         EXPECT_EQ(run.status, 1) << c.name;
@@ -403,7 +404,7 @@ TEST(Batch, ImagesSmallerThanTileAAreNamedInAWarning)
 TEST(Batch, APreviewThatCannotBeWrittenFailsAfterTheTiles)
 {
     fixtures::TempDir dir;
-    fixtures::loadTileJob(tileJob(6, 6, 0, 0));
+    fixtures::loadWrittenTileJob(tileJob(6, 6, 0, 0));
     const ProgramRun run = batch({"--preview", "no-folder/preview.bmp", "job.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, fixtures::shownFolder(dir.path, "grass") + "\n");  // the tiles are complete and stay
@@ -432,7 +433,7 @@ TEST(Batch, OutputThatCannotBeWrittenFails)
         for (const auto& c : cases) {
             const std::string command = std::string("'") + c.program + "' " + c.arguments + " " + output + " 2>err.txt";
             fixtures::TempDir dir;
-            fixtures::loadTileJob(tileJob(6, 6, 0, 0));
+            fixtures::loadWrittenTileJob(tileJob(6, 6, 0, 0));
             const int status = std::system(command.c_str());
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command << ": " << status;
             EXPECT_EQ(withoutSeamWarnings(fixtures::readFile("err.txt")), c.err) << command;

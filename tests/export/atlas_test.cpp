@@ -223,7 +223,7 @@ TEST(AtlasDeathTest, ShortOfMemoryNamesTheFilesAskedFor)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     fixtures::TempDir dir;
     // An atlas of 4224 x 4224: its palette indices, a byte a pixel, take 17 MiB.
-    const JobSpec job = fixtures::writeTileJob(holedJob(1056, 1056, false, 0));
+    const JobSpec job = fixtures::writeTileImages(holedJob(1056, 1056, false, 0));
     const Sources sources = *loadSources(job, 1, SourceImages::intoGrids);
     const TileBands bands = *prepareTileBands(job, sources, false);
     const struct {

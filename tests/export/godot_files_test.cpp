@@ -20,7 +20,7 @@
 #include "synth/corner_map.h"
 #include "synth/job.h"
 #include "tests/export/corner_map_checks.h"
-#include "tests/support/fixtures.h"
+#include "tests/synth/tile_jobs.h"
 #include "tests/synth/synth_pictures.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "export/job_files.h"
-#include "tests/support/fixtures.h"
+#include "tests/synth/tile_jobs.h"
 #include "tests/synth/synth_pictures.h"
 
 namespace {

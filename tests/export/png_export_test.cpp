@@ -18,7 +18,7 @@
 #include "image/png_read.h"
 #include "synth/colour_keys.h"
 #include "synth/transition_set.h"
-#include "tests/support/fixtures.h"
+#include "tests/synth/tile_jobs.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/run_program.h"
 
@@ -76,7 +76,7 @@ LoadedJob loadJobIn(const JobPictures& p, bool isometric, ImageFormat tileAForma
     write(job.tileAPath, p.tileA, tileAFormat);
     write(job.tileBPath, p.tileB, tileBFormat);
     for (int n = 0; n < 3; ++n) write(job.maskPath[n], p.masks[n], ImageFormat::bmp);
-    Result<LoadedJob> loaded = loadJob(fixtures::useJob(job));
+    Result<LoadedJob> loaded = loadJob(job);
     if (!loaded) throw std::runtime_error(loaded.error);
     return std::move(*loaded);
 }

@@ -59,7 +59,7 @@ ThreeTerrains threeTerrains(const Mode& m)
                            .masks = {patternMask(m.W, m.H, 0, m.blend), patternMask(m.W, m.H, 1, m.blend),
                                      m.isometric ? patternMask(m.W, m.H, 2, m.blend) : Picture{}},
                            .isometric = m.isometric, .rowShift = m.rowShift, .blend = m.blend};
-    JobSpec two = fixtures::writeTileJob(base);
+    JobSpec two = fixtures::writeTileImages(base);
     two.blend = m.blend;
     fixtures::writeBmp("c.bmp", holed(makePicture(m.W, m.H, [](int x, int y) { return rgb(90 + x, 240, 30 + y); }), 3));
     UpperTerrain upper{.tilePath = "c.bmp", .maskPath = {"c0.bmp", "c1.bmp", m.isometric ? "c2.bmp" : ""}, .ownMasks = true};

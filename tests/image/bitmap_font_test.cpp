@@ -5,7 +5,7 @@
 
 #include "image/bitmap_font.h"
 #include "image/sprites.h"
-#include "tests/support/fixtures.h"
+#include "tests/support/pictures.h"
 #include "tests/support/picture_compare.h"
 
 namespace {

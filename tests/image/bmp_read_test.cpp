@@ -4,16 +4,12 @@
 
 #include <optional>
 
-#include "app/job_file.h"
 #include "image/bmp_read.h"
 #include "image/bmp_write.h"
 #include "image/sprites.h"
-#include "synth/sources.h"
-#include "synth/transition_set.h"
 #include "tests/support/bmp_builder.h"
-#include "tests/support/fixtures.h"
+#include "tests/support/pictures.h"
 #include "tests/support/picture_compare.h"
-#include "tests/synth/synth_pictures.h"
 
 namespace {
 
@@ -247,33 +243,6 @@ TEST(BmpRead, HostileFilesDoNotLoad)
         // Every shorter piece of a refused file is refused too, and none crashes the decoder.
         for (std::size_t size = 0; size < c.bytes.size(); ++size)
             EXPECT_FALSE(decodeBmp(c.bytes.data(), size)) << c.name << ", first " << size << " bytes";
-    }
-}
-
-// Masks in 16 bits and in 32 bits with alpha still select: pure red and green stay exact.
-TEST(BmpRead, MasksOfOtherDepthsStillSelect)
-{
-    fixtures::TempDir dir;
-    const int W = 4, H = 4;
-    auto keyAt = [](int x, int) { return x < 2; };  // true: red (tile A)
-    Spec x565{.width = W, .height = H, .bitsPerPixel = 16, .compression = kBitfields};
-    x565.masks = {0xF800, 0x07E0, 0x001F};
-    x565.pixelData = rows(W, H, 16, [&](int x, int row) { return keyAt(x, row) ? 0xF800u : 0x07E0u; });
-    Spec alpha{.headerSize = 124, .width = W, .height = H, .bitsPerPixel = 32, .compression = kBitfields};
-    alpha.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
-    alpha.pixelData = rows(W, H, 32, [&](int x, int row) { return (keyAt(x, row) ? 0xFF0000u : 0x00FF00u) | 0x80000000; });
-    for (const Spec& mask : {x565, alpha}) {
-        const Picture black = makePicture(W, H, [](int, int) { return kBlack; });
-        const JobSpec job = fixtures::writeTileJob(
-            {.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H), .masks = {black, black, {}}});
-        ASSERT_TRUE(writeFileBytes("mask0.bmp", build(mask)));
-        writeFileBytes("mask1.bmp", build(mask));
-        const Result<LoadedJob> loaded = loadJob(job);
-        ASSERT_TRUE(loaded) << loaded.error;
-        const Picture tile = SpritePicture(loaded->tiles[0]);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                EXPECT_EQ(synth_pictures::origin(tile.at(x, y)), keyAt(x, y) ? 'A' : 'B') << mask.bitsPerPixel << " bits";
     }
 }
 

@@ -17,14 +17,10 @@
 #include "image/bmp_write.h"
 #include "image/png_read.h"
 #include "image/sprites.h"
-#include "synth/colour_keys.h"
-#include "synth/loaded_job.h"
-#include "synth/sources.h"
 #include "tests/support/address_sanitizer.h"
-#include "tests/support/fixtures.h"
+#include "tests/support/pictures.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/png_builder.h"
-#include "tests/synth/synth_pictures.h"
 
 namespace {
 
@@ -384,82 +380,6 @@ TEST(PngRead, TheFirstBytesDecideNotTheName)
     }
 }
 
-Image rgbImage(const Picture& p)
-{
-    Image image{static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height), kRgb, 8};
-    for (Colour c : p.pixels)
-        image.samples.insert(image.samples.end(), {static_cast<std::uint16_t>(c & 0xFF), static_cast<std::uint16_t>(c >> 8 & 0xFF),
-                                                   static_cast<std::uint16_t>(c >> 16 & 0xFF)});
-    return image;
-}
-
-// PNG masks select as BMP masks do: pure red and green stay exact keys however they are stored,
-// and black, or a pixel without alpha whatever its colour, selects neither.
-TEST(PngRead, MasksOfEveryKindSelectAsBmpMasks)
-{
-    // Each way of storing a mask: the samples of red, green and black.
-    const struct {
-        const char* name;
-        std::uint8_t colourType, bitDepth;
-        std::array<std::array<std::uint16_t, 4>, 3> samples;
-        std::vector<std::array<std::uint8_t, 3>> palette;
-        std::vector<std::uint8_t> paletteAlpha;
-        bool interlaced;
-    } ways[] = {
-        {"RGB 8", kRgb, 8, {{{255, 0, 0}, {0, 255, 0}, {0, 0, 0}}}, {}, {}, false},
-        {"RGB 8 Adam7", kRgb, 8, {{{255, 0, 0}, {0, 255, 0}, {0, 0, 0}}}, {}, {}, true},
-        {"RGB 16", kRgb, 16, {{{0xFFFF, 0, 0}, {0, 0xFFFF, 0}, {0, 0, 0}}}, {}, {}, false},
-        {"RGBA 8, black as transparent red", kRgba, 8, {{{255, 0, 0, 255}, {0, 255, 0, 255}, {255, 0, 0, 0}}}, {}, {}, false},
-        {"RGBA 16, black as green with alpha just under half", kRgba, 16,
-         {{{0xFFFF, 0, 0, 0xFFFF}, {0, 0xFFFF, 0, 0x8000}, {0, 0xFFFF, 0, 0x7FFF}}}, {}, {}, false},
-        {"indexed 2 bits", kIndexed, 2, {{{0}, {1}, {2}}}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 0}}, {}, false},
-        {"indexed 8 bits, black as a transparent red entry", kIndexed, 8, {{{1}, {0}, {2}}},
-         {{0, 255, 0}, {255, 0, 0}, {255, 0, 0}}, {255, 255, 0}, false},
-    };
-    for (const auto& [W, H, isometric] : {std::tuple{5, 5, 0}, std::tuple{7, 4, 1}}) {
-        auto keyAt = [&](int layer, int x, int y) {  // 0 red, 1 green, 2 black
-            if ((isometric && (x + y) % 5 == 4) || (x == 1 && y == 0)) return 2;
-            return (x * (layer + 1) + y * 2) % 3 == 0 ? 0 : 1;
-        };
-        const Colour colours[3] = {redKey, greenKey, kBlack};
-        Picture masks[3];
-        for (int layer = 0; layer < 3; ++layer)
-            masks[layer] = makePicture(W, H, [&](int x, int y) { return colours[keyAt(layer, x, y)]; });
-        fixtures::TempDir bmpDir;
-        const LoadedJob expected = fixtures::loadTileJob({.tileA = synth_pictures::tileA(W, H),
-                                                          .tileB = synth_pictures::tileB(W, H),
-                                                          .masks = {masks[0], masks[1], isometric ? masks[2] : Picture{}},
-                                                          .isometric = isometric});
-        for (const auto& way : ways) {
-            fixtures::TempDir dir;
-            JobSpec job;
-            job.tileAPath = "a.png";
-            job.tileBPath = "b.png";
-            job.maskPath = {"mask0.png", "mask1.png", "mask2.png"};
-            job.outputName = "grass";
-            job.isometric = isometric;
-            ASSERT_TRUE(writeFileBytes("a.png", encode(rgbImage(synth_pictures::tileA(W, H)))));
-            ASSERT_TRUE(writeFileBytes("b.png", encode(rgbImage(synth_pictures::tileB(W, H)))));
-            for (int layer = 0; layer < (isometric ? 3 : 2); ++layer) {
-                Image mask{static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H), way.colourType, way.bitDepth,
-                           way.interlaced, {}, way.palette, way.paletteAlpha};
-                for (int y = 0; y < H; ++y)
-                    for (int x = 0; x < W; ++x) {
-                        const auto& s = way.samples[static_cast<std::size_t>(keyAt(layer, x, y))];
-                        mask.samples.insert(mask.samples.end(), s.begin(), s.begin() + channels(way.colourType));
-                    }
-                ASSERT_TRUE(writeFileBytes(job.maskPath[static_cast<std::size_t>(layer)], encode(mask)));
-            }
-            const Result<LoadedJob> loaded = loadJob(fixtures::useJob(job));
-            ASSERT_TRUE(loaded) << loaded.error << ", " << way.name;
-            EXPECT_EQ(loaded->sources.tileAFormat, ImageFormat::png);
-            for (std::size_t n = 0; n < 12; ++n)
-                EXPECT_TRUE(samePicture(SpritePicture(expected.tiles[n]), SpritePicture(loaded->tiles[n]), "png-mask"))
-                    << way.name << ", tile " << n << (isometric ? ", isometric" : ", square");
-        }
-    }
-}
-
 // ---- Files that must not load ----
 
 struct Hostile {
@@ -551,29 +471,12 @@ std::vector<Hostile> hostileCases()
     };
 }
 
-const std::string kCantLoad = "can't load 'hostile.png'!";
-
-// A job whose tile B and masks are valid BMP files, loading path as tile A (or as mask 1).
-Result<Sources> loadWith(const std::string& path, bool asMask)
-{
-    const Picture red = makePicture(3, 3, [](int x, int) { return x ? redKey : greenKey; });
-    JobSpec job = fixtures::writeTileJob({.tileA = synth_pictures::tileA(3, 3), .tileB = synth_pictures::tileB(3, 3),
-                                          .masks = {red, red, {}}});
-    (asMask ? job.maskPath[1] : job.tileAPath) = path;
-    return loadSources(job);
-}
-
 TEST(PngRead, HostileFilesDoNotLoad)
 {
     fixtures::TempDir dir;
     for (const Hostile& c : hostileCases()) {
         ASSERT_TRUE(writeFileBytes("hostile.png", c.bytes));
         EXPECT_FALSE(LoadSpriteImage("hostile.png")) << c.name;
-        for (bool asMask : {false, true}) {
-            const Result<Sources> sources = loadWith("hostile.png", asMask);
-            EXPECT_FALSE(sources) << c.name;
-            EXPECT_EQ(sources.error, kCantLoad) << c.name;
-        }
         // No shorter piece of it loads either, and none crashes the decoder.
         for (std::size_t size = 0; size < c.bytes.size(); ++size)
             EXPECT_FALSE(decodePng(c.bytes.data(), size)) << c.name << ", first " << size << " bytes";
@@ -695,8 +598,7 @@ TEST(PngReadDeathTest, HostileFilesLoadInBoundedMemory)
         // The peak is read from /proc, which a Windows build does not have; it is refused there too.
         EXPECT_EXIT(loadInBoundedMemory("hostile.png"), testing::ExitedWithCode(0), "refused");
 #endif
-        const Result<Sources> sources = loadWith("hostile.png", false);
-        EXPECT_EQ(sources.error, kCantLoad);
+        EXPECT_FALSE(LoadSpriteImage("hostile.png"));
     }
 }
 

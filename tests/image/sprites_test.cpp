@@ -6,7 +6,7 @@
 #include "image/drawing_area.h"
 #include "image/png_write.h"
 #include "image/sprites.h"
-#include "tests/support/fixtures.h"
+#include "tests/support/pictures.h"
 #include "tests/support/picture_compare.h"
 
 namespace {

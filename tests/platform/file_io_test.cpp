@@ -10,7 +10,7 @@
 
 #include "platform/file_io.h"
 #include "platform/work_threads.h"
-#include "tests/support/fixtures.h"
+#include "tests/support/files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "image/colour.h"
 #include "image/sprites.h"
 #include "synth/loaded_job.h"
-#include "tests/support/fixtures.h"
+#include "tests/synth/tile_jobs.h"
 
 namespace frame_reference {
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/job_file.h"
 #include "image/drawing_area.h"
 #include "image/sprites.h"
 #include "preview/frame_loop.h"

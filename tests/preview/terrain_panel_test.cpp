@@ -1,10 +1,9 @@
-// The panel of a many-terrain job: what it shows where, that the picture's size holds it all,
-// and that F2 saves the atlas the batch command writes.
+// The panel of a many-terrain job: what it shows where, and that the picture's size holds it all.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
-#include "export/save_tiles.h"
 #include "image/sprites.h"
 #include "preview/canvas.h"
 #include "preview/frame_loop.h"
@@ -12,28 +11,31 @@
 #include "preview/terrain_panel.h"
 #include "synth/colour_keys.h"
 #include "synth/corner_map.h"
-#include "tests/support/fixtures.h"
 #include "tests/support/picture_compare.h"
-#include "tests/support/run_program.h"
+#include "tests/synth/tile_jobs.h"
 
 namespace {
 
 using fixtures::makePicture;
 
-// Three terrains of W x H tiles in the current folder, terrain 3 with masks of its own.
-JobSpec threeTerrainJob(int W, int H, bool isometric)
+// Three terrains of W x H tiles, terrain 3 with masks of its own, loaded from pictures in memory.
+LoadedJob threeTerrainJob(int W, int H, bool isometric)
 {
     const Picture mask = makePicture(W, H, [](int x, int y) { return (x + 2 * y) % 5 ? greenKey : redKey; });
-    JobSpec job = fixtures::writeTileJob({.tileA = makePicture(W, H, [](int, int) { return rgb(10, 200, 10); }),
-                                          .tileB = makePicture(W, H, [](int, int) { return rgb(220, 200, 120); }),
-                                          .masks = {mask, mask, isometric ? mask : Picture{}},
-                                          .isometric = isometric ? 1 : 0});
-    fixtures::writeBmp("c.bmp", makePicture(W, H, [](int x, int) { return rgb(20, 40 + x, 230); }));
+    const fixtures::TileJob tiles{.tileA = makePicture(W, H, [](int, int) { return rgb(10, 200, 10); }),
+                                  .tileB = makePicture(W, H, [](int, int) { return rgb(220, 200, 120); }),
+                                  .masks = {mask, mask, isometric ? mask : Picture{}},
+                                  .isometric = isometric ? 1 : 0};
+    JobSpec job = fixtures::tileJobSpec(tiles);
+    SharedImages images = fixtures::tileJobImages(tiles);
     const Picture upperMask = makePicture(W, H, [](int x, int y) { return x > y ? greenKey : redKey; });
-    for (const char* name : {"c0.bmp", "c1.bmp", "c2.bmp"}) fixtures::writeBmp(name, upperMask);
+    images.merge(fixtures::imagesOf({{"c.bmp", makePicture(W, H, [](int x, int) { return rgb(20, 40 + x, 230); })},
+                                     {"c0.bmp", upperMask}, {"c1.bmp", upperMask}, {"c2.bmp", upperMask}}));
     job.upperTerrains = {{.tilePath = "c.bmp", .maskPath = {"c0.bmp", "c1.bmp", isometric ? "c2.bmp" : ""}, .ownMasks = true}};
     job.textures = Textures::inPlace;  // as a TOML job's
-    return job;
+    Result<LoadedJob> loaded = loadJob(job, 1, std::move(images));
+    if (!loaded) throw std::runtime_error(loaded.error);
+    return std::move(*loaded);
 }
 
 bool sameAt(const Sprite& area, const Sprite& sprite, int x, int y)
@@ -48,9 +50,8 @@ TEST(TerrainPanel, ShowsEveryTerrainItsMasksAndTheAtlasWithinThePicture)
 {
     for (const bool isometric : {false, true}) {
         SCOPED_TRACE(isometric ? "isometric" : "square");
-        fixtures::TempDir dir;
         const int W = isometric ? 12 : 8, H = isometric ? 6 : 8;
-        const LoadedJob loaded = *loadJob(threeTerrainJob(W, H, isometric));
+        const LoadedJob loaded = threeTerrainJob(W, H, isometric);
         const PictureSize size = terrainPictureSize(loaded);
         std::optional<DrawingArea> area = OpenDrawingArea(size.width, size.height);
         ASSERT_TRUE(area);
@@ -83,47 +84,13 @@ TEST(TerrainPanel, ShowsEveryTerrainItsMasksAndTheAtlasWithinThePicture)
 // Drawn into the window's 1000 x 700 area, a picture larger than it is cut at the edges.
 TEST(TerrainPanel, ALargerPictureIsClippedToTheWindow)
 {
-    fixtures::TempDir dir;
-    const LoadedJob loaded = *loadJob(threeTerrainJob(64, 64, false));
+    const LoadedJob loaded = threeTerrainJob(64, 64, false);
     ASSERT_GT(terrainPictureSize(loaded).width, 1000);
     std::optional<DrawingArea> area = OpenDrawingArea(1000, 700);
     ASSERT_TRUE(area);
     const Picture picture = steadyFramePicture(*area, loaded);
     EXPECT_EQ(picture.width, 1000);
     EXPECT_EQ(picture.height, 700);
-}
-
-// The batch command's preview picture of such a set is the whole canvas, not the window's cut.
-TEST(TerrainPanel, TheBatchPreviewOfALargerPictureIsTheWholeCanvas)
-{
-    fixtures::TempDir dir;
-    const LoadedJob loaded = *loadJob(threeTerrainJob(64, 64, false));
-    fixtures::writeFile("job3.quilt.toml", "shape = \"square\"\noutput = \"batch\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\n"
-                                           "tile = \"b.bmp\"\nmasks = { west = \"mask0.bmp\", south_west = \"mask1.bmp\" }\n"
-                                           "[[terrain]]\ntile = \"c.bmp\"\nmasks = { west = \"c0.bmp\", south_west = \"c1.bmp\" }\n");
-    for (const char* name : {"preview.bmp", "preview.png"}) {
-        ASSERT_EQ(runProgram(QF_BATCH_PROGRAM, {"--preview", name, "job3.quilt.toml"}).status, 0) << name;
-        const std::optional<Sprite> written = LoadSpriteImage(name);
-        ASSERT_TRUE(written) << name;
-        std::optional<DrawingArea> canvas = OpenDrawingArea(1000, 700);
-        ASSERT_TRUE(canvas && drawCanvas(*canvas, loaded, kClearColour));
-        ASSERT_GT(canvas->backBuffer.width, 1000);
-        EXPECT_TRUE(samePicture(CaptureDrawingArea(*canvas), SpritePicture(*written), "terrain-preview")) << name;
-    }
-}
-
-TEST(TerrainPanel, F2SavesTheAtlasTheBatchCommandWrites)
-{
-    fixtures::TempDir dir;
-    const JobSpec job = threeTerrainJob(8, 8, false);
-    fixtures::writeFile("job3.quilt.toml", "shape = \"square\"\noutput = \"batch\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\n"
-                                           "tile = \"b.bmp\"\nmasks = { west = \"mask0.bmp\", south_west = \"mask1.bmp\" }\n"
-                                           "[[terrain]]\ntile = \"c.bmp\"\nmasks = { west = \"c0.bmp\", south_west = \"c1.bmp\" }\n");
-    ASSERT_EQ(runProgram(QF_BATCH_PROGRAM, {"job3.quilt.toml"}).status, 0);
-    const Result<std::string> saved = saveTiles(*loadJob(job));
-    ASSERT_TRUE(saved) << saved.error;
-    EXPECT_EQ(fixtures::folderFiles(*saved).size(), 1u);
-    EXPECT_EQ(fixtures::readFile(*saved + "atlas.bmp"), fixtures::readFile("batch/atlas.bmp"));
 }
 
 }  // namespace

@@ -1,98 +1,10 @@
 #include "tests/support/fixtures.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <stdexcept>
-
-#include "image/bmp_write.h"
-#include "platform/folders.h"
+#include <string_view>
 
 namespace fixtures {
-
-TempDir::TempDir()
-{
-    // A new folder of a random name under TMPDIR (the Windows temporary folder there), as
-    // mkdtemp makes one.
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::random_device seed;
-    std::mt19937_64 random(static_cast<std::uint64_t>(seed()) << 32 | seed());
-    for (int attempt = 0; path.empty(); ++attempt) {
-        if (attempt == 100) throw std::runtime_error("no temporary folder could be made");
-        const std::filesystem::path candidate = base / ("quiltforge-test-" + std::to_string(random() % 1000000000));
-        if (std::filesystem::create_directory(candidate)) path = candidate.string();
-    }
-    previous = std::filesystem::current_path().string();
-    std::filesystem::current_path(path);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::current_path(previous, ignored);
-    // Tests may leave read-only folders behind; make them writable before removing.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(path, ignored))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path, ignored);
-}
-
-Picture makePicture(int width, int height, const std::function<Colour(int x, int y)>& colourAt)
-{
-    Picture picture{width, height, {}};
-    picture.pixels.resize(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.pixels[static_cast<std::size_t>(y) * width + x] = colourAt(x, y);
-    return picture;
-}
-
-void writeBmp(const std::string& path, const Picture& picture)
-{
-    if (!writeFileBytes(path, encodeBmp24(picture))) throw std::runtime_error("cannot write " + path);
-}
-
-Sprite spriteFrom(const Picture& picture)
-{
-    Sprite sprite = *CreateSprite(picture.width, picture.height);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) WritePixel(sprite, x, y, picture.at(x, y));
-    return sprite;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::map<std::string, std::string> folderFiles(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = readFile(entry.path().string());
-    return files;
-}
-
-std::string shownFolder(const std::string& base, const std::string& relative)
-{
-    std::string shown = base + kPathSeparator + relative + kPathSeparator;
-    std::replace(shown.begin(), shown.end(), '/', kPathSeparator);
-    return shown;
-}
 
 std::string jobFileText(const JobSpec& job)
 {
@@ -112,35 +24,19 @@ JobSpec useJob(const JobSpec& job, const std::string& path)
     return *read;
 }
 
-}  // namespace fixtures
-
-namespace fixtures {
-
 JobSpec writeTileJob(const TileJob& tiles)
 {
-    JobSpec job;
-    job.tileAPath = "a.bmp";
-    job.tileBPath = "b.bmp";
-    job.maskPath = {"mask0.bmp", "mask1.bmp", "mask2.bmp"};
-    job.outputName = tiles.outputName;
-    job.isometric = tiles.isometric;
-    job.rowShift = tiles.rowShift;
-    writeBmp(job.tileAPath, tiles.tileA);
-    writeBmp(job.tileBPath, tiles.tileB);
-    for (int n = 0; n < 3; ++n)
-        if (!tiles.masks[n].pixels.empty()) writeBmp(job.maskPath[n], tiles.masks[n]);
-    JobSpec read = useJob(job);
+    JobSpec read = useJob(writeTileImages(tiles));
     read.blend = tiles.blend;
     return read;
 }
 
-LoadedJob loadTileJob(const TileJob& tiles)
+LoadedJob loadWrittenTileJob(const TileJob& tiles)
 {
     Result<LoadedJob> loaded = loadJob(writeTileJob(tiles));
     if (!loaded) throw std::runtime_error(loaded.error);
     return std::move(*loaded);
 }
-
 
 namespace {
 

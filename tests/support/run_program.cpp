@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/fixtures.h"
+#include "tests/support/files.h"
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments)
 {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/utf16.h"
-#include "tests/support/fixtures.h"
+#include "tests/support/files.h"
 
 namespace {
 

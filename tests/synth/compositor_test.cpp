@@ -42,8 +42,8 @@ struct Loaded {
 
 Loaded loadTiles(const fixtures::TileJob& tiles)
 {
-    const JobSpec job = fixtures::writeTileJob(tiles);
-    Result<Sources> sources = loadSources(job);
+    const JobSpec job = fixtures::tileJobSpec(tiles);
+    Result<Sources> sources = fixtures::loadTileSources(tiles);
     EXPECT_TRUE(sources) << sources.error;
     return {job, sources ? std::move(*sources) : Sources{}};
 }

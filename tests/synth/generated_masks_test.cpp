@@ -15,7 +15,7 @@
 #include "synth/generated_masks.h"
 #include "synth/seam_check.h"
 #include "synth/sources.h"
-#include "tests/support/fixtures.h"
+#include "tests/synth/tile_jobs.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "synth/footprint.h"
 #include "synth/sources.h"
 #include "synth/transition_set.h"
-#include "tests/support/fixtures.h"
+#include "tests/synth/tile_jobs.h"
 #include "tests/support/png_builder.h"
 #include "tests/synth/drawn_shapes.h"
 

@@ -1,5 +1,5 @@
-// The seam check: the bundled jobs join; masks moved off the crossing, or missing a corner, are
-// named with the tiles where they meet.
+// The seam check: the edges it reads and the origins of their pixels; masks moved off the
+// crossing are named with the tiles where they meet.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/job_file.h"
 #include "image/pixel_format.h"
 #include "synth/colour_keys.h"
 #include "synth/corner_cells.h"
@@ -19,35 +18,6 @@
 #include "tests/synth/drawn_shapes.h"
 
 namespace {
-
-Sources bundledSources(const std::string& name, JobSpec& job)
-{
-    const Result<JobSpec> read = readJob(std::string(QF_EXAMPLES_DIR) + "/" + name);
-    EXPECT_TRUE(read) << read.error;
-    job = *read;
-    Result<Sources> sources = loadSources(job);
-    EXPECT_TRUE(sources) << sources.error;
-    return std::move(*sources);
-}
-
-// Repaints mask `layer` where `where` holds: tile B (green) or tile A (red).
-void paint(Sources& s, int layer, Colour key, const std::function<bool(int x, int y)>& where)
-{
-    for (int y = 0; y < s.H; ++y)
-        for (int x = 0; x < s.W; ++x)
-            if (s.maskStack.at(layer, x, y) != 0 && where(x, y)) s.maskStack.at(layer, x, y) = key;
-}
-
-// The masks straight, and tiles A and B cut to them, for diamonds that fill the whole tile (the
-// job's row shift off).
-void wholeHeight(Sources& s)
-{
-    for (int layer = 0; layer < 3; ++layer) {
-        const std::vector<Colour> mask = generatedMaskColours({}, layer, s.W, s.H, true, DiamondRows::whole);
-        std::copy(mask.begin(), mask.end(), s.maskStack.layers[static_cast<std::size_t>(layer)].cells.begin());
-        for (std::size_t i = 0; i < mask.size(); ++i) s.thereA[i] = s.thereB[i] = mask[i] != 0;
-    }
-}
 
 // A diamond's edge pixels as the header defines them, found pixel by pixel over the whole tile:
 // each pixel inside with one outside beside it across a side (above or to the right for the
@@ -94,56 +64,6 @@ TEST(SeamCheck, DiamondEdgesAreEveryPixelBesideTheOutside)
                         << size.W << " x " << size.H << ", side " << e << ", pixel " << k << (lastRowEmpty ? ", last row empty" : "");
             }
         }
-}
-
-TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
-{
-    const struct {
-        const char* job;
-        const char* fault;
-        std::function<void(Sources&)> change;
-        std::string warning;  // empty: joins
-    } cases[] = {
-        {"square-grass-sand.quilt.toml", "as bundled", [](Sources&) {}, ""},
-        {"isometric-grass-sand.quilt.toml", "as bundled", [](Sources&) {}, ""},
-        {"isometric-png-grass-sand.quilt.toml", "as bundled", [](Sources&) {}, ""},
-        {"square-grass-sand.quilt.toml", "mask 0 moved 4 pixels east at the south edge",
-         [](Sources& s) { paint(s, 0, greenKey, [&](int x, int y) { return y >= s.H - 3 && x < s.W / 2 + 4; }); },
-         "tiles do not join: masks.west meets the south edge 4 pixels east of where masks.west does (tiles 00 and 00)"},
-        {"square-grass-sand.quilt.toml", "mask 1 crossing the west edge 3 pixels high",
-         [](Sources& s) { paint(s, 1, greenKey, [&](int x, int y) { return x < s.W / 2 && y >= s.H / 2 - 3; }); },
-         // Tile 08 is mask 1 with the tiles exchanged: its crossing moves the other way.
-         "tiles do not join: masks.south_west meets the east edge 6 pixels south of where masks.south_west does (tiles 05 and 08)"},
-        {"isometric-grass-sand.quilt.toml", "mask 1 saved as mask 0",
-         [](Sources& s) { s.maskStack.layers[0] = s.maskStack.layers[1]; },
-         "tiles do not join: masks.west is tile B, then tile A, along the south edge where masks.west is tile A, then tile B, along it "
-         "(tiles 02 and 01)"},
-        // Diamonds of the whole height: the middle pixel of each side is the one no masks can
-        // make agree; a border moved further is a seam.
-        {"isometric-grass-sand.quilt.toml", "the whole height, straight masks", wholeHeight, ""},
-        {"isometric-grass-sand.quilt.toml", "the whole height, mask 0 moved at the lower left side",
-         [](Sources& s) {
-             wholeHeight(s);
-             paint(s, 0, greenKey, [&](int x, int y) { return y >= s.H / 2 + 4 && x < s.W / 2 - 4; });
-         },
-         "tiles do not join: masks.west meets the south edge 12 pixels east of where masks.west does (tiles 00 and 00)"},
-        {"isometric-grass-sand.quilt.toml", "mask 2 without the top point",
-         [](Sources& s) { paint(s, 2, redKey, [](int, int) { return true; }); }, "tiles do not join: masks.north_west is tile A all along the east edge where masks.north_west is tile B all along it (tiles 07 and 10)"},
-    };
-    for (const auto& c : cases) {
-        const std::string shown = std::string(c.job) + ", " + c.fault;
-        JobSpec job;
-        Sources s = bundledSources(c.job, job);
-        // The faults are painted into the masks as loaded: the tiles composed from them as they
-        // are, turned into place with the textures.
-        job.textures = Textures::turned;
-        c.change(s);
-        if (std::string(c.fault).starts_with("the whole height")) job.rowShift = 0;
-        int beyond = 0;  // the most mismatches of a seam beyond those it must have
-        for (const Seam& seam : checkSeams(job, s)) beyond = std::max(beyond, seam.mismatches - seam.unavoidable);
-        EXPECT_EQ(beyond == 0, c.warning.empty()) << shown << ": " << beyond;
-        EXPECT_EQ(seamWarning(job, s), c.warning) << shown;
-    }
 }
 
 }  // namespace

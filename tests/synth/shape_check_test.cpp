@@ -1,6 +1,5 @@
 // The shape check: the cells of a set, as the export writes them, against the shape tile A
-// covers. A tile mirrored about the wrong axis leaves holes along its edges; the bundled jobs
-// keep their shape.
+// covers. A tile mirrored about the wrong axis leaves holes along its edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/job_file.h"
 #include "synth/colour_keys.h"
 #include "synth/corner_cells.h"
 #include "synth/shape_check.h"
 #include "synth/sources.h"
 #include "synth/terrain_levels.h"
-#include "tests/support/fixtures.h"
+#include "tests/synth/tile_jobs.h"
 #include "tests/synth/drawn_shapes.h"
 #include "tests/synth/synth_pictures.h"
 
@@ -69,9 +67,9 @@ TEST(ShapeCheck, TilesMirroredAboutTheWrongAxisShowTheirHoles)
                                                                   {false, false}, {true, false}, {false, false}, {false, true}}};
     for (const Shape& shape : {drawn_shapes::gameDiamond(16, 8), drawn_shapes::gameDiamond(96, 48), drawn_shapes::oddDiamond()}) {
         const std::string shown = std::to_string(shape.W) + " x " + std::to_string(shape.H);
-        fixtures::TempDir dir;
-        const JobSpec job = fixtures::writeTileJob(cutJob(shape));
-        const Result<Sources> s = loadSources(job);
+        const fixtures::TileJob tiles = cutJob(shape);
+        const JobSpec job = fixtures::tileJobSpec(tiles);
+        const Result<Sources> s = fixtures::loadTileSources(tiles);
         ASSERT_TRUE(s) << s.error;
         const Checked checked = check(job, *s);
         for (int tile = 0; tile < 12; ++tile) {
@@ -106,9 +104,9 @@ TEST(ShapeCheck, TilesMirroredAboutTheWrongAxisShowTheirHoles)
         EXPECT_EQ(threaded.cells.size(), checked.cells.size()) << shown;
     }
     // The warning names the tile that leaves most, its first pixel, and the others.
-    fixtures::TempDir dir;
-    const JobSpec job = fixtures::writeTileJob(cutJob(drawn_shapes::gameDiamond(16, 8)));
-    const Result<Sources> s = loadSources(job);
+    const fixtures::TileJob tiles = cutJob(drawn_shapes::gameDiamond(16, 8));
+    const JobSpec job = fixtures::tileJobSpec(tiles);
+    const Result<Sources> s = fixtures::loadTileSources(tiles);
     ASSERT_TRUE(s) << s.error;
     // A diagonal leaves empty where either of its tiles does, but fills outside only where one
     // took tile B, which no tile here does outside the shape.
@@ -128,8 +126,8 @@ TEST(ShapeCheck, HolesInTheArtAndALargerTileBAreNamed)
     fixtures::TileJob tiles = cutJob(shape);
     tiles.tileA.pixels[3 * 13 + 6] = 0;  // the middle: every mirror keeps it there
     tiles.tileB = synth_pictures::tileB(13, 7);
-    const JobSpec job = fixtures::writeTileJob(tiles);
-    const Result<Sources> s = loadSources(job);
+    const JobSpec job = fixtures::tileJobSpec(tiles);
+    const Result<Sources> s = fixtures::loadTileSources(tiles);
     ASSERT_TRUE(s) << s.error;
     // In the middle masks 0 and 2 are green, mask 1 red: tiles 04 and 05 (mask 1), 10 and 11
     // (mask 2, the terrains exchanged), tile A and the diagonal of 04 and 05 show tile A there.
@@ -137,44 +135,6 @@ TEST(ShapeCheck, HolesInTheArtAndALargerTileBAreNamed)
     EXPECT_EQ(check(job, *s).warning,
               "tile 04 leaves 1 pixel of the tile's shape empty, the first at (6, 3), as do tiles 05, 10, 11, tile A and the "
               "diagonal of tiles 04 and 05; tile B fills 48 pixels outside the tile's shape, the first at (0, 0)");
-}
-
-// The bundled jobs' cells cover their tiles' shape exactly, the set of four terrains too.
-TEST(ShapeCheck, TheBundledJobsKeepTheirShape)
-{
-    for (const char* name : {"square-grass-sand.quilt.toml", "isometric-grass-sand.quilt.toml", "isometric-png-grass-sand.quilt.toml",
-                             "isometric-grass-sand.txt", "square-water-sand-grass-rock.quilt.toml"}) {
-        const Result<JobSpec> job = readJob(std::string(QF_EXAMPLES_DIR) + "/" + name, ClassicPaths::fromJobFolder);
-        ASSERT_TRUE(job) << name << ": " << job.error;
-        Result<LoadedLevels> loaded = loadLevels(*job, true);
-        ASSERT_TRUE(loaded) << name << ": " << loaded.error;
-        const Sources& bottom = *loaded->sources.front();
-        EXPECT_TRUE(cellShapes(loaded->levels, footprintOf(bottom.thereA, bottom.W, bottom.H)).empty()) << name;
-    }
-}
-
-// A set of many terrains names its cells by their corners. The top terrain's tile has a hole
-// near each corner (the same under every quarter turn): a cell leaves one empty for each of its
-// corners that is that terrain, in 65 of the 81 cells, four in the one all of it.
-TEST(ShapeCheck, ASetOfManyTerrainsNamesItsCells)
-{
-    fixtures::TempDir dir;
-    fixtures::writeBmp("t0.bmp", synth_pictures::tileA(32, 32));
-    fixtures::writeBmp("t1.bmp", synth_pictures::tileB(32, 32));
-    Picture top = synth_pictures::tileA(32, 32);
-    for (const auto& [x, y] : {std::pair{1, 1}, {30, 1}, {30, 30}, {1, 30}}) top.pixels[static_cast<std::size_t>(y * 32 + x)] = 0;
-    fixtures::writeBmp("t2.bmp", top);
-    fixtures::writeFile("set.quilt.toml", "shape = \"square\"\n[[terrain]]\ntile = \"t0.bmp\"\n"
-                                          "[[terrain]]\ntile = \"t1.bmp\"\nmasks = { generate = \"straight\" }\n"
-                                          "[[terrain]]\ntile = \"t2.bmp\"\nmasks = { generate = \"straight\" }\n");
-    const Result<JobSpec> job = readJob("set.quilt.toml");
-    ASSERT_TRUE(job) << job.error;
-    const Result<LoadedLevels> loaded = loadLevels(*job, false);
-    ASSERT_TRUE(loaded) << loaded.error;
-    std::vector<const Sources*> levels;
-    for (const auto& level : loaded->sources) levels.push_back(level.get());
-    EXPECT_EQ(shapeWarning(*job, levels), "cell 2222 leaves 4 pixels of the tile's shape empty, the first at (1, 1), as do 64 other cells");
-    EXPECT_EQ(shapeWarning(*job, levels, 4), shapeWarning(*job, levels));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "synth/sources.h"
-#include "tests/support/fixtures.h"
+#include "tests/synth/tile_jobs.h"
 #include "tests/synth/synth_pictures.h"
 
 namespace {
@@ -18,7 +18,7 @@ Picture plain(int w, int h, Colour c)
 
 Sources sourcesOf(const fixtures::TileJob& tiles)
 {
-    Result<Sources> sources = loadSources(fixtures::writeTileJob(tiles));
+    Result<Sources> sources = fixtures::loadTileSources(tiles);
     EXPECT_TRUE(sources) << sources.error;
     return sources ? std::move(*sources) : Sources{};
 }
@@ -75,12 +75,12 @@ TEST(Sources, ImagesTurnedIntoGridsGiveTheSameGrids)
         {"isometric 300 x 200, black pixels", {.tileA = dotted, .tileB = dotted, .masks = {mask, mask, mask}, .isometric = 1}},
     };
     for (const auto& c : cases) {
-        TempDir dir;
-        const JobSpec job = fixtures::writeTileJob(c.job);
-        const Result<Sources> kept = loadSources(job);
+        const JobSpec job = fixtures::tileJobSpec(c.job);
+        const SharedImages images = fixtures::tileJobImages(c.job);
+        const Result<Sources> kept = loadSources(job, 1, SourceImages::kept, images);
         ASSERT_TRUE(kept) << c.name << ": " << kept.error;
         for (const int threads : {1, 8}) {
-            const Result<Sources> turned = loadSources(job, threads, SourceImages::intoGrids);
+            const Result<Sources> turned = loadSources(job, threads, SourceImages::intoGrids, images);
             ASSERT_TRUE(turned) << c.name << ": " << turned.error;
             const std::string where = std::string(c.name) + ", " + std::to_string(threads) + " threads";
             EXPECT_EQ(turned->W, kept->W) << where;
@@ -109,7 +109,6 @@ TEST(Sources, ImagesTurnedIntoGridsGiveTheSameGrids)
 // colours as drawn, and a classic job's grids are the drawn colours themselves.
 TEST(Sources, ATomlJobsDrawnMasksAreReadAsTheyLoad)
 {
-    TempDir dir;
     constexpr int W = 37, H = 23;
     // Per pixel: a key, a colour near one, a mix whose red and green add up to 254, or blue.
     const auto drawn = [](int layer) {
@@ -120,15 +119,17 @@ TEST(Sources, ATomlJobsDrawnMasksAreReadAsTheyLoad)
     };
     const Picture masks[] = {drawn(0), drawn(1), drawn(2)};
     const auto mixes = [](const Picture& mask) { return std::count(mask.pixels.begin(), mask.pixels.end(), rgb(91, 163, 0)); };
-    JobSpec job = fixtures::writeTileJob({.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H),
-                                          .masks = {masks[0], masks[1], masks[2]}, .isometric = 1});
+    const fixtures::TileJob tiles{.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H),
+                                  .masks = {masks[0], masks[1], masks[2]}, .isometric = 1};
+    JobSpec job = fixtures::tileJobSpec(tiles);
+    const SharedImages images = fixtures::tileJobImages(tiles);
     const JobSpec classic = job;
     job.imageOrigins = {ImageOrigin{"j.quilt.toml:4: terrain 1 tile", "a.bmp"}, {"j.quilt.toml:6: terrain 2 tile", "b.bmp"},
                         {"j.quilt.toml:7: terrain 2 masks.west", "mask0.bmp"}, {"j.quilt.toml:8: terrain 2 masks.south_west", "mask1.bmp"},
                         {"j.quilt.toml:9: terrain 2 masks.north_west", "mask2.bmp"}};
     for (const bool blend : {false, true}) {
         job.blend = blend;
-        const Result<Sources> kept = loadSources(job);
+        const Result<Sources> kept = loadSources(job, 1, SourceImages::kept, images);
         ASSERT_TRUE(kept) << kept.error;
         std::vector<std::string> warnings;
         for (int layer = 0; layer < 3; ++layer) {
@@ -146,14 +147,14 @@ TEST(Sources, ATomlJobsDrawnMasksAreReadAsTheyLoad)
         }
         EXPECT_EQ(kept->warnings, warnings) << "blend " << blend;
         for (const int threads : {1, 8}) {
-            const Result<Sources> turned = loadSources(job, threads, SourceImages::intoGrids);
+            const Result<Sources> turned = loadSources(job, threads, SourceImages::intoGrids, images);
             ASSERT_TRUE(turned) << turned.error;
             for (int layer = 0; layer < 3; ++layer)
                 EXPECT_TRUE(turned->maskStack.layers[layer].cells == kept->maskStack.layers[layer].cells) << threads << " threads, mask " << layer;
             EXPECT_EQ(turned->warnings, warnings) << threads << " threads";
         }
     }
-    const Result<Sources> asDrawn = loadSources(classic);
+    const Result<Sources> asDrawn = loadSources(classic, 1, SourceImages::kept, images);
     ASSERT_TRUE(asDrawn) << asDrawn.error;
     for (int layer = 0; layer < 3; ++layer)
         EXPECT_TRUE(std::equal(masks[layer].pixels.begin(), masks[layer].pixels.end(), asDrawn->maskStack.layers[layer].cells.begin()))
@@ -163,9 +164,9 @@ TEST(Sources, ATomlJobsDrawnMasksAreReadAsTheyLoad)
 
 TEST(Sources, TheFirstImageThatFailsIsNamed)
 {
+    // The images from memory; a file that is not what its name says, and files not there, on disk.
     TempDir dir;
-    fixtures::writeBmp("a.bmp", plain(2, 2, rgb(9, 9, 9)));
-    fixtures::writeBmp("m.bmp", plain(2, 2, redKey));
+    const SharedImages images = fixtures::imagesOf({{"a.bmp", plain(2, 2, rgb(9, 9, 9))}, {"m.bmp", plain(2, 2, redKey)}});
     fixtures::writeFile("png.bmp", "\x89PNG\r\n\x1a\n not a bitmap");
     const struct {
         JobSpec job;
@@ -177,12 +178,12 @@ TEST(Sources, TheFirstImageThatFailsIsNamed)
         {{"a.bmp", "a.bmp", {"m.bmp", "m.bmp", "no mask 2.bmp"}, "out", 1, 0}, "can't load 'no mask 2.bmp'!"},
     };
     for (const auto& c : cases) {
-        const Result<Sources> sources = loadSources(fixtures::useJob(c.job));
+        const Result<Sources> sources = loadSources(c.job, 1, SourceImages::kept, images);
         EXPECT_FALSE(sources);
         EXPECT_EQ(sources.error, c.message);
     }
     // The same job in square mode never opens the third mask.
-    const Result<Sources> square = loadSources(fixtures::useJob({"a.bmp", "a.bmp", {"m.bmp", "m.bmp", "no mask 2.bmp"}, "out", 0, 0}));
+    const Result<Sources> square = loadSources({"a.bmp", "a.bmp", {"m.bmp", "m.bmp", "no mask 2.bmp"}, "out", 0, 0}, 1, SourceImages::kept, images);
     ASSERT_TRUE(square) << square.error;
     EXPECT_FALSE(SpriteExists(square->maskSprite[2]));
 }
@@ -195,7 +196,7 @@ TEST(Sources, MemoryThatRunsOutIsNamed)
     fixtures::writeBmp("a.bmp", plain(3, 2, rgb(9, 9, 9)));
     fixtures::writeBmp("b.bmp", plain(3, 2, rgb(7, 7, 7)));
     fixtures::writeBmp("m.bmp", plain(3, 2, redKey));
-    const JobSpec job = fixtures::useJob({"a.bmp", "b.bmp", {"m.bmp", "m.bmp", "m.bmp"}, "out", 1, 0});
+    const JobSpec job{"a.bmp", "b.bmp", {"m.bmp", "m.bmp", "m.bmp"}, "out", 1, 0};
     const struct {
         SourcePart refused;
         const char* message;

@@ -7,7 +7,7 @@
 
 #include "synth/colour_keys.h"
 #include "synth/transition_set.h"
-#include "tests/support/fixtures.h"
+#include "tests/synth/tile_jobs.h"
 
 namespace synth_pictures {
 

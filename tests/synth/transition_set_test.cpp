@@ -124,11 +124,10 @@ TEST(TransitionSet, IsometricTilesShowTheirQuartersAndOnlyFourAreWrapped)
 
 TEST(TransitionSet, SquareJobNeedsSquareTiles)
 {
-    TempDir dir;
     fixtures::TileJob job = squareJob(8, 0);
     job.tileA = tileA(8, 6);
-    const JobSpec square = fixtures::writeTileJob(job);
-    const Result<TransitionSet> refused = buildTransitionSet(square, *loadSources(square));
+    const JobSpec square = fixtures::tileJobSpec(job);
+    const Result<TransitionSet> refused = buildTransitionSet(square, *fixtures::loadTileSources(job));
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.error, "width and heigh are different\r\nor 'isometric' is invalid.");
     // The same tile in an isometric job is fine.

@@ -11,6 +11,7 @@
 #include "preview/frame_loop.h"
 #include "preview/preview_window.h"
 #include "synth/transition_set.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/scripted_desktop.h"
 #include "tests/synth/synth_pictures.h"
 

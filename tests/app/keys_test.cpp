@@ -7,6 +7,7 @@
 #include "preview/map_overlays.h"
 #include "preview/preview_window.h"
 #include "synth/transition_set.h"
+#include "tests/support/fixtures.h"
 #include "tests/preview/frame_reference.h"
 #include "tests/support/scripted_desktop.h"
 #include "tests/synth/synth_pictures.h"

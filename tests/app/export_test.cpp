@@ -18,6 +18,7 @@
 #include "platform/folders.h"
 #include "image/sprites.h"
 #include "synth/transition_set.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/scripted_desktop.h"
 #include "tests/synth/synth_pictures.h"
