@@ -10,7 +10,6 @@ namespace {
 
 using namespace synth_pictures;
 using fixtures::makePicture;
-using fixtures::TempDir;
 
 constexpr Colour kOther = rgb(255, 0, 1);  // close to red, but no key
 
@@ -64,7 +63,6 @@ Picture res(const Loaded& loaded, const TileComposition& c)
 
 TEST(Compositor, MatchesThePlainReferenceForEveryFlagAndKeyOrder)
 {
-    TempDir dir;
     const Picture mask = mixedMask();
     for (const std::int32_t rowShift : {0, 1, -5}) {
         const Loaded loaded = loadOneMask(mask, rowShift);
@@ -83,7 +81,6 @@ TEST(Compositor, MatchesThePlainReferenceForEveryFlagAndKeyOrder)
 
 TEST(Compositor, UniformMasks)
 {
-    TempDir dir;
     const struct {
         Colour maskColour;
         char expected;  // which base tile every pixel shows
@@ -101,7 +98,6 @@ TEST(Compositor, UniformMasks)
 
 TEST(Compositor, BothMirrorsAreAHalfTurn)
 {
-    TempDir dir;
     const Picture mask = makePicture(5, 5, [](int x, int y) { return (x * 3 + y * y) % 4 ? redKey : greenKey; });
     const Loaded loaded = loadOneMask(mask, 0);
     const Picture plain = res(loaded, {});
@@ -111,7 +107,6 @@ TEST(Compositor, BothMirrorsAreAHalfTurn)
 
 TEST(Compositor, WrapExampleFourByThree)
 {
-    TempDir dir;
     // Each source row in one colour: row 0 red key, row 1 green key, row 2 red key over tiles
     // whose colours name the row.
     const Picture mask = makePicture(4, 3, [](int, int y) { return y == 1 ? greenKey : redKey; });
@@ -128,7 +123,6 @@ TEST(Compositor, WrapExampleFourByThree)
 
 TEST(Compositor, WrapOfOneRowChangesNothing)
 {
-    TempDir dir;
     const Picture mask = makePicture(5, 1, [](int x, int) { return x % 2 ? redKey : greenKey; });
     const Loaded loaded = loadOneMask(mask, 1);
     const Picture wrapped = res(loaded, {.mirrorY = true, .shift = true});

@@ -45,12 +45,15 @@ Footprint footprintOfShape(int W, int H, const Inside& inside)
     return footprintOf(there, W, H);
 }
 
-// Tiles A and B of W x H as BMP files, black (nothing there) outside the shape: the job that
-// generates its masks from them, with textures in place.
-JobSpec shapedJob(int W, int H, bool isometric, const Inside& inside, const GeneratedMasks& masks)
+// Tiles A and B of W x H, black (nothing there) outside the shape, and the job that generates
+// its masks from them, with textures in place.
+struct ShapedJob {
+    JobSpec job;
+    SharedImages images;
+};
+
+ShapedJob shapedJob(int W, int H, bool isometric, const Inside& inside, const GeneratedMasks& masks)
 {
-    fixtures::writeBmp("a.bmp", fixtures::makePicture(W, H, [&](int x, int y) { return inside(x, y) ? rgb(200, 1 + x % 50, y % 7) : 0; }));
-    fixtures::writeBmp("b.bmp", fixtures::makePicture(W, H, [&](int x, int y) { return inside(x, y) ? rgb(y % 9, 100 - x % 40, 200) : 0; }));
     JobSpec job;
     job.tileAPath = "a.bmp";
     job.tileBPath = "b.bmp";
@@ -58,7 +61,8 @@ JobSpec shapedJob(int W, int H, bool isometric, const Inside& inside, const Gene
     job.textures = Textures::inPlace;
     job.blend = masks.soft > 0;
     job.generatedMasks = masks;
-    return job;
+    return {job, fixtures::imagesOf({{"a.bmp", fixtures::makePicture(W, H, [&](int x, int y) { return inside(x, y) ? rgb(200, 1 + x % 50, y % 7) : 0; })},
+                                     {"b.bmp", fixtures::makePicture(W, H, [&](int x, int y) { return inside(x, y) ? rgb(y % 9, 100 - x % 40, 200) : 0; })}})};
 }
 
 // Sources holding only what the seam check reads: the tile size, the job's generated masks, as
@@ -144,7 +148,6 @@ TEST(GeneratedMasks, AnyDiamondIsFilledAndJoins)
         {"18 x 8 between two columns", 18, 8, betweenTwoColumns(18, 8), 0},
         {"30 x 15 on a column and a row", 30, 15, [](int x, int y) { return std::abs(x - 15) + 2 * std::abs(y - 7) < 15; }, 1},
     };
-    fixtures::TempDir dir;
     for (const auto& shape : shapes) {
         const Footprint f = footprintOfShape(shape.W, shape.H, shape.inside);
         for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
@@ -153,8 +156,8 @@ TEST(GeneratedMasks, AnyDiamondIsFilledAndJoins)
                     const GeneratedMasks g{.style = style, .seed = seed, .roughness = 1000, .soft = soft};
                     const std::string shown = std::string(shape.name) + " style " + std::to_string(static_cast<int>(style)) + " seed " +
                                               std::to_string(seed) + " soft " + std::to_string(soft);
-                    const JobSpec job = shapedJob(shape.W, shape.H, true, shape.inside, g);
-                    const Result<Sources> s = loadSources(job);
+                    const auto [job, images] = shapedJob(shape.W, shape.H, true, shape.inside, g);
+                    const Result<Sources> s = loadSources(job, 1, SourceImages::kept, images);
                     ASSERT_TRUE(s) << shown << ": " << s.error;
                     int misfits = 0;
                     for (int layer = 0; layer < 3; ++layer)
@@ -184,7 +187,6 @@ TEST(GeneratedMasks, SquaresOfAnySizeJoin)
         {"8 x 8", 8, [](int, int) { return true; }, 0},
         {"33 x 33 with its corners cut", 33, [](int x, int y) { return std::min(x, 32 - x) + std::min(y, 32 - y) >= 4; }, 1},
     };
-    fixtures::TempDir dir;
     for (const auto& shape : shapes) {
         const Footprint f = footprintOfShape(shape.S, shape.S, shape.inside);
         for (const Textures textures : {Textures::inPlace, Textures::turned})
@@ -195,9 +197,9 @@ TEST(GeneratedMasks, SquaresOfAnySizeJoin)
                         const std::string shown = std::string(shape.name) + (textures == Textures::inPlace ? " in place" : " turned") +
                                                   " style " + std::to_string(static_cast<int>(style)) + " seed " + std::to_string(seed) +
                                                   " soft " + std::to_string(soft);
-                        JobSpec job = shapedJob(shape.S, shape.S, false, shape.inside, g);
+                        auto [job, images] = shapedJob(shape.S, shape.S, false, shape.inside, g);
                         job.textures = textures;
-                        const Result<Sources> s = loadSources(job);
+                        const Result<Sources> s = loadSources(job, 1, SourceImages::kept, images);
                         ASSERT_TRUE(s) << shown << ": " << s.error;
                         int misfits = 0;
                         for (int layer = 0; layer < 2; ++layer)

@@ -120,7 +120,6 @@ TEST(ShapeCheck, TilesMirroredAboutTheWrongAxisShowTheirHoles)
 // in a row: a row's run is filled), and a tile B larger than tile A's shape fills outside it.
 TEST(ShapeCheck, HolesInTheArtAndALargerTileBAreNamed)
 {
-    fixtures::TempDir dir;
     // A diamond that is its own mirror both ways, so that the mirrors add nothing.
     const Shape shape{13, 7, {{6, 6}, {4, 8}, {2, 10}, {0, 12}, {2, 10}, {4, 8}, {6, 6}}};
     fixtures::TileJob tiles = cutJob(shape);

@@ -25,7 +25,6 @@ Sources sourcesOf(const fixtures::TileJob& tiles)
 
 TEST(Sources, TileADecidesTheGeometryAndLargerImagesGiveTheirTopLeft)
 {
-    TempDir dir;
     const Picture bigB = synth_pictures::tileB(7, 6);
     const Picture bigMask = makePicture(9, 4, [](int x, int y) { return x < 2 && y < 2 ? greenKey : rgb(x, y, 1); });
     const Sources s = sourcesOf({.tileA = synth_pictures::tileA(3, 2), .tileB = bigB,
@@ -45,7 +44,6 @@ TEST(Sources, TileADecidesTheGeometryAndLargerImagesGiveTheirTopLeft)
 
 TEST(Sources, SmallerImagesReadAsNoColourAndOneByOneWorks)
 {
-    TempDir dir;
     const Sources smaller = sourcesOf({.tileA = plain(4, 4, rgb(1, 2, 3)), .tileB = plain(2, 4, rgb(4, 5, 6)),
                                        .masks = {plain(4, 1, redKey), plain(4, 4, redKey), {}}});
     EXPECT_EQ(smaller.gridB.at(3, 3), kInvalidColour);

@@ -13,7 +13,6 @@ namespace {
 
 using namespace synth_pictures;
 using fixtures::makePicture;
-using fixtures::TempDir;
 
 // Which base tile each quarter shows: NW, NE, SW, SE.
 constexpr const char* kQuarters[12] = {"BABA", "BBAA", "AABB", "ABAB", "AABA", "ABAA",
@@ -92,7 +91,6 @@ void expectQuarters(const std::array<Picture, 12>& tiles, int (*quarterOf)(int, 
 
 TEST(TransitionSet, SquareTilesShowTheirQuartersAndAreTurnsOfThree)
 {
-    TempDir dir;
     const std::array<Picture, 12> tiles = builtTiles(squareJob(8, 0));
     for (const Picture& tile : tiles) EXPECT_EQ(tile.width * 100 + tile.height, 808);
     expectQuarters(tiles, squareQuarter);
@@ -107,7 +105,6 @@ TEST(TransitionSet, SquareTilesShowTheirQuartersAndAreTurnsOfThree)
 
 TEST(TransitionSet, IsometricTilesShowTheirQuartersAndOnlyFourAreWrapped)
 {
-    TempDir dir;
     const std::array<Picture, 12> tiles = builtTiles(isometricJob(16, 8, 0));
     expectQuarters(tiles, diamondQuarter);
     EXPECT_TRUE(samePicture(mirrored(tiles[0], true, true), tiles[3], "tile3-mirror"));
