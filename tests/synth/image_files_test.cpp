@@ -36,7 +36,7 @@ TEST(BmpRead, MasksOfOtherDepthsStillSelect)
     alpha.pixelData = bmp_builder::rows(W, H, 32, [&](int x, int row) { return (keyAt(x, row) ? 0xFF0000u : 0x00FF00u) | 0x80000000; });
     for (const bmp_builder::Spec& mask : {x565, alpha}) {
         // The tiles from memory, the masks from their files.
-        const fixtures::TileJob tiles{.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H)};
+        const fixtures::TileJob tiles{.tileA = synth_pictures::tileA(W, H), .tileB = synth_pictures::tileB(W, H), .masks = {}};
         ASSERT_TRUE(writeFileBytes("mask0.bmp", bmp_builder::build(mask)));
         ASSERT_TRUE(writeFileBytes("mask1.bmp", bmp_builder::build(mask)));
         const Result<LoadedJob> loaded = loadJob(fixtures::tileJobSpec(tiles), 1, fixtures::tileJobImages(tiles));

@@ -11,12 +11,9 @@
 #include "synth/sources.h"
 #include "synth/transition_set.h"
 #include "tests/synth/tile_jobs.h"
-#include "tests/support/png_builder.h"
 #include "tests/synth/drawn_shapes.h"
 
 namespace {
-
-using fixtures::TempDir;
 
 // A diamond centred on a column, as game art cuts them: 16 x 8, rows 1, 5, 9, 13 pixels wide
 // from the top (one pixel at x = 8), 3, 7, 11, 15 from the bottom, columns 1 to 15 of 16.
@@ -31,29 +28,31 @@ bool inOddDiamond(int x, int y)
 Colour textureA(int x, int y) { return rgb(20 + 10 * x, 200 - 9 * y, 40); }
 Colour textureB(int x, int y) { return rgb(230 - 7 * x, 30 + 11 * y, 180 + x % 3); }
 
-// W x H, RGBA: the colour where `inside`, transparent elsewhere.
-void writeRgbaPng(const std::string& path, int W, int H, const std::function<bool(int, int)>& inside,
-                  const std::function<Colour(int, int)>& colour)
+// W x H as an RGBA PNG file of it loads: the colour where `inside`, elsewhere transparent, which
+// loads as black and not there.
+SharedImage rgbaImage(int W, int H, const std::function<bool(int, int)>& inside, const std::function<Colour(int, int)>& colour)
 {
-    png_builder::Image image{.width = static_cast<std::uint32_t>(W), .height = static_cast<std::uint32_t>(H), .colourType = png_builder::kRgba};
+    SharedImage image;
+    image.sprite = fixtures::spriteFrom(fixtures::makePicture(W, H, [&](int x, int y) { return inside(x, y) ? colour(x, y) : 0; }));
+    image.facts.format = ImageFormat::png;
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const bool there = inside(x, y);
-            const Colour c = there ? colour(x, y) : 0;
-            for (const Colour channel : {c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF}) image.samples.push_back(static_cast<std::uint16_t>(channel));
-            image.samples.push_back(there ? 255 : 0);
-        }
-    const std::vector<std::uint8_t> bytes = png_builder::encode(image);
-    fixtures::writeFile(path, std::string(bytes.begin(), bytes.end()));
+        for (int x = 0; x < W; ++x) image.facts.opaque.push_back(inside(x, y));
+    return image;
 }
 
-// The job of the two tiles and three masks keyed over the whole rectangle: mask 0 tile B on the
-// upper-left half, mask 1 on the quarter at the left point, mask 2 at the top point (a square job
-// has masks 0 and 1 on the west half and the south-west quarter).
-JobSpec writeJob(int W, int H, bool isometric, const std::function<bool(int, int)>& inside, Textures textures)
+// The job of the two tiles and three masks keyed over the whole rectangle, and its images: mask
+// 0 tile B on the upper-left half, mask 1 on the quarter at the left point, mask 2 at the top
+// point (a square job has masks 0 and 1 on the west half and the south-west quarter).
+struct PlacedJob {
+    JobSpec job;
+    SharedImages images;
+};
+
+PlacedJob placedJob(int W, int H, bool isometric, const std::function<bool(int, int)>& inside, Textures textures)
 {
-    writeRgbaPng("a.png", W, H, inside, textureA);
-    writeRgbaPng("b.png", W, H, inside, textureB);
+    SharedImages images;
+    images["a.png"] = rgbaImage(W, H, inside, textureA);
+    images["b.png"] = rgbaImage(W, H, inside, textureB);
     const auto all = [](int, int) { return true; };
     const std::function<bool(int, int)> tileB[3] = {
         [&](int x, int y) { return isometric ? x + 2 * y < W : x < W / 2; },
@@ -61,10 +60,10 @@ JobSpec writeJob(int W, int H, bool isometric, const std::function<bool(int, int
         [&](int x, int y) { return x + 2 * y < W && x > 2 * y; },
     };
     for (int n = 0; n < 3; ++n)
-        writeRgbaPng("mask" + std::to_string(n) + ".png", W, H, all,
-                     [&](int x, int y) { return tileB[n](x, y) ? greenKey : redKey; });
-    return JobSpec{.tileAPath = "a.png", .tileBPath = "b.png", .maskPath = {"mask0.png", "mask1.png", isometric ? "mask2.png" : ""},
-                   .isometric = isometric ? 1 : 0, .textures = textures};
+        images["mask" + std::to_string(n) + ".png"] = rgbaImage(W, H, all, [&](int x, int y) { return tileB[n](x, y) ? greenKey : redKey; });
+    return {JobSpec{.tileAPath = "a.png", .tileBPath = "b.png", .maskPath = {"mask0.png", "mask1.png", isometric ? "mask2.png" : ""},
+                    .isometric = isometric ? 1 : 0, .textures = textures},
+            std::move(images)};
 }
 
 // Per tile, the pixels where the tile has something and the footprint does not, or the other way.
@@ -106,9 +105,8 @@ TEST(PlacedMasks, TexturesStayInPlaceAndTilesCoverTheFootprint)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        const JobSpec job = writeJob(c.W, c.H, c.isometric, c.inside, Textures::inPlace);
-        const Result<Sources> s = loadSources(job);
+        const auto [job, images] = placedJob(c.W, c.H, c.isometric, c.inside, Textures::inPlace);
+        const Result<Sources> s = loadSources(job, 1, SourceImages::kept, images);
         ASSERT_TRUE(s) << s.error;
         const Result<TransitionSet> tiles = buildTransitionSet(job, *s);
         const Result<TransitionSet> origins = transitionOrigins(job, *s);
@@ -141,10 +139,9 @@ TEST(PlacedMasks, TexturesStayInPlaceAndTilesCoverTheFootprint)
 // the other; mirrored about the footprint's middle it fits.
 TEST(PlacedMasks, TheClassicMirrorMissesADiamondCentredOnAColumn)
 {
-    TempDir dir;
     for (const Textures textures : {Textures::turned, Textures::inPlace}) {
-        const JobSpec job = writeJob(16, 8, true, inOddDiamond, textures);
-        const Result<Sources> s = loadSources(job);
+        const auto [job, images] = placedJob(16, 8, true, inOddDiamond, textures);
+        const Result<Sources> s = loadSources(job, 1, SourceImages::kept, images);
         ASSERT_TRUE(s) << s.error;
         const std::vector<Misfit> found = misfits(job, *s);
         const bool turned = textures == Textures::turned;

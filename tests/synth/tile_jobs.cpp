@@ -20,7 +20,7 @@ JobSpec tileJobSpec(const TileJob& tiles)
 SharedImages imagesOf(const std::map<std::string, Picture>& pictures)
 {
     SharedImages images;
-    for (const auto& [path, picture] : pictures) images[path] = {spriteFrom(picture), {.format = ImageFormat::bmp}};
+    for (const auto& [path, picture] : pictures) images[path].sprite = spriteFrom(picture);  // the facts of a BMP file
     return images;
 }
 
