@@ -48,12 +48,12 @@ WindowHandle CreateMainWindow(int x, int y, int innerWidth, int innerHeight,
 void CloseMainWindow();
 void SetWindowTitle(const std::string& title);
 
-// Takes at most one pending window event, never blocks: 16 for a close request, 15 when the
-// window shows something else than the last picture presented (exposed, resized), 0 for none
-// and 1 for any other.
-constexpr int kWindowEventClose = 16;
-constexpr int kWindowEventRepaint = 15;
-int NextWindowEvent();
+// What the window's pending events ask for, the weightiest last: a close request outweighs a
+// repaint (the window shows something else than the last picture presented: exposed, resized),
+// which outweighs any other event.
+enum class WindowEvent { none, other, repaint, close };
+// Takes every pending window event, never blocks, and answers the weightiest.
+WindowEvent NextWindowEvent();
 
 // Copies the back buffer to the whole client area, no sooner than 1/61 s after the last time.
 void PresentDrawingArea(const DrawingArea& area);

@@ -174,11 +174,11 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
             }
             drawMessageStrip(area.backBuffer, messages);
         }
-        const int event = NextWindowEvent();
-        if (event == kWindowEventClose) quitRequested = true;
+        const WindowEvent event = NextWindowEvent();
+        if (event == WindowEvent::close) quitRequested = true;
         // The window lost its picture (uncovered, resized): unless this frame presents one, the
         // next frame draws it again.
-        if (event == kWindowEventRepaint && !presenting) framesToPresent = 1;
+        if (event == WindowEvent::repaint && !presenting) framesToPresent = 1;
         if (released[kScanEsc]) quitRequested = true;
         // The export runs even when this frame also asked to quit.
         if (released[kScanF2] && hooks.save) {

@@ -48,8 +48,8 @@ TEST(SdlQueue, AQueueFullOfMotionDoesNotHoldBackACloseRequest)
     SDL_Event more = motion(window.handle, 123, 456);
     ASSERT_EQ(SDL_PushEvent(&more), 1);
     // One frame's look at the queue finds the close request, and leaves nothing behind it.
-    EXPECT_EQ(NextWindowEvent(), kWindowEventClose);
-    EXPECT_EQ(NextWindowEvent(), 0);
+    EXPECT_EQ(NextWindowEvent(), WindowEvent::close);
+    EXPECT_EQ(NextWindowEvent(), WindowEvent::none);
     // All the motion folds into one pointer position, the last.
     SnapshotKeys();
     EXPECT_EQ(MouseState().x, 123);
@@ -66,7 +66,7 @@ TEST(SdlQueue, AnotherWindowsMotionIsNotThePreviews)
     SDL_Event own = motion(window.handle, 10, 20), other = motion(window.handle + 1, 500, 500);
     SDL_PushEvent(&own);
     SDL_PushEvent(&other);
-    EXPECT_EQ(NextWindowEvent(), 1);
+    EXPECT_EQ(NextWindowEvent(), WindowEvent::other);
     SnapshotKeys();
     EXPECT_EQ(MouseState().x, 10);
     EXPECT_EQ(MouseState().y, 20);

@@ -261,13 +261,13 @@ MouseSnapshot mouseAt(int x, int y, int button = -1, bool down = false, bool pre
 // A drag with `button` from (100, 100) to (60, 80) over three frames, keys `held` down.
 std::vector<FrameInput> drag(int button, std::set<int> held = {})
 {
-    return {{}, {}, {held, true, 0, mouseAt(100, 100, button, true, true)}, {held, true, 0, mouseAt(70, 90, button, true)},
-            {held, true, 0, mouseAt(60, 80, button, false, false, true)}, {held}};
+    return {{}, {}, {held, true, WindowEvent::none, mouseAt(100, 100, button, true, true)}, {held, true, WindowEvent::none, mouseAt(70, 90, button, true)},
+            {held, true, WindowEvent::none, mouseAt(60, 80, button, false, false, true)}, {held}};
 }
 
 FrameInput wheel(int steps, std::set<int> held = {}, int x = 500, int y = 350)
 {
-    FrameInput frame{held, true, 0, mouseAt(x, y)};
+    FrameInput frame{held, true, WindowEvent::none, mouseAt(x, y)};
     frame.mouse.wheelY = steps;
     return frame;
 }
@@ -321,7 +321,7 @@ TEST(View, TheCanvasHookSeesThePointerInCanvasPixelsButNoPanDrag)
     }};
     // At 2x about the centre, canvas point (500, 350) covers window pixels 500 and 501.
     std::vector<FrameInput> frames = taps({kScanEquals});
-    for (const auto& [x, y] : {std::pair{500, 350}, {501, 351}, {0, 0}, {-3, 1}}) frames.push_back({{}, true, 0, mouseAt(x, y)});
+    for (const auto& [x, y] : {std::pair{500, 350}, {501, 351}, {0, 0}, {-3, 1}}) frames.push_back({{}, true, WindowEvent::none, mouseAt(x, y)});
     seen.clear();
     runFrames(squareJob(64), frames, hooks);
     ASSERT_GE(seen.size(), 4u);
