@@ -489,7 +489,7 @@ fixtures::TileJob cutIsometricJob(int W, int H)
 {
     fixtures::TileJob job = isometricJob(W, H);
     for (int layer = 0; layer < 3; ++layer) {
-        const std::vector<Colour> mask = generatedMaskColours({}, layer, W, H, true, DiamondRows::lastEmpty);
+        const std::vector<Colour> mask = generatedMaskColours({}, layer, ownFootprint(W, H, true, DiamondRows::lastEmpty), true);
         job.masks[static_cast<std::size_t>(layer)] = makePicture(W, H, [&](int x, int y) { return mask[static_cast<std::size_t>(y * W + x)]; });
     }
     const auto cut = [&](const Picture& p) { return makePicture(W, H, [&](int x, int y) { return job.masks[0].at(x, y) == 0 ? 0 : p.at(x, y); }); };

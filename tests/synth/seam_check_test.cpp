@@ -43,7 +43,7 @@ void paint(Sources& s, int layer, Colour key, const std::function<bool(int x, in
 void wholeHeight(Sources& s)
 {
     for (int layer = 0; layer < 3; ++layer) {
-        const std::vector<Colour> mask = generatedMaskColours({}, layer, s.W, s.H, true, DiamondRows::whole);
+        const std::vector<Colour> mask = generatedMaskColours({}, layer, ownFootprint(s.W, s.H, true, DiamondRows::whole), true);
         std::copy(mask.begin(), mask.end(), s.maskStack.layers[static_cast<std::size_t>(layer)].cells.begin());
         for (std::size_t i = 0; i < mask.size(); ++i) s.thereA[i] = s.thereB[i] = mask[i] != 0;
     }
@@ -337,7 +337,8 @@ TEST(SeamCheck, OddSquaresStarterMasksJoinAndAStrayPixelDoesNot)
 {
     const Shape square{63, 63, std::vector<std::pair<int, int>>(63, {0, 62})};
     std::array<std::vector<Colour>, 2> starter;
-    for (int layer = 0; layer < 2; ++layer) starter[static_cast<std::size_t>(layer)] = generatedMaskColours({}, layer, 63, 63, false);
+    for (int layer = 0; layer < 2; ++layer)
+        starter[static_cast<std::size_t>(layer)] = generatedMaskColours({}, layer, ownFootprint(63, 63, false), false);
     for (const bool stray : {false, true}) {
         // Tile 00's east side is between two corners of tile A.
         const Sources s = drawnSources(square, [&](int layer, int x, int y) {
