@@ -5,9 +5,9 @@
 #include "image/drawing_area.h"
 #include "image/colour.h"
 
-// The desktop part of the platform: dialogs, message box, window, keyboard, presentation and
-// waiting. Three implementations: SDL2 + GTK 3 for the program, a headless one for the batch
-// command, a scripted one for tests.
+// The desktop part of the platform: dialogs, message box, window, keyboard, mouse, presentation
+// and waiting. Implementations: SDL2 + GTK 3 for the program on Linux, Win32 for it on Windows, a
+// headless one for the batch command, a scripted one for tests.
 
 // Set-up before anything else; false without a display, where the program cannot even ask for
 // its job.
@@ -58,7 +58,7 @@ WindowEvent NextWindowEvent();
 // Copies the back buffer to the whole client area, no sooner than 1/61 s after the last time.
 void PresentDrawingArea(const DrawingArea& area);
 
-// Waits until a window event or a key of the window arrives, at most the given time.
+// Waits until a window event, a key or the mouse of the window arrives, at most the given time.
 void WaitForEvents(int milliseconds);
 
 // A clock in milliseconds that only goes forward, for timing a wait.
