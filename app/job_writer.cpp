@@ -166,9 +166,9 @@ std::string withSlashes(std::string path)
 
 }  // namespace
 
-Result<std::string> pathFromFolder(const std::string& folder, const std::string& path, bool keepAbsolute)
+Result<std::string> pathFromFolder(const std::string& folder, const std::string& path, AbsolutePaths absolutes)
 {
-    if (keepAbsolute && IsAbsolutePath(path)) return path;
+    if (absolutes == AbsolutePaths::kept && IsAbsolutePath(path)) return path;
     const Result<std::string> current = CurrentDirectory();
     if (!current) return Failure{current.error};
     const std::string realFolder = RealPath(folder.empty() ? "." : folder);
@@ -222,7 +222,7 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& request)
     const Footprint shape = maskFootprint(tileAShape, isometric, rows);
     JobSpec job;
     for (const auto& [from, to] : {std::pair{&request.tileAPath, &job.tileAPath}, std::pair{&request.tileBPath, &job.tileBPath}}) {
-        const Result<std::string> path = pathFromFolder(folder, *from, false);
+        const Result<std::string> path = pathFromFolder(folder, *from, AbsolutePaths::madeRelative);
         if (!path) return Failure{cannotWrite + ": " + path.error + "."};
         *to = *path;
     }
@@ -279,7 +279,7 @@ Result<std::string> convertClassicJob(const std::string& classicPath, ClassicPat
         {&classic->maskPath[1], &job.maskPath[1]}, {&classic->maskPath[2], &job.maskPath[2]}, {&classic->outputName, &job.outputName}};
     for (const auto& [from, to] : paths) {
         if (from->empty() || (from == &classic->maskPath[2] && !job.isometric)) continue;
-        const Result<std::string> path = pathFromFolder(folder, *from, true);
+        const Result<std::string> path = pathFromFolder(folder, *from, AbsolutePaths::kept);
         if (!path) return Failure{cannotWrite + ": " + path.error + "."};
         *to = *path;
     }
@@ -345,7 +345,7 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
     for (std::size_t n = 0; n < job->upperTerrains.size(); ++n)
         tiles.emplace_back(&job->upperTerrains[n].tilePath, &written.upperTerrains[n].tilePath);
     for (const auto& [from, to] : tiles) {
-        const Result<std::string> fromParent = pathFromFolder(parent, *from, false);
+        const Result<std::string> fromParent = pathFromFolder(parent, *from, AbsolutePaths::madeRelative);
         if (!fromParent) return Failure{cannotWrite + ": " + fromParent.error + "."};
         *to = IsAbsolutePath(*fromParent) ? *fromParent : "../" + *fromParent;
     }

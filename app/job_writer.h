@@ -64,6 +64,7 @@ Result<std::string> convertClassicJob(const std::string& classicPath,
 // the current folder, or absolute; empty: the current one) names it: relative to that folder, the
 // folders that exist resolved to what they are (links included) and the rest kept as written; an
 // absolute path when no relative one can reach it (another drive on Windows), and then, or with
-// keepAbsolute, an absolute path as given. Relative paths are written with "/", which Windows
-// takes too. A failure when the folder or the current folder cannot be found.
-Result<std::string> pathFromFolder(const std::string& folder, const std::string& path, bool keepAbsolute);
+// AbsolutePaths::kept, an absolute path as given. Relative paths are written with "/", which
+// Windows takes too. A failure when the folder or the current folder cannot be found.
+enum class AbsolutePaths { madeRelative, kept };
+Result<std::string> pathFromFolder(const std::string& folder, const std::string& path, AbsolutePaths absolutes);

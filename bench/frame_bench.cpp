@@ -54,7 +54,7 @@ std::size_t frameBytes(const LoadedJob& loaded)
     const Sources& s = loaded.sources;
     std::size_t pixels = static_cast<std::size_t>(kPreviewWidth) * kPreviewHeight;
     for (const Sprite* sprite : {&s.tileA, &s.tileB, &s.maskSprite[0], &s.maskSprite[1], &s.maskSprite[2]})
-        pixels += static_cast<std::size_t>(GetSpriteWidth(*sprite)) * GetSpriteHeight(*sprite);
+        pixels += static_cast<std::size_t>(sprite->width) * sprite->height;
     pixels += 12u * s.W * s.H + 256u * s.W * s.H;
     return pixels * 4;
 }

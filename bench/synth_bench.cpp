@@ -120,9 +120,11 @@ void BM_GenerateMask(benchmark::State& state)
                                .soft = state.range(2) != 0 ? 8 : 0};
     const int layers = size.isometric != 0 ? 3 : 2;
     const DiamondRows rows = size.rowShift != 0 ? DiamondRows::lastEmpty : DiamondRows::whole;
+    const bool isometric = size.isometric != 0;
     for (auto _ : state)
         for (int layer = 0; layer < layers; ++layer)
-            benchmark::DoNotOptimize(generatedMaskColours(style, layer, size.width, size.height, size.isometric != 0, rows));
+            benchmark::DoNotOptimize(
+                generatedMaskColours(style, layer, ownFootprint(size.width, size.height, isometric, rows), isometric));
     state.SetLabel(std::string(state.range(0) == 0 ? "straight" : state.range(0) == 1 ? "wavy" : "ragged") + ", " +
                    std::to_string(size.width) + " x " + std::to_string(size.height) + ", " + std::to_string(layers) +
                    " layers" + (style.soft > 0 ? ", soft 8" : ""));

@@ -5,9 +5,9 @@
 #include "image/drawing_area.h"
 #include "image/colour.h"
 
-// The desktop part of the platform: dialogs, message box, window, keyboard, presentation and
-// waiting. Three implementations: SDL2 + GTK 3 for the program, a headless one for the batch
-// command, a scripted one for tests.
+// The desktop part of the platform: dialogs, message box, window, keyboard, mouse, presentation
+// and waiting. Implementations: SDL2 + GTK 3 for the program on Linux, Win32 for it on Windows, a
+// headless one for the batch command, a scripted one for tests.
 
 // Set-up before anything else; false without a display, where the program cannot even ask for
 // its job.
@@ -48,17 +48,17 @@ WindowHandle CreateMainWindow(int x, int y, int innerWidth, int innerHeight,
 void CloseMainWindow();
 void SetWindowTitle(const std::string& title);
 
-// Takes at most one pending window event, never blocks: 16 for a close request, 15 when the
-// window shows something else than the last picture presented (exposed, resized), 0 for none
-// and 1 for any other.
-constexpr int kWindowEventClose = 16;
-constexpr int kWindowEventRepaint = 15;
-int NextWindowEvent();
+// What the window's pending events ask for, the weightiest last: a close request outweighs a
+// repaint (the window shows something else than the last picture presented: exposed, resized),
+// which outweighs any other event.
+enum class WindowEvent { none, other, repaint, close };
+// Takes every pending window event, never blocks, and answers the weightiest.
+WindowEvent NextWindowEvent();
 
 // Copies the back buffer to the whole client area, no sooner than 1/61 s after the last time.
 void PresentDrawingArea(const DrawingArea& area);
 
-// Waits until a window event or a key of the window arrives, at most the given time.
+// Waits until a window event, a key or the mouse of the window arrives, at most the given time.
 void WaitForEvents(int milliseconds);
 
 // A clock in milliseconds that only goes forward, for timing a wait.

@@ -33,7 +33,7 @@ WindowHandle CreateMainWindow(int, int, int, int, const std::string&, std::uint3
 
 void CloseMainWindow() {}
 void SetWindowTitle(const std::string&) {}
-int NextWindowEvent() { return 0; }
+WindowEvent NextWindowEvent() { return WindowEvent::none; }
 void PresentDrawingArea(const DrawingArea&) {}
 void WaitForEvents(int) {}
 bool StartKeyboard() { return true; }

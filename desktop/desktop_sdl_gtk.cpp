@@ -354,28 +354,28 @@ void SetWindowTitle(const std::string& title)
 
 namespace {
 
-int windowEventOf(const SDL_Event& event)
+WindowEvent windowEventOf(const SDL_Event& event)
 {
-    if (event.type == SDL_QUIT) return kWindowEventClose;
+    if (event.type == SDL_QUIT) return WindowEvent::close;
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: return kWindowEventClose;
+        case SDL_WINDOWEVENT_CLOSE: return WindowEvent::close;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: return kWindowEventRepaint;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return WindowEvent::repaint;
         default: break;
         }
     }
-    return 1;
+    return WindowEvent::other;
 }
 
 }  // namespace
 
-int NextWindowEvent()
+WindowEvent NextWindowEvent()
 {
     // Everything waiting, read without pumping again in between so that a stream of motion
     // cannot keep the loop here; the filter has already noted the input.
     SDL_PumpEvents();
-    int most = 0;
+    WindowEvent most = WindowEvent::none;
     std::array<SDL_Event, 256> batch;
     for (;;) {
         const int taken = SDL_PeepEvents(batch.data(), static_cast<int>(batch.size()), SDL_GETEVENT, SDL_FIRSTEVENT,

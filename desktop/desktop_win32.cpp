@@ -25,7 +25,7 @@ struct Desktop {
     bool timerPeriodSet = false;
     HINSTANCE instance = nullptr;
     HWND window = nullptr;
-    std::deque<int> windowEvents;  // kWindowEventClose and kWindowEventRepaint, oldest first
+    std::deque<WindowEvent> windowEvents;  // close and repaint requests, oldest first
     // Presses are noted as they come: a quick tap may go down and up between two snapshots.
     KeyLatches keys;
     // By set-1 scan code, from the preview's own key messages: a key pressed while a dialog had
@@ -83,11 +83,11 @@ int wheelSteps(int& part, int delta)
     return steps;
 }
 
-void queueWindowEvent(int event)
+void queueWindowEvent(WindowEvent event)
 {
-    std::deque<int>& events = desktop().windowEvents;
+    std::deque<WindowEvent>& events = desktop().windowEvents;
     // One repaint waiting is as good as many.
-    if (event == kWindowEventRepaint && !events.empty() && events.back() == kWindowEventRepaint) return;
+    if (event == WindowEvent::repaint && !events.empty() && events.back() == WindowEvent::repaint) return;
     events.push_back(event);
 }
 
@@ -105,19 +105,19 @@ LRESULT CALLBACK previewProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     Desktop& d = desktop();
     switch (message) {
     case WM_CLOSE:  // a close request; the window stays until the program closes it
-        queueWindowEvent(kWindowEventClose);
+        queueWindowEvent(WindowEvent::close);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
         EndPaint(window, &paint);
-        queueWindowEvent(kWindowEventRepaint);
+        queueWindowEvent(WindowEvent::repaint);
         return 0;
     }
     case WM_ERASEBKGND:  // the next frame covers the whole client area
         return 1;
     case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED) queueWindowEvent(kWindowEventRepaint);
+        if (wParam != SIZE_MINIMIZED) queueWindowEvent(WindowEvent::repaint);
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -369,13 +369,13 @@ void SetWindowTitle(const std::string& title)
     if (desktop().window) SetWindowTextW(desktop().window, widen(title).c_str());
 }
 
-int NextWindowEvent()
+WindowEvent NextWindowEvent()
 {
     pumpMessages();
     // All that waits at once, a close request first: input has been noted by the procedure.
-    std::deque<int>& events = desktop().windowEvents;
-    if (events.empty()) return 0;
-    const int event = *std::max_element(events.begin(), events.end());
+    std::deque<WindowEvent>& events = desktop().windowEvents;
+    if (events.empty()) return WindowEvent::none;
+    const WindowEvent event = *std::max_element(events.begin(), events.end());
     events.clear();
     return event;
 }

@@ -62,11 +62,6 @@ std::string atlasTooBigMessage(const ExportChoice& choice, int W, int H)
            ").\r\nnothing saved.";
 }
 
-std::string atlasMemoryMessage(const ExportChoice& choice)
-{
-    return atlasMemoryLine(choice) + "\r\nnothing saved.";
-}
-
 Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportChoice& choice, int threads)
 {
     const TileBands* const* bands = std::get_if<const TileBands*>(&tiles);

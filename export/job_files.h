@@ -29,7 +29,8 @@ using ExportTiles = std::variant<const LoadedJob*, const TileBands*>;
 // atlas (PNG with godot, else the tiles' format); with tiled, tileset.tsx and sample.tmx; with
 // godot, tileset.tres and sample.tscn. `threads` make the PNG tiles' coverage of a loaded job.
 // Tiles whose atlas is over kMostAtlasSide on a side fail with atlasTooBigMessage; an atlas
-// that runs out of memory as it is written fails the export with atlasMemoryMessage.
+// that runs out of memory as it is written fails the export with a line that names the files
+// the choice makes ("not enough memory for the Tiled files."), then "nothing saved.".
 // With cells, the sixteen cells' files follow the twelve tiles (before the atlas). A loaded job
 // of more than two terrains gives terrainExportFiles' files.
 Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportChoice& choice, int threads = 1);
@@ -48,8 +49,6 @@ Result<std::vector<ExportFile>> terrainExportFiles(std::shared_ptr<const Terrain
 // A loaded job's levels (synth/terrain_levels.h), pointing into it: it must outlive them.
 Result<TerrainLevels> loadedLevels(const LoadedJob& loaded, bool withAlpha);
 
-// What the export says when the atlas of W x H tiles is too big for the map editors, or when
-// memory for it runs out: each names the files the choice makes (the Tiled files, the Godot
-// files, or both) and ends "nothing saved."
+// What the export says when the atlas of W x H tiles is too big for the map editors: it names
+// the files the choice makes (the Tiled files, the Godot files, or both) and ends "nothing saved."
 std::string atlasTooBigMessage(const ExportChoice& choice, int W, int H);
-std::string atlasMemoryMessage(const ExportChoice& choice);

@@ -44,8 +44,6 @@ inline bool SpriteExists(const Sprite& sprite)
 {
     return sprite.width > 0 && sprite.height > 0;
 }
-inline int GetSpriteWidth(const Sprite& sprite) { return sprite.width; }
-inline int GetSpriteHeight(const Sprite& sprite) { return sprite.height; }
 
 // Reads outside the sprite answer kInvalidColour; writes outside do nothing.
 inline bool insideSprite(const Sprite& sprite, int x, int y)

@@ -24,14 +24,6 @@ void CloseFolderListing(FolderListing& listing)
     listing.dir = nullptr;
 }
 
-bool CreateFolder(const std::string& path)
-{
-    std::string name = path;
-    while (name.size() > 1 && name.back() == kPathSeparator) name.pop_back();
-    if (name.empty()) return false;
-    return mkdir(name.c_str(), 0777) == 0;
-}
-
 NewFolder CreateNewFolder(const std::string& path)
 {
     std::string name = path;

@@ -20,13 +20,10 @@ struct FolderListing {
 FolderListing OpenFolderListing(const std::string& path);
 void CloseFolderListing(FolderListing& listing);
 
-// Creates the last component of path (trailing separators ignored); the parent must exist.
-// Fails when anything of that name exists.
-bool CreateFolder(const std::string& path);
-
-// CreateFolder that tells a name already taken (by anything) from other failures. The check and
-// the creation are one step of the file system, so two processes or threads never both get
-// `created` for one name. An empty path is the current directory: taken.
+// Creates the last component of path (trailing separators ignored); the parent must exist. A
+// name already taken (by anything) is told from other failures. The check and the creation are
+// one step of the file system, so two processes or threads never both get `created` for one
+// name. An empty path is the current directory: taken.
 enum class NewFolder { created, nameTaken, failed };
 NewFolder CreateNewFolder(const std::string& path);
 

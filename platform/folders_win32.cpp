@@ -45,13 +45,6 @@ void CloseFolderListing(FolderListing& listing)
     listing.dir = nullptr;
 }
 
-bool CreateFolder(const std::string& path)
-{
-    const std::string name = withoutTrailingSeparators(path);
-    if (name.empty()) return false;
-    return CreateDirectoryW(widen(name).c_str(), nullptr) != 0;
-}
-
 NewFolder CreateNewFolder(const std::string& path)
 {
     const std::string name = withoutTrailingSeparators(path);

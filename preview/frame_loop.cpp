@@ -53,151 +53,229 @@ View keptOrigin(const View& view, const CanvasExtent& from, const CanvasExtent& 
     return {view.step, view.x + (to.left - from.left) * z.up / z.down, view.y + (to.top - from.top) * z.up / z.down};
 }
 
+// What the loop keeps from one frame to the next.
+struct FrameLoop {
+    DrawingArea& area;  // presented, of the window's client size
+    LoadedJob& shown;
+    const FrameLoopHooks& hooks;
+    // The first frame is drawn on black, the second on the clear colour: both are new pictures.
+    int framesToPresent = 2;
+    Colour background = 0;
+    DrawingArea canvas{};
+    bool canvasStale = true;  // drawn again before it is next shown
+    CanvasExtent extent{};
+    ViewControls controls{};
+    MapPainting painting{};
+    PaintStroke stroke{};
+    std::optional<MapChecks> seamsFound{};  // the check's, worked out when first shown after a load
+    std::optional<SeamMarks> seamMarks{};   // on the map shown, again after it is painted
+    std::string reloadProblem{};  // why the last reload failed; empty after one that did not
+    std::string saveProblem{};    // why the last F2 saved nothing; empty after a save or a reload
+    std::string titled{};         // the reasons the title shows now
+    std::vector<std::string> messages{};  // the same reasons, one each, for the strip in the window
+    std::string seams{};                  // the seam warning of the tiles shown; empty when they join
+    bool quitRequested = false;
+};
+
+// This frame's keys, each key's release asked once: the view, the hooks and the loop share them.
+struct FrameKeys {
+    KeyStates released{};
+    KeyStates forView{};  // the same but for an S that belongs to Ctrl+S
+    bool saveMap = false;
+};
+
+void needFrame(FrameLoop& loop)
+{
+    loop.framesToPresent = std::max(loop.framesToPresent, 1);
+}
+
+// After the plain title, and on the strip: the failures, then the warnings of the images and
+// tiles shown.
+void showReasons(FrameLoop& loop)
+{
+    std::vector<std::string> now;
+    const auto add = [&now](const std::string& part) {
+        if (!part.empty()) now.push_back(part);
+    };
+    add(loop.reloadProblem);
+    add(loop.saveProblem);
+    for (const std::string& warning : loop.shown.sources.warnings) add("warning: " + warning);
+    if (!loop.seams.empty()) add("warning: " + loop.seams);
+    std::string reasons;
+    for (const std::string& part : now) reasons += (reasons.empty() ? "" : "  ") + part;
+    if (reasons != loop.titled) SetWindowTitle(previewTitle(reasons));
+    loop.titled = reasons;
+    if (now != loop.messages) needFrame(loop);
+    loop.messages = std::move(now);
+}
+
+FrameKeys takeKeys()
+{
+    SnapshotKeys();
+    FrameKeys keys;
+    for (std::size_t code = 0; code < keys.released.size(); ++code) keys.released[code] = KeyWentUp(static_cast<int>(code));
+    // An S pressed while Ctrl was down saves the painted map, whichever of the two came up
+    // first; only an S pressed without Ctrl reaches the view, whose S toggles the seam marks.
+    keys.saveMap = keys.released[kScanS] && CtrlDownAtPress(kScanS);
+    keys.forView = keys.released;
+    if (keys.saveMap) keys.forView[kScanS] = false;
+    return keys;
+}
+
+void takeReload(FrameLoop& loop)
+{
+    std::optional<Result<LoadedJob>> reloaded = loop.hooks.reload ? loop.hooks.reload() : std::nullopt;
+    if (!reloaded) return;
+    if (*reloaded) {
+        loop.shown = std::move(**reloaded);
+        loop.seams = loadedSeamWarning(loop.shown);
+        loop.seamsFound.reset();
+        loop.seamMarks.reset();
+        followReload(loop.painting, loop.shown);
+        loop.reloadProblem.clear();
+        loop.saveProblem.clear();
+        // Canvas point (0, 0) stays where it was in the window, whatever the new extent.
+        const CanvasExtent reloadedExtent = canvasExtent(loop.shown);
+        loop.controls.view = keptOrigin(loop.controls.view, loop.extent, reloadedExtent);
+        loop.extent = reloadedExtent;
+        loop.canvasStale = true;
+    } else {
+        loop.reloadProblem = reloaded->error;
+    }
+    showReasons(loop);
+}
+
+// The presented area follows the client size; a minimised window keeps the last one.
+void followClientSize(FrameLoop& loop)
+{
+    const ClientSize client = WindowClientSize();
+    const Sprite& shownArea = loop.area.backBuffer;
+    if (client.width <= 0 || client.height <= 0 || (client.width == shownArea.width && client.height == shownArea.height))
+        return;
+    if (std::optional<DrawingArea> resized = OpenDrawingArea(client.width, client.height)) {
+        loop.area = std::move(*resized);
+        needFrame(loop);
+    }
+}
+
+void steerView(FrameLoop& loop, const FrameKeys& keys)
+{
+    const Size canvasSize{loop.extent.width, loop.extent.height};
+    if (takeViewInput(loop.controls, keys.forView, canvasSize, sizeOf(loop.area.backBuffer), NowMilliseconds()))
+        needFrame(loop);
+}
+
+// The mouse on the canvas: painting, the canvas hook and Ctrl+S; none of them during a pan drag.
+void takeCanvasInput(FrameLoop& loop, const FrameKeys& keys)
+{
+    if (loop.controls.panning) return;
+    const MouseSnapshot& mouse = MouseState();
+    CanvasInput input{.mouse = mouse,
+                      .released = keys.released,
+                      .shift = KeyIsDown(kScanLeftShift) || KeyIsDown(kScanRightShift),
+                      .ctrl = KeyIsDown(kScanLeftCtrl) || KeyIsDown(kScanRightCtrl)};
+    input.mouse.wheelX = input.mouse.wheelY = 0;
+    // A press on the message strip starts no stroke: the map lies hidden under it there.
+    const bool pressed = std::any_of(std::begin(mouse.pressed), std::end(mouse.pressed), [](bool b) { return b; });
+    if (pressed && mouse.y < messageStripHeight(loop.messages, loop.area.backBuffer.width))
+        std::fill(std::begin(input.mouse.pressed), std::end(input.mouse.pressed), false);
+    const Point p = canvasPoint(loop.controls.view, loop.extent, mouse.x, mouse.y);
+    input.x = p.x;
+    input.y = p.y;
+    if (takePaintInput(loop.stroke, loop.painting, input)) {
+        loop.canvasStale = true;
+        loop.seamMarks.reset();
+    }
+    if (loop.hooks.canvasInput && loop.hooks.canvasInput(input, loop.shown)) loop.canvasStale = true;
+    // The painted map is saved even when this frame also asked to quit, as F2's tiles are.
+    if (keys.saveMap && loop.hooks.saveMap) {
+        loop.saveProblem = loop.hooks.saveMap(loop.shown, loop.painting.map);
+        showReasons(loop);
+    }
+}
+
+// Draws the frame when it is to be presented; whether it is.
+bool drawFrame(FrameLoop& loop)
+{
+    if (loop.framesToPresent == 0 && !loop.canvasStale) return false;
+    if (loop.canvasStale && !drawCanvas(loop.canvas, loop.shown, loop.background, &loop.painting.map))
+        loop.canvas = DrawingArea{};
+    loop.canvasStale = false;
+    Sprite& window = loop.area.backBuffer;
+    renderView(loop.canvas.backBuffer, loop.controls.view, window, loop.background);
+    if (loop.controls.grid) drawMapGrid(window, loop.controls.view, loop.extent, loop.shown);
+    if (loop.controls.seams) {
+        if (!loop.seamsFound) loop.seamsFound = mapChecks(loop.shown);
+        if (!loop.seamMarks) loop.seamMarks = mapSeamMarks(*loop.seamsFound, loop.shown, loop.painting.map);
+        drawSeamMarks(window, loop.controls.view, loop.extent, loop.shown, *loop.seamMarks);
+    }
+    drawMessageStrip(window, loop.messages);
+    return true;
+}
+
+void takeWindowEvent(FrameLoop& loop, bool presenting)
+{
+    const WindowEvent event = NextWindowEvent();
+    if (event == WindowEvent::close) loop.quitRequested = true;
+    // The window lost its picture (uncovered, resized): unless this frame presents one, the
+    // next frame draws it again.
+    if (event == WindowEvent::repaint && !presenting) loop.framesToPresent = 1;
+}
+
+// Esc ends the loop; F2 saves the tiles, even when this frame also asked to quit.
+void takeKeyCommands(FrameLoop& loop, const FrameKeys& keys)
+{
+    if (keys.released[kScanEsc]) loop.quitRequested = true;
+    if (keys.released[kScanF2] && loop.hooks.save) {
+        loop.saveProblem = loop.hooks.save(loop.shown);
+        showReasons(loop);
+    }
+}
+
+void present(FrameLoop& loop)
+{
+    PresentDrawingArea(loop.area);
+    loop.framesToPresent = std::max(loop.framesToPresent - 1, 0);
+    if (loop.background != kClearColour) {
+        loop.background = kClearColour;
+        loop.canvasStale = true;
+    }
+}
+
+// Sleeps until input or a window event, or the next arrow repeat or look at the files; not at
+// all while a frame is still to be presented.
+void waitForNextFrame(const FrameLoop& loop)
+{
+    const int idle = arrowHeld(loop.controls) ? kArrowRepeatMilliseconds : kIdleWaitMilliseconds;
+    WaitForEvents(loop.framesToPresent > 0 || loop.canvasStale ? 0 : idle);
+}
+
 }  // namespace
 
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks)
 {
-    // The first frame is drawn on black, the second on the clear colour: both are new pictures.
-    int framesToPresent = 2;
-    Colour background = 0;
-    DrawingArea canvas;
-    bool canvasStale = true;  // drawn again before it is next shown
-    CanvasExtent extent = canvasExtent(shown);
-    ViewControls controls;
-    // 1:1 with the canvas's point (0, 0) at the window's top-left corner.
-    controls.view = {kOneToOneStep, extent.left, extent.top};
-    MapPainting painting = startPainting(shown);
-    PaintStroke stroke;
-    std::optional<MapChecks> seamsFound;  // the check's, worked out when first shown after a load
-    std::optional<SeamMarks> seamMarks;   // on the map shown, again after it is painted
-    std::string reloadProblem;  // why the last reload failed; empty after one that did not
-    std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
-    std::string titled;         // the reasons the title shows now
-    std::vector<std::string> messages;  // the same reasons, one each, for the strip in the window
-    std::string seams = loadedSeamWarning(shown);  // of the tiles shown; empty when they join
-    // After the plain title, and on the strip: the failures, then the warnings of the images and
-    // tiles shown.
-    const auto showReasons = [&] {
-        std::vector<std::string> now;
-        const auto add = [&now](const std::string& part) {
-            if (!part.empty()) now.push_back(part);
-        };
-        add(reloadProblem);
-        add(saveProblem);
-        for (const std::string& warning : shown.sources.warnings) add("warning: " + warning);
-        if (!seams.empty()) add("warning: " + seams);
-        std::string reasons;
-        for (const std::string& part : now) reasons += (reasons.empty() ? "" : "  ") + part;
-        if (reasons != titled) SetWindowTitle(previewTitle(reasons));
-        titled = reasons;
-        if (now != messages) framesToPresent = std::max(framesToPresent, 1);
-        messages = std::move(now);
-    };
-    showReasons();
-    bool quitRequested = false;
+    const CanvasExtent extent = canvasExtent(shown);
+    FrameLoop loop{.area = area,
+                   .shown = shown,
+                   .hooks = hooks,
+                   .extent = extent,
+                   // 1:1 with the canvas's point (0, 0) at the window's top-left corner.
+                   .controls = {.view = {kOneToOneStep, extent.left, extent.top}},
+                   .painting = startPainting(shown),
+                   .seams = loadedSeamWarning(shown)};
+    showReasons(loop);
     do {
-        SnapshotKeys();
-        // Each key's release asked once, for every code: the view, the hook and the loop share it.
-        KeyStates released{};
-        for (std::size_t code = 0; code < released.size(); ++code) released[code] = KeyWentUp(static_cast<int>(code));
-        // An S pressed while Ctrl was down saves the painted map, whichever of the two came up
-        // first; only an S pressed without Ctrl reaches the view, whose S toggles the seam marks.
-        const bool saveMapKey = released[kScanS] && CtrlDownAtPress(kScanS);
-        KeyStates viewKeys = released;
-        if (saveMapKey) viewKeys[kScanS] = false;
-        if (std::optional<Result<LoadedJob>> reloaded = hooks.reload ? hooks.reload() : std::nullopt) {
-            if (*reloaded) {
-                shown = std::move(**reloaded);
-                seams = loadedSeamWarning(shown);
-                seamsFound.reset();
-                seamMarks.reset();
-                followReload(painting, shown);
-                reloadProblem.clear();
-                saveProblem.clear();
-                // Canvas point (0, 0) stays where it was in the window, whatever the new extent.
-                const CanvasExtent reloadedExtent = canvasExtent(shown);
-                controls.view = keptOrigin(controls.view, extent, reloadedExtent);
-                extent = reloadedExtent;
-                canvasStale = true;
-            } else {
-                reloadProblem = reloaded->error;
-            }
-            showReasons();
-        }
-        // The presented area follows the client size; a minimised window keeps the last one.
-        const ClientSize client = WindowClientSize();
-        if (client.width > 0 && client.height > 0 &&
-            (client.width != area.backBuffer.width || client.height != area.backBuffer.height)) {
-            if (std::optional<DrawingArea> resized = OpenDrawingArea(client.width, client.height)) {
-                area = std::move(*resized);
-                framesToPresent = std::max(framesToPresent, 1);
-            }
-        }
-        const Size canvasSize{extent.width, extent.height};
-        if (takeViewInput(controls, viewKeys, canvasSize, sizeOf(area.backBuffer), NowMilliseconds()))
-            framesToPresent = std::max(framesToPresent, 1);
-        if (!controls.panning) {
-            const MouseSnapshot& mouse = MouseState();
-            CanvasInput input{.mouse = mouse,
-                              .released = released,
-                              .shift = KeyIsDown(kScanLeftShift) || KeyIsDown(kScanRightShift),
-                              .ctrl = KeyIsDown(kScanLeftCtrl) || KeyIsDown(kScanRightCtrl)};
-            input.mouse.wheelX = input.mouse.wheelY = 0;
-            // A press on the message strip starts no stroke: the map lies hidden under it there.
-            const bool pressed = std::any_of(std::begin(mouse.pressed), std::end(mouse.pressed), [](bool b) { return b; });
-            if (pressed && mouse.y < messageStripHeight(messages, area.backBuffer.width))
-                std::fill(std::begin(input.mouse.pressed), std::end(input.mouse.pressed), false);
-            const Point p = canvasPoint(controls.view, extent, mouse.x, mouse.y);
-            input.x = p.x;
-            input.y = p.y;
-            if (takePaintInput(stroke, painting, input)) {
-                canvasStale = true;
-                seamMarks.reset();
-            }
-            if (hooks.canvasInput && hooks.canvasInput(input, shown)) canvasStale = true;
-            // The painted map is saved even when this frame also asked to quit, as F2's tiles are.
-            if (saveMapKey && hooks.saveMap) {
-                saveProblem = hooks.saveMap(shown, painting.map);
-                showReasons();
-            }
-        }
-        const bool presenting = framesToPresent > 0 || canvasStale;
-        if (presenting) {
-            if (canvasStale && !drawCanvas(canvas, shown, background, &painting.map)) canvas = DrawingArea{};
-            canvasStale = false;
-            renderView(canvas.backBuffer, controls.view, area.backBuffer, background);
-            if (controls.grid) drawMapGrid(area.backBuffer, controls.view, extent, shown);
-            if (controls.seams) {
-                if (!seamsFound) seamsFound = mapChecks(shown);
-                if (!seamMarks) seamMarks = mapSeamMarks(*seamsFound, shown, painting.map);
-                drawSeamMarks(area.backBuffer, controls.view, extent, shown, *seamMarks);
-            }
-            drawMessageStrip(area.backBuffer, messages);
-        }
-        const int event = NextWindowEvent();
-        if (event == kWindowEventClose) quitRequested = true;
-        // The window lost its picture (uncovered, resized): unless this frame presents one, the
-        // next frame draws it again.
-        if (event == kWindowEventRepaint && !presenting) framesToPresent = 1;
-        if (released[kScanEsc]) quitRequested = true;
-        // The export runs even when this frame also asked to quit.
-        if (released[kScanF2] && hooks.save) {
-            saveProblem = hooks.save(shown);
-            showReasons();
-        }
-        if (presenting) {
-            PresentDrawingArea(area);
-            framesToPresent = std::max(framesToPresent - 1, 0);
-            if (background != kClearColour) {
-                background = kClearColour;
-                canvasStale = true;
-            }
-        }
-        if (!quitRequested) {
-            const int idle = arrowHeld(controls) ? kArrowRepeatMilliseconds : kIdleWaitMilliseconds;
-            WaitForEvents(framesToPresent > 0 || canvasStale ? 0 : idle);
-        }
-    } while (!quitRequested);
+        const FrameKeys keys = takeKeys();
+        takeReload(loop);
+        followClientSize(loop);
+        steerView(loop, keys);
+        takeCanvasInput(loop, keys);
+        const bool presenting = drawFrame(loop);
+        takeWindowEvent(loop, presenting);
+        takeKeyCommands(loop, keys);
+        if (presenting) present(loop);
+        if (!loop.quitRequested) waitForNextFrame(loop);
+    } while (!loop.quitRequested);
 }
 
 Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown)

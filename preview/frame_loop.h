@@ -48,23 +48,21 @@ struct FrameLoopHooks {
     // over the clear colour); it is then shown in this frame.
     std::function<bool(const CanvasInput& input, LoadedJob& shown)> canvasInput = {};
     // Ctrl+S: an S pressed while Ctrl was down was released, whichever of the two came up first.
-    // Save the painted sample map. Gives why nothing was saved, for the
-    // title, as save does.
+    // Save the painted sample map. Gives why nothing was saved, for the title, as save does.
     std::function<std::string(const LoadedJob& shown, const CornerMap& painted)> saveMap = {};
 };
 
 // Runs frames until Esc is released or the window is asked to close. The frame is drawn onto a
 // canvas (canvas.h) that the window shows at a zoom step and offset (view.h), with the keys and
-// mouse of the README's table. A frame is presented only when its picture changed or the window
-// lost it: the first frame on black, the second on the clear colour, then after a reload, a
-// change of view, of the client size or of the canvas, or a repaint event. The sample map is
-// painted with the mouse (paint_input.h); the painted corners stay over a reload of the same
-// shape, tile size and number of terrains. The canvas is drawn again only after a reload, a
-// painted change or when the canvas hook says so. The area presented is resized to
-// the window's client size. A failed reload keeps the
-// tiles shown and puts its reason in the title, until a reload succeeds; a failed save puts its
-// reason there after it, until a save or a reload succeeds; the warnings of the images shown
-// (Sources::warnings) come last, then the seam check's when the tiles shown do not join. The
+// mouse of the README's table; the area presented follows the window's client size. A frame is
+// presented only when its picture changed or the window lost it: the first frame on black, the
+// second on the clear colour, then after a reload, a change of view, of the client size, of the
+// canvas or of the messages, or a repaint event. The canvas is drawn again only after a reload,
+// a painted change or when the canvas hook says so. The sample map is painted with the mouse
+// (paint_input.h); the painted corners stay over a reload of the same shape, tile size and
+// number of terrains. After the plain title come why the last reload failed (until one
+// succeeds), why the last save failed (until a save or a reload succeeds), the warnings of the
+// images shown (Sources::warnings), then the seam check's when the tiles shown do not join; the
 // same messages lie on a strip over the top of the window (message_strip.h) while there are any.
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);
 

@@ -10,8 +10,8 @@ constexpr int kPreviewY = 30;
 constexpr int kPreviewWidth = 1000;
 constexpr int kPreviewHeight = 700;
 
-// The window's title: the plain one, or with the reason the last reload failed after it, each
-// line break shown as a space.
+// The window's title: the plain one, or with what the loop has to say after it (why a reload or
+// a save failed, the warnings), each line break shown as a space.
 std::string previewTitle(const std::string& problem);
 
 // Starts the keyboard, opens the window and its 1000 x 700 drawing area (black). Fails when the

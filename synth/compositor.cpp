@@ -20,11 +20,6 @@ TileInputs tileInputs(const JobSpec& job, const Sources& sources)
             .blend = job.blend};
 }
 
-Result<Sprite> getRes(const JobSpec& job, const Sources& sources, const TileComposition& c)
-{
-    return composeTile(tileInputs(job, sources), c);
-}
-
 namespace {
 
 // composeSpan with blend: every pixel by the mix, the pure keys too (their shares of 255 and 0

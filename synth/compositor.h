@@ -48,9 +48,6 @@ struct TileComposition {
 // tile whose key is pure red by the mask's red, the other by its green.
 Result<Sprite> composeTile(const TileInputs& in, const TileComposition& c);
 
-// composeTile on the loaded job's own tiles A and B.
-Result<Sprite> getRes(const JobSpec& job, const Sources& sources, const TileComposition& c);
-
 // Where tiles A and B have something (Sources::thereA, thereB), for rows with alpha.
 struct TileCoverage {
     const ThereMap& thereA;

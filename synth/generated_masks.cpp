@@ -404,13 +404,3 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
     applyColourNeeds(mask, joinNeedsOf(style, layer, shape, isometric), half > 0);
     return mask;
 }
-
-std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
-{
-    return generatedMask(style, layer, ownFootprint(W, H, isometric, rows), isometric);
-}
-
-std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, int W, int H, bool isometric, DiamondRows rows)
-{
-    return generatedMaskColours(style, layer, ownFootprint(W, H, isometric, rows), isometric);
-}

@@ -36,9 +36,3 @@ std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, con
 // hard border and always with the larger share on the hard mask's side, so that the tile of
 // the larger share is the hard mask's everywhere.
 std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, const Footprint& shape, bool isometric);
-
-// Both for our own shape of W x H (ownFootprint).
-std::vector<MaskPixel> generatedMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric,
-                                     DiamondRows rows = DiamondRows::whole);
-std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer, int W, int H, bool isometric,
-                                         DiamondRows rows = DiamondRows::whole);

@@ -163,7 +163,7 @@ std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, const Footp
     return sprite;
 }
 
-Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, std::optional<SourcePart> refused,
+Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, const SourceMemoryCheck& mayTake,
                               const SharedImages* decoded = nullptr)
 {
     const PixelMemoryThreads madeOn(threads);  // the grids are made and filled on that many
@@ -225,7 +225,7 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     };
     const auto took = [&](SourcePart part, auto make) {
         try {
-            if (refused == part) throw std::bad_alloc();
+            if (mayTake && !mayTake(part)) throw std::bad_alloc();
             make();
             return true;
         } catch (const std::bad_alloc&) {
@@ -317,19 +317,14 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
 
 }  // namespace
 
-Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images)
+Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images, const SourceMemoryCheck& mayTake)
 {
-    return loadSourcesOf(job, threads, images, std::nullopt);
-}
-
-Result<Sources> loadSourcesRefusing(const JobSpec& job, SourcePart refused, int threads, SourceImages images)
-{
-    return loadSourcesOf(job, threads, images, refused);
+    return loadSourcesOf(job, threads, images, mayTake);
 }
 
 Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images, const SharedImages& decoded)
 {
-    return loadSourcesOf(job, threads, images, std::nullopt, &decoded);
+    return loadSourcesOf(job, threads, images, {}, &decoded);
 }
 
 void decodeSharedImages(const std::vector<std::string>& paths, SharedImages& into, int threads)

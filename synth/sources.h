@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +10,13 @@
 #include "image/sprites.h"
 #include "synth/colour_grid.h"
 #include "synth/job.h"
+
+// The memory loadSources takes besides the images, in the order it takes it.
+enum class SourcePart { gridA, gridB, coverage, masks };
+
+// Asked before the memory of each part is taken: false is memory that cannot be had, and the
+// load fails as it then does. Empty: every part is taken.
+using SourceMemoryCheck = std::function<bool(SourcePart part)>;
 
 // The inputs of the synthesis, as loaded from one job.
 struct Sources {
@@ -57,17 +65,11 @@ enum class SourceImages { kept, intoGrids };
 // size" (tile A the job's own, JobSpec::bottomTileOrigin in a level). Memory for the coverage maps (thereA, thereB) and for the
 // mask stack, taken after tile B's grid and before the masks are checked, fails with its own
 // message. The files are read on up to `threads` threads.
-Result<Sources> loadSources(const JobSpec& job, int threads = 1, SourceImages images = SourceImages::kept);
+Result<Sources> loadSources(const JobSpec& job, int threads = 1, SourceImages images = SourceImages::kept,
+                            const SourceMemoryCheck& mayTake = {});
 
 inline constexpr const char* kCoverageMemoryMessage = "not enough memory for the coverage maps of tiles A and B.";
 inline constexpr const char* kMaskMemoryMessage = "not enough memory for the masks.";
-
-// The memory loadSources takes besides the images, in the order it takes it.
-enum class SourcePart { gridA, gridB, coverage, masks };
-
-// For tests: loadSources as if the memory of `refused` could not be had.
-Result<Sources> loadSourcesRefusing(const JobSpec& job, SourcePart refused, int threads = 1,
-                                    SourceImages images = SourceImages::kept);
 
 // Images decoded once for the loads of several jobs that share them (the levels of a
 // many-terrain job): each path's picture, nothing when it could not be loaded, and its facts.

@@ -68,8 +68,3 @@ std::vector<MaskPixel> starterMask(int layer, const Footprint& shape, bool isome
     if (isometric) applyJoinNeeds(mask, diamondJoinNeeds(shape, layer));
     return mask;
 }
-
-std::vector<MaskPixel> starterMask(int layer, int W, int H, bool isometric, DiamondRows rows)
-{
-    return starterMask(layer, ownFootprint(W, H, isometric, rows), isometric);
-}

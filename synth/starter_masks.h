@@ -52,6 +52,3 @@ MaskFrame maskFrame(const Footprint& shape, bool isometric);
 // shape has nothing. A pixel centred on a border is tile A's. A diamond's pixels where its tiles
 // meet are then set as joining needs (synth/mask_joins.h).
 std::vector<MaskPixel> starterMask(int layer, const Footprint& shape, bool isometric);
-
-// starterMask for our own shape of W x H.
-std::vector<MaskPixel> starterMask(int layer, int W, int H, bool isometric, DiamondRows rows = DiamondRows::whole);

@@ -154,9 +154,15 @@ Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& s, i
 
 namespace {
 
-// The twelve tiles composed from two plain grids, one of colour a and one of colour b, everywhere
-// or only where that tile has something there (black elsewhere).
-Result<TransitionSet> composeFrom(const JobSpec& job, const Sources& s, Colour a, Colour b, bool onlyWhereThere, int threads)
+// Two plain grids in the place of tiles A and B.
+enum class PlainCover { everywhere, whereThere };  // whereThere: black where that tile has nothing
+struct PlainGrids {
+    Colour a = 0, b = 0;
+    PlainCover cover = PlainCover::everywhere;
+};
+
+// The twelve tiles composed from the plain grids instead of tiles A and B.
+Result<TransitionSet> composeFrom(const JobSpec& job, const Sources& s, const PlainGrids& plain, int threads)
 {
     ColourGrid fromA, fromB;
     try {
@@ -165,11 +171,12 @@ Result<TransitionSet> composeFrom(const JobSpec& job, const Sources& s, Colour a
     } catch (const std::bad_alloc&) {
         return Failure{kGetResFailed};
     }
+    const bool everywhere = plain.cover == PlainCover::everywhere;
     for (std::size_t i = 0; i < fromA.cells.size(); ++i) {
-        const bool thereA = !onlyWhereThere || (i < s.thereA.size() && s.thereA[i]);
-        const bool thereB = !onlyWhereThere || (i < s.thereB.size() && s.thereB[i]);
-        fromA.cells[i] = thereA ? a : 0;
-        fromB.cells[i] = thereB ? b : 0;
+        const bool thereA = everywhere || (i < s.thereA.size() && s.thereA[i]);
+        const bool thereB = everywhere || (i < s.thereB.size() && s.thereB[i]);
+        fromA.cells[i] = thereA ? plain.a : 0;
+        fromB.cells[i] = thereB ? plain.b : 0;
     }
     return composeSet(job, s, fromA, fromB, threads);
 }
@@ -183,14 +190,15 @@ static_assert(kFromTileA == 1 && kFromTileB == 2);
 
 Result<TransitionSet> transitionOrigins(const JobSpec& job, const Sources& s, int threads)
 {
-    return composeFrom(job, s, kFromTileA, kFromTileB, false, threads);
+    return composeFrom(job, s, {.a = kFromTileA, .b = kFromTileB, .cover = PlainCover::everywhere}, threads);
 }
 
 Result<TransitionSet> transitionCoverage(const JobSpec& job, const Sources& s, int threads)
 {
     // White grids give each tile's alpha as its grey: 255 or 0, and with blend the mix of the
     // two tiles' alphas, which is the mix of their whites.
-    return composeFrom(job, s, rgb(255, 255, 255), rgb(255, 255, 255), true, threads);
+    const Colour white = rgb(255, 255, 255);
+    return composeFrom(job, s, {.a = white, .b = white, .cover = PlainCover::whereThere}, threads);
 }
 
 

@@ -12,8 +12,9 @@
 // The twelve transition tiles; the index is the tile's identity in the panel, map and export.
 using TransitionSet = std::array<Sprite, 12>;
 
-// Isometric jobs: twelve compositions. Square jobs: three compositions and their quarter turns;
-// a tile A that is not square fails before any tile is made. The tiles are made on up to
+// Isometric jobs and jobs whose textures stay in place: twelve compositions. Other square jobs:
+// three compositions and their quarter turns. A square job's tile A that is not square fails
+// before any tile is made. The tiles are made on up to
 // `threads` threads; the result is the same for any number.
 Result<TransitionSet> buildTransitionSet(const JobSpec& job, const Sources& sources, int threads = 1);
 

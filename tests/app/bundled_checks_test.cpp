@@ -8,6 +8,7 @@
 
 #include "app/job_file.h"
 #include "synth/colour_keys.h"
+#include "synth/footprint.h"
 #include "synth/generated_masks.h"
 #include "synth/seam_check.h"
 #include "synth/shape_check.h"
@@ -41,7 +42,7 @@ void paint(Sources& s, int layer, Colour key, const std::function<bool(int x, in
 void wholeHeight(Sources& s)
 {
     for (int layer = 0; layer < 3; ++layer) {
-        const std::vector<Colour> mask = generatedMaskColours({}, layer, s.W, s.H, true, DiamondRows::whole);
+        const std::vector<Colour> mask = generatedMaskColours({}, layer, ownFootprint(s.W, s.H, true, DiamondRows::whole), true);
         std::copy(mask.begin(), mask.end(), s.maskStack.layers[static_cast<std::size_t>(layer)].cells.begin());
         for (std::size_t i = 0; i < mask.size(); ++i) s.thereA[i] = s.thereB[i] = mask[i] != 0;
     }

@@ -40,7 +40,7 @@ ProgramRun batch(const std::vector<std::string>& arguments)
 // A tile as an artist draws it: a diamond cut out, black around it (a square fills its tile).
 Picture cutOut(Picture picture, bool isometric, DiamondRows rows)
 {
-    const std::vector<MaskPixel> shape = starterMask(0, picture.width, picture.height, isometric, rows);
+    const std::vector<MaskPixel> shape = starterMask(0, ownFootprint(picture.width, picture.height, isometric, rows), isometric);
     for (std::size_t i = 0; i < shape.size(); ++i)
         if (shape[i] == MaskPixel::outside) picture.pixels[i] = 0;
     return picture;

@@ -18,7 +18,7 @@ using fixtures::makePicture;
 using scripted::FrameInput;
 
 constexpr int kEsc = kScanEsc, kF2 = kScanF2;
-const FrameInput kUp{}, kInactive{{}, false, 0};
+const FrameInput kUp{}, kInactive{{}, false, WindowEvent::none};
 
 struct KeyCase {
     const char* name;
@@ -40,10 +40,10 @@ TEST(Keys, ReleasesActOncePerPressWhileTheWindowIsActive)
         {"released while inactive acts in the first active frame",
          {{{kEsc}}, kInactive, kInactive, kUp, kUp}, 4, 0},
         {"pressed and released while inactive does nothing",
-         {kInactive, {{kEsc, kF2}, false, 0}, kInactive, kUp, kUp, kUp}, 7, 0},
+         {kInactive, {{kEsc, kF2}, false, WindowEvent::none}, kInactive, kUp, kUp, kUp}, 7, 0},
         {"Esc and F2 released together: the export, then the end", {{{kEsc, kF2}}, kUp, kUp, kUp}, 2, 1},
-        {"a close request ends the loop in its own frame", {kUp, {{}, true, 1}, {{}, true, 16}, kUp, kUp}, 3, 0},
-        {"a close request while F2 is released still saves", {{{kF2}}, {{}, true, 16}, kUp}, 2, 1},
+        {"a close request ends the loop in its own frame", {kUp, {{}, true, WindowEvent::other}, {{}, true, WindowEvent::close}, kUp, kUp}, 3, 0},
+        {"a close request while F2 is released still saves", {{{kF2}}, {{}, true, WindowEvent::close}, kUp}, 2, 1},
         {"other keys do nothing", {{{2, 59, 61}}, kUp, kUp}, 4, 0},
     };
     for (const KeyCase& c : cases) {
@@ -69,7 +69,7 @@ TEST(Keys, CtrlSIsDecidedWhenSGoesDown)
     job.masks[0] = makePicture(32, 32, [](int x, int) { return x < 8 ? greenKey : redKey; });
     const LoadedJob loaded = fixtures::loadTileJob(job);
     constexpr int S = kScanS, C = kScanLeftCtrl, RC = kScanRightCtrl;
-    const FrameInput kAway{{}, false, 0}, kAwayHoldingS{{S}, false, 0};
+    const FrameInput kAway{{}, false, WindowEvent::none}, kAwayHoldingS{{S}, false, WindowEvent::none};
     const struct {
         const char* name;
         std::vector<FrameInput> frames;

@@ -38,9 +38,9 @@ std::vector<FrameInput> randomFrames(std::size_t count, std::uint32_t seed)
         if (chance(0.01)) toggle(kEsc);
         for (int key : kOtherKeys)
             if (chance(0.1)) toggle(key);
-        frame.windowEvent = chance(0.003) ? kWindowEventClose
-                            : chance(0.1) ? std::uniform_int_distribution(1, 15)(random)
-                                          : 0;
+        frame.windowEvent = chance(0.003) ? WindowEvent::close
+                            : chance(0.1) ? (chance(0.5) ? WindowEvent::repaint : WindowEvent::other)
+                                          : WindowEvent::none;
         frames.push_back(frame);
     }
     return frames;
@@ -55,7 +55,7 @@ struct Model {
     // Runs one frame; true when the loop ends with it.
     bool frame(const FrameInput& input)
     {
-        bool quit = input.windowEvent == kWindowEventClose;
+        bool quit = input.windowEvent == WindowEvent::close;
         if (!input.active) return quit;
         quit |= release(escLatched, input.keysDown.contains(kEsc));
         if (release(f2Latched, input.keysDown.contains(kF2))) ++exports;
@@ -104,7 +104,7 @@ TEST(Soak, TenThousandRandomFramesSaveOncePerCompletedPress)
         // frame with every key up.
         std::size_t end = next;
         while (end < frames.size() && !model.frame(frames[end])) ++end;
-        if (end == frames.size()) model.frame(FrameInput{{}, true, kWindowEventClose});
+        if (end == frames.size()) model.frame(FrameInput{{}, true, WindowEvent::close});
         const std::size_t before = scripted::snapshotCount();
         scripted::queueFrames({frames.begin() + static_cast<std::ptrdiff_t>(next), frames.end()});
         runFrameLoop(*area, shown, {.save = saveShownTiles, .reload = nullptr});

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "desktop/desktop.h"
 
@@ -48,12 +49,57 @@ TEST(SdlQueue, AQueueFullOfMotionDoesNotHoldBackACloseRequest)
     SDL_Event more = motion(window.handle, 123, 456);
     ASSERT_EQ(SDL_PushEvent(&more), 1);
     // One frame's look at the queue finds the close request, and leaves nothing behind it.
-    EXPECT_EQ(NextWindowEvent(), kWindowEventClose);
-    EXPECT_EQ(NextWindowEvent(), 0);
+    EXPECT_EQ(NextWindowEvent(), WindowEvent::close);
+    EXPECT_EQ(NextWindowEvent(), WindowEvent::none);
     // All the motion folds into one pointer position, the last.
     SnapshotKeys();
     EXPECT_EQ(MouseState().x, 123);
     EXPECT_EQ(MouseState().y, 456);
+    StopKeyboard();
+}
+
+SDL_Event windowEvent(WindowHandle window, Uint8 which)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = window;
+    event.window.event = which;
+    return event;
+}
+
+// All that waits is taken at once and answered by its weightiest: a close request over a
+// repaint, a repaint over anything else, in whatever order they came.
+TEST(SdlQueue, TheWeightiestEventWaitingIsTheAnswer)
+{
+    DummyWindow window;
+    ASSERT_NE(window.handle, 0u);
+    StartKeyboard();
+    const SDL_Event move = motion(window.handle, 3, 4), exposed = windowEvent(window.handle, SDL_WINDOWEVENT_EXPOSED),
+                    resized = windowEvent(window.handle, SDL_WINDOWEVENT_SIZE_CHANGED),
+                    close = windowEvent(window.handle, SDL_WINDOWEVENT_CLOSE), quit = [] {
+                        SDL_Event event{};
+                        event.type = SDL_QUIT;
+                        return event;
+                    }();
+    const struct {
+        const char* name;
+        std::vector<SDL_Event> queued;
+        WindowEvent answer;
+    } cases[] = {
+        {"nothing", {}, WindowEvent::none},
+        {"motion only", {move, move}, WindowEvent::other},
+        {"exposed after motion", {move, exposed, move}, WindowEvent::repaint},
+        {"resized", {resized}, WindowEvent::repaint},
+        {"close before a repaint", {close, exposed, move}, WindowEvent::close},
+        {"close after a repaint", {resized, move, close}, WindowEvent::close},
+        {"quit", {move, quit}, WindowEvent::close},
+    };
+    NextWindowEvent();  // what the window's making left in the queue
+    for (const auto& c : cases) {
+        for (SDL_Event event : c.queued) ASSERT_EQ(SDL_PushEvent(&event), 1) << c.name;
+        EXPECT_EQ(NextWindowEvent(), c.answer) << c.name;
+        EXPECT_EQ(NextWindowEvent(), WindowEvent::none) << c.name << ": something left behind";
+    }
     StopKeyboard();
 }
 
@@ -66,7 +112,7 @@ TEST(SdlQueue, AnotherWindowsMotionIsNotThePreviews)
     SDL_Event own = motion(window.handle, 10, 20), other = motion(window.handle + 1, 500, 500);
     SDL_PushEvent(&own);
     SDL_PushEvent(&other);
-    EXPECT_EQ(NextWindowEvent(), 1);
+    EXPECT_EQ(NextWindowEvent(), WindowEvent::other);
     SnapshotKeys();
     EXPECT_EQ(MouseState().x, 10);
     EXPECT_EQ(MouseState().y, 20);

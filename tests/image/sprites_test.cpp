@@ -75,8 +75,8 @@ TEST(Sprites, SavedFileLoadsBackWithTheSamePixels)
     EXPECT_EQ(fixtures::readFile("f.bmp").size(), 54u + 16 * 3);
     const std::optional<Sprite> loaded = LoadSpriteImage("f.bmp");
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(GetSpriteWidth(*loaded), 5);
-    EXPECT_EQ(GetSpriteHeight(*loaded), 3);
+    EXPECT_EQ(loaded->width, 5);
+    EXPECT_EQ(loaded->height, 3);
     EXPECT_TRUE(samePicture(picture, SpritePicture(*loaded), "saved-f"));
     EXPECT_FALSE(SaveSpriteBmp(*loaded, "no-such-folder/f.bmp"));
     EXPECT_FALSE(SaveSpriteBmp(Sprite{}, "zero.bmp"));

@@ -261,13 +261,13 @@ MouseSnapshot mouseAt(int x, int y, int button = -1, bool down = false, bool pre
 // A drag with `button` from (100, 100) to (60, 80) over three frames, keys `held` down.
 std::vector<FrameInput> drag(int button, std::set<int> held = {})
 {
-    return {{}, {}, {held, true, 0, mouseAt(100, 100, button, true, true)}, {held, true, 0, mouseAt(70, 90, button, true)},
-            {held, true, 0, mouseAt(60, 80, button, false, false, true)}, {held}};
+    return {{}, {}, {held, true, WindowEvent::none, mouseAt(100, 100, button, true, true)}, {held, true, WindowEvent::none, mouseAt(70, 90, button, true)},
+            {held, true, WindowEvent::none, mouseAt(60, 80, button, false, false, true)}, {held}};
 }
 
 FrameInput wheel(int steps, std::set<int> held = {}, int x = 500, int y = 350)
 {
-    FrameInput frame{held, true, 0, mouseAt(x, y)};
+    FrameInput frame{held, true, WindowEvent::none, mouseAt(x, y)};
     frame.mouse.wheelY = steps;
     return frame;
 }
@@ -321,7 +321,7 @@ TEST(View, TheCanvasHookSeesThePointerInCanvasPixelsButNoPanDrag)
     }};
     // At 2x about the centre, canvas point (500, 350) covers window pixels 500 and 501.
     std::vector<FrameInput> frames = taps({kScanEquals});
-    for (const auto& [x, y] : {std::pair{500, 350}, {501, 351}, {0, 0}, {-3, 1}}) frames.push_back({{}, true, 0, mouseAt(x, y)});
+    for (const auto& [x, y] : {std::pair{500, 350}, {501, 351}, {0, 0}, {-3, 1}}) frames.push_back({{}, true, WindowEvent::none, mouseAt(x, y)});
     seen.clear();
     runFrames(squareJob(64), frames, hooks);
     ASSERT_GE(seen.size(), 4u);
@@ -489,7 +489,7 @@ fixtures::TileJob cutIsometricJob(int W, int H)
 {
     fixtures::TileJob job = isometricJob(W, H);
     for (int layer = 0; layer < 3; ++layer) {
-        const std::vector<Colour> mask = generatedMaskColours({}, layer, W, H, true, DiamondRows::lastEmpty);
+        const std::vector<Colour> mask = generatedMaskColours({}, layer, ownFootprint(W, H, true, DiamondRows::lastEmpty), true);
         job.masks[static_cast<std::size_t>(layer)] = makePicture(W, H, [&](int x, int y) { return mask[static_cast<std::size_t>(y * W + x)]; });
     }
     const auto cut = [&](const Picture& p) { return makePicture(W, H, [&](int x, int y) { return job.masks[0].at(x, y) == 0 ? 0 : p.at(x, y); }); };

@@ -14,7 +14,7 @@ struct Script {
     FileDialogSettings dialogSeen;
     std::vector<scripted::FrameInput> frames;
     std::size_t nextFrame = 0;
-    int currentEvent = 0;
+    WindowEvent currentEvent = WindowEvent::none;
     KeyLatches keys;
     MouseSnapshot mouse;
     ClientSize clientSize;
@@ -94,7 +94,7 @@ void SetWindowTitle(const std::string& title)
     script().titles.push_back(title);
 }
 
-int NextWindowEvent()
+WindowEvent NextWindowEvent()
 {
     return script().currentEvent;
 }
@@ -130,7 +130,7 @@ void SnapshotKeys()
     if (s.nextFrame >= s.frames.size()) {
         takeKeySnapshot(s.keys, {});
         s.mouse = MouseSnapshot{.x = s.mouse.x, .y = s.mouse.y};
-        s.currentEvent = kWindowEventClose;
+        s.currentEvent = WindowEvent::close;
         return;
     }
     const scripted::FrameInput& frame = s.frames[s.nextFrame++];

@@ -18,7 +18,7 @@ namespace scripted {
 struct FrameInput {
     std::set<int> keysDown;
     bool active = true;
-    int windowEvent = 0;
+    WindowEvent windowEvent = WindowEvent::none;
     MouseSnapshot mouse = {};
     ClientSize clientSize = {};
     std::function<void()> beforeFrame = {};

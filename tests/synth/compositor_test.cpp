@@ -53,10 +53,10 @@ Loaded loadOneMask(const Picture& mask, std::int32_t rowShift)
                       .masks = {mask, mask, {}}, .rowShift = rowShift});
 }
 
-// getRes on the loaded job (mask layer 0 unless c says otherwise).
+// composeTile on the loaded job's own tiles (mask layer 0 unless c says otherwise).
 Picture res(const Loaded& loaded, const TileComposition& c)
 {
-    const Result<Sprite> tile = getRes(loaded.job, loaded.sources, c);
+    const Result<Sprite> tile = composeTile(tileInputs(loaded.job, loaded.sources), c);
     EXPECT_TRUE(tile) << tile.error;
     return tile ? SpritePicture(*tile) : Picture{};
 }

@@ -19,6 +19,19 @@
 
 namespace {
 
+// The generated masks for our own shape of W x H (ownFootprint), hard and as colours.
+std::vector<MaskPixel> ownMask(const GeneratedMasks& style, int layer, int W, int H, bool isometric,
+                               DiamondRows rows = DiamondRows::whole)
+{
+    return generatedMask(style, layer, ownFootprint(W, H, isometric, rows), isometric);
+}
+
+std::vector<Colour> ownMaskColours(const GeneratedMasks& style, int layer, int W, int H, bool isometric,
+                                   DiamondRows rows = DiamondRows::whole)
+{
+    return generatedMaskColours(style, layer, ownFootprint(W, H, isometric, rows), isometric);
+}
+
 using Inside = std::function<bool(int x, int y)>;
 
 // A diamond as game art cuts them, centred on a column: W x H (W = 2H, H even), rows 1, 5, 9 ...
@@ -75,7 +88,7 @@ Sources generatedSources(const JobSpec& job, int W, int H)
     const DiamondRows rows = job.rowShift != 0 ? DiamondRows::lastEmpty : DiamondRows::whole;
     for (int layer = 0; layer < MaskStack::kLayers; ++layer) {
         ColourGrid& grid = s.maskStack.layers[static_cast<std::size_t>(layer)];
-        const std::vector<Colour> mask = generatedMaskColours(*job.generatedMasks, layer, W, H, job.isometric != 0, rows);
+        const std::vector<Colour> mask = ownMaskColours(*job.generatedMasks, layer, W, H, job.isometric != 0, rows);
         grid.allocate(W, H);
         std::copy(mask.begin(), mask.end(), grid.cells.begin());
         if (layer == 0) {
@@ -221,10 +234,10 @@ TEST(GeneratedMasks, StraightIsTheStarterMasksAndRoughStrays)
         for (const DiamondRows rows : {DiamondRows::whole, DiamondRows::lastEmpty})
             for (int layer = 0; layer < (isometric ? 3 : 2); ++layer) {
                 const int W = isometric ? 64 : 32, H = 32;
-                const std::vector<MaskPixel> starter = starterMask(layer, W, H, isometric, rows);
-                EXPECT_EQ(generatedMask({.style = MaskStyle::straight, .roughness = 1000}, layer, W, H, isometric, rows), starter);
+                const std::vector<MaskPixel> starter = starterMask(layer, ownFootprint(W, H, isometric, rows), isometric);
+                EXPECT_EQ(ownMask({.style = MaskStyle::straight, .roughness = 1000}, layer, W, H, isometric, rows), starter);
                 for (const MaskStyle style : {MaskStyle::wavy, MaskStyle::ragged})
-                    EXPECT_NE(generatedMask({.style = style, .roughness = 1000}, layer, W, H, isometric, rows), starter)
+                    EXPECT_NE(ownMask({.style = style, .roughness = 1000}, layer, W, H, isometric, rows), starter)
                         << isometric << " " << layer;
             }
     const struct {
@@ -254,7 +267,7 @@ TEST(GeneratedMasks, ACrossingOffTheMiddleIsReported)
     JobSpec job;
     job.generatedMasks = GeneratedMasks{.style = MaskStyle::wavy, .crossing = 300};
     const Sources s = generatedSources(job, 20, 20);
-    const std::vector<MaskPixel> west = generatedMask(*job.generatedMasks, 0, 20, 20, false);
+    const std::vector<MaskPixel> west = ownMask(*job.generatedMasks, 0, 20, 20, false);
     for (int x = 0; x < 20; ++x) EXPECT_EQ(west[static_cast<std::size_t>(x)], x < 6 ? MaskPixel::tileB : MaskPixel::tileA) << x;
     EXPECT_EQ(seamWarning(job, s), "tiles do not join: mask 0 meets the south edge 8 pixels west of where mask 1 does (tiles 00 and 09)");
 }
@@ -266,8 +279,8 @@ TEST(GeneratedMasks, TheBytesAreFixed)
     for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
         for (const bool isometric : {false, true})
             for (int layer = 0; layer < 3; ++layer)
-                for (const MaskPixel p : generatedMask({.style = style, .seed = 12345, .roughness = 700, .crossing = 450}, layer,
-                                                       isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
+                for (const MaskPixel p : ownMask({.style = style, .seed = 12345, .roughness = 700, .crossing = 450}, layer,
+                                                 isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
                     digest = (digest ^ static_cast<std::uint64_t>(p)) * 1099511628211ull;
     EXPECT_EQ(digest, 4744736816429948816ull);
 }
@@ -302,8 +315,8 @@ TEST(GeneratedMasks, TheBytesAreFixedForEveryShape)
         for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
             for (const int crossing : {300, 500, 650})
                 for (int layer = 0; layer < 3; ++layer)
-                    for (const MaskPixel p : generatedMask({.style = style, .seed = 99, .roughness = 900, .crossing = crossing}, layer,
-                                                           shape.W, shape.H, shape.isometric, shape.rows))
+                    for (const MaskPixel p : ownMask({.style = style, .seed = 99, .roughness = 900, .crossing = crossing}, layer,
+                                                     shape.W, shape.H, shape.isometric, shape.rows))
                         digest = (digest ^ static_cast<std::uint64_t>(p)) * 1099511628211ull;
         EXPECT_EQ(digest, shape.digest) << shape.W << " x " << shape.H << (shape.isometric ? " isometric" : " square");
     }
@@ -347,8 +360,8 @@ TEST(GeneratedMasks, ASoftBorderMixesBesideTheHardOne)
             for (const int soft : {1, 4, 9, 64})
                 for (int layer = 0; layer < (shape.isometric ? 3 : 2); ++layer) {
                     const GeneratedMasks g{.style = style, .seed = 5, .roughness = 800, .crossing = 400, .soft = soft};
-                    const std::vector<MaskPixel> hard = generatedMask(g, layer, shape.W, shape.H, shape.isometric);
-                    const std::vector<Colour> mixed = generatedMaskColours(g, layer, shape.W, shape.H, shape.isometric);
+                    const std::vector<MaskPixel> hard = ownMask(g, layer, shape.W, shape.H, shape.isometric);
+                    const std::vector<Colour> mixed = ownMaskColours(g, layer, shape.W, shape.H, shape.isometric);
                     const std::string shown = std::to_string(shape.W) + " x " + std::to_string(shape.H) + " style " +
                                               std::to_string(static_cast<int>(style)) + " soft " + std::to_string(soft) +
                                               " layer " + std::to_string(layer);
@@ -401,8 +414,8 @@ TEST(GeneratedMasks, ASoftMaskHasTheStraightOnesEdges)
                         const GeneratedMasks g{.style = style, .seed = 11, .roughness = 1000, .crossing = crossing, .soft = soft};
                         GeneratedMasks straight = g;
                         straight.style = MaskStyle::straight;
-                        const std::vector<Colour> mask = generatedMaskColours(g, layer, shape.W, shape.H, shape.isometric);
-                        const std::vector<Colour> edges = generatedMaskColours(straight, layer, shape.W, shape.H, shape.isometric);
+                        const std::vector<Colour> mask = ownMaskColours(g, layer, shape.W, shape.H, shape.isometric);
+                        const std::vector<Colour> edges = ownMaskColours(straight, layer, shape.W, shape.H, shape.isometric);
                         const auto inside = [&](int x, int y) {
                             return x >= 0 && y >= 0 && x < shape.W && y < shape.H && edges[static_cast<std::size_t>(y * shape.W + x)] != 0;
                         };
@@ -421,7 +434,7 @@ TEST(GeneratedMasks, ASoftMaskHasTheStraightOnesEdges)
 // about it (tile B's side west of the middle of 12 columns).
 TEST(GeneratedMasks, AStraightSoftBorderIsSymmetric)
 {
-    const std::vector<Colour> mask = generatedMaskColours({.soft = 4}, 0, 12, 12, false);
+    const std::vector<Colour> mask = ownMaskColours({.soft = 4}, 0, 12, 12, false);
     const int greens[12] = {255, 255, 255, 255, 223, 159, 96, 32, 0, 0, 0, 0};
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x)
@@ -435,8 +448,8 @@ TEST(GeneratedMasks, TheSoftBytesAreFixed)
     for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
         for (const bool isometric : {false, true})
             for (int layer = 0; layer < 3; ++layer)
-                for (const Colour c : generatedMaskColours({.style = style, .seed = 12345, .roughness = 700, .crossing = 450, .soft = 6},
-                                                           layer, isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
+                for (const Colour c : ownMaskColours({.style = style, .seed = 12345, .roughness = 700, .crossing = 450, .soft = 6},
+                                                     layer, isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
                     digest = (digest ^ c) * 1099511628211ull;
     EXPECT_EQ(digest, 4588500587179715556ull);
 }

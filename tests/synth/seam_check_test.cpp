@@ -257,7 +257,8 @@ TEST(SeamCheck, OddSquaresStarterMasksJoinAndAStrayPixelDoesNot)
 {
     const Shape square{63, 63, std::vector<std::pair<int, int>>(63, {0, 62})};
     std::array<std::vector<Colour>, 2> starter;
-    for (int layer = 0; layer < 2; ++layer) starter[static_cast<std::size_t>(layer)] = generatedMaskColours({}, layer, 63, 63, false);
+    for (int layer = 0; layer < 2; ++layer)
+        starter[static_cast<std::size_t>(layer)] = generatedMaskColours({}, layer, ownFootprint(63, 63, false), false);
     for (const bool stray : {false, true}) {
         // Tile 00's east side is between two corners of tile A.
         const Sources s = drawnSources(square, [&](int layer, int x, int y) {

@@ -207,7 +207,8 @@ TEST(Sources, MemoryThatRunsOutIsNamed)
     for (const auto& c : cases)
         for (const SourceImages images : {SourceImages::kept, SourceImages::intoGrids})
             for (const int threads : {1, 8}) {
-                const Result<Sources> sources = loadSourcesRefusing(job, c.refused, threads, images);
+                const auto refuse = [&c](SourcePart part) { return part != c.refused; };
+                const Result<Sources> sources = loadSources(job, threads, images, refuse);
                 EXPECT_FALSE(sources) << c.message;
                 EXPECT_EQ(sources.error, c.message) << threads << " threads";
             }

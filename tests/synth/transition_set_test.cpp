@@ -130,7 +130,7 @@ TEST(TransitionSet, SquareJobNeedsSquareTiles)
     // The same tile in an isometric job is fine.
     job.isometric = 1;
     job.masks[2] = job.masks[1];
-    EXPECT_EQ(GetSpriteHeight(fixtures::loadTileJob(job).tiles[11]), 6);
+    EXPECT_EQ(fixtures::loadTileJob(job).tiles[11].height, 6);
 }
 
 // Square sources of S x S drawn in code, no file between: tiles whose every pixel differs,

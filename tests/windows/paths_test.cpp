@@ -119,7 +119,7 @@ TEST(WindowsPaths, OutputNamesWithSlashesAreShownWithBackslashes)
 TEST(WindowsPaths, AJobInAFolderWithANameBeyondAscii)
 {
     fixtures::TempDir dir;
-    ASSERT_TRUE(CreateFolder(kZoe));
+    ASSERT_EQ(CreateNewFolder(kZoe), NewFolder::created);
     fs::current_path(fs::path(widen(kZoe)));
     EXPECT_EQ(CurrentDirectory().value, fixtures::shownFolder(dir.path, kZoe));
     const LoadedJob shown = fixtures::loadTileJob(smallJob(kZoe + "-grass"));
