@@ -522,6 +522,62 @@ TEST(Batch, CommandLine)
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
+// Each bad command line names its own problem, and where two apply, the one met first reading
+// left to right: an option's missing value before its repetition for --preview, the repetition
+// first for the others; a value is taken even when it looks like an option.
+TEST(Batch, EachBadCommandLineSaysWhatIsWrong)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* problem;
+    } cases[] = {
+        {{}, "no job file given"},
+        {{"a.txt", ""}, "the job file's name is empty"},
+        {{"-x", "job.txt"}, "unknown option -x"},
+        {{"--bogus", "--help"}, "unknown option --bogus"},
+        {{"job.txt", "--help"}, "--help takes nothing else"},
+        {{"--help", "--version"}, "--help takes nothing else"},
+        {{"--version", "job.txt"}, "--version takes nothing else"},
+        {{"--preview", "", "job.txt"}, "--preview needs a file"},
+        {{"--preview", "p.png", "--preview"}, "--preview needs a file"},
+        {{"--preview", "p.png", "--preview", "q.png", "job.txt"}, "--preview given twice"},
+        {{"--preview", "--tiled", "job.txt"}, "--preview needs a file name that ends with .png or .bmp"},
+        {{"--format"}, "--format needs png or bmp"},
+        {{"--format", "PNG", "job.txt"}, "--format needs png or bmp"},
+        {{"--format", "--tiled", "png", "job.txt"}, "--format needs png or bmp"},
+        {{"--format", "png", "--format"}, "--format given twice"},
+        {{"--cells", "job.txt", "--cells"}, "--cells given twice"},
+        {{"--check", "--check", "job.txt"}, "--check given twice"},
+        {{"--tiled", "--tiled", "job.txt"}, "--tiled given twice"},
+        {{"--godot", "--godot", "job.txt"}, "--godot given twice"},
+        {{"--relative-to-job", "job.txt", "--relative-to-job"}, "--relative-to-job given twice"},
+        {{"--new", ""}, "--new needs a job file name"},
+        {{"--new", "n.quilt.toml", "--new"}, "--new given twice"},
+        {{"--new", "--shape", "square", "a.png", "b.png"}, "--new needs a job file name that ends with .quilt.toml"},
+        {{"--shape"}, "--shape needs square or isometric"},
+        {{"--shape", ""}, "--shape needs square or isometric"},
+        {{"--shape", "round"}, "--shape needs square or isometric, not 'round'"},
+        {{"--shape", "square", "--shape"}, "--shape given twice"},
+        {{"--to-toml", ""}, "--to-toml needs a job file"},
+        {{"--to-toml", "a.txt", "--to-toml"}, "--to-toml given twice"},
+        {{"--to-toml", "a.txt", "b.txt"}, "--to-toml takes one job file and nothing else"},
+        {{"--write-masks", ""}, "--write-masks needs a folder"},
+        {{"--write-masks", "d", "--write-masks"}, "--write-masks given twice"},
+        {{"--write-masks", "d"}, "--write-masks takes one job file"},
+        {{"--new", "n.quilt.toml", "--shape", "square", "--relative-to-job", "a.png", "b.png"},
+         "--new takes no --relative-to-job: the new job's paths are its own folder's"},
+        {{"--new", "n.quilt.toml", "a.png", "b.png"}, "--new needs --shape square or --shape isometric"},
+        {{"--new", "n.quilt.toml", "--shape", "isometric", "a.png"}, "--new needs two tiles, TILE_A and TILE_B"},
+        {{"--new", "n.quilt.toml", "--shape", "isometric", "a.png", ""}, "a tile's name is empty"},
+    };
+    for (const auto& c : cases) {
+        const BatchRequest request = parseBatchArguments(c.arguments);
+        const std::string shown = testing::PrintToString(c.arguments);
+        EXPECT_EQ(request.kind, BatchRequest::Kind::usageError) << shown;
+        EXPECT_EQ(request.problem, c.problem) << shown;
+    }
+}
+
 // Both programs read --relative-to-job by one rule.
 TEST(Batch, RelativeToJobIsReadAsTheDesktopProgramReadsIt)
 {
