@@ -18,9 +18,9 @@
 #include "export/output_folder.h"
 #include "image/bmp_write.h"
 #include "image/png_write.h"
-#include "desktop/desktop.h"
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
+#include "platform/ordered_work.h"
 #include "platform/work_threads.h"
 #include "preview/canvas.h"
 #include "preview/frame_loop.h"
@@ -317,7 +317,7 @@ namespace {
 
 // The images a converted job names that are not there: the classic job's paths were taken from
 // another folder than the one its images are in, most likely.
-void warnOfMissingImages(const std::string& tomlJob)
+void warnOfMissingImages(const std::string& tomlJob, const BatchReporter& reporter)
 {
     const Result<JobSpec> job = readJob(tomlJob);
     if (!job) return;
@@ -326,18 +326,25 @@ void warnOfMissingImages(const std::string& tomlJob)
     for (std::size_t k = 0; k < std::min(paths.size(), job->imageOrigins.size()); ++k) {
         if (StampFile(paths[k]).exists) continue;
         const ImageOrigin& origin = job->imageOrigins[k];
-        showMessage("warning", "warning: " + origin.at + ": no such file '" + origin.written + "'");
+        reporter.message("warning: " + origin.at + ": no such file '" + origin.written + "'");
     }
+}
+
+// Job n's outcome told: its warnings, its folder or --check's verdict, its error. Whether the
+// job counts as failed.
+bool tellOutcome(const BatchReporter& reporter, const std::vector<std::string>& jobs, std::size_t n, const JobOutcome& done)
+{
+    for (const std::string& warning : done.warnings) reporter.message(warningForJob(jobs, n, warning));
+    if (!done.folder.empty()) reporter.result(folderPathWithoutDotSteps(done.folder));
+    if (!done.seams.empty()) reporter.result(namedForJob(jobs, n, done.seams));
+    if (!done.error.empty()) reporter.message(namedForJob(jobs, n, done.error));
+    return !done.error.empty() || (!done.seams.empty() && done.seams != "joins");
 }
 
 }  // namespace
 
-int runJobWriter(const BatchRequest& request)
+int runJobWriter(const BatchRequest& request, const BatchReporter& reporter)
 {
-    if (!StartDesktop()) {
-        showMessage("error", "can't start");
-        return 1;
-    }
     const ClassicPaths classicPaths = request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory;
     const Result<std::vector<std::string>> written =
         request.kind == BatchRequest::Kind::newJob       ? writeNewJob(request.newJob)
@@ -350,65 +357,47 @@ int runJobWriter(const BatchRequest& request)
         }();
     int status = 0;
     if (written) {
-        for (const std::string& path : *written) std::printf("%s\n", path.c_str());
-        if (request.kind == BatchRequest::Kind::toToml) warnOfMissingImages(written->front());
+        for (const std::string& path : *written) reporter.result(path);
+        if (request.kind == BatchRequest::Kind::toToml) warnOfMissingImages(written->front(), reporter);
     } else {
-        showMessage("error", withCauseLine(written.failure()));
+        reporter.message(withCauseLine(written.failure()));
         status = 1;
     }
-    if (!standardOutputWritten()) {
-        showMessage("error", kCannotPrint);
+    if (!reporter.resultsKept()) {
+        reporter.message(kCannotPrint);
         status = 1;
     }
-    return endProgram(status);
+    return status;
 }
 
-int runBatch(const BatchRequest& request)
+int runBatch(const BatchRequest& request, const BatchReporter& reporter)
 {
-    if (!StartDesktop()) {
-        showMessage("error", "can't start");
-        return 1;
-    }
     const int threads = batchThreads();
     const std::vector<std::string>& jobs = request.jobPaths;
-    // Jobs side by side, each on its share of the threads; results shown in the order given, each
-    // as soon as it and every job before it is done.
+    // Jobs side by side, each on its share of the threads; their outcomes told from this thread
+    // in the order given, each as soon as it and every job before it is done.
     const std::size_t together = std::min(jobs.size(), static_cast<std::size_t>(threads));
     const int threadsEach = std::max(1, threads / static_cast<int>(std::max<std::size_t>(together, 1)));
-    std::vector<std::optional<JobOutcome>> outcomes(jobs.size());
-    std::size_t shown = 0;
+    std::vector<JobOutcome> outcomes(jobs.size());
     bool anyFailed = false;
-    std::mutex showing;
     ClaimOrder order;
     order.ended.assign(jobs.size(), false);
-    runInParallel(jobs.size(), static_cast<int>(together), [&](std::size_t n) {
-        JobOutcome outcome = runJobOrFail(jobs[n], request, threadsEach, order, n);
-        const std::lock_guard<std::mutex> locked(showing);
-        outcomes[n] = std::move(outcome);
-        for (; shown < jobs.size() && outcomes[shown]; ++shown) {
-            const JobOutcome& done = *outcomes[shown];
-            for (const std::string& warning : done.warnings) showMessage("warning", warningForJob(jobs, shown, warning));
-            if (!done.folder.empty()) std::printf("%s\n", folderPathWithoutDotSteps(done.folder).c_str());
-            if (!done.seams.empty()) std::printf("%s\n", namedForJob(jobs, shown, done.seams).c_str());
-            if (!done.seams.empty() && done.seams != "joins") anyFailed = true;
-            if (done.error.empty()) continue;
-            anyFailed = true;
-            showMessage("error", namedForJob(jobs, shown, done.error));
-        }
-        std::fflush(stdout);
-    });
+    runThenTellInOrder(
+        jobs.size(), static_cast<int>(together),
+        [&](std::size_t n) { outcomes[n] = runJobOrFail(jobs[n], request, threadsEach, order, n); },
+        [&](std::size_t n) { anyFailed = tellOutcome(reporter, jobs, n, outcomes[n]) || anyFailed; });
     // A job that failed leaves nothing behind. The folders of those that failed after their
     // claims are removed only now, when no job is left to claim: a later job takes no name of
     // theirs, so each job's name is the same whichever of the others fails.
     for (std::size_t n = 0; n < jobs.size(); ++n) {
-        if (!outcomes[n] || outcomes[n]->unfilledFolder.empty() || RemoveFolder(outcomes[n]->unfilledFolder)) continue;
-        const std::string& folder = outcomes[n]->unfilledFolder;
-        showMessage("error", namedForJob(jobs, n, "could not remove '" + WithPlatformSeparators(folder + kPathSeparator) + "'"));
+        if (outcomes[n].unfilledFolder.empty() || RemoveFolder(outcomes[n].unfilledFolder)) continue;
+        const std::string& folder = outcomes[n].unfilledFolder;
+        reporter.message(namedForJob(jobs, n, "could not remove '" + WithPlatformSeparators(folder + kPathSeparator) + "'"));
         anyFailed = true;
     }
-    if (!standardOutputWritten()) {
-        showMessage("error", kCannotPrint);
+    if (!reporter.resultsKept()) {
+        reporter.message(kCannotPrint);
         anyFailed = true;
     }
-    return endProgram(anyFailed ? 1 : 0);
+    return anyFailed ? 1 : 0;
 }

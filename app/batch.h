@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/batch_arguments.h"
+#include "app/batch_report.h"
 
 inline constexpr const char* kBatchUsage =
     "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--cells]\n"
@@ -76,11 +77,11 @@ inline constexpr const char* kBesideTheJobHint =
 // machine's.
 int batchThreads();
 
-// --new, --to-toml and --write-masks: writes the files, prints their paths; an error goes to standard error.
-// The status for the process to end with, 1 after an error.
-int runJobWriter(const BatchRequest& request);
+// --new, --to-toml and --write-masks: writes the files and tells their paths as results; an
+// error is a message. The status for the process to end with, 1 after an error.
+int runJobWriter(const BatchRequest& request, const BatchReporter& reporter);
 
-// Loads, builds and exports each job; prints each new folder's path on standard output, in the
-// order of the jobs. Errors go to standard error; the status for the process to end with, 1
-// after any error.
-int runBatch(const BatchRequest& request);
+// Loads, builds and exports each job; tells each new folder's path as a result, in the order of
+// the jobs. Errors and warnings are messages; the status for the process to end with, 1 after
+// any error.
+int runBatch(const BatchRequest& request, const BatchReporter& reporter);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/ending.h"
+#include "app/desktop_ending.h"
 #include "app/job_file.h"
 #include "app/job_folder.h"
 #include "app/live_reload.h"

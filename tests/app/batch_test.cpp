@@ -10,6 +10,7 @@
 #endif
 #include <map>
 #include <set>
+#include <thread>
 
 #include "app/batch.h"
 #include "app/driver.h"
@@ -705,6 +706,46 @@ std::string writeNamedJob(const std::string& name, const fixtures::TileJob& job)
     const std::string path = "jobs/" + name + ".txt";
     fixtures::writeFile(path, text);
     return path;
+}
+
+// The batch tells each line through its reporter on the thread that runs it, job by job in the
+// order given, while the jobs run side by side on threads of their own.
+TEST(Batch, TellsThroughItsReporterFromOneThread)
+{
+    fixtures::TempDir dir;
+    std::vector<std::string> arguments;
+    fixtures::TileJob small = tileJob(6, 6, 0, 0);
+    small.outputName = "small";
+    arguments.push_back(writeNamedJob("small", small));
+    arguments.push_back("missing.txt");
+    arguments.push_back(writeNamedJob("big", tileJob(400, 400, 0, 0)));
+    setBatchThreads("3");
+    const BatchRequest request = parseBatchArguments(arguments);
+    std::vector<std::string> told;
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    const BatchReporter reporter{
+        .result = [&](const std::string& line) {
+            told.push_back("result " + line);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        },
+        .message = [&](const std::string& text) {
+            if (withoutSeamWarnings(text + "\n").empty()) return;
+            told.push_back("message " + text);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        },
+        .resultsKept = [] { return true; },
+    };
+    const int status = runBatch(request, reporter);
+    setBatchThreads("");
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(elsewhere);
+    const std::vector<std::string> expected = {
+        "result " + fixtures::shownFolder(dir.path, "small"),
+        "message missing.txt: can't open job-file\r\n  no such file 'missing.txt'",
+        "result " + fixtures::shownFolder(dir.path, "grass"),
+    };
+    EXPECT_EQ(told, expected);
 }
 
 TEST(Batch, ManyJobsInOneCall)
