@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 
+#include "app/batch_preview.h"
 #include "app/ending.h"
 #include "app/job_file.h"
 #include "app/job_folder.h"
@@ -16,15 +17,10 @@
 #include "export/atlas.h"
 #include "export/job_files.h"
 #include "export/output_folder.h"
-#include "image/bmp_write.h"
-#include "image/png_write.h"
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
 #include "platform/ordered_work.h"
 #include "platform/work_threads.h"
-#include "preview/canvas.h"
-#include "preview/frame_loop.h"
-#include "preview/preview_window.h"
 #include "synth/corner_map.h"
 #include "synth/loaded_job.h"
 #include "synth/seam_check.h"
@@ -74,22 +70,6 @@ struct JobOutcome {
 std::string withCauseLine(const Failure& failure)
 {
     return failure.cause.empty() ? failure.message : failure.message + "\r\n  " + failure.cause;
-}
-
-// The preview picture as a file of the format at path; false when it cannot be made or written.
-// A set of more than two terrains gives the whole canvas, the map and the atlas uncut, where the
-// window's 1000 x 700 would cut them off; a two-terrain job the window's picture as it opens.
-bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
-{
-    try {
-        const bool wholeCanvas = terrainCount(loaded.job) > 2;
-        if (wholeCanvas && !drawCanvas(area, loaded, kClearColour)) return false;
-        const Picture picture = wholeCanvas ? CaptureDrawingArea(area) : steadyFramePicture(area, loaded);
-        const std::vector<std::uint8_t> bytes = format == ImageFormat::png ? encodePng(picture) : encodeBmp24(picture);
-        return !bytes.empty() && replaceFileBytes(path, bytes);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
 }
 
 // The jobs of a run claim their output folders in the order given, whichever is ready first:
@@ -169,7 +149,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
     std::optional<DrawingArea> area;
     if (!request.previewPath.empty()) {
-        Result<DrawingArea> opened = openPreview();
+        Result<DrawingArea> opened = openPreviewPicture(request.previewPath);
         if (!opened) return fail(opened.failure());
         area = std::move(*opened);
     }
