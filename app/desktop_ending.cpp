@@ -17,8 +17,5 @@ int endProgram(int status)
 
 int runToTheEnd(const std::function<int()>& run)
 {
-    return runToTheEnd(run, [](const std::string& text) {
-        showMessage("error", text);
-        endProgram(1);
-    });
+    return runToTheEnd(run, [](const std::string& text) { showMessage("error", text); });
 }

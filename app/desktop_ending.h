@@ -14,5 +14,5 @@ void showMessage(const std::string& title, const std::string& text);
 int endProgram(int status = 0);
 
 // runToTheEnd with the failure in a box titled "error" (one line on standard error where there
-// is no display for a box), and the run ended by endProgram.
+// is no display for a box). It stops nothing: the run that started the desktop stops it.
 int runToTheEnd(const std::function<int()>& run);
