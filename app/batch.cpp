@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 
 #include "app/batch_preview.h"
 #include "app/ending.h"
 #include "app/job_file.h"
 #include "app/job_folder.h"
-#include "app/shared_options.h"
 #include "export/atlas.h"
 #include "export/job_files.h"
 #include "export/output_folder.h"
