@@ -22,12 +22,12 @@ struct BatchParse {
 
 // An option of the command line: its name, whether it takes the argument after it as its value
 // (whatever that argument looks like; "" when there is none), and what it sets from that value.
-// `set` gives the problem, empty when there is none; each option checks its own repetition, in
-// the order its messages have always come.
+// `set` is given the option's name for its messages and gives the problem, empty when there is
+// none; each option checks its own repetition, in the order its messages have always come.
 struct BatchOption {
     std::string_view name;
     bool takesValue;
-    std::string (*set)(BatchParse& parse, const std::string& value);
+    std::string (*set)(BatchParse& parse, std::string_view name, const std::string& value);
 };
 
 std::string twice(std::string_view name)
@@ -73,13 +73,15 @@ std::optional<ImageFormat> formatByName(const std::string& path)
 }
 
 const std::array<BatchOption, 14> kBatchOptions = {{
-    {"--help", false, [](BatchParse& p, const std::string&) { return answer(p, BatchRequest::Kind::help, "--help"); }},
-    {"--version", false, [](BatchParse& p, const std::string&) { return answer(p, BatchRequest::Kind::version, "--version"); }},
+    {"--help", false,
+     [](BatchParse& p, std::string_view name, const std::string&) { return answer(p, BatchRequest::Kind::help, name); }},
+    {"--version", false,
+     [](BatchParse& p, std::string_view name, const std::string&) { return answer(p, BatchRequest::Kind::version, name); }},
     {"--preview", true,
-     [](BatchParse& p, const std::string& value) -> std::string {
+     [](BatchParse& p, std::string_view name, const std::string& value) -> std::string {
          // A missing file is named before a second --preview.
          if (value.empty()) return "--preview needs a file";
-         if (!p.request.previewPath.empty()) return twice("--preview");
+         if (!p.request.previewPath.empty()) return twice(name);
          const std::optional<ImageFormat> format = formatByName(value);
          if (!format) return "--preview needs a file name that ends with .png or .bmp";
          p.request.previewPath = value;
@@ -87,36 +89,38 @@ const std::array<BatchOption, 14> kBatchOptions = {{
          return "";
      }},
     {"--format", true,
-     [](BatchParse& p, const std::string& value) -> std::string {
-         if (p.request.format) return twice("--format");
+     [](BatchParse& p, std::string_view name, const std::string& value) -> std::string {
+         if (p.request.format) return twice(name);
          if (value != "png" && value != "bmp") return "--format needs png or bmp";
          p.request.format = value == "png" ? ImageFormat::png : ImageFormat::bmp;
          return "";
      }},
-    {"--check", false, [](BatchParse& p, const std::string&) { return setFlag(p.request.check, "--check"); }},
-    {"--tiled", false, [](BatchParse& p, const std::string&) { return setFlag(p.request.tiled, "--tiled"); }},
-    {"--cells", false, [](BatchParse& p, const std::string&) { return setFlag(p.request.cells, "--cells"); }},
-    {"--godot", false, [](BatchParse& p, const std::string&) { return setFlag(p.request.godot, "--godot"); }},
+    {"--check", false, [](BatchParse& p, std::string_view name, const std::string&) { return setFlag(p.request.check, name); }},
+    {"--tiled", false, [](BatchParse& p, std::string_view name, const std::string&) { return setFlag(p.request.tiled, name); }},
+    {"--cells", false, [](BatchParse& p, std::string_view name, const std::string&) { return setFlag(p.request.cells, name); }},
+    {"--godot", false, [](BatchParse& p, std::string_view name, const std::string&) { return setFlag(p.request.godot, name); }},
     {kRelativeToJobOption, false,
-     [](BatchParse& p, const std::string&) {
+     [](BatchParse& p, std::string_view name, const std::string&) {
          // Read by the rule the desktop program reads it by.
          const OptionRead read = readRelativeToJob(kRelativeToJobOption, p.request.relativeToJob);
-         return read == OptionRead::givenTwice ? twice(kRelativeToJobOption) : std::string();
+         return read == OptionRead::givenTwice ? twice(name) : std::string();
      }},
-    {"--new", true, [](BatchParse& p, const std::string& value) { return setPath(p.newJob, value, "--new", "a job file name"); }},
+    {"--new", true,
+     [](BatchParse& p, std::string_view name, const std::string& value) { return setPath(p.newJob, value, name, "a job file name"); }},
     {"--shape", true,
-     [](BatchParse& p, const std::string& value) -> std::string {
-         if (p.shape) return twice("--shape");
+     [](BatchParse& p, std::string_view name, const std::string& value) -> std::string {
+         if (p.shape) return twice(name);
          if (value != "square" && value != "isometric")
              return std::string("--shape needs square or isometric") + (value.empty() ? "" : ", not '" + value + "'");
          p.shape = value == "square" ? JobShape::square : JobShape::isometric;
          return "";
      }},
-    {"--to-toml", true, [](BatchParse& p, const std::string& value) { return setPath(p.classicJob, value, "--to-toml", "a job file"); }},
+    {"--to-toml", true,
+     [](BatchParse& p, std::string_view name, const std::string& value) { return setPath(p.classicJob, value, name, "a job file"); }},
     {"--write-masks", true,
-     [](BatchParse& p, const std::string& value) { return setPath(p.masksFolder, value, "--write-masks", "a folder"); }},
+     [](BatchParse& p, std::string_view name, const std::string& value) { return setPath(p.masksFolder, value, name, "a folder"); }},
     {"--", false,
-     [](BatchParse& p, const std::string&) {
+     [](BatchParse& p, std::string_view, const std::string&) {
          p.optionsEnded = true;
          return std::string();
      }},
@@ -200,7 +204,7 @@ BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
             continue;
         }
         const std::string value = option->takesValue && i + 1 < arguments.size() ? arguments[++i] : "";
-        if (const std::string problem = option->set(parse, value); !problem.empty()) return usageError(problem);
+        if (const std::string problem = option->set(parse, option->name, value); !problem.empty()) return usageError(problem);
         if (parse.answered) return parse.request;
     }
     if (const std::optional<std::string> problem = combine(parse)) return usageError(*problem);
