@@ -2,188 +2,26 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 
+#include "app/batch_preview.h"
 #include "app/ending.h"
 #include "app/job_file.h"
 #include "app/job_folder.h"
-#include "app/shared_options.h"
 #include "export/atlas.h"
 #include "export/job_files.h"
 #include "export/output_folder.h"
-#include "image/bmp_write.h"
-#include "image/png_write.h"
-#include "desktop/desktop.h"
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
+#include "platform/ordered_work.h"
 #include "platform/work_threads.h"
-#include "preview/canvas.h"
-#include "preview/frame_loop.h"
-#include "preview/preview_window.h"
 #include "synth/corner_map.h"
 #include "synth/loaded_job.h"
 #include "synth/seam_check.h"
 #include "synth/terrain_levels.h"
-
-namespace {
-
-// The preview picture's format by the ending of its file name, in any case: ".png" or ".bmp".
-std::optional<ImageFormat> formatByName(const std::string& path)
-{
-    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-    for (char& c : ending)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (ending == ".png") return ImageFormat::png;
-    if (ending == ".bmp") return ImageFormat::bmp;
-    return std::nullopt;
-}
-
-}  // namespace
-
-BatchRequest parseBatchArguments(const std::vector<std::string>& arguments)
-{
-    BatchRequest request;
-    auto fail = [&request](const std::string& problem) {
-        request = BatchRequest{};
-        request.problem = problem;
-        return request;
-    };
-    bool optionsEnded = false;
-    std::optional<std::string> newJob, classicJob, masksFolder;
-    std::optional<JobShape> shape;
-    std::vector<std::string> given;  // the arguments that are no option, in order
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (!optionsEnded && argument == "--help") {
-            if (arguments.size() != 1) return fail("--help takes nothing else");
-            request.kind = BatchRequest::Kind::help;
-            return request;
-        }
-        if (!optionsEnded && argument == "--version") {
-            if (arguments.size() != 1) return fail("--version takes nothing else");
-            request.kind = BatchRequest::Kind::version;
-            return request;
-        }
-        if (!optionsEnded && argument == "--preview") {
-            if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--preview needs a file");
-            if (!request.previewPath.empty()) return fail("--preview given twice");
-            request.previewPath = arguments[++i];
-            const std::optional<ImageFormat> format = formatByName(request.previewPath);
-            if (!format) return fail("--preview needs a file name that ends with .png or .bmp");
-            request.previewFormat = *format;
-            continue;
-        }
-        if (!optionsEnded && argument == "--format") {
-            if (request.format) return fail("--format given twice");
-            const std::string name = i + 1 < arguments.size() ? arguments[++i] : "";
-            if (name != "png" && name != "bmp") return fail("--format needs png or bmp");
-            request.format = name == "png" ? ImageFormat::png : ImageFormat::bmp;
-            continue;
-        }
-        if (!optionsEnded && argument == "--check") {
-            if (request.check) return fail("--check given twice");
-            request.check = true;
-            continue;
-        }
-        if (!optionsEnded && argument == "--tiled") {
-            if (request.tiled) return fail("--tiled given twice");
-            request.tiled = true;
-            continue;
-        }
-        if (!optionsEnded && argument == "--cells") {
-            if (request.cells) return fail("--cells given twice");
-            request.cells = true;
-            continue;
-        }
-        if (!optionsEnded && argument == "--godot") {
-            if (request.godot) return fail("--godot given twice");
-            request.godot = true;
-            continue;
-        }
-        if (!optionsEnded) {
-            const OptionRead read = readRelativeToJob(argument, request.relativeToJob);
-            if (read == OptionRead::givenTwice) return fail(argument + " given twice");
-            if (read == OptionRead::taken) continue;
-        }
-        if (!optionsEnded && argument == "--new") {
-            if (newJob) return fail("--new given twice");
-            if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--new needs a job file name");
-            newJob = arguments[++i];
-            continue;
-        }
-        if (!optionsEnded && argument == "--shape") {
-            if (shape) return fail("--shape given twice");
-            const std::string name = i + 1 < arguments.size() ? arguments[++i] : "";
-            if (name != "square" && name != "isometric")
-                return fail(std::string("--shape needs square or isometric") + (name.empty() ? "" : ", not '" + name + "'"));
-            shape = name == "square" ? JobShape::square : JobShape::isometric;
-            continue;
-        }
-        if (!optionsEnded && argument == "--to-toml") {
-            if (classicJob) return fail("--to-toml given twice");
-            if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--to-toml needs a job file");
-            classicJob = arguments[++i];
-            continue;
-        }
-        if (!optionsEnded && argument == "--write-masks") {
-            if (masksFolder) return fail("--write-masks given twice");
-            if (i + 1 == arguments.size() || arguments[i + 1].empty()) return fail("--write-masks needs a folder");
-            masksFolder = arguments[++i];
-            continue;
-        }
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && argument.size() > 1 && argument[0] == '-') return fail("unknown option " + argument);
-        given.push_back(argument);
-    }
-    const bool exportOptions = !request.previewPath.empty() || request.tiled || request.godot || request.cells || request.format;
-    if (newJob && classicJob) return fail("--new and --to-toml go one at a time");
-    if (shape && !newJob) return fail("--shape goes with --new only");
-    if (masksFolder) {
-        if (exportOptions || newJob || classicJob || request.check)
-            return fail("--write-masks takes no --preview, --tiled, --godot, --cells, --format, --check, --new or --to-toml");
-        if (given.size() != 1 || given[0].empty()) return fail("--write-masks takes one job file");
-        request.kind = BatchRequest::Kind::writeMasks;
-        request.masksFolder = *masksFolder;
-        request.jobPaths = given;
-        return request;
-    }
-    if (request.check && (exportOptions || newJob || classicJob))
-        return fail("--check takes no --preview, --tiled, --godot, --cells, --format, --new or --to-toml");
-    if (newJob) {
-        if (exportOptions) return fail("--new takes no --preview, --tiled, --godot, --cells or --format");
-        if (request.relativeToJob) return fail("--new takes no --relative-to-job: the new job's paths are its own folder's");
-        const std::string name = newJob->substr(FileNameStart(*newJob));
-        if (!name.ends_with(kTomlJobEnding) || name.size() == std::string_view(kTomlJobEnding).size())
-            return fail("--new needs a job file name that ends with .quilt.toml");
-        if (!shape) return fail("--new needs --shape square or --shape isometric");
-        if (given.size() != 2) return fail("--new needs two tiles, TILE_A and TILE_B");
-        if (given[0].empty() || given[1].empty()) return fail("a tile's name is empty");
-        request.kind = BatchRequest::Kind::newJob;
-        request.newJob = {.jobPath = *newJob, .shape = *shape, .tileAPath = given[0], .tileBPath = given[1]};
-        return request;
-    }
-    if (classicJob) {
-        if (exportOptions || !given.empty()) return fail("--to-toml takes one job file and nothing else");
-        request.kind = BatchRequest::Kind::toToml;
-        request.jobPaths = {*classicJob};
-        return request;
-    }
-    for (const std::string& job : given)
-        if (job.empty()) return fail("the job file's name is empty");
-    request.jobPaths = given;
-    if (request.jobPaths.empty()) return fail("no job file given");
-    if (!request.previewPath.empty() && request.jobPaths.size() > 1) return fail("--preview takes one job only");
-    request.kind = BatchRequest::Kind::run;
-    return request;
-}
 
 int batchThreads()
 {
@@ -229,22 +67,6 @@ struct JobOutcome {
 std::string withCauseLine(const Failure& failure)
 {
     return failure.cause.empty() ? failure.message : failure.message + "\r\n  " + failure.cause;
-}
-
-// The preview picture as a file of the format at path; false when it cannot be made or written.
-// A set of more than two terrains gives the whole canvas, the map and the atlas uncut, where the
-// window's 1000 x 700 would cut them off; a two-terrain job the window's picture as it opens.
-bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
-{
-    try {
-        const bool wholeCanvas = terrainCount(loaded.job) > 2;
-        if (wholeCanvas && !drawCanvas(area, loaded, kClearColour)) return false;
-        const Picture picture = wholeCanvas ? CaptureDrawingArea(area) : steadyFramePicture(area, loaded);
-        const std::vector<std::uint8_t> bytes = format == ImageFormat::png ? encodePng(picture) : encodeBmp24(picture);
-        return !bytes.empty() && replaceFileBytes(path, bytes);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
 }
 
 // The jobs of a run claim their output folders in the order given, whichever is ready first:
@@ -324,7 +146,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     // The drawing area only for a preview picture: it is 2.7 MiB of memory to clear.
     std::optional<DrawingArea> area;
     if (!request.previewPath.empty()) {
-        Result<DrawingArea> opened = openPreview();
+        Result<DrawingArea> opened = openPreviewPicture(request.previewPath);
         if (!opened) return fail(opened.failure());
         area = std::move(*opened);
     }
@@ -472,7 +294,7 @@ namespace {
 
 // The images a converted job names that are not there: the classic job's paths were taken from
 // another folder than the one its images are in, most likely.
-void warnOfMissingImages(const std::string& tomlJob)
+void warnOfMissingImages(const std::string& tomlJob, const BatchReporter& reporter)
 {
     const Result<JobSpec> job = readJob(tomlJob);
     if (!job) return;
@@ -481,18 +303,25 @@ void warnOfMissingImages(const std::string& tomlJob)
     for (std::size_t k = 0; k < std::min(paths.size(), job->imageOrigins.size()); ++k) {
         if (StampFile(paths[k]).exists) continue;
         const ImageOrigin& origin = job->imageOrigins[k];
-        showMessage("warning", "warning: " + origin.at + ": no such file '" + origin.written + "'");
+        reporter.message("warning: " + origin.at + ": no such file '" + origin.written + "'");
     }
+}
+
+// Job n's outcome told: its warnings, its folder or --check's verdict, its error. Whether the
+// job counts as failed.
+bool tellOutcome(const BatchReporter& reporter, const std::vector<std::string>& jobs, std::size_t n, const JobOutcome& done)
+{
+    for (const std::string& warning : done.warnings) reporter.message(warningForJob(jobs, n, warning));
+    if (!done.folder.empty()) reporter.result(folderPathWithoutDotSteps(done.folder));
+    if (!done.seams.empty()) reporter.result(namedForJob(jobs, n, done.seams));
+    if (!done.error.empty()) reporter.message(namedForJob(jobs, n, done.error));
+    return !done.error.empty() || (!done.seams.empty() && done.seams != "joins");
 }
 
 }  // namespace
 
-int runJobWriter(const BatchRequest& request)
+int runJobWriter(const BatchRequest& request, const BatchReporter& reporter)
 {
-    if (!StartDesktop()) {
-        showMessage("error", "can't start");
-        return 1;
-    }
     const ClassicPaths classicPaths = request.relativeToJob ? ClassicPaths::fromJobFolder : ClassicPaths::fromCurrentDirectory;
     const Result<std::vector<std::string>> written =
         request.kind == BatchRequest::Kind::newJob       ? writeNewJob(request.newJob)
@@ -505,65 +334,47 @@ int runJobWriter(const BatchRequest& request)
         }();
     int status = 0;
     if (written) {
-        for (const std::string& path : *written) std::printf("%s\n", path.c_str());
-        if (request.kind == BatchRequest::Kind::toToml) warnOfMissingImages(written->front());
+        for (const std::string& path : *written) reporter.result(path);
+        if (request.kind == BatchRequest::Kind::toToml) warnOfMissingImages(written->front(), reporter);
     } else {
-        showMessage("error", withCauseLine(written.failure()));
+        reporter.message(withCauseLine(written.failure()));
         status = 1;
     }
-    if (!standardOutputWritten()) {
-        showMessage("error", kCannotPrint);
+    if (!reporter.resultsKept()) {
+        reporter.message(kCannotPrint);
         status = 1;
     }
-    return endProgram(status);
+    return status;
 }
 
-int runBatch(const BatchRequest& request)
+int runBatch(const BatchRequest& request, const BatchReporter& reporter)
 {
-    if (!StartDesktop()) {
-        showMessage("error", "can't start");
-        return 1;
-    }
     const int threads = batchThreads();
     const std::vector<std::string>& jobs = request.jobPaths;
-    // Jobs side by side, each on its share of the threads; results shown in the order given, each
-    // as soon as it and every job before it is done.
+    // Jobs side by side, each on its share of the threads; their outcomes told from this thread
+    // in the order given, each as soon as it and every job before it is done.
     const std::size_t together = std::min(jobs.size(), static_cast<std::size_t>(threads));
     const int threadsEach = std::max(1, threads / static_cast<int>(std::max<std::size_t>(together, 1)));
-    std::vector<std::optional<JobOutcome>> outcomes(jobs.size());
-    std::size_t shown = 0;
+    std::vector<JobOutcome> outcomes(jobs.size());
     bool anyFailed = false;
-    std::mutex showing;
     ClaimOrder order;
     order.ended.assign(jobs.size(), false);
-    runInParallel(jobs.size(), static_cast<int>(together), [&](std::size_t n) {
-        JobOutcome outcome = runJobOrFail(jobs[n], request, threadsEach, order, n);
-        const std::lock_guard<std::mutex> locked(showing);
-        outcomes[n] = std::move(outcome);
-        for (; shown < jobs.size() && outcomes[shown]; ++shown) {
-            const JobOutcome& done = *outcomes[shown];
-            for (const std::string& warning : done.warnings) showMessage("warning", warningForJob(jobs, shown, warning));
-            if (!done.folder.empty()) std::printf("%s\n", folderPathWithoutDotSteps(done.folder).c_str());
-            if (!done.seams.empty()) std::printf("%s\n", namedForJob(jobs, shown, done.seams).c_str());
-            if (!done.seams.empty() && done.seams != "joins") anyFailed = true;
-            if (done.error.empty()) continue;
-            anyFailed = true;
-            showMessage("error", namedForJob(jobs, shown, done.error));
-        }
-        std::fflush(stdout);
-    });
+    runThenTellInOrder(
+        jobs.size(), static_cast<int>(together),
+        [&](std::size_t n) { outcomes[n] = runJobOrFail(jobs[n], request, threadsEach, order, n); },
+        [&](std::size_t n) { anyFailed = tellOutcome(reporter, jobs, n, outcomes[n]) || anyFailed; });
     // A job that failed leaves nothing behind. The folders of those that failed after their
     // claims are removed only now, when no job is left to claim: a later job takes no name of
     // theirs, so each job's name is the same whichever of the others fails.
     for (std::size_t n = 0; n < jobs.size(); ++n) {
-        if (!outcomes[n] || outcomes[n]->unfilledFolder.empty() || RemoveFolder(outcomes[n]->unfilledFolder)) continue;
-        const std::string& folder = outcomes[n]->unfilledFolder;
-        showMessage("error", namedForJob(jobs, n, "could not remove '" + WithPlatformSeparators(folder + kPathSeparator) + "'"));
+        if (outcomes[n].unfilledFolder.empty() || RemoveFolder(outcomes[n].unfilledFolder)) continue;
+        const std::string& folder = outcomes[n].unfilledFolder;
+        reporter.message(namedForJob(jobs, n, "could not remove '" + WithPlatformSeparators(folder + kPathSeparator) + "'"));
         anyFailed = true;
     }
-    if (!standardOutputWritten()) {
-        showMessage("error", kCannotPrint);
+    if (!reporter.resultsKept()) {
+        reporter.message(kCannotPrint);
         anyFailed = true;
     }
-    return endProgram(anyFailed ? 1 : 0);
+    return anyFailed ? 1 : 0;
 }

@@ -3,28 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/job_writer.h"
-#include "image/sprites.h"
-
-// The batch command: one job or many, no window. Its command line, read into a request.
-struct BatchRequest {
-    enum class Kind { run, newJob, toToml, writeMasks, help, version, usageError };
-    Kind kind = Kind::usageError;
-    std::vector<std::string> jobPaths;  // in the order given; for toToml the one classic job
-    std::string previewPath;  // empty: no preview picture; only with one job
-    ImageFormat previewFormat = ImageFormat::bmp;  // as the preview's file name ends
-    bool tiled = false;       // also the tileset and sample map for the Tiled map editor
-    bool godot = false;       // also the TileSet and sample scene for Godot 4
-    bool cells = false;       // also every atlas cell as its own file (cell-0121.png)
-    std::optional<ImageFormat> format;  // nothing: the format of tile A's file
-    bool relativeToJob = false;  // a classic job's relative paths are taken against its own folder
-    bool check = false;       // build each job, write nothing, say whether its tiles join
-    NewJob newJob;            // for newJob: the job file, its shape and its two tiles
-    std::string masksFolder;  // for writeMasks: the new folder; jobPaths holds the one job
-    std::string problem;      // for usageError: what was wrong
-};
-
-BatchRequest parseBatchArguments(const std::vector<std::string>& arguments);
+#include "app/batch_arguments.h"
+#include "app/batch_report.h"
 
 inline constexpr const char* kBatchUsage =
     "usage: quiltforge-batch [--relative-to-job] [--preview FILE] [--tiled] [--godot] [--cells]\n"
@@ -97,11 +77,11 @@ inline constexpr const char* kBesideTheJobHint =
 // machine's.
 int batchThreads();
 
-// --new, --to-toml and --write-masks: writes the files, prints their paths; an error goes to standard error.
-// The status for the process to end with, 1 after an error.
-int runJobWriter(const BatchRequest& request);
+// --new, --to-toml and --write-masks: writes the files and tells their paths as results; an
+// error is a message. The status for the process to end with, 1 after an error.
+int runJobWriter(const BatchRequest& request, const BatchReporter& reporter);
 
-// Loads, builds and exports each job; prints each new folder's path on standard output, in the
-// order of the jobs. Errors go to standard error; the status for the process to end with, 1
-// after any error.
-int runBatch(const BatchRequest& request);
+// Loads, builds and exports each job; tells each new folder's path as a result, in the order of
+// the jobs. Errors and warnings are messages; the status for the process to end with, 1 after
+// any error.
+int runBatch(const BatchRequest& request, const BatchReporter& reporter);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/ending.h"
+#include "app/desktop_ending.h"
 #include "app/job_file.h"
 #include "app/job_folder.h"
 #include "app/live_reload.h"
@@ -55,7 +55,7 @@ namespace {
 int failWith(const std::string& text)
 {
     showMessage("error", text);
-    return endProgram();
+    return 0;
 }
 
 // The job's path made absolute, and its folder made the current directory, so the job's
@@ -100,14 +100,13 @@ std::string saveShownPaintedMap(const LoadedJob& shown, const CornerMap& painted
     return folder.cause.empty() ? folder.error : folder.error + "\r\n" + folder.cause;
 }
 
-int runProgram(const ProgramRequest& request)
+namespace {
+
+// The run on a started desktop, to its status; the desktop is stopped after it.
+int runOnDesktop(const ProgramRequest& request)
 {
-    if (!StartDesktop()) {                          // platform set-up; the colour keys are constants
-        std::fputs("quiltforge: cannot open display\n", stderr);
-        return 1;
-    }
     std::string path = request.jobPath.empty() ? ChooseJobFile(jobDialogSettings()) : request.jobPath;
-    if (path.empty()) return endProgram();          // the dialog was cancelled
+    if (path.empty()) return 0;                     // the dialog was cancelled
     if (request.relativeToJob) {
         const Result<std::string> entered = enterJobFolder(path);
         if (!entered) return failWith(entered.error);
@@ -136,5 +135,17 @@ int runProgram(const ProgramRequest& request)
         .saveMap = saveShownPaintedMap,
     };
     runFrameLoop(*area, *loaded, hooks);            // until Esc or a close request
-    return endProgram();
+    return 0;
+}
+
+}  // namespace
+
+int runProgram(const ProgramRequest& request)
+{
+    if (!StartDesktop()) {                          // platform set-up; the colour keys are constants
+        std::fputs("quiltforge: cannot open display\n", stderr);
+        return 1;
+    }
+    // Started once, stopped once: a failure thrown on the way is shown while the window is up.
+    return endProgram(runToTheEnd([&request] { return runOnDesktop(request); }));
 }

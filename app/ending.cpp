@@ -3,21 +3,6 @@
 #include <cstdio>
 #include <new>
 
-#include "desktop/desktop.h"
-
-void showMessage(const std::string& title, const std::string& text)
-{
-    ShowMessageBox(title, text);
-}
-
-int endProgram(int status)
-{
-    CloseMainWindow();
-    StopKeyboard();
-    StopDesktop();
-    return status;
-}
-
 std::string failureText(std::exception_ptr failure)
 {
     try {
@@ -31,7 +16,7 @@ std::string failureText(std::exception_ptr failure)
     }
 }
 
-int runToTheEnd(const std::function<int()>& run)
+int runToTheEnd(const std::function<int()>& run, const std::function<void(const std::string& text)>& tell)
 {
     std::string text;
     try {
@@ -39,13 +24,12 @@ int runToTheEnd(const std::function<int()>& run)
     } catch (...) {
         text = failureText(std::current_exception());
     }
-    // The box itself may fail as the run did; the process still ends with its status.
+    // Telling may fail as the run did; the process still ends with its status.
     try {
-        showMessage("error", text);
-        return endProgram(1);
+        tell(text);
     } catch (...) {
-        return 1;
     }
+    return 1;
 }
 
 bool standardOutputWritten()

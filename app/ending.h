@@ -3,21 +3,17 @@
 #include <functional>
 #include <string>
 
-// The program's message box: modal, one OK button, no icon. Lines are separated by CR LF.
-void showMessage(const std::string& title, const std::string& text);
-
-// The one end of every run: closes the window, the keyboard and the desktop. Gives back the
-// status for the process to end with; the run's values free themselves as they go.
-int endProgram(int status = 0);
+// How either program's run ends: the last resort for a failure that no step turned into a
+// message, and whether standard output took what was printed there.
 
 // What a failure thrown as an exception tells the user: "not enough memory" for std::bad_alloc,
 // what() of any other std::exception, "unknown failure" for anything else.
 std::string failureText(std::exception_ptr failure);
 
 // Both programs' main runs its whole run through this: a failure that nothing below turned
-// into a message ends the run with one message titled "error" (a box with a display, else one
-// line on standard error; the batch command's one line) and status 1, never an abort.
-int runToTheEnd(const std::function<int()>& run);
+// into a message is told once, by `tell` (the desktop program's box titled "error", the batch
+// command's one line on standard error), and the run ends with status 1, never an abort.
+int runToTheEnd(const std::function<int()>& run, const std::function<void(const std::string& text)>& tell);
 
 // Flushes standard output; false when anything printed there could not be written (a full
 // disk, a closed descriptor).

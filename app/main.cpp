@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "app/ending.h"
+#include "app/desktop_ending.h"
 #include "app/shared_options.h"
 #include "platform/command_line.h"
 

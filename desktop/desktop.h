@@ -7,12 +7,12 @@
 
 // The desktop part of the platform: dialogs, message box, window, keyboard, mouse, presentation
 // and waiting. Implementations: SDL2 + GTK 3 for the program on Linux, Win32 for it on Windows, a
-// headless one for the batch command, a scripted one for tests.
+// headless one for the benchmarks, a scripted one for tests. The batch command links none.
 
 // Set-up before anything else; false without a display, where the program cannot even ask for
-// its job.
+// its job. Once in a run: a second call ends a debug build (backend_stage.h).
 [[nodiscard]] bool StartDesktop();
-// Closes what StartDesktop opened; the last step of a run.
+// Closes what StartDesktop opened; the last step of a run, once, and only after StartDesktop.
 void StopDesktop();
 
 struct FileDialogSettings {

@@ -1,18 +1,37 @@
-// The desktop part for the batch command: no display, no window, no keyboard. Messages go to
-// standard error, one line each with its line breaks kept.
+// The desktop part for the benchmarks that run the preview without a display: no window, no
+// keyboard. Messages go to standard error, one line each with its line breaks kept.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "desktop/backend_stage.h"
 #include "desktop/desktop.h"
 #include "platform/line_breaks.h"
 
+namespace {
+
+struct Desktop {
+    BackendStage stage = BackendStage::fresh;
+};
+
+Desktop& desktop()
+{
+    static Desktop state;
+    return state;
+}
+
+}  // namespace
+
 bool StartDesktop()
 {
+    noteStart(desktop().stage, "headless desktop");
     return true;
 }
 
-void StopDesktop() {}
+void StopDesktop()
+{
+    noteStop(desktop().stage, "headless desktop");
+}
 
 std::string ChooseJobFile(const FileDialogSettings&)
 {
@@ -21,7 +40,7 @@ std::string ChooseJobFile(const FileDialogSettings&)
 
 void ShowMessageBox(const std::string&, const std::string& text)
 {
-    const std::string line = "quiltforge-batch: " + withLineFeeds(text) + "\n";
+    const std::string line = "quiltforge: " + withLineFeeds(text) + "\n";
     std::fflush(stdout);
     std::fputs(line.c_str(), stderr);
 }

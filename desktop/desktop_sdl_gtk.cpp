@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/backend_stage.h"
 #include "desktop/desktop.h"
 #include "desktop/key_latches.h"
 #include "platform/line_breaks.h"
@@ -19,6 +20,7 @@
 namespace {
 
 struct Desktop {
+    BackendStage stage = BackendStage::fresh;
     bool gtkReady = false;
     SDL_Window* window = nullptr;
     Uint32 windowId = 0;
@@ -242,6 +244,7 @@ gboolean focusWhenMapped(GtkWidget* widget, GdkEvent*, gpointer)
 
 bool StartDesktop()
 {
+    noteStart(desktop().stage, "SDL desktop");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // GTK would otherwise switch the C locale; SDL opens X11, so GTK must use it too.
@@ -254,6 +257,7 @@ bool StartDesktop()
 
 void StopDesktop()
 {
+    noteStop(desktop().stage, "SDL desktop");
     if (desktop().gtkReady) pumpGtk();
     SDL_Quit();
 }

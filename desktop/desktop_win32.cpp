@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 
+#include "desktop/backend_stage.h"
 #include "desktop/desktop.h"
 #include "desktop/key_latches.h"
 #include "platform/line_breaks.h"
@@ -21,7 +22,8 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"quiltforge preview";
 
 struct Desktop {
-    bool started = false;
+    BackendStage stage = BackendStage::fresh;
+    bool started = false;  // StartDesktop succeeded: what StopDesktop takes down
     bool timerPeriodSet = false;
     HINSTANCE instance = nullptr;
     HWND window = nullptr;
@@ -269,6 +271,7 @@ LONGLONG ticksSince(const LARGE_INTEGER& then)
 bool StartDesktop()
 {
     Desktop& d = desktop();
+    noteStart(d.stage, "Win32 desktop");
     if (d.started) return true;
     becomeDpiAware();
     d.instance = GetModuleHandleW(nullptr);
@@ -283,6 +286,7 @@ bool StartDesktop()
 void StopDesktop()
 {
     Desktop& d = desktop();
+    noteStop(d.stage, "Win32 desktop");
     if (!d.started) return;
     CloseMainWindow();
     UnregisterClassW(kWindowClass, d.instance);

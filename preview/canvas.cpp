@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "preview/frame_loop.h"
-#include "preview/preview_window.h"
+#include "preview/frame_picture.h"
 #include "preview/sample_map.h"
 #include "preview/terrain_panel.h"
 

@@ -8,9 +8,8 @@
 #include "platform/result.h"
 #include "image/colour.h"
 #include "synth/corner_map.h"
+#include "preview/frame_picture.h"
 #include "synth/loaded_job.h"
-
-constexpr Colour kClearColour = rgb(68, 68, 68);
 
 // The longest the loop waits for an event while nothing happens, so that changed files are
 // still seen a few times a second.
@@ -65,10 +64,3 @@ struct FrameLoopHooks {
 // images shown (Sources::warnings), then the seam check's when the tiles shown do not join; the
 // same messages lie on a strip over the top of the window (message_strip.h) while there are any.
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);
-
-// Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size.
-void drawPanel(DrawingArea& area, const LoadedJob& shown);
-
-// The picture the window shows from the second frame on: the panel and the sample map drawn over
-// the clear colour.
-Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown);

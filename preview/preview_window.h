@@ -2,13 +2,12 @@
 #include <string>
 
 #include "image/drawing_area.h"
+#include "preview/frame_picture.h"
 #include "platform/result.h"
 
 inline constexpr const char* kPreviewTitle = "quiltforge      |  esc.quit  |  f2.save   |";
 constexpr int kPreviewX = 30;
 constexpr int kPreviewY = 30;
-constexpr int kPreviewWidth = 1000;
-constexpr int kPreviewHeight = 700;
 
 // The window's title: the plain one, or with what the loop has to say after it (why a reload or
 // a save failed, the warnings), each line break shown as a space.

@@ -10,6 +10,7 @@
 #endif
 #include <map>
 #include <set>
+#include <thread>
 
 #include "app/batch.h"
 #include "app/driver.h"
@@ -523,6 +524,62 @@ TEST(Batch, CommandLine)
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
+// Each bad command line names its own problem, and where two apply, the one met first reading
+// left to right: an option's missing value before its repetition for --preview, the repetition
+// first for the others; a value is taken even when it looks like an option.
+TEST(Batch, EachBadCommandLineSaysWhatIsWrong)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* problem;
+    } cases[] = {
+        {{}, "no job file given"},
+        {{"a.txt", ""}, "the job file's name is empty"},
+        {{"-x", "job.txt"}, "unknown option -x"},
+        {{"--bogus", "--help"}, "unknown option --bogus"},
+        {{"job.txt", "--help"}, "--help takes nothing else"},
+        {{"--help", "--version"}, "--help takes nothing else"},
+        {{"--version", "job.txt"}, "--version takes nothing else"},
+        {{"--preview", "", "job.txt"}, "--preview needs a file"},
+        {{"--preview", "p.png", "--preview"}, "--preview needs a file"},
+        {{"--preview", "p.png", "--preview", "q.png", "job.txt"}, "--preview given twice"},
+        {{"--preview", "--tiled", "job.txt"}, "--preview needs a file name that ends with .png or .bmp"},
+        {{"--format"}, "--format needs png or bmp"},
+        {{"--format", "PNG", "job.txt"}, "--format needs png or bmp"},
+        {{"--format", "--tiled", "png", "job.txt"}, "--format needs png or bmp"},
+        {{"--format", "png", "--format"}, "--format given twice"},
+        {{"--cells", "job.txt", "--cells"}, "--cells given twice"},
+        {{"--check", "--check", "job.txt"}, "--check given twice"},
+        {{"--tiled", "--tiled", "job.txt"}, "--tiled given twice"},
+        {{"--godot", "--godot", "job.txt"}, "--godot given twice"},
+        {{"--relative-to-job", "job.txt", "--relative-to-job"}, "--relative-to-job given twice"},
+        {{"--new", ""}, "--new needs a job file name"},
+        {{"--new", "n.quilt.toml", "--new"}, "--new given twice"},
+        {{"--new", "--shape", "square", "a.png", "b.png"}, "--new needs a job file name that ends with .quilt.toml"},
+        {{"--shape"}, "--shape needs square or isometric"},
+        {{"--shape", ""}, "--shape needs square or isometric"},
+        {{"--shape", "round"}, "--shape needs square or isometric, not 'round'"},
+        {{"--shape", "square", "--shape"}, "--shape given twice"},
+        {{"--to-toml", ""}, "--to-toml needs a job file"},
+        {{"--to-toml", "a.txt", "--to-toml"}, "--to-toml given twice"},
+        {{"--to-toml", "a.txt", "b.txt"}, "--to-toml takes one job file and nothing else"},
+        {{"--write-masks", ""}, "--write-masks needs a folder"},
+        {{"--write-masks", "d", "--write-masks"}, "--write-masks given twice"},
+        {{"--write-masks", "d"}, "--write-masks takes one job file"},
+        {{"--new", "n.quilt.toml", "--shape", "square", "--relative-to-job", "a.png", "b.png"},
+         "--new takes no --relative-to-job: the new job's paths are its own folder's"},
+        {{"--new", "n.quilt.toml", "a.png", "b.png"}, "--new needs --shape square or --shape isometric"},
+        {{"--new", "n.quilt.toml", "--shape", "isometric", "a.png"}, "--new needs two tiles, TILE_A and TILE_B"},
+        {{"--new", "n.quilt.toml", "--shape", "isometric", "a.png", ""}, "a tile's name is empty"},
+    };
+    for (const auto& c : cases) {
+        const BatchRequest request = parseBatchArguments(c.arguments);
+        const std::string shown = testing::PrintToString(c.arguments);
+        EXPECT_EQ(request.kind, BatchRequest::Kind::usageError) << shown;
+        EXPECT_EQ(request.problem, c.problem) << shown;
+    }
+}
+
 // Both programs read --relative-to-job by one rule.
 TEST(Batch, RelativeToJobIsReadAsTheDesktopProgramReadsIt)
 {
@@ -650,6 +707,46 @@ std::string writeNamedJob(const std::string& name, const fixtures::TileJob& job)
     const std::string path = "jobs/" + name + ".txt";
     fixtures::writeFile(path, text);
     return path;
+}
+
+// The batch tells each line through its reporter on the thread that runs it, job by job in the
+// order given, while the jobs run side by side on threads of their own.
+TEST(Batch, TellsThroughItsReporterFromOneThread)
+{
+    fixtures::TempDir dir;
+    std::vector<std::string> arguments;
+    fixtures::TileJob small = tileJob(6, 6, 0, 0);
+    small.outputName = "small";
+    arguments.push_back(writeNamedJob("small", small));
+    arguments.push_back("missing.txt");
+    arguments.push_back(writeNamedJob("big", tileJob(400, 400, 0, 0)));
+    setBatchThreads("3");
+    const BatchRequest request = parseBatchArguments(arguments);
+    std::vector<std::string> told;
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    const BatchReporter reporter{
+        .result = [&](const std::string& line) {
+            told.push_back("result " + line);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        },
+        .message = [&](const std::string& text) {
+            if (withoutSeamWarnings(text + "\n").empty()) return;
+            told.push_back("message " + text);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        },
+        .resultsKept = [] { return true; },
+    };
+    const int status = runBatch(request, reporter);
+    setBatchThreads("");
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(elsewhere);
+    const std::vector<std::string> expected = {
+        "result " + fixtures::shownFolder(dir.path, "small"),
+        "message missing.txt: can't open job-file\r\n  no such file 'missing.txt'",
+        "result " + fixtures::shownFolder(dir.path, "grass"),
+    };
+    EXPECT_EQ(told, expected);
 }
 
 TEST(Batch, ManyJobsInOneCall)

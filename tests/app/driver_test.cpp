@@ -8,7 +8,7 @@
 
 #include "app/driver.h"
 #include "app/shared_options.h"
-#include "app/ending.h"
+#include "app/desktop_ending.h"
 #include "preview/preview_window.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_program.h"

@@ -119,4 +119,21 @@ TEST(SdlQueue, AnotherWindowsMotionIsNotThePreviews)
     StopKeyboard();
 }
 
+// The SDL backend keeps the order of its start and stop as every backend does: here without a
+// display, where the start fails, and a second one is still a mistake.
+TEST(SdlQueueDeathTest, TheSdlDesktopStartsOnceAndStopsOnce)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not check the order";
+#else
+    EXPECT_DEATH(StopDesktop(), "SDL desktop: StopDesktop called without StartDesktop");
+    EXPECT_DEATH(
+        {
+            static_cast<void>(StartDesktop());
+            static_cast<void>(StartDesktop());
+        },
+        "SDL desktop: StartDesktop called a second time");
+#endif
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 
 #endif
 
+#include "platform/ordered_work.h"
 #include "platform/work_threads.h"
 
 namespace {
@@ -276,5 +277,52 @@ TEST(WorkThreads, AForkedChildStartsHelpersOfItsOwn)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 #endif
+
+// Work ending out of order is told in order, each after its work has ended, all on the calling
+// thread; a work that throws ends the telling before it, and its exception reaches the caller.
+TEST(WorkThreads, WorkIsToldInOrderOnTheCallingThread)
+{
+    for (const int together : {1, 2, 5}) {
+        for (const std::size_t throwing : {std::size_t{99}, std::size_t{4}}) {
+            constexpr std::size_t kCount = 9;
+            std::vector<std::atomic<bool>> ended(kCount);
+            std::vector<std::size_t> told;
+            bool toldBeforeItEnded = false, toldElsewhere = false;
+            const std::thread::id caller = std::this_thread::get_id();
+            const auto run = [&] {
+                runThenTellInOrder(
+                    kCount, together,
+                    [&](std::size_t n) {
+                        // Every third work takes longer, so that later ones end first.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(n % 3 == 0 ? 15 : 1));
+                        if (n == throwing) throw std::runtime_error("work " + std::to_string(n));
+                        ended[n] = true;
+                    },
+                    [&](std::size_t n) {
+                        told.push_back(n);
+                        toldBeforeItEnded = toldBeforeItEnded || !ended[n];
+                        toldElsewhere = toldElsewhere || std::this_thread::get_id() != caller;
+                    });
+            };
+            const std::string shown = "together " + std::to_string(together) + ", work " + std::to_string(throwing) + " throwing";
+            std::vector<std::size_t> expected;
+            if (throwing < kCount) {
+                try {
+                    run();
+                    ADD_FAILURE() << shown << ": nothing thrown";
+                } catch (const std::runtime_error& e) {
+                    EXPECT_STREQ(e.what(), "work 4") << shown;
+                }
+                expected = {0, 1, 2, 3};
+            } else {
+                run();
+                expected = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+            }
+            EXPECT_EQ(told, expected) << shown;
+            EXPECT_FALSE(toldBeforeItEnded) << shown;
+            EXPECT_FALSE(toldElsewhere) << shown;
+        }
+    }
+}
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <cstdio>
 
 #include "image/drawing_area.h"
+#include "desktop/backend_stage.h"
 #include "desktop/key_latches.h"
 
 namespace {
 
 struct Script {
+    BackendStage stage = BackendStage::fresh;
     std::string jobDialogAnswer;
     FileDialogSettings dialogSeen;
     std::vector<scripted::FrameInput> frames;
@@ -61,8 +63,16 @@ void onMessage(void (*callback)(const Message&)) { script().onMessage = callback
 
 }  // namespace scripted
 
-bool StartDesktop() { return true; }
-void StopDesktop() {}
+bool StartDesktop()
+{
+    noteStart(script().stage, "scripted desktop");
+    return true;
+}
+
+void StopDesktop()
+{
+    noteStop(script().stage, "scripted desktop");
+}
 
 std::string ChooseJobFile(const FileDialogSettings& settings)
 {

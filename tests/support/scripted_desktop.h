@@ -36,7 +36,7 @@ struct WindowRecord {
     std::uint32_t style = 0;
 };
 
-// Back to a fresh backend: no script, no records.
+// Back to a fresh backend, not yet started: no script, no records.
 void reset();
 
 // The job dialog answers this path ("" is a cancel).

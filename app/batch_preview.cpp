@@ -1,0 +1,29 @@
+#include "app/batch_preview.h"
+
+#include <new>
+
+#include "image/bmp_write.h"
+#include "image/png_write.h"
+#include "platform/file_io.h"
+#include "preview/canvas.h"
+#include "preview/frame_picture.h"
+
+Result<DrawingArea> openPreviewPicture(const std::string& path)
+{
+    std::optional<DrawingArea> area = OpenDrawingArea(kPreviewWidth, kPreviewHeight);
+    if (!area) return Failure{"can't write the preview '" + path + "'!", "not enough memory for its picture"};
+    return std::move(*area);
+}
+
+bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
+{
+    try {
+        const bool wholeCanvas = terrainCount(loaded.job) > 2;
+        if (wholeCanvas && !drawCanvas(area, loaded, kClearColour)) return false;
+        const Picture picture = wholeCanvas ? CaptureDrawingArea(area) : steadyFramePicture(area, loaded);
+        const std::vector<std::uint8_t> bytes = format == ImageFormat::png ? encodePng(picture) : encodeBmp24(picture);
+        return !bytes.empty() && replaceFileBytes(path, bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
