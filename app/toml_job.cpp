@@ -14,6 +14,7 @@
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
 #include "platform/utf8.h"
+#include "synth/terrain_name.h"
 
 namespace {
 
@@ -299,7 +300,11 @@ void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bo
     UpperTerrain* upper = n > 2 ? &job.upperTerrains.emplace_back() : nullptr;
     checkKeys(reader, *terrain, kTerrainKeys, label);
     if (const toml::node* name = terrain->get("name")) {
-        if (std::optional<std::string> text = textValue(reader, *name, label + " name", "a name in quotes"))
+        std::optional<std::string> text = textValue(reader, *name, label + " name", "a name in quotes");
+        const std::optional<std::string> fault = text ? terrainNameFault(*text) : std::nullopt;
+        if (fault)
+            reader.fail(*name, label + " name " + *fault);
+        else if (text)
             (upper ? upper->name : n == 1 ? job.terrainAName : job.terrainBName) = std::move(*text);
     }
     if (const toml::node* tile = terrain->get("tile"))
@@ -519,6 +524,9 @@ Result<std::string> tomlJobText(const JobSpec& job, const std::vector<std::strin
     text += "output = " + string(job.outputName, "the output") + "\n";
     const auto terrain = [&](const std::string& name, const std::string& tile, const char* what) {
         text += "\n[[terrain]]\n";
+        // A name the reader would refuse is not written either.
+        const std::optional<std::string> fault = terrainNameFault(name);
+        if (!problem && fault) problem = "a terrain's name '" + shownBytes(name) + "' " + *fault;
         if (!name.empty()) text += "name = " + string(name, "a terrain's name") + "\n";
         text += "tile = " + string(tile, what) + "\n";
     };
