@@ -4,14 +4,17 @@
 
 namespace {
 
-// toml++ up to 3.4.0 (Debian has 3.3) asks of some characters whether they are whitespace
-// through a generated lookup that reaches an unreachable branch for many code points (U+00A1 to
-// U+0499 among them): undefined behaviour. It asks that of a character outside strings and
-// comments, of the one after a backslash in a multi-line basic string, and of the first one past
-// the whitespace that a line-ending backslash drops. A text without such a character is parsed
-// as it is. One with it is parsed only with each non-ASCII character as '@', which TOML allows
-// only where the character itself is safe, to find its first error. The lookup answers false
-// upstream after 3.4.0; with such a version every text can be parsed as it is.
+// toml++ up to 3.4.0 (Debian has 3.3) asks of some characters whether they are whitespace through
+// a generated lookup that reaches an unreachable branch for many code points (U+00A1 to U+0499
+// among them): undefined behaviour. It asks that of a character outside strings and comments, also
+// while it reads ahead over what may be a number or a date, quotes and all, and in a multi-line
+// basic string of the one after a backslash and the first one past the whitespace a line-ending
+// backslash drops; never of one in a comment. So a text with non-ASCII characters only in comments
+// is parsed as it is, once. Any other is parsed first with each non-ASCII character as '@', which
+// TOML allows only where the character itself is safe: its first error is then the text's, and
+// only a valid text, with no such character after a backslash, is parsed again as it is. The
+// lookup answers false upstream after 3.4.0; with such a version every text can be parsed once, as
+// it is.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kStandIn = '@';
 constexpr std::string_view kOutsideQuotes = "a character that TOML allows only in quotes and comments";
@@ -66,17 +69,18 @@ bool nonAsciiAt(std::string_view text, Position at)
     return false;
 }
 
-// The first non-ASCII character that toml++ would ask about, and whether it follows a backslash.
-struct Unsafe {
-    Position at;
-    bool afterBackslash = false;
+// What a scan of strings and comments finds: whether a non-ASCII character stands outside
+// comments, and the first one after a backslash in a multi-line basic string (past the
+// whitespace and line breaks after it), which only counts in a valid text.
+struct Scan {
+    bool nonAsciiOutsideComments = false;
+    std::optional<Position> afterBackslash;
 };
 
-// Follows strings and comments as TOML has them; up to toml++'s first error (where it stops)
-// it is where toml++ is.
-std::optional<Unsafe> firstUnsafe(std::string_view text)
+Scan scanned(std::string_view text)
 {
     enum class In { toml, comment, basic, literal, multiLineBasic, multiLineLiteral } in = In::toml;
+    Scan scan;
     Position at;
     std::size_t i = textStart(text);
     const auto next = [&] {
@@ -96,14 +100,17 @@ std::optional<Unsafe> firstUnsafe(std::string_view text)
         in = In::toml;
     };
     const auto asciiSpace = [&] { return i < text.size() && std::string_view(" \t\n\v\f\r").find(text[i]) != std::string_view::npos; };
+    const auto noteAfterBackslash = [&] {
+        if (i < text.size() && nonAscii(text[i]) && !scan.afterBackslash) scan.afterBackslash = at;
+    };
     while (i < text.size()) {
         const char c = text[i];
+        if (nonAscii(c) && in != In::comment) scan.nonAsciiOutsideComments = true;
         switch (in) {
         case In::toml:
-            if (nonAscii(c)) return Unsafe{at, false};
             if (c == '#') in = In::comment;
             if (c == '"') in = opens("\"\"\"") ? In::multiLineBasic : In::basic;
-            if (c == '\'') in = opens("'''") ? In::multiLineLiteral : In::literal;
+            if (c == '\'') in = opens("\'\'\'") ? In::multiLineLiteral : In::literal;
             if (in == In::multiLineBasic || in == In::multiLineLiteral) {
                 next();
                 next();
@@ -125,17 +132,17 @@ std::optional<Unsafe> firstUnsafe(std::string_view text)
                 if (asciiSpace()) {
                     // A line-ending backslash drops the whitespace and line breaks after it.
                     while (asciiSpace()) next();
-                    if (i < text.size() && nonAscii(text[i])) return Unsafe{at, true};
+                    noteAfterBackslash();
                     continue;
                 }
-                if (i < text.size() && nonAscii(text[i])) return Unsafe{at, true};
+                noteAfterBackslash();
             } else if (opens("\"\"\"")) {
                 close('"');
                 continue;
             }
             break;
         case In::multiLineLiteral:
-            if (opens("'''")) {
+            if (opens("\'\'\'")) {
                 close('\'');
                 continue;
             }
@@ -143,7 +150,7 @@ std::optional<Unsafe> firstUnsafe(std::string_view text)
         }
         next();
     }
-    return std::nullopt;
+    return scan;
 }
 
 ParsedToml syntaxError(Position at, std::string problem)
@@ -151,19 +158,26 @@ ParsedToml syntaxError(Position at, std::string problem)
     return {std::nullopt, at.line, at.column, std::move(problem)};
 }
 
+// The text parsed; a syntax error at a non-ASCII character of `original` (the text itself, which
+// `text` may hold with stand-ins) is one outside quotes and comments.
+ParsedToml parsed(std::string_view text, std::string_view original)
+{
+    try {
+        return {toml::parse(text), 0, 0, {}};
+    } catch (const toml::parse_error& error) {
+        const Position where{error.source().begin.line, error.source().begin.column};
+        return syntaxError(where, nonAsciiAt(original, where) ? std::string(kOutsideQuotes) : std::string(error.description()));
+    }
+}
+
 }  // namespace
 
 ParsedToml parseToml(std::string_view text)
 {
-    const std::optional<Unsafe> unsafe = firstUnsafe(text);
-    const std::string standIns = unsafe ? withStandIns(text) : std::string();
-    try {
-        toml::table table = toml::parse(unsafe ? std::string_view(standIns) : text);
-        if (!unsafe) return {std::move(table), 0, 0, {}};
-    } catch (const toml::parse_error& error) {
-        const Position where{error.source().begin.line, error.source().begin.column};
-        return syntaxError(where, nonAsciiAt(text, where) ? std::string(kOutsideQuotes) : std::string(error.description()));
-    }
-    // The stand-ins read as TOML: the character can only be one after a line-ending backslash.
-    return syntaxError(unsafe->at, std::string(unsafe->afterBackslash ? kAfterBackslash : kOutsideQuotes));
+    const Scan scan = scanned(text);
+    if (!scan.nonAsciiOutsideComments) return parsed(text, text);
+    const ParsedToml standIns = parsed(withStandIns(text), text);
+    if (!standIns.table) return standIns;
+    if (scan.afterBackslash) return syntaxError(*scan.afterBackslash, std::string(kAfterBackslash));
+    return parsed(text, text);
 }

@@ -15,6 +15,8 @@ struct ParsedToml {
     std::string problem;       // toml++'s words, or ours for what the workaround refuses
 };
 
-// Parses the text once. A non-ASCII character where TOML takes none (outside quotes and
-// comments) is "a character that TOML allows only in quotes and comments" at its place.
+// The text parsed: once, as it is, when its non-ASCII characters are all in comments, as most
+// job files are; else a second time (toml_parse.cpp says why). A non-ASCII character where TOML
+// takes none (outside quotes and comments) is "a character that TOML allows only in quotes and
+// comments" at its place.
 ParsedToml parseToml(std::string_view text);

@@ -330,11 +330,13 @@ TEST(TomlJob, MistakesAreOneLineWithTheirLine)
         {"a non-ASCII character after a line-ending backslash", "shape = \"\"\"\\  \r\n  \xC2\xA7\"\"\"\n",
          ":2:3: a line-ending backslash must be followed by an ASCII character; write this one as \\u and its code"},
         // Where toml++ would ask of a non-ASCII character whether it is whitespace: after a
-        // backslash in a multi-line string, and past a space after one.
+        // backslash in a multi-line string, past a space after one, and in quotes it reads over
+        // as part of a number.
         {"a non-ASCII character escaped in a multi-line string", "shape = \"\"\"\\\xC3\xA9\"\"\"\n",
          ":1:13: a character that TOML allows only in quotes and comments"},
         {"a non-ASCII character after a backslash and a space", "shape = \"\"\"\\ \xC3\xA9\"\"\"\n",
          ":1:14: a character that TOML allows only in quotes and comments"},
+        {"a quoted non-ASCII character in a number", "shape = 1'\xC3\xA9'\n", ":1:10: Error while parsing decimal integer: expected digit, saw '''"},
         {"a syntax error after a CR LF", "shape = \"square\"\r\noutput = \r\n", ":2:10: Error while parsing key-value pair: expected value, saw '\\r'"},
         {"tables nested a thousand deep", square + kSquareTerrains + nestedHeader + "]\n", ":8: unknown key a"},
         {"inline tables nested a thousand deep", nestedInline,
