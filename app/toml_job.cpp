@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include <toml++/toml.h>
-
 #include "app/job_file.h"
+#include "app/toml_parse.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
+#include "platform/utf8.h"
+#include "synth/terrain_name.h"
 
 namespace {
 
@@ -115,162 +116,11 @@ std::optional<std::string_view> nearestKey(std::string_view key, std::span<const
     return nearest;
 }
 
-// toml++ 3.3 asks of some characters whether they are whitespace through a lookup that reaches an
-// unreachable branch for many code points (U+00A1 to U+0499 among them): undefined behaviour. It
-// asks that of a character outside strings and comments, and of the first one after a multi-line
-// string's line-ending backslash. So a job is parsed first with each such character replaced by
-// '@', which TOML allows only where the character itself is safe; then a valid text is searched
-// for the backslash case; only then is the text itself parsed.
-constexpr std::string_view kByteOrderMark = kUtf8ByteOrderMark;
-constexpr char kStandIn = '@';
-
 // The length of the well-formed UTF-8 sequence of a non-ASCII character at `at`, else 0.
 std::size_t characterLength(std::string_view text, std::size_t at)
 {
-    const auto byte = [&](std::size_t n) { return at + n < text.size() ? static_cast<unsigned char>(text[at + n]) : 0u; };
-    const auto follows = [&](std::size_t n, unsigned low, unsigned high) { return byte(n) >= low && byte(n) <= high; };
-    const unsigned lead = byte(0);
-    if (lead >= 0xC2 && lead <= 0xDF) return follows(1, 0x80, 0xBF) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        // No overlong forms, no surrogates.
-        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
-// The text with every well-formed non-ASCII character, but a leading byte-order mark, as one
-// stand-in; toml++ counts columns in characters, so every position stays. Malformed bytes stay
-// for the parser to report.
-std::string withStandIns(std::string_view text)
-{
-    std::string standIns(text.substr(0, text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0));
-    for (std::size_t i = standIns.size(); i < text.size();) {
-        const std::size_t length = characterLength(text, i);
-        standIns += length > 0 ? kStandIn : text[i];
-        i += std::max<std::size_t>(length, 1);
-    }
-    return standIns;
-}
-
-struct Position {
-    std::uint32_t line = 1;
-    std::uint32_t column = 1;
-};
-
-// Whether the character at the position, counted as toml++ counts, is a non-ASCII one.
-bool nonAsciiAt(std::string_view text, Position at)
-{
-    Position here;
-    for (std::size_t i = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) == 0x80) continue;
-        if (here.line == at.line && here.column == at.column) return byte >= 0x80;
-        if (byte == '\n') {
-            ++here.line;
-            here.column = 1;
-        } else {
-            ++here.column;
-        }
-    }
-    return false;
-}
-
-// In a valid TOML text: the position of a non-ASCII character that follows a line-ending
-// backslash of a multi-line basic string, past the whitespace that the backslash drops.
-std::optional<Position> nonAsciiAfterLineEndingBackslash(std::string_view text)
-{
-    enum class In { toml, comment, basic, literal, multiLineBasic, multiLineLiteral } in = In::toml;
-    Position at;
-    std::size_t i = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    const auto next = [&] {
-        if (i == text.size()) return;
-        if (text[i] == '\n') {
-            ++at.line;
-            at.column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ++at.column;
-        }
-        ++i;
-    };
-    const auto opens = [&](std::string_view quotes) { return text.substr(i).starts_with(quotes); };
-    const auto close = [&](char quote) {
-        // A closing triple may be followed by up to two quotes that belong to the string.
-        for (int n = 0; n < 5 && i < text.size() && text[i] == quote; ++n) next();
-        in = In::toml;
-    };
-    while (i < text.size()) {
-        const char c = text[i];
-        switch (in) {
-        case In::toml:
-            if (c == '#') in = In::comment;
-            if (c == '"') in = opens("\"\"\"") ? In::multiLineBasic : In::basic;
-            if (c == '\'') in = opens("'''") ? In::multiLineLiteral : In::literal;
-            if (in == In::multiLineBasic || in == In::multiLineLiteral) {
-                next();
-                next();
-            }
-            break;
-        case In::comment:
-            if (c == '\n') in = In::toml;
-            break;
-        case In::basic:
-            if (c == '\\') next();
-            if (c == '"') in = In::toml;
-            break;
-        case In::literal:
-            if (c == '\'') in = In::toml;
-            break;
-        case In::multiLineBasic:
-            if (c == '\\') {
-                std::size_t end = i + 1;
-                while (end < text.size() && (text[end] == ' ' || text[end] == '\t' || text[end] == '\r')) ++end;
-                if (end < text.size() && text[end] == '\n') {
-                    while (i + 1 < text.size() && std::string_view(" \t\r\n").find(text[i + 1]) != std::string_view::npos) next();
-                    next();
-                    if (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) return at;
-                    continue;
-                }
-                next();
-            } else if (opens("\"\"\"")) {
-                close('"');
-                continue;
-            }
-            break;
-        case In::multiLineLiteral:
-            if (opens("'''")) {
-                close('\'');
-                continue;
-            }
-            break;
-        }
-        next();
-    }
-    return std::nullopt;
-}
-
-// The parsed text, or the message of its first syntax error with the line and column.
-Result<toml::table> parsed(const std::string& name, std::string_view text)
-{
-    const auto at = [&name](Position where) { return name + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ": "; };
-    try {
-        [[maybe_unused]] const toml::table structure = toml::parse(withStandIns(text));
-    } catch (const toml::parse_error& error) {
-        const Position where{error.source().begin.line, error.source().begin.column};
-        if (nonAsciiAt(text, where)) return Failure{at(where) + "a character that TOML allows only in quotes and comments"};
-        return Failure{at(where) + printable(error.description())};
-    }
-    if (const std::optional<Position> where = nonAsciiAfterLineEndingBackslash(text))
-        return Failure{at(*where) + "a line-ending backslash must be followed by an ASCII character; write this one as \\u and its code"};
-    try {
-        return toml::parse(text);
-    } catch (const toml::parse_error& error) {
-        return Failure{at({error.source().begin.line, error.source().begin.column}) + printable(error.description())};
-    }
+    const Utf8Character character = utf8CharacterAt(text, at);
+    return character.code >= 0x80 ? character.length : 0;
 }
 
 std::uint32_t lineOf(const toml::node& node)
@@ -450,7 +300,11 @@ void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bo
     UpperTerrain* upper = n > 2 ? &job.upperTerrains.emplace_back() : nullptr;
     checkKeys(reader, *terrain, kTerrainKeys, label);
     if (const toml::node* name = terrain->get("name")) {
-        if (std::optional<std::string> text = textValue(reader, *name, label + " name", "a name in quotes"))
+        std::optional<std::string> text = textValue(reader, *name, label + " name", "a name in quotes");
+        const std::optional<std::string> fault = text ? terrainNameFault(*text) : std::nullopt;
+        if (fault)
+            reader.fail(*name, label + " name " + *fault);
+        else if (text)
             (upper ? upper->name : n == 1 ? job.terrainAName : job.terrainBName) = std::move(*text);
     }
     if (const toml::node* tile = terrain->get("tile"))
@@ -580,10 +434,11 @@ Result<JobSpec> readTomlJob(const std::string& path)
     const PixelVector<std::uint8_t> bytes = stamp.size > 0 ? readWholeFile(path, kTomlJobLimit) : PixelVector<std::uint8_t>{};
     if (bytes.empty() && stamp.size > 0) return cannotOpenJobFile(path);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const Result<toml::table> root = parsed(reader.name, text);
-    if (!root) return Failure{root.error};
+    const ParsedToml parsed = parseToml(text);
+    if (!parsed.table)
+        return Failure{reader.name + ":" + std::to_string(parsed.line) + ":" + std::to_string(parsed.column) + ": " + printable(parsed.problem)};
     JobSpec job;
-    readTable(reader, *root, job);
+    readTable(reader, *parsed.table, job);
     if (reader.first) return Failure{reader.at(reader.first->first) + reader.first->second};
     return job;
 }
@@ -669,6 +524,9 @@ Result<std::string> tomlJobText(const JobSpec& job, const std::vector<std::strin
     text += "output = " + string(job.outputName, "the output") + "\n";
     const auto terrain = [&](const std::string& name, const std::string& tile, const char* what) {
         text += "\n[[terrain]]\n";
+        // A name the reader would refuse is not written either.
+        const std::optional<std::string> fault = terrainNameFault(name);
+        if (!problem && fault) problem = "a terrain's name '" + shownBytes(name) + "' " + *fault;
         if (!name.empty()) text += "name = " + string(name, "a terrain's name") + "\n";
         text += "tile = " + string(tile, what) + "\n";
     };

@@ -1,11 +1,11 @@
 #include "export/godot_files.h"
 
 #include <array>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <new>
 
+#include "export/godot_text.h"
 #include "synth/corner_map.h"
 
 namespace {
@@ -15,31 +15,6 @@ namespace {
 constexpr std::array<const char*, 4> kSquareCorners = {"top_right_corner", "bottom_right_corner",
                                                        "bottom_left_corner", "top_left_corner"};
 constexpr std::array<const char*, 4> kIsometricCorners = {"right_corner", "bottom_corner", "left_corner", "top_corner"};
-
-// A quoted string of Godot's text format; control characters escaped so a name stays one line.
-std::string godotString(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': quoted += "\\\""; break;
-        case '\\': quoted += "\\\\"; break;
-        case '\n': quoted += "\\n"; break;
-        case '\r': quoted += "\\r"; break;
-        case '\t': quoted += "\\t"; break;
-        default:
-            if (u < 0x20 || u == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04X", u);
-                quoted += escaped;
-            } else {
-                quoted += c;
-            }
-        }
-    }
-    return quoted + "\"";
-}
 
 std::string vector2i(int x, int y)
 {

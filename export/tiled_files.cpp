@@ -4,8 +4,10 @@
 #include <functional>
 #include <new>
 
+#include "export/xml_text.h"
 #include "platform/folders.h"
 #include "synth/corner_map.h"
+#include "synth/terrain_name.h"
 
 namespace {
 
@@ -34,21 +36,6 @@ std::string baseName(const std::string& path)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::string xmlEscaped(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string orDefault(const std::string& name, const char* fallback)
 {
     return name.empty() ? fallback : name;
@@ -58,14 +45,14 @@ std::string orDefault(const std::string& name, const char* fallback)
 
 TiledNames tiledNames(const JobSpec& job)
 {
-    // A name the job gives stays as it is; one taken from a tile's file that a terrain below
-    // already has gets a number ("grass 2"), so that one tile used for two terrains still
-    // makes two terrains the map editors tell apart.
+    // A name the job gives stays as it is; one taken from a tile's file follows the rule of
+    // names, and one that a terrain below already has gets a number ("grass 2"), so that one
+    // tile used for two terrains still makes two terrains the map editors tell apart.
     std::vector<std::string> taken;
     const auto terrain = [&taken](const std::string& name, const std::string& tilePath, const std::string& fallback) {
         std::string chosen = name;
         if (chosen.empty()) {
-            const std::string base = orDefault(baseName(tilePath), fallback.c_str());
+            const std::string base = orDefault(asTerrainName(baseName(tilePath)), fallback.c_str());
             chosen = base;
             for (int k = 2; std::find(taken.begin(), taken.end(), chosen) != taken.end(); ++k)
                 chosen = base + " " + std::to_string(k);
@@ -73,7 +60,7 @@ TiledNames tiledNames(const JobSpec& job)
         taken.push_back(chosen);
         return chosen;
     };
-    TiledNames names{orDefault(baseName(job.outputName), "terrain"), terrain(job.terrainAName, job.tileAPath, "tile A"),
+    TiledNames names{orDefault(asTerrainName(baseName(job.outputName)), "terrain"), terrain(job.terrainAName, job.tileAPath, "tile A"),
                      terrain(job.terrainBName, job.tileBPath, "tile B")};
     for (const UpperTerrain& upper : job.upperTerrains)
         names.upperTerrains.push_back(terrain(upper.name, upper.tilePath, "terrain " + std::to_string(3 + names.upperTerrains.size())));

@@ -16,7 +16,8 @@
 
 // What the tileset and its terrains are called: the output name's last part, and the job's
 // terrain names, or where it names none the tiles' file names without folder and extension;
-// "terrain", "tile A", "tile B" and "terrain K" where a name would be empty. A many-terrain job
+// "terrain", "tile A", "tile B" and "terrain K" where a name would be empty. A name taken from
+// a file name follows the rule of terrain names (synth/terrain_name.h). A many-terrain job
 // names terrains 3 to N in upperTerrains, bottom first.
 struct TiledNames {
     std::string tileset;

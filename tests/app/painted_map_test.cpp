@@ -11,6 +11,7 @@
 #include "app/driver.h"
 #include "app/job_file.h"
 #include "export/job_files.h"
+#include "tests/export/xml_checks.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/scripted_desktop.h"
 #include "tests/synth/synth_pictures.h"
@@ -85,7 +86,7 @@ TEST(PaintedMap, SavedFolderHoldsTheTiledFilesAndThePaintedMap)
         EXPECT_EQ(files.at("tileset.tsx"), tiled.at("tileset.tsx")) << c.job;
 
         pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_string(files.at("map.tmx").c_str())) << c.job;
+        ASSERT_EQ(xml_checks::loadXml(doc, files.at("map.tmx")), "") << c.job;
         const pugi::xml_node map = doc.child("map");
         EXPECT_STREQ(map.attribute("orientation").value(), c.orientation) << c.job;
         EXPECT_EQ(map.attribute("width").as_int() * 1000 + map.attribute("height").as_int(), 16 * 1000 + 16) << c.job;

@@ -142,6 +142,14 @@ TEST(TomlJob, TerrainsAboveTheSecond)
     const Result<JobSpec> again = readText(*written, "grass.quilt.toml");
     ASSERT_TRUE(again) << again.error << "\n" << *written;
     EXPECT_EQ(withoutOrigins(described(*again)), withoutOrigins(text)) << *written;
+
+    // A job whose name the reader would refuse is not written either: the first such name says why.
+    JobSpec named = *job;
+    named.upperTerrains[0].name = "deep\twater";
+    named.upperTerrains[1].name = "rock\x01";
+    const Result<std::string> refused = tomlJobText(named, {});
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, "a terrain's name 'deep\\x09water' must not hold a control character (U+0009, a tab)");
 }
 
 TEST(TomlJob, DefaultsOfASquareJob)
@@ -200,13 +208,14 @@ TEST(TomlJob, NamesAndPathsBeyondAscii)
 {
     TempDir dir;
     const Result<JobSpec> job = readText(
-        "# gr\xC3\xBCne Wiese \xC2\xA7\nshape = \"square\" # \xCC\xAA\n"
+        "# gr\xC3\xBCne Wiese \xC2\xA7\nshape = \"square\" # \xCC\xAA\noutput = '''out\n\xC2\xA7'''\n"
         "[[terrain]]\nname = \"\"\"Wiese \\\n   gr\xC3\xBCn \xC2\xA7\"\"\"\"\"\ntile = 'gr\xC3\xBCn.png'\n"
-        "[[terrain]]\nname = '''W\xC3\xBCste\n\xC2\xA7'''''\ntile = \"s\\u00E4nd \xCC\xAA.png\"\n"
+        "[[terrain]]\nname = '''\nW\xC3\xBCste \xC2\xA7'''''\ntile = \"s\\u00E4nd \xCC\xAA.png\"\n"
         "masks = { west = \"w.png\", south_west = \"sw.png\" }\n");
     ASSERT_TRUE(job) << job.error;
     EXPECT_EQ(job->terrainAName, "Wiese gr\xC3\xBCn \xC2\xA7\"\"");
-    EXPECT_EQ(job->terrainBName, "W\xC3\xBCste\n\xC2\xA7''");
+    EXPECT_EQ(job->terrainBName, "W\xC3\xBCste \xC2\xA7''");
+    EXPECT_EQ(job->outputName, "jobs" + std::string(1, kPathSeparator) + "out\n\xC2\xA7");
     EXPECT_EQ(job->tileAPath, "jobs" + std::string(1, kPathSeparator) + "gr\xC3\xBCn.png");
     EXPECT_EQ(job->tileBPath, "jobs" + std::string(1, kPathSeparator) + "s\xC3\xA4nd \xCC\xAA.png");
 }
@@ -251,6 +260,17 @@ TEST(TomlJob, MistakesAreOneLineWithTheirLine)
         {"a path with a zero character", square + twoTerrains("tile = \"a\\u0000.png\"\n", terrainB),
          ":3: terrain 1 tile must not hold a zero character"},
         {"an empty name", square + twoTerrains("name = ''\n" + tileA, terrainB), ":3: terrain 1 name must not be empty"},
+        // A name goes into XML and Godot files and onto message lines: UTF-8 without control characters.
+        {"a name with a control character", square + twoTerrains("name = \"gr\\u0001ass\"\n" + tileA, terrainB),
+         ":3: terrain 1 name must not hold a control character (U+0001)"},
+        {"a name with a tab", square + twoTerrains(tileA + "name = \"grass\tland\"\n", terrainB),
+         ":4: terrain 1 name must not hold a control character (U+0009, a tab)"},
+        {"a name over two lines", square + twoTerrains(tileA, terrainB + "name = \"\"\"\nsand\ndunes\"\"\"\n"),
+         ":7: terrain 2 name must not hold a control character (U+000A, a line break)"},
+        {"terrain 3's name with a delete character", square + kSquareTerrains + "[[terrain]]\ntile = \"c.png\"\nname = \"rock\\u007F\"\n",
+         ":10: terrain 3 name must not hold a control character (U+007F)"},
+        {"a name with U+FFFF", square + twoTerrains("name = \"grass\\uFFFF\"\n" + tileA, terrainB),
+         ":3: terrain 1 name must not hold U+FFFF, which XML files cannot hold"},
         {"no terrain", square, ":1: terrain is missing: a job takes 2 to 8 [[terrain]] tables"},
         {"one terrain", square + "[[terrain]]\n" + tileA, ":2: a job takes 2 to 8 [[terrain]] tables, not 1"},
         {"nine terrains", square + kSquareTerrains + repeated("[[terrain]]\ntile = \"c.png\"\n", 7),
@@ -309,6 +329,14 @@ TEST(TomlJob, MistakesAreOneLineWithTheirLine)
         {"a quote that opens no string", "shape = 1\"s\xEF\xBB\xAF\"\n", ":1:10: Error while parsing decimal integer: expected digit, saw '\"'"},
         {"a non-ASCII character after a line-ending backslash", "shape = \"\"\"\\  \r\n  \xC2\xA7\"\"\"\n",
          ":2:3: a line-ending backslash must be followed by an ASCII character; write this one as \\u and its code"},
+        // Where toml++ would ask of a non-ASCII character whether it is whitespace: after a
+        // backslash in a multi-line string, past a space after one, and in quotes it reads over
+        // as part of a number.
+        {"a non-ASCII character escaped in a multi-line string", "shape = \"\"\"\\\xC3\xA9\"\"\"\n",
+         ":1:13: a character that TOML allows only in quotes and comments"},
+        {"a non-ASCII character after a backslash and a space", "shape = \"\"\"\\ \xC3\xA9\"\"\"\n",
+         ":1:14: a character that TOML allows only in quotes and comments"},
+        {"a quoted non-ASCII character in a number", "shape = 1'\xC3\xA9'\n", ":1:10: Error while parsing decimal integer: expected digit, saw '''"},
         {"a syntax error after a CR LF", "shape = \"square\"\r\noutput = \r\n", ":2:10: Error while parsing key-value pair: expected value, saw '\\r'"},
         {"tables nested a thousand deep", square + kSquareTerrains + nestedHeader + "]\n", ":8: unknown key a"},
         {"inline tables nested a thousand deep", nestedInline,
@@ -423,6 +451,28 @@ TEST(TomlJob, TheBatchCommandReportsSyntaxErrors)
         EXPECT_EQ(run.err, std::string("quiltforge-batch: ") + c.err + "\n") << c.text;
         EXPECT_EQ(run.out, "") << c.text;
     }
+}
+
+// A name that no tileset.tsx could hold (XML has no U+0001): the job is refused at its line and
+// key, and nothing is written, though its images would make tiles.
+TEST(TomlJob, TheBatchRefusesANameNoFileCouldHold)
+{
+    TempDir dir;
+    const Picture mask = fixtures::makePicture(7, 7, [](int x, int y) { return (x + 2 * y) % 5 ? greenKey : redKey; });
+    fixtures::writeBmp("a.bmp", synth_pictures::tileA(6, 6));
+    fixtures::writeBmp("b.bmp", synth_pictures::tileB(6, 6));
+    fixtures::writeBmp("w.bmp", mask);
+    fixtures::writeBmp("sw.bmp", mask);
+    const std::string terrains = "[[terrain]]\nname = \"grass\"\ntile = \"a.bmp\"\n[[terrain]]\ntile = \"b.bmp\"\n"
+                                 "masks = { west = \"w.bmp\", south_west = \"sw.bmp\" }\n";
+    writeFile("fine.quilt.toml", "shape = \"square\"\n" + terrains);
+    ASSERT_EQ(runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "fine.quilt.toml"}).status, 0);
+    writeFile("grass.quilt.toml", "shape = \"square\"\n" + terrains + "name = \"s\\u0001and\"\n");
+    const ProgramRun run = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "grass.quilt.toml"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quiltforge-batch: grass.quilt.toml:8: terrain 2 name must not hold a control character (U+0001)\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists("grass"));
 }
 
 // An image that gives no picture: the message names the job's line and key, the file as written

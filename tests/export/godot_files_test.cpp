@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "export/godot_files.h"
+#include "export/godot_text.h"
 #include "export/job_files.h"
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
@@ -21,6 +22,7 @@
 #include "synth/job.h"
 #include "tests/export/corner_map_checks.h"
 #include "tests/synth/tile_jobs.h"
+#include "tests/export/xml_checks.h"
 #include "tests/synth/synth_pictures.h"
 
 namespace {
@@ -39,42 +41,83 @@ struct GodotText {
     std::string problem;  // empty when the text read as Godot's text format
 };
 
-// A quoted string at text[at], unquoted; at moves past the closing quote. Nothing when it is not
-// one.
+// A quoted string at text[at], read as Godot 4's text reader reads a file's string; at moves past
+// the closing quote. Godot takes each byte as a character, applies the escapes (\b \t \n \f \r,
+// \u and four or \U and six hex digits, a UTF-16 pair of them joined, any other character after a
+// backslash as itself), then reads the result as UTF-8. Nothing where Godot would fail, or
+// where its string would differ from the text meant: a character past U+00FF escaped (Godot
+// makes it a space), the result not UTF-8 (Godot puts U+FFFD in), a zero character, or a line
+// break (Godot reads one in a string; our files never write one there).
 std::optional<std::string> readQuoted(const std::string& text, std::size_t& at)
 {
     if (at >= text.size() || text[at] != '"') return std::nullopt;
-    std::string value;
-    for (++at; at < text.size(); ++at) {
+    std::vector<std::uint32_t> characters;
+    std::uint32_t lead = 0;  // a UTF-16 lead surrogate waiting for its pair
+    for (++at;; ++at) {
+        if (at >= text.size() || text[at] == '\n' || text[at] == '\0') return std::nullopt;
         const char c = text[at];
-        if (c == '"') {
-            ++at;
-            return value;
-        }
-        if (c == '\n') return std::nullopt;
+        if (c == '"') break;
         if (c != '\\') {
-            value += c;
+            if (lead) return std::nullopt;
+            characters.push_back(static_cast<unsigned char>(c));
             continue;
         }
         if (++at == text.size()) return std::nullopt;
+        std::uint32_t code = static_cast<unsigned char>(text[at]);
         switch (text[at]) {
-        case '"': value += '"'; break;
-        case '\\': value += '\\'; break;
-        case 'n': value += '\n'; break;
-        case 'r': value += '\r'; break;
-        case 't': value += '\t'; break;
-        case 'u': {
-            if (at + 4 >= text.size()) return std::nullopt;
-            const unsigned long code = std::stoul(text.substr(at + 1, 4), nullptr, 16);
-            if (code > 0x7F) return std::nullopt;  // only control characters are written so
-            value += static_cast<char>(code);
-            at += 4;
+        case 'b': code = 8; break;
+        case 't': code = 9; break;
+        case 'n': code = 10; break;
+        case 'f': code = 12; break;
+        case 'r': code = 13; break;
+        case 'u':
+        case 'U': {
+            const std::size_t digits = text[at] == 'U' ? 6 : 4;
+            if (at + digits >= text.size()) return std::nullopt;
+            const std::string hex = text.substr(at + 1, digits);
+            if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+            code = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
+            at += digits;
             break;
         }
-        default: return std::nullopt;
+        default: break;
         }
+        if ((code & 0xFFFFFC00) == 0xD800) {
+            if (lead) return std::nullopt;
+            lead = code;
+            continue;
+        }
+        if ((code & 0xFFFFFC00) == 0xDC00) {
+            if (!lead) return std::nullopt;
+            code = (lead << 10) + code - ((0xD800u << 10) + 0xDC00 - 0x10000);
+            lead = 0;
+        }
+        if (lead) return std::nullopt;
+        characters.push_back(code);
     }
-    return std::nullopt;
+    ++at;
+    if (lead) return std::nullopt;
+    // The characters as Latin-1 bytes, then those bytes as UTF-8.
+    std::string bytes;
+    for (const std::uint32_t code : characters) {
+        if (code == 0 || code > 0xFF) return std::nullopt;
+        bytes += static_cast<char>(code);
+    }
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto byte = [&](std::size_t n) { return i + n < bytes.size() ? static_cast<unsigned char>(bytes[i + n]) : 0u; };
+        const unsigned first = byte(0);
+        const std::size_t length = first < 0x80 ? 1 : first >= 0xC2 && first < 0xE0 ? 2 : first >= 0xE0 && first < 0xF0 ? 3 : first >= 0xF0 && first < 0xF5 ? 4 : 0;
+        if (length == 0) return std::nullopt;
+        std::uint32_t code = length == 1 ? first : first & (0x7F >> length);
+        for (std::size_t n = 1; n < length; ++n) {
+            if ((byte(n) & 0xC0) != 0x80) return std::nullopt;
+            code = code << 6 | (byte(n) & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return std::nullopt;
+        i += length;
+    }
+    return bytes;
 }
 
 std::optional<std::string> unquoted(const std::string& value)
@@ -247,7 +290,7 @@ TEST(GodotFiles, EveryTileHasItsTiledCornersAndBothCentres)
         fixtures::TempDir dir;
         exportWithGodotFiles(m);
         pugi::xml_document tsx;
-        ASSERT_TRUE(tsx.load_file("out/tileset.tsx")) << m.name;
+        ASSERT_EQ(xml_checks::loadXmlFile(tsx, "out/tileset.tsx"), "") << m.name;
         EXPECT_STREQ(tsx.child("tileset").child("image").attribute("source").value(), "atlas.png");
         const std::map<int, std::vector<int>> wangIds = tiledCorners(tsx);
         ASSERT_EQ(wangIds.size(), 16u) << m.name;
@@ -332,7 +375,7 @@ TEST(GodotFiles, SceneCellsAreTheCellsOfTheTiledMap)
         fixtures::TempDir dir;
         exportWithGodotFiles(m);
         pugi::xml_document tsx, tmx;
-        ASSERT_TRUE(tsx.load_file("out/tileset.tsx") && tmx.load_file("out/sample.tmx")) << m.name;
+        ASSERT_EQ(xml_checks::loadXmlFile(tsx, "out/tileset.tsx") + xml_checks::loadXmlFile(tmx, "out/sample.tmx"), "") << m.name;
         const std::map<int, std::vector<int>> wangIds = tiledCorners(tsx);
         const std::vector<int> gids = numbers(tmx.child("map").child("layer").child("data").text().get());
         ASSERT_EQ(gids.size(), 256u);
@@ -399,6 +442,72 @@ TEST(GodotFiles, NamesAreQuotedStringsThatReadBack)
     }
 }
 
+// Every byte alone between two letters, and text beyond ASCII with what the format escapes: the
+// string reads back as it was, on one line, but for what Godot's strings cannot hold (a byte that
+// is not UTF-8, a zero character), which reads as U+FFFD.
+TEST(GodotText, EveryByteAndNamesBeyondAsciiReadBack)
+{
+    const std::string replaced = "\xEF\xBF\xBD";
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"a & b < c > d \" e ' f \\ g", "a & b < c > d \" e ' f \\ g"},
+        {"Wiese gr\xC3\xBC" "n \xC2\xA7 \xF0\x9F\x8C\xBF \xEF\xBF\xBF", "Wiese gr\xC3\xBC" "n \xC2\xA7 \xF0\x9F\x8C\xBF \xEF\xBF\xBF"},
+        {"\\u00E9 \\\" \\", "\\u00E9 \\\" \\"},
+        {"\"", "\""},
+        {"", ""},
+        {"gr\xC3", "gr" + replaced},
+        {"\xED\xA0\x80", replaced + replaced + replaced},
+    };
+    for (int b = 0; b < 256; ++b) {
+        const std::string one = std::string("a") + static_cast<char>(b) + "z";
+        cases.emplace_back(one, b == 0 || b >= 0x80 ? "a" + replaced + "z" : one);
+    }
+    for (const auto& [text, expected] : cases) {
+        const std::string written = godotString(text);
+        std::size_t at = 0;
+        EXPECT_EQ(readQuoted(written, at), expected) << testing::PrintToString(text) << " as " << written;
+        EXPECT_EQ(at, written.size()) << written;
+        EXPECT_EQ(written.find_first_of("\r\n"), std::string::npos) << written;
+    }
+}
+
+// The names of a job in every file they go into, read back as Godot and a strict XML reader read
+// them: the job's own names exactly, with whatever a name can hold; a name taken from a file
+// name as the rule of names makes it.
+TEST(GodotFiles, NamesReadBackFromEveryFile)
+{
+    const std::string bottom = "Wiese & <Sand> \"'\\ gr\xC3\xBCn \xF0\x9F\x8C\xBF", top = "rock's \\u00E9 ]]> &amp;";
+    const JobSpec job{.tileAPath = "art/grass.png", .tileBPath = "art/s\xFFnd\x01.png", .maskPath = {},
+                      .outputName = "out/isle <&> \"'", .terrainAName = bottom, .upperTerrains = {{.tilePath = "c.png", .name = top}}};
+    const std::vector<std::string> names = {bottom, "s\xEF\xBF\xBDnd\xEF\xBF\xBD", top};
+    for (const bool isometric : {false, true}) {
+        fixtures::TempDir dir;
+        JobSpec shaped = job;
+        shaped.isometric = isometric ? 1 : 0;
+        const Result<std::vector<ExportFile>> godot = godotFiles(shaped, 10, isometric ? 5 : 10);
+        const Result<std::vector<ExportFile>> tiled = tiledFiles(shaped, 10, isometric ? 5 : 10, ImageFormat::png);
+        ASSERT_TRUE(godot && tiled);
+        ASSERT_TRUE(exportFiles("godot", *godot) && exportFiles("tiled", *tiled));
+
+        const GodotText tres = readGodotText(fixtures::readFile("godot/tileset.tres"));
+        expectLoadableText(tres, "gd_resource", "tileset.tres");
+        ASSERT_EQ(tres.sections.size(), 4u);
+        for (std::size_t k = 0; k < names.size(); ++k)
+            EXPECT_EQ(unquoted(valueOf(tres.sections[3], "terrain_set_0/terrain_" + std::to_string(k) + "/name")), names[k]) << k;
+        expectLoadableText(readGodotText(fixtures::readFile("godot/sample.tscn")), "gd_scene", "sample.tscn");
+
+        pugi::xml_document tsx, tmx;
+        ASSERT_EQ(xml_checks::loadXmlFile(tsx, "tiled/tileset.tsx"), "");
+        ASSERT_EQ(xml_checks::loadXmlFile(tmx, "tiled/sample.tmx"), "");
+        const pugi::xml_node wangset = tsx.child("tileset").child("wangsets").child("wangset");
+        EXPECT_STREQ(tsx.child("tileset").attribute("name").value(), "isle <&> \"'");
+        EXPECT_STREQ(wangset.attribute("name").value(), "isle <&> \"'");
+        std::vector<std::string> colours;
+        for (const pugi::xml_node& colour : wangset.children("wangcolor")) colours.push_back(colour.attribute("name").value());
+        EXPECT_EQ(colours, names);
+        EXPECT_STREQ(tmx.child("map").child("layer").attribute("name").value(), "sample map");
+    }
+}
+
 // A colour of Godot's text, "Color(r, g, b, 1)", as Tiled's "#rrggbb" (each channel rounded).
 std::string tiledColourOf(const std::string& godot)
 {
@@ -460,7 +569,7 @@ TEST(GodotFiles, ManyTerrainsEveryCellWithEveryCentreAndTheSampleMap)
 
         // Names and colours as in the tsx, in the order of the terrains, before the source.
         pugi::xml_document tsx;
-        ASSERT_TRUE(tsx.load_file("tiled/tileset.tsx"));
+        ASSERT_EQ(xml_checks::loadXmlFile(tsx, "tiled/tileset.tsx"), "");
         std::vector<std::string> tiledTerrains, godotTerrains;
         for (const pugi::xml_node& c : tsx.child("tileset").child("wangsets").child("wangset").children("wangcolor"))
             tiledTerrains.push_back(std::string(c.attribute("name").value()) + " " + c.attribute("color").value());

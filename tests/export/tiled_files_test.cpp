@@ -13,9 +13,11 @@
 #include "export/job_files.h"
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
+#include "export/xml_text.h"
 #include "image/sprites.h"
 #include "synth/job.h"
 #include "tests/export/corner_map_checks.h"
+#include "tests/export/xml_checks.h"
 #include "synth/sample_map_cells.h"
 #include "synth/transition_set.h"
 #include "tests/support/picture_compare.h"
@@ -115,7 +117,7 @@ TEST(TiledFiles, EveryTilesCornersMatchItsAtlasCell)
         fixtures::TempDir dir;
         exportWithTiledFiles(m);
         pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file("out/tileset.tsx")) << m.name;
+        ASSERT_EQ(xml_checks::loadXmlFile(doc, "out/tileset.tsx"), "") << m.name;
         const pugi::xml_node tileset = doc.child("tileset");
         EXPECT_FALSE(tileset.attribute("version").empty());
         EXPECT_FALSE(tileset.attribute("tiledversion").empty());
@@ -208,7 +210,7 @@ TEST(TiledFiles, SampleMapIsTheBuiltInMap)
         fixtures::TempDir dir;
         exportWithTiledFiles(m);
         pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file("out/sample.tmx")) << m.name;
+        ASSERT_EQ(xml_checks::loadXmlFile(doc, "out/sample.tmx"), "") << m.name;
         const pugi::xml_node map = doc.child("map");
         EXPECT_STREQ(map.attribute("orientation").value(), m.isometric ? "isometric" : "orthogonal");
         EXPECT_STREQ(map.attribute("renderorder").value(), "right-down");
@@ -244,12 +246,49 @@ TEST(TiledFiles, TerrainNames)
           .terrainBName = "beach"}, "out", "meadow", "beach"},
         {{.tileAPath = "art/grass.bmp", .tileBPath = "", .maskPath = {}, .outputName = "", .terrainBName = "beach"}, "terrain", "grass", "beach"},
         {{.tileAPath = "", .tileBPath = "", .maskPath = {}, .outputName = "/"}, "terrain", "tile A", "tile B"},
+        // File names may hold what names may not: each such byte or character as U+FFFD.
+        {{.tileAPath = "art/gr\x01ss.bmp", .tileBPath = "s\xFF.bmp", .maskPath = {}, .outputName = "out/is\tle"},
+         "is\xEF\xBF\xBDle", "gr\xEF\xBF\xBDss", "s\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
         const TiledNames names = tiledNames(c.job);
         EXPECT_EQ(names.tileset, c.tileset) << c.tileset;
         EXPECT_EQ(names.terrainA, c.terrainA) << c.tileset;
         EXPECT_EQ(names.terrainB, c.terrainB) << c.tileset;
+    }
+}
+
+// Every byte alone between two letters, and text with what XML escapes: in an attribute in either
+// kind of quotes and as an element's text, it reads back as it was, tab and line breaks included,
+// but for what XML cannot hold (the other control characters, bytes that are not UTF-8, U+FFFE
+// and U+FFFF), which reads as U+FFFD.
+TEST(XmlText, EveryByteAndNamesBeyondAsciiReadBack)
+{
+    const std::string replaced = "\xEF\xBF\xBD";
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"a & b < c > d \" e ' f \\ g", "a & b < c > d \" e ' f \\ g"},
+        {"Wiese gr\xC3\xBC" "n \xC2\xA7 \xF0\x9F\x8C\xBF", "Wiese gr\xC3\xBC" "n \xC2\xA7 \xF0\x9F\x8C\xBF"},
+        {"]]> --> <!-- &amp; &#1; <![CDATA[", "]]> --> <!-- &amp; &#1; <![CDATA["},
+        {"\t", "\t"},
+        {"two\r\nlines\n", "two\r\nlines\n"},
+        {"x\xEF\xBF\xBFy\xEF\xBF\xBE", "x" + replaced + "y" + replaced},
+        {"gr\xC3", "gr" + replaced},
+        {"\xED\xA0\x80", replaced + replaced + replaced},
+    };
+    for (int b = 0; b < 256; ++b) {
+        const std::string one = std::string("a") + static_cast<char>(b) + "z";
+        const bool held = b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b < 0x80);
+        cases.emplace_back(one, held ? one : "a" + replaced + "z");
+    }
+    for (const auto& [text, expected] : cases) {
+        const std::string escaped = xmlEscaped(text);
+        const std::string xml = "<a double=\"" + escaped + "\" single='" + escaped + "'>" + escaped + "</a>";
+        pugi::xml_document doc;
+        ASSERT_EQ(xml_checks::loadXml(doc, xml), "") << testing::PrintToString(text) << " as " << xml;
+        const pugi::xml_node a = doc.child("a");
+        EXPECT_EQ(a.attribute("double").value(), expected) << testing::PrintToString(text);
+        EXPECT_EQ(a.attribute("single").value(), expected) << testing::PrintToString(text);
+        EXPECT_EQ(a.text().get(), expected) << testing::PrintToString(text);
     }
 }
 
@@ -291,7 +330,7 @@ TEST(TiledFiles, ManyTerrainsTilesetAndSampleMap)
         ASSERT_TRUE(files) << t.name;
         ASSERT_TRUE(exportFiles("out", *files)) << t.name;
         pugi::xml_document tsx, tmx;
-        ASSERT_TRUE(tsx.load_file("out/tileset.tsx") && tmx.load_file("out/sample.tmx")) << t.name;
+        ASSERT_EQ(xml_checks::loadXmlFile(tsx, "out/tileset.tsx") + xml_checks::loadXmlFile(tmx, "out/sample.tmx"), "") << t.name;
 
         const pugi::xml_node tileset = tsx.child("tileset");
         EXPECT_STREQ(tileset.attribute("name").value(), "isle");
