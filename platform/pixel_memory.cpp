@@ -155,7 +155,8 @@ void* mapOnItsOwn(std::size_t bytes, bool huge)
 {
     const std::size_t size = roundUp(bytes, kHugePage);
     auto& mappings = ownMappings();
-    mappings.reserve(mappings.size() + 1);  // the one step that can throw, before the mapping
+    // The one step that can throw, before the mapping.
+    if (mappings.size() == mappings.capacity()) mappings.reserve(std::max<std::size_t>(8, 2 * mappings.size()));
     void* memory = mapChunk(size, huge);
     mappings.push_back({reinterpret_cast<std::uintptr_t>(memory), size});
     return memory;

@@ -28,6 +28,8 @@ void freePixelMemory(void* memory, std::size_t bytes);
 // (above).
 inline constexpr std::size_t kFromHeapBelow = std::size_t{256} << 10;
 
+// Pixel memory for standard containers, with the pages of the work that makes each buffer; any
+// allocator frees any buffer, as each is freed the way it was made.
 template <typename T>
 struct PixelAllocator {
     using value_type = T;

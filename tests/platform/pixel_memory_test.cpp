@@ -237,9 +237,13 @@ TEST(PixelMemory, AFullChunkTableMapsBuffersOnTheirOwnAndFreesThemSo)
         const auto& c = cases[n];
         const std::string shown = std::to_string(c.bytes) + " bytes, case " + std::to_string(n);
         for (const std::size_t at : {std::size_t{0}, c.bytes - 1}) EXPECT_EQ(live[n][at], n + 1) << shown;
-        if (c.ownMapping) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(live[n]) % (2 * kMiB), 0u) << shown;
+        if (c.ownMapping) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(live[n]) % (2 * kMiB), 0u) << shown;
+        }
         freePixelMemory(live[n], c.bytes);
-        if (c.ownMapping) EXPECT_FALSE(mapped(live[n])) << shown << ": its mapping is gone with it";
+        if (c.ownMapping) {
+            EXPECT_FALSE(mapped(live[n])) << shown << ": its mapping is gone with it";
+        }
     }
     for (const auto& [memory, bytes] : filling) freePixelMemory(memory, bytes);
     // The lists take buffers again.
