@@ -12,7 +12,7 @@
 #include "image/bmp_write.h"
 #include "image/pixel_format.h"
 #include "platform/folders.h"
-#include "platform/pixel_memory.h"
+#include "platform/pixel_pages.h"
 #include "image/png_write.h"
 #include "platform/work_threads.h"
 
@@ -211,7 +211,7 @@ Result<std::string> exportFilesInto(const ExportFolder& claimed, const std::vect
     // Fewer files than threads (an atlas beside a few small files): the threads the files do not
     // take are started too, for the big file's own parallel work to find free.
     startHelpers(threads);
-    const PixelMemoryThreads writtenOn(threads);  // the files' buffers are made and filled side by side
+    const PixelPagesForWork writtenOn(pixelPagesFor(threads));  // the files' buffers are made and filled side by side
     runInParallel(files.size(), threads, [&](std::size_t n) {
         if (broken != files.size()) return;
         bool written = false;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -20,7 +20,7 @@ std::size_t roundUp(std::size_t bytes, std::size_t step)
 }
 
 // Buffers of this many bytes or more are cut from chunks offered to the kernel for 2 MiB pages;
-// smaller ones, in a run on many threads, from chunks of 4 KiB pages. On a virtual machine whose
+// smaller ones, for work on many threads (PixelPages::manyThreads), from chunks of 4 KiB pages. On a virtual machine whose
 // host takes back the memory its guest leaves free, a 2 MiB page handed out after a pause of a
 // second or two took milliseconds to fault in, far more than the 4 KiB pages of a few megabytes
 // (half a millisecond a MiB), which come from memory the guest keeps using and which many
@@ -28,16 +28,13 @@ std::size_t roundUp(std::size_t bytes, std::size_t step)
 // pages cost less there. For buffers of several MiB the 2 MiB pages win either way: a fault
 // each instead of hundreds.
 constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
-constexpr int kSmallPagesFromThreads = 3;
 
-// In a run on many threads, buffers from this size on are cut from the chunks too, not taken
+// For work on many threads, buffers from this size on are cut from the chunks too, not taken
 // from the heap: the heap maps each block of 128 KiB or more on its own (until its threshold has
 // grown), and twelve PNG files' buffers mapped and unmapped side by side held up the page faults
 // of every thread (a change of mapping takes the address space's lock, an unmap flushes every
 // core's address cache). On one or two threads the heap's reuse of freed blocks wins.
 constexpr std::size_t kFromChunksOnManyThreads = std::size_t{128} << 10;
-
-std::atomic<int> runThreads{1};
 
 // An anonymous mapping of size bytes (a multiple of kHugePage) on a huge-page boundary, offered
 // for 2 MiB pages or kept to 4 KiB ones.
@@ -137,20 +134,76 @@ void addHole(Chunk& chunk, std::size_t offset, std::size_t size)
     if (chunk.holeCount < Chunk::kMostHoles) chunk.holes[chunk.holeCount++] = {offset, size};
 }
 
+// A buffer mapped on its own: one over half a chunk, or one made while its list of chunks was
+// full.
+struct OwnMapping {
+    std::uintptr_t base;
+    std::size_t size;
+};
+
+// The buffers mapped on their own that are live, under the chunks' lock. Never destroyed, like
+// the lock.
+std::vector<OwnMapping>& ownMappings()
+{
+    static std::vector<OwnMapping>* const mappings = new std::vector<OwnMapping>;
+    return *mappings;
+}
+
+// A mapping of its own for a buffer of `bytes`, recorded so that its free unmaps it; under the
+// chunks' lock.
+void* mapOnItsOwn(std::size_t bytes, bool huge)
+{
+    const std::size_t size = roundUp(bytes, kHugePage);
+    auto& mappings = ownMappings();
+    // The one step that can throw, before the mapping.
+    if (mappings.size() == mappings.capacity()) mappings.reserve(std::max<std::size_t>(8, 2 * mappings.size()));
+    void* memory = mapChunk(size, huge);
+    mappings.push_back({reinterpret_cast<std::uintptr_t>(memory), size});
+    return memory;
+}
+
+// The chunk of `all` that holds address `at`; none.
+Chunk* chunkHolding(Chunks& all, std::uintptr_t at)
+{
+    for (std::size_t i = 0; i < all.count; ++i)
+        if (at >= all.chunk[i].base && at < all.chunk[i].base + kChunk) return &all.chunk[i];
+    return nullptr;
+}
+
+// The buffer at `at` of `bytes` goes back to its chunk `chunk` of `all`: a hole while others
+// live; with the last, the chunk is unmapped, or kept empty when it is the newest.
+void freeInChunk(Chunks& all, Chunk& chunk, std::uintptr_t at, std::size_t bytes)
+{
+    if (--chunk.live > 0) {
+        addHole(chunk, at - chunk.base, roundUp(bytes, kAlignment));
+        return;
+    }
+    const auto i = static_cast<std::size_t>(&chunk - all.chunk.data());
+    if (i + 1 == all.count) {
+        chunk.used = 0;  // the newest chunk stays for the next burst
+        chunk.holeCount = 0;
+        return;
+    }
+    munmap(reinterpret_cast<void*>(chunk.base), kChunk);
+    std::copy(all.chunk.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.chunk.begin() + static_cast<std::ptrdiff_t>(all.count),
+              all.chunk.begin() + static_cast<std::ptrdiff_t>(i));
+    --all.count;
+}
+
 }  // namespace
 
-void* allocatePixelMemory(std::size_t bytes)
+void* allocatePixelMemory(std::size_t bytes, PixelPages pages)
 {
-    const bool manyThreads = runThreads.load(std::memory_order_relaxed) >= kSmallPagesFromThreads;
+    const bool manyThreads = pages == PixelPages::manyThreads;
     if (bytes < (manyThreads ? kFromChunksOnManyThreads : kFromHeapBelow)) return ::operator new(bytes);
     const std::lock_guard<std::mutex> locked(chunkLock());
     const bool huge = bytes >= kHugePagesFrom || !manyThreads;
     Chunks& all = chunks(huge);
     const std::size_t size = roundUp(bytes, kAlignment);
-    if (bytes > kChunk / 2) return mapChunk(roundUp(bytes, kHugePage), huge);
+    if (bytes > kChunk / 2) return mapOnItsOwn(bytes, huge);
     if (void* reused = fromHole(all, size)) return reused;
     const bool fits = all.count > 0 && all.chunk[all.count - 1].used + size <= kChunk;
-    if (!fits && all.count == Chunks::kMost) return mapChunk(roundUp(bytes, kHugePage), huge);
+    if (!fits && all.count == Chunks::kMost) return mapOnItsOwn(bytes, huge);
     if (!fits) {
         // Mapped before the list grows: a mapping that fails must leave no entry behind, or the
         // next buffer would be cut from address 0.
@@ -164,6 +217,9 @@ void* allocatePixelMemory(std::size_t bytes)
     return memory;
 }
 
+// How a buffer was made is found in the records above, not worked out again from the pages of
+// the work that frees it: a chunk holds it, or it has a mapping of its own, or else it came
+// from the heap (every buffer under 128 KiB, and those under 256 KiB made for fewThreads).
 void freePixelMemory(void* memory, std::size_t bytes)
 {
     if (!memory) return;
@@ -173,39 +229,21 @@ void freePixelMemory(void* memory, std::size_t bytes)
     }
     std::unique_lock<std::mutex> locked(chunkLock());
     const auto at = reinterpret_cast<std::uintptr_t>(memory);
-    // The kind it was cut from: the choice may have changed since.
-    const auto holds = [at](const Chunks& list) {
-        for (std::size_t i = 0; i < list.count; ++i)
-            if (at >= list.chunk[i].base && at < list.chunk[i].base + kChunk) return true;
-        return false;
-    };
-    if (bytes < kFromHeapBelow && !holds(chunks(false)) && !holds(chunks(true))) {
-        locked.unlock();
-        ::operator delete(memory);  // taken from the heap on fewer threads
-        return;
-    }
-    Chunks& all = holds(chunks(false)) ? chunks(false) : chunks(true);
-    for (std::size_t i = 0; i < all.count; ++i) {
-        if (at < all.chunk[i].base || at >= all.chunk[i].base + kChunk) continue;
-        if (--all.chunk[i].live > 0) {
-            addHole(all.chunk[i], at - all.chunk[i].base, roundUp(bytes, kAlignment));
+    for (Chunks* all : {&chunks(false), &chunks(true)}) {
+        if (Chunk* chunk = chunkHolding(*all, at)) {
+            freeInChunk(*all, *chunk, at, bytes);
             return;
         }
-        if (i + 1 == all.count) {
-            all.chunk[i].used = 0;  // the newest chunk stays for the next burst
-            all.chunk[i].holeCount = 0;
-        } else {
-            munmap(reinterpret_cast<void*>(all.chunk[i].base), kChunk);
-            std::copy(all.chunk.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                      all.chunk.begin() + static_cast<std::ptrdiff_t>(all.count), all.chunk.begin() + static_cast<std::ptrdiff_t>(i));
-            --all.count;
-        }
+    }
+    auto& mappings = ownMappings();
+    const auto own = std::find_if(mappings.begin(), mappings.end(), [at](const OwnMapping& m) { return m.base == at; });
+    if (own != mappings.end()) {
+        const std::size_t size = own->size;
+        mappings.erase(own);
+        locked.unlock();
+        munmap(memory, size);
         return;
     }
-    munmap(memory, roundUp(bytes, kHugePage));  // a buffer with a mapping of its own
-}
-
-int setPixelMemoryThreads(int threads)
-{
-    return runThreads.exchange(threads, std::memory_order_relaxed);
+    locked.unlock();
+    ::operator delete(memory);
 }

@@ -1,5 +1,7 @@
 #include "platform/work_threads.h"
 
+#include "platform/pixel_pages.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,7 @@ struct Helper;
 struct Crew {
     const std::function<void(std::size_t)>* task;
     std::size_t count;
+    PixelPages pages = pixelPagesOfWork();  // the caller's, for its tasks on every thread
     std::size_t helpersWanted = 0;  // an open crew takes helpers that come free up to this many
     std::size_t helpersTaken = 0;   // under the pool's lock
     bool neverWait = false;         // its tasks may be run by a thread waiting for its own crew
@@ -98,6 +101,7 @@ Pool& pool()
 // taken before it and still runs.
 void work(Crew& crew)
 {
+    const PixelPagesForWork pages(crew.pages);
     while (!crew.stopped.load(std::memory_order_relaxed)) {
         const std::size_t i = crew.next++;
         if (i >= crew.count) return;

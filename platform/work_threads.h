@@ -12,6 +12,7 @@
 //   thread runs which index is not fixed, and several run at once. With one thread, or one
 //   task, they all run in order on the caller's thread.
 // - When it returns, everything the tasks wrote is visible to the caller.
+// - Each task runs with the caller's pixel pages (platform/pixel_pages.h), on any thread.
 // - A task that throws stops the start of further tasks; those already started run to their
 //   end, and then the exception of the lowest index that threw is rethrown on the caller. Every
 //   lower index has run by then, so it is the exception one thread would have met first.

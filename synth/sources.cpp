@@ -9,7 +9,7 @@
 #include "synth/blend.h"
 #include "synth/colour_keys.h"
 #include "synth/placed_masks.h"
-#include "platform/pixel_memory.h"
+#include "platform/pixel_pages.h"
 #include "platform/work_threads.h"
 
 namespace {
@@ -166,7 +166,7 @@ std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, const Footp
 Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, const SourceMemoryCheck& mayTake,
                               const SharedImages* decoded = nullptr)
 {
-    const PixelMemoryThreads madeOn(threads);  // the grids are made and filled on that many
+    const PixelPagesForWork madeOn(pixelPagesFor(threads));  // the grids are made and filled on that many
     const std::vector<std::string> paths = twoTerrainPaths(job);
     // The images: the files, then any generated masks after them, in the masks' places.
     const std::size_t files = job.generatedMasks ? (job.isometric != 0 ? 5 : 4) : paths.size();

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/pixel_memory.h"
+#include "platform/pixel_pages.h"
 #include "platform/work_threads.h"
 #include "synth/blend.h"
 #include "synth/colour_keys.h"
@@ -264,7 +264,7 @@ void composeSquareOnce(TileBands& bands, int threads)
     if (bands.job.isometric != 0 || bands.job.textures == Textures::inPlace || bands.withAlpha || s.W != s.H ||
         bytes > kComposedOnceBytes)
         return;
-    const PixelMemoryThreads madeOn(threads);  // the three tiles are made side by side
+    const PixelPagesForWork madeOn(pixelPagesFor(threads));  // the three tiles are made side by side
     auto composed = std::make_shared<std::array<Sprite, 3>>();
     std::array<bool, 3> made{};
     const TileInputs in = tileInputs(bands.job, s);

@@ -10,6 +10,7 @@
 #include <map>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "app/driver.h"
 #include "export/output_folder.h"
@@ -168,6 +169,42 @@ TEST(Export, FilesHoldTheTilesTopRowFirst)
             EXPECT_EQ(fixtures::readFile(path), std::string(expected.begin(), expected.end())) << path;
             EXPECT_TRUE(samePicture(tile, SpritePicture(*LoadSpriteImage(path)), "read-back")) << path;
         }
+    }
+}
+
+// Two jobs side by side, on one thread and on fifteen, each loading, composing and writing with
+// the pixel pages of its own threads: tiles of 300 x 300 take buffers of the sizes whose pages
+// the threads decide. Each job's files are those it writes alone.
+TEST(Export, JobsSideBySideOnDifferentThreadsWriteWhatEachWritesAlone)
+{
+    TempDir dir;
+    const int W = 300;
+    const Picture mask = makePicture(W, W, [](int x, int y) { return (2 * x + y * y) % 7 < 3 ? greenKey : redKey; });
+    const JobSpec job = fixtures::writeTileJob(
+        {.tileA = synth_pictures::tileA(W, W), .tileB = synth_pictures::tileB(W, W), .masks = {mask, mask, mask}});
+    for (const ImageFormat format : {ImageFormat::bmp, ImageFormat::png}) {
+        const auto write = [&job, format](int threads, const std::string& folder) {
+            const Result<LoadedJob> loaded = loadJob(job, threads);
+            if (!loaded) return false;
+            Result<TileBands> bands = prepareTileBands(loaded->job, loaded->sources, format == ImageFormat::png);
+            if (!bands) return false;
+            composeSquareOnce(*bands, threads);
+            return static_cast<bool>(exportFiles(folder, tileFilesInBands(*bands, format), threads));
+        };
+        const std::string shown = format == ImageFormat::png ? "PNG" : "BMP";
+        ASSERT_TRUE(write(1, "alone-1")) << shown;
+        ASSERT_TRUE(write(15, "alone-15")) << shown;
+        bool wroteOne = false, wroteFifteen = false;
+        std::thread one([&] { wroteOne = write(1, "beside-1"); });
+        std::thread fifteen([&] { wroteFifteen = write(15, "beside-15"); });
+        one.join();
+        fifteen.join();
+        ASSERT_TRUE(wroteOne && wroteFifteen) << shown;
+        const auto expected = fixtures::folderFiles("alone-1");
+        EXPECT_EQ(expected.size(), 12u) << shown;
+        for (const char* folder : {"alone-15", "beside-1", "beside-15"})
+            EXPECT_TRUE(fixtures::folderFiles(folder) == expected) << shown << ", " << folder;
+        for (const char* folder : {"alone-1", "alone-15", "beside-1", "beside-15"}) fs::remove_all(folder);
     }
 }
 

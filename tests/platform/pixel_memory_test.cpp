@@ -13,10 +13,16 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <sys/mman.h>
 #include <sys/resource.h>
 #endif
 
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
 #include "platform/pixel_memory.h"
+#include "platform/work_threads.h"
 
 namespace {
 
@@ -37,14 +43,14 @@ void failAChunkThenAllocate()
     if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
     bool refused = false;
     try {
-        allocatePixelMemory(std::size_t{1} << 20);
+        allocatePixelMemory(std::size_t{1} << 20, PixelPages::fewThreads);
     } catch (const std::bad_alloc&) {
         refused = true;
     }
     if (!refused) std::_Exit(5);
     if (setrlimit(RLIMIT_AS, &before) != 0) std::_Exit(6);
     for (int i = 0; i < 3; ++i) {
-        void* memory = allocatePixelMemory(std::size_t{1} << 20);
+        void* memory = allocatePixelMemory(std::size_t{1} << 20, PixelPages::fewThreads);
         if (memory == nullptr) std::_Exit(7);
         std::memset(memory, 0x5A, std::size_t{1} << 20);
     }
@@ -69,12 +75,13 @@ TEST(PixelMemoryDeathTest, AChunkThatCannotBeMappedLeavesTheNextBuffersSound)
 TEST(PixelMemory, AFreedBuffersSpaceIsHandedOutAgain)
 {
     constexpr std::size_t kKiB = 1024;
-    void* before = allocatePixelMemory(300 * kKiB);
-    void* bytes = allocatePixelMemory(768 * kKiB);
-    void* pixels = allocatePixelMemory(1024 * kKiB);
+    constexpr PixelPages kPages = PixelPages::fewThreads;
+    void* before = allocatePixelMemory(300 * kKiB, kPages);
+    void* bytes = allocatePixelMemory(768 * kKiB, kPages);
+    void* pixels = allocatePixelMemory(1024 * kKiB, kPages);
     freePixelMemory(bytes, 768 * kKiB);
-    void* grid = allocatePixelMemory(512 * kKiB);
-    void* thereA = allocatePixelMemory(256 * kKiB);
+    void* grid = allocatePixelMemory(512 * kKiB, kPages);
+    void* thereA = allocatePixelMemory(256 * kKiB, kPages);
     EXPECT_EQ(grid, bytes);
     EXPECT_EQ(thereA, static_cast<char*>(bytes) + 512 * kKiB);
     freePixelMemory(thereA, 256 * kKiB);
@@ -85,12 +92,12 @@ TEST(PixelMemory, AFreedBuffersSpaceIsHandedOutAgain)
 
 // Buffers made and freed in any order never share a byte: each keeps the pattern written into
 // it while others come and go, holes are joined and cut again, on several chunks; buffers of a
-// few MiB alone, and mixed with bigger ones, from chunks of both sizes of page as the choice
-// between them changes, and those of 128 to 256 KiB from the heap or from the chunks as it does.
+// few MiB alone, and mixed with bigger ones, from chunks of both sizes of page as the pages asked
+// for change, and those of 128 to 256 KiB from the heap or from the chunks as they do.
 TEST(PixelMemory, BuffersMadeAndFreedInAnyOrderNeverOverlap)
 {
     for (const std::size_t spread : {std::size_t{3} << 20, std::size_t{10} << 20}) {
-        setPixelMemoryThreads(spread > (std::size_t{3} << 20) ? 8 : 1);
+        PixelPages pages = spread > (std::size_t{3} << 20) ? PixelPages::manyThreads : PixelPages::fewThreads;
         struct Live {
             unsigned char* memory;
             std::size_t bytes;
@@ -112,9 +119,9 @@ TEST(PixelMemory, BuffersMadeAndFreedInAnyOrderNeverOverlap)
                 live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
                 continue;
             }
-            if (step % 50 == 0) setPixelMemoryThreads(static_cast<int>(next() % 4));  // the choice changes as buffers live
+            if (step % 50 == 0) pages = pixelPagesFor(static_cast<int>(next() % 4));  // they change as buffers live
             const std::size_t bytes = (std::size_t{128} << 10) + next() % spread;
-            auto* memory = static_cast<unsigned char*>(allocatePixelMemory(bytes));
+            auto* memory = static_cast<unsigned char*>(allocatePixelMemory(bytes, pages));
             for (const Live& b : live)
                 ASSERT_TRUE(memory + bytes <= b.memory || b.memory + b.bytes <= memory) << "step " << step;
             const auto mark = static_cast<unsigned char>(step);
@@ -124,7 +131,6 @@ TEST(PixelMemory, BuffersMadeAndFreedInAnyOrderNeverOverlap)
         }
         for (const Live& b : live) freePixelMemory(b.memory, b.bytes);
     }
-    setPixelMemoryThreads(1);
 }
 
 }  // namespace
@@ -152,13 +158,13 @@ std::optional<bool> mayHaveHugePages(const void* address)
     return std::nullopt;
 }
 
-// In a run on three or more threads, buffers under 4 MiB are kept to 4 KiB pages and bigger ones
+// For work on three or more threads, buffers under 4 MiB are kept to 4 KiB pages and bigger ones
 // offered 2 MiB pages (where the system gives them at all); on one or two threads every buffer
-// is. Buffers made under one choice are freed whole under the other.
+// is. Buffers made for one are freed whole, in any order.
 TEST(PixelMemory, BuffersOfAFewMiBTakeSmallPagesOnlyOnManyThreads)
 {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
-    void* probe = allocatePixelMemory(8 * kMiB);
+    void* probe = allocatePixelMemory(8 * kMiB, PixelPages::fewThreads);
     const std::optional<bool> systemGivesThem = mayHaveHugePages(probe);
     freePixelMemory(probe, 8 * kMiB);
     ASSERT_TRUE(systemGivesThem);
@@ -166,36 +172,146 @@ TEST(PixelMemory, BuffersOfAFewMiBTakeSmallPagesOnlyOnManyThreads)
     const std::size_t sizes[] = {kMiB, 3 * kMiB + kMiB / 2, 4 * kMiB, 8 * kMiB, 20 * kMiB};
     std::vector<std::pair<void*, std::size_t>> kept;
     for (const int threads : {1, 2, 3, 15}) {
-        const PixelMemoryThreads madeOn(threads);
         for (const std::size_t bytes : sizes) {
-            void* memory = allocatePixelMemory(bytes);
+            void* memory = allocatePixelMemory(bytes, pixelPagesFor(threads));
             std::memset(memory, threads, bytes);
             const bool huge = bytes >= 4 * kMiB || threads < 3;
             EXPECT_EQ(mayHaveHugePages(memory), std::optional<bool>(huge)) << bytes << " bytes, " << threads << " threads";
             kept.emplace_back(memory, bytes);
         }
     }
-    // The number before is back once a setting goes.
-    EXPECT_EQ(setPixelMemoryThreads(1), 1);
     for (const auto& [memory, bytes] : kept) freePixelMemory(memory, bytes);
     // Freed into the chunks they came from: the space is handed out again from there.
-    const PixelMemoryThreads madeOn(15);
-    void* again = allocatePixelMemory(kMiB);
+    void* again = allocatePixelMemory(kMiB, PixelPages::manyThreads);
     EXPECT_EQ(mayHaveHugePages(again), std::optional<bool>(false));
     freePixelMemory(again, kMiB);
 }
 
-// On many threads buffers from 128 KiB on are cut from the chunks, one after the other, where
+// For many threads buffers from 128 KiB on are cut from the chunks, one after the other, where
 // the heap would map each on its own.
 TEST(PixelMemory, OnManyThreadsBuffersOf128KiBAndMoreShareTheChunks)
 {
     constexpr std::size_t kBytes = std::size_t{192} << 10;
-    const PixelMemoryThreads madeOn(15);
-    void* first = allocatePixelMemory(kBytes);
-    void* second = allocatePixelMemory(kBytes);
+    void* first = allocatePixelMemory(kBytes, PixelPages::manyThreads);
+    void* second = allocatePixelMemory(kBytes, PixelPages::manyThreads);
     EXPECT_EQ(second, static_cast<char*>(first) + kBytes);
     freePixelMemory(second, kBytes);
     freePixelMemory(first, kBytes);
+}
+
+// Whether any mapping holds the page that starts at `page`.
+bool mapped(void* page)
+{
+    unsigned char resident = 0;
+    return mincore(page, 1, &resident) == 0 || errno != ENOMEM;
+}
+
+// With both lists of chunks full, every buffer still comes from somewhere sound and goes back
+// the way it came: one that would have been cut from a chunk gets a mapping of its own, which
+// its free unmaps, a buffer of 128 to 256 KiB for many threads among them (once handed to the
+// heap's free, as the size alone would say for few threads).
+TEST(PixelMemory, AFullChunkTableMapsBuffersOnTheirOwnAndFreesThemSo)
+{
+    constexpr std::size_t kKiB = 1024, kMiB = kKiB * kKiB;
+    // Eight of these a chunk of 4 KiB pages, two of these a chunk of 2 MiB pages; more than the
+    // lists hold, in case chunks of earlier work are still listed. Never written: no memory.
+    std::vector<std::pair<void*, std::size_t>> filling;
+    for (int i = 0; i < 64 * 9; ++i) filling.emplace_back(allocatePixelMemory(4 * kMiB - 64, PixelPages::manyThreads), 4 * kMiB - 64);
+    for (int i = 0; i < 64 * 3; ++i) filling.emplace_back(allocatePixelMemory(16 * kMiB, PixelPages::fewThreads), 16 * kMiB);
+    const struct {
+        PixelPages pages;
+        std::size_t bytes;
+        bool ownMapping;  // else from the heap
+    } cases[] = {
+        {PixelPages::manyThreads, 192 * kKiB, true},  {PixelPages::manyThreads, 1 * kMiB + 3, true},
+        {PixelPages::manyThreads, 6 * kMiB, true},    {PixelPages::fewThreads, 300 * kKiB, true},
+        {PixelPages::fewThreads, 192 * kKiB, false},  {PixelPages::manyThreads, 100 * kKiB, false},
+    };
+    std::vector<unsigned char*> live;
+    for (const auto& c : cases) {
+        auto* memory = static_cast<unsigned char*>(allocatePixelMemory(c.bytes, c.pages));
+        std::memset(memory, static_cast<int>(live.size()) + 1, c.bytes);
+        live.push_back(memory);
+    }
+    for (std::size_t n = 0; n < live.size(); ++n) {
+        const auto& c = cases[n];
+        const std::string shown = std::to_string(c.bytes) + " bytes, case " + std::to_string(n);
+        for (const std::size_t at : {std::size_t{0}, c.bytes - 1}) EXPECT_EQ(live[n][at], n + 1) << shown;
+        if (c.ownMapping) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(live[n]) % (2 * kMiB), 0u) << shown;
+        }
+        freePixelMemory(live[n], c.bytes);
+        if (c.ownMapping) {
+            EXPECT_FALSE(mapped(live[n])) << shown << ": its mapping is gone with it";
+        }
+    }
+    for (const auto& [memory, bytes] : filling) freePixelMemory(memory, bytes);
+    // The lists take buffers again.
+    void* first = allocatePixelMemory(192 * kKiB, PixelPages::manyThreads);
+    void* second = allocatePixelMemory(192 * kKiB, PixelPages::manyThreads);
+    EXPECT_EQ(second, static_cast<char*>(first) + 192 * kKiB);
+    freePixelMemory(second, 192 * kKiB);
+    freePixelMemory(first, 192 * kKiB);
+}
+
+// Two jobs side by side, on two threads and on fifteen: each sets the pages of its own work, and
+// the first to begin ends first. Each job's buffers take its pages throughout, made on its own
+// thread or by the helpers of its parallel steps, which run tasks of both jobs in turn.
+TEST(PixelMemory, JobsSideBySideEachKeepTheirOwnPages)
+{
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    {
+        void* probe = allocatePixelMemory(8 * kMiB, PixelPages::fewThreads);
+        const std::optional<bool> systemGivesThem = mayHaveHugePages(probe);
+        freePixelMemory(probe, 8 * kMiB);
+        ASSERT_TRUE(systemGivesThem);
+        if (!*systemGivesThem) GTEST_SKIP() << "this system gives no 2 MiB pages";
+    }
+    // Whether the buffers of 1 MiB that a step on `threads` threads makes may have 2 MiB pages,
+    // one a task, and the one made on the job's own thread first.
+    const auto hugePagesOfAStep = [](int threads) {
+        std::vector<std::optional<bool>> huge(9);
+        PixelVector<std::uint8_t> own(kMiB);
+        huge[0] = mayHaveHugePages(own.data());
+        runInParallel(huge.size() - 1, threads, [&huge](std::size_t n) {
+            PixelVector<std::uint8_t> buffer(kMiB, std::uint8_t{1});
+            huge[n + 1] = mayHaveHugePages(buffer.data());
+        });
+        return huge;
+    };
+    std::atomic<int> step{0};
+    const auto reach = [&step](int s) {
+        for (int now = step.load(); now < s; now = step.load()) step.wait(now);
+    };
+    const auto pass = [&step](int s) {
+        step = s;
+        step.notify_all();
+    };
+    const std::vector<std::optional<bool>> allHuge(9, true), noneHuge(9, false);
+    std::thread few([&] {
+        std::optional<PixelPagesForWork> job(std::in_place, pixelPagesFor(2));
+        pass(1);
+        reach(2);
+        EXPECT_EQ(hugePagesOfAStep(2), allHuge) << "two threads, beside fifteen";
+        pass(3);
+        reach(4);
+        job.reset();
+        pass(5);
+    });
+    std::thread many([&] {
+        reach(1);
+        std::optional<PixelPagesForWork> job(std::in_place, pixelPagesFor(15));
+        pass(2);
+        reach(3);
+        EXPECT_EQ(hugePagesOfAStep(15), noneHuge) << "fifteen threads, beside two";
+        pass(4);
+        reach(5);
+        EXPECT_EQ(hugePagesOfAStep(15), noneHuge) << "fifteen threads, after the other job's end";
+        job.reset();
+        EXPECT_EQ(hugePagesOfAStep(15), allHuge) << "after the job: no step's pages";
+    });
+    few.join();
+    many.join();
 }
 
 }  // namespace
