@@ -28,7 +28,7 @@ void drawPanel(DrawingArea& area, const LoadedJob& shown)
     BlitSprite(area, s.maskSprite[1], 2 * pX - 10, 2 * pY);
     if (shown.job.isometric != 0) BlitSprite(area, s.maskSprite[2], 2 * pX - 10, 3 * pY);
     // Three rows of four, in index order.
-    for (int n = 0; n < 12; ++n) BlitSprite(area, shown.tiles[static_cast<std::size_t>(n)], (3 + n % 4) * pX, (1 + n / 4) * pY);
+    for (int n = 0; n < 12; ++n) BlitSprite(area, shown.cells[static_cast<std::size_t>(n)], (3 + n % 4) * pX, (1 + n / 4) * pY);
 }
 
 namespace {

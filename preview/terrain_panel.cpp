@@ -9,12 +9,6 @@ namespace {
 constexpr int kMargin = 10;
 constexpr int kGap = 4;
 
-// The sources of level k (1 to N - 1): its tile B is terrain k, its masks terrain k's.
-const Sources& levelSources(const LoadedJob& shown, int level)
-{
-    return level == 1 ? shown.sources : shown.upperSources[static_cast<std::size_t>(level - 2)];
-}
-
 // The panel's bottom: one row a terrain.
 int panelBottom(const LoadedJob& shown)
 {

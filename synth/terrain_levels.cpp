@@ -254,6 +254,18 @@ void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count
     const CellCorners c = cornersOfAtlasCell(N, cell);
     const std::size_t width = static_cast<std::size_t>(levels.W);
     if (stride == 0) stride = width;
+    // A set of one level is that level's cells: nothing lies over them.
+    if (levels.bands.size() == 1) {
+        if (stride == width) {
+            twoTerrainCellRows(levels.bands.front(), cell, first, count, to);
+            return;
+        }
+        std::vector<std::uint32_t> made(static_cast<std::size_t>(count) * width);
+        twoTerrainCellRows(levels.bands.front(), cell, first, count, made.data());
+        for (int j = 0; j < count; ++j)
+            std::copy_n(made.data() + static_cast<std::size_t>(j) * width, width, to + static_cast<std::size_t>(j) * stride);
+        return;
+    }
     if (const LevelCells* cells = levelCells(levels)) {
         rowsFromLevelCells(levels, *cells, c, first, count, to, stride);
         return;

@@ -95,7 +95,7 @@ std::pair<std::uint32_t, std::uint32_t> twoTerrainPixel(const LevelPicture& l, i
     const Sources& s = l.loaded.sources;
     const auto tile = [&](std::size_t n) {
         const std::uint32_t alpha = l.coverage[n].pixels[i] & 0xFF;
-        return l.loaded.tiles[n].pixels[i] | (withAlpha ? alpha << 24 : 0u);
+        return l.loaded.cells[n].pixels[i] | (withAlpha ? alpha << 24 : 0u);
     };
     if (cell < 12) return {tile(static_cast<std::size_t>(cell)), l.origins[static_cast<std::size_t>(cell)].pixels[i]};
     if (cell < 14) {

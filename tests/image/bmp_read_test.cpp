@@ -270,7 +270,7 @@ TEST(BmpRead, MasksOfOtherDepthsStillSelect)
         writeFileBytes("mask1.bmp", build(mask));
         const Result<LoadedJob> loaded = loadJob(job);
         ASSERT_TRUE(loaded) << loaded.error;
-        const Picture tile = SpritePicture(loaded->tiles[0]);
+        const Picture tile = SpritePicture(loaded->cells[0]);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 EXPECT_EQ(synth_pictures::origin(tile.at(x, y)), keyAt(x, y) ? 'A' : 'B') << mask.bitsPerPixel << " bits";

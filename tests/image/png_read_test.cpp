@@ -454,7 +454,7 @@ TEST(PngRead, MasksOfEveryKindSelectAsBmpMasks)
             ASSERT_TRUE(loaded) << loaded.error << ", " << way.name;
             EXPECT_EQ(loaded->sources.tileAFormat, ImageFormat::png);
             for (std::size_t n = 0; n < 12; ++n)
-                EXPECT_TRUE(samePicture(SpritePicture(expected.tiles[n]), SpritePicture(loaded->tiles[n]), "png-mask"))
+                EXPECT_TRUE(samePicture(SpritePicture(expected.cells[n]), SpritePicture(loaded->cells[n]), "png-mask"))
                     << way.name << ", tile " << n << (isometric ? ", isometric" : ", square");
         }
     }
