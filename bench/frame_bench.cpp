@@ -118,7 +118,7 @@ LoadedJob squareJob64()
     loaded.sources.maskSprite = {patterned(3), patterned(4), Sprite{}};
     // The twelve tiles and tiles A and B; the diagonals left empty.
     loaded.set = cornerSet(2, 64, 64);
-    loaded.cells.resize(loaded.set.keys.size());
+    loaded.cells.resize(static_cast<std::size_t>(cellCount(loaded.set)));
     for (std::size_t n = 0; n < 12; ++n) loaded.cells[n] = patterned(static_cast<unsigned>(n + 5));
     loaded.cells[kTileACell] = loaded.sources.tileA;
     loaded.cells[kTileBCell] = loaded.sources.tileB;

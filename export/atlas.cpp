@@ -157,7 +157,7 @@ std::vector<ExportFile> cellFiles(std::shared_ptr<const TerrainLevels> levels, I
     const auto set = std::make_shared<const SetBands>(setBands(*levels));
     std::vector<ExportFile> files;
     for (int cell = 0; cell < cellCount(set->set); ++cell)
-        files.push_back({cellFileName(set->set.keys[static_cast<std::size_t>(cell)], format), {},
+        files.push_back({cellFileName(cellKey(set->set, cell), format), {},
                          [levels, set, format, cell](const FilePieceSink& put) {
                              return writeImageInBands(format, set->set.W, set->set.H,
                                                       [&](int first, int count, std::uint32_t* to) {

@@ -20,7 +20,7 @@ std::vector<const Sources*> levelsSources(const LoadedJob& loaded)
 // made from the levels' rows.
 Result<std::vector<Sprite>> cellsOf(const LoadedJob& loaded, int threads)
 {
-    std::vector<Sprite> cells(loaded.set.keys.size());
+    std::vector<Sprite> cells(static_cast<std::size_t>(cellCount(loaded.set)));
     std::vector<bool> made(cells.size(), false);
     if (const std::optional<TwelveTiles> twelve = twelveTiles(loaded.set)) {
         Result<TransitionSet> tiles = buildTransitionSet(loaded.job, loaded.sources, threads);

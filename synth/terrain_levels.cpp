@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <new>
 #include <string>
 
@@ -200,11 +201,21 @@ Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads,
     LoadedLevels loaded;
     std::vector<const Sources*> pointers;
     SharedImages decoded;
+    // A terrain's tile is tile B of one level and tile A of the next, its masks may serve the
+    // levels above it: an image that more than one level reads is decoded once, with the ones
+    // before it kept; the others as their level loads.
+    std::map<std::string, int> readers;
+    for (int k = 1; k < terrainCount(job); ++k) {
+        std::vector<std::string> paths = sourcePaths(levelJob(job, k));
+        std::sort(paths.begin(), paths.end());
+        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+        for (const std::string& path : paths) ++readers[path];
+    }
     for (int k = 1; k < terrainCount(job); ++k) {
         const JobSpec level = levelJob(job, k);
-        // A level's images are decoded with the ones before them kept: a terrain's tile is tile B
-        // of one level and tile A of the next, its masks may serve the levels above it.
-        decodeSharedImages(sourcePaths(level), decoded, threads);
+        std::vector<std::string> shared = sourcePaths(level);
+        std::erase_if(shared, [&readers](const std::string& path) { return readers[path] < 2; });
+        decodeSharedImages(shared, decoded, threads);
         Result<Sources> sources = loadSources(level, threads, images, decoded);
         if (!sources) return sources.failure();
         if (k == 1 && refuse)
@@ -260,7 +271,9 @@ void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count
             twoTerrainCellRows(levels.bands.front(), cell, first, count, to);
             return;
         }
-        std::vector<std::uint32_t> made(static_cast<std::size_t>(count) * width);
+        // Kept from call to call: a band of a big tile's rows is worth no fresh pages each time.
+        thread_local std::vector<std::uint32_t> made;
+        made.resize(static_cast<std::size_t>(count) * width);
         twoTerrainCellRows(levels.bands.front(), cell, first, count, made.data());
         for (int j = 0; j < count; ++j)
             std::copy_n(made.data() + static_cast<std::size_t>(j) * width, width, to + static_cast<std::size_t>(j) * stride);

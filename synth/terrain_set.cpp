@@ -2,11 +2,17 @@
 
 TerrainSet cornerSet(int terrains, int W, int H)
 {
-    TerrainSet set{terrains, W, H, terrains * terrains, {}};
-    const int cells = atlasCellCount(terrains);
-    set.keys.reserve(static_cast<std::size_t>(cells));
-    for (int cell = 0; cell < cells; ++cell) set.keys.push_back({cornersOfAtlasCell(terrains, cell)});
-    return set;
+    return {terrains, W, H, terrains * terrains};
+}
+
+int cellCount(const TerrainSet& set)
+{
+    return atlasCellCount(set.terrains);
+}
+
+CellKey cellKey(const TerrainSet& set, int cell)
+{
+    return {cornersOfAtlasCell(set.terrains, cell)};
 }
 
 int cellOfKey(const TerrainSet& set, const CellKey& key)

@@ -11,32 +11,29 @@
 #include "synth/terrain_levels.h"
 
 // What a cell of a set stands for: today the terrains on its four corners. A new dimension of a
-// set (the terrain across each side, a variant, a frame) is a new field here and a new loop in
-// cornerSet, the one place that makes a set's keys.
+// set (the terrain across each side, a variant, a frame) is a new field here, a new field of
+// TerrainSet that counts it, and a new step in cellKey and cellOfKey, the one place that numbers
+// a set's cells; readers walk the cells by their keys as before.
 struct CellKey {
     CellCorners corners;
 };
 
-// The terrains and the cells of a set of W x H tiles: cell n's key at keys[n], the cells in
-// atlas order, `columns` a row.
+// The terrains and the cells of a set of W x H tiles, in atlas order, `columns` a row.
 struct TerrainSet {
     int terrains = 2;
     int W = 0, H = 0;
     int columns = 4;
-    std::vector<CellKey> keys;
 };
 
 // The corner set of N terrains: a cell for every pattern of terrains on the four corners, N^4
-// cells in N^2 rows of N^2, cell n the one with cornersOfAtlasCell(N, n).
+// cells in N^2 rows of N^2.
 TerrainSet cornerSet(int terrains, int W, int H);
 
+int cellCount(const TerrainSet& set);
+// The key of cell n: for a corner set cornersOfAtlasCell(N, n) (synth/corner_map.h).
+CellKey cellKey(const TerrainSet& set, int cell);
 // The cell of the key; -1 when the set has none.
 int cellOfKey(const TerrainSet& set, const CellKey& key);
-
-inline int cellCount(const TerrainSet& set)
-{
-    return static_cast<int>(set.keys.size());
-}
 
 // The twelve tiles of a classic job as a view of the set: tile n is cell cells[n], in file order
 // 00 to 11, placed as it lies in the atlas. Only the two-terrain corner set has them.
@@ -52,7 +49,7 @@ struct SetBands {
     const TerrainLevels* levels = nullptr;
 };
 
-// The set of the levels: its keys, and how its cells' pixels are made.
+// The set of the levels, and how its cells' pixels are made.
 SetBands setBands(const TerrainLevels& levels);
 
 // Rows [first, first + count) of cell `cell`, W pixels each (0x00RRGGBB, with alpha as the
