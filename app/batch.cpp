@@ -24,6 +24,7 @@
 #include "platform/work_threads.h"
 #include "preview/canvas.h"
 #include "preview/frame_loop.h"
+#include "preview/panel_layout.h"
 #include "preview/preview_window.h"
 #include "synth/corner_map.h"
 #include "synth/loaded_job.h"
@@ -232,12 +233,12 @@ std::string withCauseLine(const Failure& failure)
 }
 
 // The preview picture as a file of the format at path; false when it cannot be made or written.
-// A set of more than two terrains gives the whole canvas, the map and the atlas uncut, where the
-// window's 1000 x 700 would cut them off; a two-terrain job the window's picture as it opens.
+// The classic window gives the window's picture as it opens; any other layout the whole canvas,
+// the map and the atlas uncut, where the window's 1000 x 700 would cut them off.
 bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
 {
     try {
-        const bool wholeCanvas = terrainCount(loaded.job) > 2;
+        const bool wholeCanvas = !panelLayout(loaded).classicWindow;
         if (wholeCanvas && !drawCanvas(area, loaded, kClearColour)) return false;
         const Picture picture = wholeCanvas ? CaptureDrawingArea(area) : steadyFramePicture(area, loaded);
         const std::vector<std::uint8_t> bytes = format == ImageFormat::png ? encodePng(picture) : encodeBmp24(picture);

@@ -15,9 +15,9 @@ constexpr int kCanvasAlignment = 12;
 // The largest canvas side: beyond it the map of very large tiles is cut off.
 constexpr int kCanvasMaxSide = 8192;
 
-// Today's 1000 x 700 from x, y = 0, widened to hold the whole panel and the whole sample map,
-// its top-left corner's coordinates multiples of kCanvasAlignment. The one place that knows the layout's
-// bounds: a bigger layout changes this function.
+// Today's 1000 x 700 from x, y = 0, widened to hold the whole panel and the whole sample map as
+// panelLayout places them (preview/panel_layout.h), its top-left corner's coordinates multiples
+// of kCanvasAlignment.
 CanvasExtent canvasExtent(const LoadedJob& shown);
 
 // The canvas: cleared to the background and drawn with the panel and the sample map (the painted
