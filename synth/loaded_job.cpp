@@ -54,7 +54,7 @@ Result<LoadedJob> loadJob(const JobSpec& job, int threads)
 {
     // Each image decoded once, however many levels use it.
     SharedImages decoded;
-    if (terrainCount(job) > 2) decodeSharedImages(sourcePaths(job), decoded, threads);
+    decodeSharedImages(imagesOfSeveralLevels(job), decoded, threads);
     Result<Sources> sources = loadSources(levelJob(job, 1), threads, SourceImages::kept, decoded);
     if (!sources) return sources.failure();
     LoadedJob loaded{job, std::move(*sources)};

@@ -168,6 +168,21 @@ JobSpec levelJob(const JobSpec& job, int level)
     return two;
 }
 
+std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job)
+{
+    std::map<std::string, int> readers;
+    for (int k = 1; k < terrainCount(job); ++k) {
+        std::vector<std::string> paths = sourcePaths(levelJob(job, k));
+        std::sort(paths.begin(), paths.end());
+        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+        for (const std::string& path : paths) ++readers[path];
+    }
+    std::vector<std::string> several;
+    for (const auto& [path, count] : readers)
+        if (count > 1) several.push_back(path);
+    return several;
+}
+
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha, bool cellsAhead)
 {
     TerrainLevels levels{terrainCount(job), sources.front()->W, sources.front()->H, {}};
@@ -201,20 +216,11 @@ Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads,
     LoadedLevels loaded;
     std::vector<const Sources*> pointers;
     SharedImages decoded;
-    // A terrain's tile is tile B of one level and tile A of the next, its masks may serve the
-    // levels above it: an image that more than one level reads is decoded once, with the ones
-    // before it kept; the others as their level loads.
-    std::map<std::string, int> readers;
-    for (int k = 1; k < terrainCount(job); ++k) {
-        std::vector<std::string> paths = sourcePaths(levelJob(job, k));
-        std::sort(paths.begin(), paths.end());
-        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-        for (const std::string& path : paths) ++readers[path];
-    }
+    const std::vector<std::string> several = imagesOfSeveralLevels(job);
     for (int k = 1; k < terrainCount(job); ++k) {
         const JobSpec level = levelJob(job, k);
         std::vector<std::string> shared = sourcePaths(level);
-        std::erase_if(shared, [&readers](const std::string& path) { return readers[path] < 2; });
+        std::erase_if(shared, [&several](const std::string& path) { return !std::binary_search(several.begin(), several.end(), path); });
         decodeSharedImages(shared, decoded, threads);
         Result<Sources> sources = loadSources(level, threads, images, decoded);
         if (!sources) return sources.failure();
