@@ -8,6 +8,7 @@
 #include "synth/cell_names.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
+#include "synth/terrain_set.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ bool misses(const CellShape& c)
 
 std::vector<CellShape> cellShapes(const TerrainLevels& levels, const Footprint& shape, int threads)
 {
-    const bool two = levels.terrains == 2;
+    // A set with the twelve tiles: its diagonals are made from two of them.
+    const bool two = twelveTiles(setBands(levels).set).has_value();
     std::vector<int> cells(static_cast<std::size_t>(two ? kFirstDiagonalCell : atlasCellCount(levels.terrains)));
     for (std::size_t k = 0; k < cells.size(); ++k) cells[k] = static_cast<int>(k);
     std::vector<CellShape> checked = checkCells(levels, shape, cells, threads);
