@@ -24,14 +24,6 @@ bool hasSomething(std::uint32_t pixel)
     return (pixel >> 24) >= 128;
 }
 
-// The rows of a cell as the export writes them: a two-terrain set's from its one level, as the
-// twelve tiles' files and the atlas have them; a larger set's layered.
-void cellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to)
-{
-    if (levels.terrains == 2) twoTerrainCellRows(levels.bands.front(), cell, first, count, to);
-    else layeredCellRows(levels, cell, first, count, to);
-}
-
 // The rows of a cell read at once.
 int bandRows(const TerrainLevels& levels)
 {
@@ -47,7 +39,8 @@ void forEachMiss(const TerrainLevels& levels, const Footprint& shape, int cell, 
 {
     const int W = levels.W;
     rows.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(W));
-    cellRows(levels, cell, first, count, rows.data());
+    // As the export writes them (synth/terrain_set.h).
+    cellRows(setBands(levels), cell, first, count, rows.data());
     for (int j = 0; j < count; ++j) {
         const int y = first + j;
         const std::uint32_t* row = rows.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(W);

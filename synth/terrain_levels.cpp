@@ -202,9 +202,10 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
     }
     const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
     const std::size_t all = levels.bands.size() * kAtlasCells * cellPixels;
-    // The bound keeps the pixels and their runs (at most one x pair for every two pixels, and a
-    // row's first run) well inside it; a run's x must fit its 16 bits.
-    if (cellsAhead && levels.terrains > 2 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
+    // A set of one level is that level's cells: nothing to make. The bound keeps the pixels and
+    // their runs (at most one x pair for every two pixels, and a row's first run) well inside it;
+    // a run's x must fit its 16 bits.
+    if (cellsAhead && levels.bands.size() > 1 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
         levels.W <= std::numeric_limits<std::uint16_t>::max()) {
         levels.cells = std::make_shared<LevelCellsOnce>();
     }
