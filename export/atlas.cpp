@@ -149,7 +149,7 @@ std::string cellFileName(const CellKey& key, ImageFormat format)
 
 std::string cellFileName(int terrains, int cell, ImageFormat format)
 {
-    return cellFileName(CellKey{cornersOfAtlasCell(terrains, cell)}, format);
+    return cellFileName(cellKey(cornerSet(terrains, 0, 0), cell), format);
 }
 
 std::vector<ExportFile> cellFiles(std::shared_ptr<const TerrainLevels> levels, ImageFormat format)
