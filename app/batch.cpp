@@ -200,12 +200,13 @@ int batchThreads()
 namespace {
 
 // How much work pays for a thread: a job's source files are read on one thread for every
-// kSourceBytesPerThread of them, its tiles made on one for every kTilePixelsPerThread.
+// kSourceBytesPerThread of them, cells composed from the grids made on one for every
+// kTilePixelsPerThread of them.
 constexpr std::size_t kSourceBytesPerThread = std::size_t{64} << 10;
 constexpr std::size_t kTilePixelsPerThread = std::size_t{32} << 10;
-// A many-terrain atlas is made a row of cells at a time, each row a parallel step of small
-// cells, and then deflated: a thread pays for itself only for every kAtlasPixelsPerThread of
-// its pixels, and each one more is one more to wait for at every step.
+// Cells copied from their levels' cells are made a row of cells at a time, each row a parallel
+// step of small cells, and then deflated: a thread pays for itself only for every
+// kAtlasPixelsPerThread of their pixels, and each one more is one more to wait for at every step.
 constexpr std::size_t kAtlasPixelsPerThread = std::size_t{128} << 10;
 
 std::size_t sourceBytes(const JobSpec& job)

@@ -67,6 +67,10 @@ Result<std::vector<ExportFile>> setExportFiles(const SetSource& from, ImageForma
                                                             : Result<std::vector<ExportFile>>(tileFilesInBands(*from.tileBands, format));
         if (!tiles) return tiles;
         files = std::move(*tiles);
+        // Tiles made from the levels' bands keep the levels alive while they are written.
+        if (!from.loaded)
+            for (ExportFile& tile : files)
+                tile.pieces = [levels = from.levels, pieces = std::move(tile.pieces)](const FilePieceSink& put) { return pieces(put); };
     }
     if (choice.cells)
         for (ExportFile& cell : cellFiles(from.levels, format)) files.push_back(std::move(cell));
@@ -146,12 +150,4 @@ Result<TerrainLevels> loadedLevels(const LoadedJob& loaded, bool withAlpha)
     std::vector<const Sources*> sources = {&loaded.sources};
     for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
     return levelsOf(loaded.job, sources, withAlpha);
-}
-
-Result<std::vector<ExportFile>> terrainExportFiles(std::shared_ptr<const TerrainLevels> levels, const JobSpec& job,
-                                                   ImageFormat format, const ExportChoice& choice, int threads)
-{
-    ExportChoice inFormat = choice;
-    inFormat.format = format;
-    return jobExportFiles(JobLevels{&job, std::move(levels)}, inFormat, threads);
 }

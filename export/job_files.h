@@ -48,10 +48,6 @@ Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportCh
 // any number of terrains: without the twelve tiles and the cells' files.
 Result<std::vector<ExportFile>> atlasExportFiles(const LoadedJob& loaded, const ExportChoice& choice, int threads = 1);
 
-// jobExportFiles of the levels' set in `format`.
-Result<std::vector<ExportFile>> terrainExportFiles(std::shared_ptr<const TerrainLevels> levels, const JobSpec& job,
-                                                   ImageFormat format, const ExportChoice& choice, int threads = 1);
-
 // A loaded job's levels (synth/terrain_levels.h), pointing into it: it must outlive them.
 Result<TerrainLevels> loadedLevels(const LoadedJob& loaded, bool withAlpha);
 

@@ -308,7 +308,8 @@ TEST(TerrainAtlas, TooBigAnAtlasIsRefusedBeforeAnythingIsMade)
                           Case{8, 257, 64, "a set of 8 terrains with tiles of 257 x 64 makes an atlas of 16448 x 4096 pixels, "
                                            "and an atlas is at most 16384 x 16384.\r\nnothing saved."}}) {
         const auto levels = std::make_shared<const TerrainLevels>(TerrainLevels{c.terrains, c.W, c.H, {}});
-        const Result<std::vector<ExportFile>> files = terrainExportFiles(levels, JobSpec{}, ImageFormat::png, {});
+        const JobSpec job;
+        const Result<std::vector<ExportFile>> files = jobExportFiles(JobLevels{&job, levels}, {.format = ImageFormat::png});
         ASSERT_FALSE(files);
         EXPECT_EQ(files.error, c.message);
     }
