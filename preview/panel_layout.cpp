@@ -20,7 +20,7 @@ PanelLayout classicLayout(const LoadedJob& shown, const TwelveTiles& twelve)
         if (const Sprite* tile = cellSprite(shown, twelve.cells[static_cast<std::size_t>(n)]))
             layout.sprites.push_back({tile, (3 + n % 4) * pX, (1 + n / 4) * pY});
     layout.room = {6 * pX, pY, W, 3 * pY};
-    layout.map = shown.job.isometric != 0 ? MapGeometry{true, W, H, 250, 4 * (H + 4)} : MapGeometry{false, W, H, 20, 25 + 4 * (H - 1)};
+    layout.map = mapGeometry(shown);
     return layout;
 }
 
@@ -44,12 +44,23 @@ PanelLayout terrainLayout(const LoadedJob& shown)
             layout.sprites.push_back({sprite, atlas.x + cell % columns * W, atlas.y + cell / columns * H});
     const PictureSize size = terrainPictureSize(shown);
     layout.room = {0, 0, size.width, size.height};
-    const PanelPlace map = terrainMapPlace(shown);
-    layout.map = {shown.job.isometric != 0, W, H, map.x, map.y};
+    layout.map = mapGeometry(shown);
     return layout;
 }
 
 }  // namespace
+
+MapGeometry mapGeometry(const LoadedJob& shown)
+{
+    const bool isometric = shown.job.isometric != 0;
+    const int W = shown.sources.W, H = shown.sources.H;
+    if (!twelveTiles(shown.set)) {
+        const PanelPlace at = terrainMapPlace(shown);
+        return {isometric, W, H, at.x, at.y};
+    }
+    if (isometric) return {true, W, H, 250, 4 * (H + 4)};
+    return {false, W, H, 20, 25 + 4 * (H - 1)};
+}
 
 PanelLayout panelLayout(const LoadedJob& shown)
 {

@@ -1,11 +1,5 @@
 #include "preview/sample_map.h"
 
-#include "preview/panel_layout.h"
-
-MapGeometry mapGeometry(const LoadedJob& shown)
-{
-    return panelLayout(shown).map;
-}
 
 FramePixel cellOrigin(const MapGeometry& g, int column, int row)
 {

@@ -12,7 +12,8 @@ struct MapGeometry {
     int y = 0;
 };
 
-// The map's place in the panel's layout (preview/panel_layout.h).
+// The map's place in the panel's layout (preview/panel_layout.cpp): below the classic window's
+// panel, or below a larger set's panel and atlas.
 MapGeometry mapGeometry(const LoadedJob& shown);
 
 // Where cell (column, row) of the sample map is drawn: the top-left pixel of its sprite. Square

@@ -65,7 +65,9 @@ TEST(PanelLayout, TheCanvasHoldsAndThePanelDrawsEverySpriteWhereTheLayoutPlacesI
         EXPECT_EQ(layout.classicWindow, !c.upper);
         EXPECT_EQ(layout.sprites.size(), c.upper ? 1 + 2 * (c.isometric ? 4 : 3) + 81u : (c.isometric ? 5 : 4) + 12u);
         const CanvasExtent extent = canvasExtent(shown);
-        if (c.W == 9) EXPECT_LT(extent.left, 0) << "tile A lies left of x = 0";
+        if (c.W == 9) {
+            EXPECT_LT(extent.left, 0) << "tile A lies left of x = 0";
+        }
         std::optional<DrawingArea> area = OpenDrawingArea(extent.width, extent.height);
         ASSERT_TRUE(area);
         area->originX = extent.left;
@@ -79,7 +81,7 @@ TEST(PanelLayout, TheCanvasHoldsAndThePanelDrawsEverySpriteWhereTheLayoutPlacesI
             ASSERT_LE(placed.y + placed.sprite->height, extent.top + extent.height);
             EXPECT_TRUE(drawnAt(*area, *placed.sprite, placed.x, placed.y)) << "at " << placed.x << ", " << placed.y;
         }
-        for (const auto [column, row] : {std::pair{0, 0}, std::pair{15, 0}, std::pair{0, 15}, std::pair{15, 15}}) {
+        for (const auto& [column, row] : {std::pair{0, 0}, std::pair{15, 0}, std::pair{0, 15}, std::pair{15, 15}}) {
             const FramePixel at = cellOrigin(layout.map, column, row);
             EXPECT_GE(at.x, extent.left);
             EXPECT_GE(at.y, extent.top);
