@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "synth/corner_map.h"
 #include "synth/terrain_levels.h"
