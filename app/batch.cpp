@@ -37,12 +37,13 @@ int batchThreads()
 namespace {
 
 // How much work pays for a thread: a job's source files are read on one thread for every
-// kSourceBytesPerThread of them, its tiles made on one for every kTilePixelsPerThread.
+// kSourceBytesPerThread of them, cells composed from the grids made on one for every
+// kTilePixelsPerThread of them.
 constexpr std::size_t kSourceBytesPerThread = std::size_t{64} << 10;
 constexpr std::size_t kTilePixelsPerThread = std::size_t{32} << 10;
-// A many-terrain atlas is made a row of cells at a time, each row a parallel step of small
-// cells, and then deflated: a thread pays for itself only for every kAtlasPixelsPerThread of
-// its pixels, and each one more is one more to wait for at every step.
+// Cells copied from their levels' cells are made a row of cells at a time, each row a parallel
+// step of small cells, and then deflated: a thread pays for itself only for every
+// kAtlasPixelsPerThread of their pixels, and each one more is one more to wait for at every step.
 constexpr std::size_t kAtlasPixelsPerThread = std::size_t{128} << 10;
 
 std::size_t sourceBytes(const JobSpec& job)
@@ -151,13 +152,16 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         area = std::move(*opened);
     }
     const ExportChoice choice{.format = request.format, .tiled = request.tiled, .godot = request.godot, .cells = request.cells};
-    if (!area && terrainCount(*job) > 2) {
-        // Many terrains: every level loaded, the atlas written a band of rows at a time.
-        // Too big an atlas is refused once tile A's size is known, before the other levels load.
+    if (!area) {
+        // No preview: every level loaded, each cell and the atlas written a band of rows at a
+        // time as they are made, so that neither the tiles nor the atlas is ever held whole. A
+        // set whose atlas is its tiles refuses too big an atlas once tile A's size is known,
+        // before the other levels load.
         const LevelRefusal tooBig = [](int terrains, int W, int H) {
-            return terrainAtlasFits(terrains, W, H) ? std::string() : terrainAtlasTooBigMessage(terrains, W, H);
+            const bool atlasIsTheTiles = !twelveTiles(cornerSet(terrains, W, H));
+            return !atlasIsTheTiles || terrainAtlasFits(terrains, W, H) ? std::string() : terrainAtlasTooBigMessage(terrains, W, H);
         };
-        // The levels are prepared with alpha at once when the options already say the atlas is
+        // The levels are prepared with alpha at once when the options already say a file is
         // PNG; only a job whose format comes from tile A's file may need them again.
         const bool alphaAhead = request.godot || request.format == ImageFormat::png;
         Result<LoadedLevels> levels = loadLevels(*job, alphaAhead, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads),
@@ -182,39 +186,19 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
             if (!withAlpha) return fail(withAlpha.failure());
             levels->levels = std::move(*withAlpha);
         }
+        const TerrainSet set = setBands(levels->levels).set;
+        // The twelve tiles' files read level 1's bands.
+        if (twelveTiles(set)) composeSquareOnce(levels->levels.bands.front(), threads);
         const auto owner = std::make_shared<const LoadedLevels>(std::move(*levels));
-        const std::size_t atlasPixels = static_cast<std::size_t>(atlasCellCount(owner->levels.terrains)) *
-                                        static_cast<std::size_t>(owner->levels.W) * static_cast<std::size_t>(owner->levels.H);
-        const int writeThreads = threadsForWork(atlasPixels, kAtlasPixelsPerThread, threads);
+        // Cells made once from the levels' cells are copies; cells composed from the grids cost
+        // a thread for fewer pixels.
+        const std::size_t setPixels =
+            static_cast<std::size_t>(cellCount(set)) * static_cast<std::size_t>(set.W) * static_cast<std::size_t>(set.H);
+        const int writeThreads = threadsForWork(setPixels, owner->levels.cells ? kAtlasPixelsPerThread : kTilePixelsPerThread, threads);
         const Result<std::vector<ExportFile>> files =
-            terrainExportFiles(std::shared_ptr<const TerrainLevels>(owner, &owner->levels), *job, format, choice, writeThreads);
+            jobExportFiles(JobLevels{&*job, std::shared_ptr<const TerrainLevels>(owner, &owner->levels)}, choice, writeThreads);
         if (!files) return fail(files.failure());
         const Result<std::string> folder = exportIntoClaimed(*files, writeThreads);
-        if (!folder) return fail(folder.failure());
-        outcome.folder = *folder;
-        return outcome;
-    }
-    if (!area) {
-        // No preview: each tile, and the atlas, goes to disk a band of rows at a time as it is
-        // made, so that neither the twelve tiles nor the atlas is ever held whole.
-        const Result<Sources> sources =
-            loadSources(*job, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads), SourceImages::intoGrids);
-        if (!sources) return failToLoad(*job, sources.failure());
-        outcome.warnings = sources->warnings;
-        const bool png = request.format.value_or(sources->tileAFormat) == ImageFormat::png;
-        Result<TileBands> bands = prepareTileBands(*job, *sources, png);
-        if (!bands) return fail(bands.failure());
-        const std::string seams = checkWarning(*job, {&*sources}, threads);
-        if (request.check) {
-            outcome.seams = seams.empty() ? "joins" : seams;
-            return outcome;
-        }
-        if (!seams.empty()) outcome.warnings.push_back(seams);
-        composeSquareOnce(*bands, threads);
-        const Result<std::vector<ExportFile>> files = jobExportFiles(&*bands, choice);
-        if (!files) return fail(files.failure());
-        const std::size_t tilePixels = std::tuple_size_v<TransitionSet> * static_cast<std::size_t>(sources->W) * sources->H;
-        const Result<std::string> folder = exportIntoClaimed(*files, threadsForWork(tilePixels, kTilePixelsPerThread, threads));
         if (!folder) return fail(folder.failure());
         outcome.folder = *folder;
         return outcome;

@@ -7,6 +7,7 @@
 #include "platform/file_io.h"
 #include "preview/canvas.h"
 #include "preview/frame_picture.h"
+#include "preview/panel_layout.h"
 
 Result<DrawingArea> openPreviewPicture(const std::string& path)
 {
@@ -18,7 +19,7 @@ Result<DrawingArea> openPreviewPicture(const std::string& path)
 bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
 {
     try {
-        const bool wholeCanvas = terrainCount(loaded.job) > 2;
+        const bool wholeCanvas = !panelLayout(loaded).classicWindow;
         if (wholeCanvas && !drawCanvas(area, loaded, kClearColour)) return false;
         const Picture picture = wholeCanvas ? CaptureDrawingArea(area) : steadyFramePicture(area, loaded);
         const std::vector<std::uint8_t> bytes = format == ImageFormat::png ? encodePng(picture) : encodeBmp24(picture);

@@ -14,6 +14,6 @@
 Result<DrawingArea> openPreviewPicture(const std::string& path);
 
 // The preview picture as a file of the format at path; false when it cannot be made or written.
-// A set of more than two terrains gives the whole canvas, the map and the atlas uncut, where the
-// window's 1000 x 700 would cut them off; a two-terrain job the window's picture as it opens.
+// The classic window gives the window's picture as it opens; any other layout the whole canvas,
+// the map and the atlas uncut, where the window's 1000 x 700 would cut them off.
 bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded);

@@ -19,6 +19,7 @@
 #include "preview/view.h"
 #include "preview/preview_window.h"
 #include "preview/sample_map.h"
+#include "synth/corner_cells.h"
 #include "synth/loaded_job.h"
 
 namespace {
@@ -115,7 +116,12 @@ LoadedJob squareJob64()
     loaded.sources.tileA = patterned(1);
     loaded.sources.tileB = patterned(2);
     loaded.sources.maskSprite = {patterned(3), patterned(4), Sprite{}};
-    for (std::size_t n = 0; n < loaded.tiles.size(); ++n) loaded.tiles[n] = patterned(static_cast<unsigned>(n + 5));
+    // The twelve tiles and tiles A and B; the diagonals left empty.
+    loaded.set = cornerSet(2, 64, 64);
+    loaded.cells.resize(static_cast<std::size_t>(cellCount(loaded.set)));
+    for (std::size_t n = 0; n < 12; ++n) loaded.cells[n] = patterned(static_cast<unsigned>(n + 5));
+    loaded.cells[kTileACell] = loaded.sources.tileA;
+    loaded.cells[kTileBCell] = loaded.sources.tileB;
     return loaded;
 }
 

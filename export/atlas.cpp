@@ -10,6 +10,7 @@
 #include "platform/work_threads.h"
 #include "synth/corner_map.h"
 #include "synth/terrain_levels.h"
+#include "synth/terrain_set.h"
 
 namespace {
 
@@ -68,37 +69,22 @@ bool writeAtlas(int width, int height, const BandRows& atlasRows, ImageFormat fo
     return false;
 }
 
+// A two-terrain set of the bands' one level.
+TerrainLevels oneLevel(const TileBands& bands)
+{
+    return {2, bands.sources->W, bands.sources->H, {bands}};
+}
+
 }  // namespace
 
 void atlasRows(const TileBands& bands, int first, int count, std::uint32_t* to)
 {
-    const int W = bands.sources->W, H = bands.sources->H;
-    const std::size_t width = static_cast<std::size_t>(kAtlasColumns) * static_cast<std::size_t>(W);
-    std::vector<std::uint32_t> cell;
-    for (int row = first; row < first + count;) {
-        // The part of the request in one row of cells.
-        const int cellRow = row / H, y = row % H, n = std::min(H - y, first + count - row);
-        cell.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(W));
-        std::uint32_t* const out = to + static_cast<std::size_t>(row - first) * width;
-        for (int column = 0; column < kAtlasColumns; ++column) {
-            twoTerrainCellRows(bands, cellRow * kAtlasColumns + column, y, n, cell.data());
-            for (int j = 0; j < n; ++j)
-                std::copy_n(cell.data() + static_cast<std::size_t>(j) * W, W,
-                            out + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(column) * W);
-        }
-        row += n;
-    }
+    terrainAtlasRows(oneLevel(bands), first, count, to);
 }
 
 ExportFile atlasFile(const TileBands& bands, ImageFormat format, std::string memoryLine)
 {
-    const auto kept = std::make_shared<const TileBands>(bands);
-    return {"atlas" + imageExtension(format), {},
-            [kept, format](const FilePieceSink& put) {
-                return writeAtlas(kAtlasColumns * kept->sources->W, kAtlasRows * kept->sources->H,
-                                  [&](int first, int count, std::uint32_t* to) { atlasRows(*kept, first, count, to); }, format, put);
-            },
-            std::move(memoryLine)};
+    return terrainAtlasFile(std::make_shared<const TerrainLevels>(oneLevel(bands)), format, 1, std::move(memoryLine));
 }
 
 bool terrainAtlasFits(int terrains, int W, int H)
@@ -120,19 +106,20 @@ void terrainAtlasRows(const TerrainLevels& levels, int first, int count, std::ui
     if (count <= 0) return;
     // The first band of a set makes its levels' cells, on the same threads.
     levelCells(levels, threads);
-    const int W = levels.W, H = levels.H, columns = levels.terrains * levels.terrains;
+    const SetBands set = setBands(levels);
+    const int W = set.set.W, H = set.set.H, columns = set.set.columns;
     const std::size_t width = static_cast<std::size_t>(columns) * static_cast<std::size_t>(W);
     // One task a cell of each row of cells the request reaches, each written straight into its
     // place: the tasks' pixels never overlap, and nothing but the levels is shared.
-    const int firstCellRow = first / H, cellRows = (first + count - 1) / H - firstCellRow + 1;
-    const std::size_t tasks = static_cast<std::size_t>(cellRows) * static_cast<std::size_t>(columns);
+    const int firstCellRow = first / H, cellRowCount = (first + count - 1) / H - firstCellRow + 1;
+    const std::size_t tasks = static_cast<std::size_t>(cellRowCount) * static_cast<std::size_t>(columns);
     const int used = threadsForWork(static_cast<std::size_t>(count) * width, kAtlasPixelsPerThread, threads);
     runOnFreeThreads(tasks, used, [&](std::size_t task) {
         const int cellRow = firstCellRow + static_cast<int>(task / static_cast<std::size_t>(columns));
         const int column = static_cast<int>(task % static_cast<std::size_t>(columns));
         const int row = std::max(first, cellRow * H), end = std::min(first + count, (cellRow + 1) * H);
         std::uint32_t* const out = to + static_cast<std::size_t>(row - first) * width + static_cast<std::size_t>(column) * W;
-        layeredCellRows(levels, cellRow * columns + column, row - cellRow * H, end - row, out, width);
+        cellRows(set, cellRow * columns + column, row - cellRow * H, end - row, out, width);
     });
 }
 
@@ -140,31 +127,41 @@ ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFo
 {
     return {"atlas" + imageExtension(format), {},
             [levels, format, threads](const FilePieceSink& put) {
-                // No kept band: a set's rows are copies of its levels' cells' runs, cheap in any
-                // band, and a kept band would cost fresh memory and a second copy of every pixel.
-                const int side = levels->terrains * levels->terrains;
-                return writeAtlas(side * levels->W, side * levels->H,
+                const TerrainSet set = setBands(*levels).set;
+                const int rows = (cellCount(set) + set.columns - 1) / set.columns;
+                // Cells made once are copied into any band cheaply, and a kept band would cost
+                // fresh memory and a second copy of every pixel; cells composed from the grids
+                // are made a kept band at a time, whatever band the writer asks for.
+                const std::size_t kept = levels->cells ? 0 : kAtlasBandPixels;
+                return writeAtlas(set.columns * set.W, rows * set.H,
                                   [&](int first, int count, std::uint32_t* to) { terrainAtlasRows(*levels, first, count, to, threads); },
-                                  format, put, 0);
+                                  format, put, kept);
             },
             std::move(memoryLine)};
 }
 
-std::string cellFileName(int terrains, int cell, ImageFormat format)
+std::string cellFileName(const CellKey& key, ImageFormat format)
 {
-    const CellCorners c = cornersOfAtlasCell(terrains, cell);
+    const CellCorners& c = key.corners;
     return "cell-" + std::to_string(c.topLeft) + std::to_string(c.topRight) + std::to_string(c.bottomRight) +
            std::to_string(c.bottomLeft) + imageExtension(format);
 }
 
+std::string cellFileName(int terrains, int cell, ImageFormat format)
+{
+    return cellFileName(cellKey(cornerSet(terrains, 0, 0), cell), format);
+}
+
 std::vector<ExportFile> cellFiles(std::shared_ptr<const TerrainLevels> levels, ImageFormat format)
 {
+    const auto set = std::make_shared<const SetBands>(setBands(*levels));
     std::vector<ExportFile> files;
-    for (int cell = 0; cell < atlasCellCount(levels->terrains); ++cell)
-        files.push_back({cellFileName(levels->terrains, cell, format), {}, [levels, format, cell](const FilePieceSink& put) {
-                             return writeImageInBands(format, levels->W, levels->H,
+    for (int cell = 0; cell < cellCount(set->set); ++cell)
+        files.push_back({cellFileName(cellKey(set->set, cell), format), {},
+                         [levels, set, format, cell](const FilePieceSink& put) {
+                             return writeImageInBands(format, set->set.W, set->set.H,
                                                       [&](int first, int count, std::uint32_t* to) {
-                                                          layeredCellRows(*levels, cell, first, count, to);
+                                                          cellRows(*set, cell, first, count, to);
                                                       },
                                                       put);
                          }});

@@ -1,7 +1,7 @@
 #pragma once
-// The atlas that the Tiled and Godot files share: sixteen cells of the tile size, four a row, so
-// that every corner pattern of the two terrains has a tile; made and written a band of rows at a
-// time, never held whole.
+// The atlas of a set, which the Tiled and Godot files share: every cell of the tile size, so that
+// every corner pattern of the terrains has a tile (sixteen, four a row, for two terrains); made
+// and written a band of rows at a time, never held whole.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "image/sprites.h"
 #include "synth/corner_cells.h"
 #include "synth/terrain_levels.h"
+#include "synth/terrain_set.h"
 #include "synth/transition_set.h"
 
 inline constexpr int kAtlasColumns = 4;
@@ -26,20 +27,18 @@ constexpr bool atlasFits(int W, int H)
     return std::int64_t{kAtlasColumns} * W <= kMostAtlasSide && std::int64_t{kAtlasRows} * H <= kMostAtlasSide;
 }
 
-// Rows [first, first + count) of the atlas of the bands' tiles, kAtlasColumns * W pixels each
-// (0x00RRGGBB, with alpha as the bands are prepared), into `to`: the twelve tiles, tile A and
-// tile B as their grids (with alpha where something is there), and each diagonal a pixel from
-// tile B where either of its two single-corner tiles took it from tile B, from tile A where
-// both took it from tile A, black elsewhere (with blend, a mixed pixel counts as taken from the
-// tile of its larger share, as transitionOrigins says). Throws std::bad_alloc for want of memory.
+// The atlas of the bands' two-terrain set, as terrainAtlasRows and terrainAtlasFile make it for
+// a set of that one level: the twelve tiles, tile A and tile B as their grids (with alpha where
+// something is there), and each diagonal a pixel from tile B where either of its two
+// single-corner tiles took it from tile B, from tile A where both took it from tile A, black
+// elsewhere (with blend, a mixed pixel counts as taken from the tile of its larger share, as
+// transitionOrigins says). Throws std::bad_alloc for want of memory.
 void atlasRows(const TileBands& bands, int first, int count, std::uint32_t* to);
-
-// "atlas.bmp" (black is transparent) or "atlas.png" (its alpha is: bands prepared with alpha),
-// written a band of rows at a time. For want of memory the export says memoryLine.
 ExportFile atlasFile(const TileBands& bands, ImageFormat format, std::string memoryLine);
 
-// The atlas of a set of N terrains (synth/terrain_levels.h): N^2 x N^2 cells of the tile size,
-// cell atlasCellOfCorners(N, corners) at column cell % N^2 of row cell / N^2.
+// The atlas of a set (synth/terrain_set.h) of the levels (synth/terrain_levels.h): its cells of
+// the tile size in atlas order, set.columns a row; for N terrains N^2 x N^2 cells, cell
+// atlasCellOfCorners(N, corners) at column cell % N^2 of row cell / N^2.
 bool terrainAtlasFits(int terrains, int W, int H);
 // Why the atlas of N terrains with W x H tiles is refused: both sizes named.
 std::string terrainAtlasTooBigMessage(int terrains, int W, int H);
@@ -55,14 +54,17 @@ std::string terrainAtlasTooBigMessage(int terrains, int W, int H);
 //   waits until they are made. Without level cells a call may throw std::bad_alloc.
 void terrainAtlasRows(const TerrainLevels& levels, int first, int count, std::uint32_t* to, int threads = 1);
 
-// "atlas.bmp" or "atlas.png" of the set, written a band of rows at a time, each made straight
-// into the writer's rows by terrainAtlasRows: the image writer may ask for its bands as that
-// says, from several threads at once. So may atlasFile's writer: its kept band is taken by one
-// call at a time, a call beside it makes its band on its own.
+// "atlas.bmp" (black is transparent) or "atlas.png" (its alpha is: levels prepared with alpha)
+// of the set, written a band of rows at a time: the image writer may ask for its bands as
+// terrainAtlasRows says, from several threads at once. Where the levels' cells are made once,
+// each band is made straight into the writer's rows; else from a kept band of the atlas, taken
+// by one call at a time (a call beside it makes its band on its own). For want of memory the
+// export says memoryLine.
 ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFormat format, int threads, std::string memoryLine);
 
-// Each cell of the set as its own file, named by its four corners' terrain numbers from 0 in the
-// order top-left, top-right, bottom-right, bottom-left (a diamond's top, right, bottom and left
-// points): "cell-0121.png"; in cell order.
+// Each cell of the set as its own file, named by its key: its four corners' terrain numbers from
+// 0 in the order top-left, top-right, bottom-right, bottom-left (a diamond's top, right, bottom
+// and left points): "cell-0121.png"; in cell order.
+std::string cellFileName(const CellKey& key, ImageFormat format);
 std::string cellFileName(int terrains, int cell, ImageFormat format);
 std::vector<ExportFile> cellFiles(std::shared_ptr<const TerrainLevels> levels, ImageFormat format);

@@ -7,6 +7,7 @@
 
 #include "export/godot_text.h"
 #include "synth/corner_map.h"
+#include "synth/terrain_set.h"
 
 namespace {
 
@@ -25,10 +26,11 @@ std::string vector2i(int x, int y)
 // terrain data unless terrain_set comes before terrain and the bits.
 void appendTileLines(std::string& text, int terrains, int cell, int alternative, bool isometric)
 {
-    const CellCorners c = cornersOfAtlasCell(terrains, cell);
+    const TerrainSet set = cornerSet(terrains, 0, 0);
+    const CellCorners c = cellKey(set, cell).corners;
     const std::array<int, 4> corners = {c.topRight, c.bottomRight, c.bottomLeft, c.topLeft};
     const std::array<const char*, 4>& names = isometric ? kIsometricCorners : kSquareCorners;
-    const int columns = setAtlasColumns(terrains);
+    const int columns = set.columns;
     const std::string key = std::to_string(cell % columns) + ":" + std::to_string(cell / columns) + "/" +
                             std::to_string(alternative);
     const std::string alt = std::to_string(alternative);
@@ -77,7 +79,7 @@ bool putGodotTileSet(int W, int H, bool isometric, const TiledNames& names, cons
 {
     const std::vector<std::string> terrains = terrainNames(names);
     const int n = static_cast<int>(terrains.size());
-    const int cells = atlasCellCount(n);
+    const int cells = cellCount(cornerSet(n, W, H));
     std::string text;
     text.reserve(kTileSetPieceBytes + 4096);
     text += "[gd_resource type=\"TileSet\" format=3]\n\n";
@@ -123,7 +125,7 @@ std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names)
     const int n = static_cast<int>(terrainNames(names).size());
     std::string text;
     // About 270 bytes a tile: one allocation for the N^5 tiles of the largest sets.
-    text.reserve(static_cast<std::size_t>(atlasCellCount(n)) * static_cast<std::size_t>(n) * 280 + 1024);
+    text.reserve(static_cast<std::size_t>(cellCount(cornerSet(n, W, H))) * static_cast<std::size_t>(n) * 280 + 1024);
     putGodotTileSet(W, H, isometric, names, [&text](const std::string& piece) {
         text += piece;
         return true;
@@ -133,7 +135,7 @@ std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names)
 
 int sampleAlternative(int terrains, int cell)
 {
-    const CellCorners c = cornersOfAtlasCell(terrains, cell);
+    const CellCorners c = cellKey(cornerSet(terrains, 0, 0), cell).corners;
     std::array<int, kMostTerrains> count{};
     for (const int corner : {c.topLeft, c.topRight, c.bottomRight, c.bottomLeft}) ++count[static_cast<std::size_t>(corner)];
     int most = 0;
@@ -150,12 +152,13 @@ int sampleAlternative(int cell)
 std::vector<std::uint8_t> sampleMapData(int terrains)
 {
     const CornerMap map = sampleCornerMap(terrains);
-    const int columns = setAtlasColumns(terrains);
+    const TerrainSet set = cornerSet(terrains, 0, 0);
+    const int columns = set.columns;
     std::vector<std::uint8_t> bytes;
     appendUint16(bytes, 0);
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.columns; ++c) {
-            const int cell = atlasCellOfCorners(terrains, cellCorners(map, c, r));
+            const int cell = cellOfKey(set, {cellCorners(map, c, r)});
             appendUint16(bytes, c);
             appendUint16(bytes, r);
             appendUint16(bytes, 0);

@@ -39,16 +39,56 @@ std::optional<Failure> addMapEditorFiles(std::vector<ExportFile>& files, const J
     return std::nullopt;
 }
 
-// Adds the two-terrain atlas (PNG with godot: Godot has no colour key, and tileset.tsx names
-// the one atlas; else `format`) and the Tiled and Godot files the choice asks for.
-std::optional<Failure> addTwoTerrainAtlas(std::vector<ExportFile>& files, const JobSpec& job, const Sources& sources,
-                                          ImageFormat format, const ExportChoice& choice)
+// Where an export's cells come from: the levels they are made from in bands (prepared with
+// alpha where a PNG file needs it), the job, and the loaded job whose twelve tiles are held whole.
+struct SetSource {
+    const JobSpec& job;
+    std::shared_ptr<const TerrainLevels> levels;
+    const LoadedJob* loaded = nullptr;
+    const TileBands* tileBands = nullptr;
+};
+
+// The export of the set: the twelve tiles where the set has them (and `withTiles`), the cells'
+// files, then the atlas and the Tiled and Godot files. A set with the twelve tiles writes its
+// atlas for the map editors only; a set without writes it always, as its tiles.
+Result<std::vector<ExportFile>> setExportFiles(const SetSource& from, ImageFormat format, const ExportChoice& choice,
+                                               bool withTiles, int threads)
 {
+    const TerrainSet set = setBands(*from.levels).set;
+    const int N = set.terrains, W = set.W, H = set.H;
+    const std::optional<TwelveTiles> twelve = twelveTiles(set);
+    const bool withAtlas = !twelve || choice.tiled || choice.godot;
+    // Before anything is made: the tiles' coverage of a big loaded job takes a while.
+    if (withAtlas && !terrainAtlasFits(N, W, H))
+        return Failure{twelve ? atlasTooBigMessage(choice, W, H) : terrainAtlasTooBigMessage(N, W, H)};
+    std::vector<ExportFile> files;
+    if (twelve && withTiles) {
+        Result<std::vector<ExportFile>> tiles = from.loaded ? tileFiles(*from.loaded, format, threads)
+                                                            : Result<std::vector<ExportFile>>(tileFilesInBands(*from.tileBands, format));
+        if (!tiles) return tiles;
+        files = std::move(*tiles);
+        // Tiles made from the levels' bands keep the levels alive while they are written.
+        if (!from.loaded)
+            for (ExportFile& tile : files)
+                tile.pieces = [levels = from.levels, pieces = std::move(tile.pieces)](const FilePieceSink& put) { return pieces(put); };
+    }
+    if (choice.cells)
+        for (ExportFile& cell : cellFiles(from.levels, format)) files.push_back(std::move(cell));
+    if (!withAtlas) return files;
+    // PNG with godot: Godot has no colour key, and tileset.tsx names the one atlas.
     const ImageFormat atlasFormat = choice.godot ? ImageFormat::png : format;
-    const Result<TileBands> atlasBands = prepareTileBands(job, sources, atlasFormat == ImageFormat::png);
-    if (!atlasBands) return Failure{atlasBands.error};
-    files.push_back(atlasFile(*atlasBands, atlasFormat, atlasMemoryLine(choice)));
-    return addMapEditorFiles(files, job, sources.W, sources.H, atlasFormat, choice);
+    const std::string memoryLine = twelve ? atlasMemoryLine(choice) : "not enough memory for the atlas.";
+    files.push_back(terrainAtlasFile(from.levels, atlasFormat, threads, memoryLine));
+    if (const std::optional<Failure> failed = addMapEditorFiles(files, from.job, W, H, atlasFormat, choice)) return *failed;
+    return files;
+}
+
+// The levels of a loaded job for an export in `format`: with alpha where a file is PNG.
+Result<std::shared_ptr<const TerrainLevels>> exportLevels(const LoadedJob& loaded, ImageFormat format, const ExportChoice& choice)
+{
+    Result<TerrainLevels> levels = loadedLevels(loaded, format == ImageFormat::png || choice.godot);
+    if (!levels) return levels.failure();
+    return std::make_shared<const TerrainLevels>(std::move(*levels));
 }
 
 }  // namespace
@@ -64,32 +104,30 @@ std::string atlasTooBigMessage(const ExportChoice& choice, int W, int H)
 
 Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportChoice& choice, int threads)
 {
-    const TileBands* const* bands = std::get_if<const TileBands*>(&tiles);
-    const LoadedJob* loaded = bands ? nullptr : std::get<const LoadedJob*>(tiles);
-    const JobSpec& job = bands ? (*bands)->job : loaded->job;
-    const Sources& sources = bands ? *(*bands)->sources : loaded->sources;
-    if (loaded && terrainCount(job) > 2) {
-        const ImageFormat format = choice.format.value_or(sources.tileAFormat);
-        Result<TerrainLevels> levels = loadedLevels(*loaded, format == ImageFormat::png || choice.godot);
+    if (const LoadedJob* const* held = std::get_if<const LoadedJob*>(&tiles)) {
+        const LoadedJob& loaded = **held;
+        const ImageFormat format = choice.format.value_or(loaded.sources.tileAFormat);
+        const Result<std::shared_ptr<const TerrainLevels>> levels = exportLevels(loaded, format, choice);
         if (!levels) return levels.failure();
-        return terrainExportFiles(std::make_shared<const TerrainLevels>(std::move(*levels)), job, format, choice, threads);
+        return setExportFiles({loaded.job, *levels, &loaded}, format, choice, true, threads);
     }
-    const bool withAtlas = choice.tiled || choice.godot;
-    const int W = sources.W, H = sources.H;
-    // Before anything is made: the tiles' coverage of a big loaded job takes a while.
-    if (withAtlas && !atlasFits(W, H)) return Failure{atlasTooBigMessage(choice, W, H)};
-    const ImageFormat format = choice.format.value_or(sources.tileAFormat);
-    Result<std::vector<ExportFile>> files =
-        bands ? Result<std::vector<ExportFile>>(tileFilesInBands(**bands, format)) : tileFiles(*loaded, format, threads);
-    if (files && choice.cells) {
-        const Result<TileBands> cellBands = prepareTileBands(job, sources, format == ImageFormat::png);
-        if (!cellBands) return Failure{cellBands.error};
-        const auto levels = std::make_shared<const TerrainLevels>(TerrainLevels{2, W, H, {*cellBands}});
-        for (ExportFile& cell : cellFiles(levels, format)) files->push_back(std::move(cell));
+    if (const JobLevels* levels = std::get_if<JobLevels>(&tiles)) {
+        const TileBands* bottom = levels->levels->bands.empty() ? nullptr : &levels->levels->bands.front();
+        const ImageFormat format = choice.format ? *choice.format : bottom->sources->tileAFormat;
+        return setExportFiles({*levels->job, levels->levels, nullptr, bottom}, format, choice, true, threads);
     }
-    if (!files || !withAtlas) return files;
-    if (const std::optional<Failure> failed = addTwoTerrainAtlas(*files, job, sources, format, choice)) return *failed;
-    return files;
+    const TileBands& bands = *std::get<const TileBands*>(tiles);
+    const ImageFormat format = choice.format.value_or(bands.sources->tileAFormat);
+    // The atlas of a PNG needs the bands' alpha, which bands prepared for BMP tiles lack.
+    const bool alpha = format == ImageFormat::png || choice.godot;
+    TerrainLevels one{2, bands.sources->W, bands.sources->H, {bands}};
+    if (alpha && !bands.withAlpha) {
+        Result<TileBands> withAlpha = prepareTileBands(bands.job, *bands.sources, true);
+        if (!withAlpha) return Failure{withAlpha.error};
+        one.bands.front() = std::move(*withAlpha);
+    }
+    return setExportFiles({bands.job, std::make_shared<const TerrainLevels>(std::move(one)), nullptr, &bands}, format, choice,
+                          true, threads);
 }
 
 Result<std::vector<ExportFile>> atlasExportFiles(const LoadedJob& loaded, const ExportChoice& choice, int threads)
@@ -97,16 +135,9 @@ Result<std::vector<ExportFile>> atlasExportFiles(const LoadedJob& loaded, const 
     const ImageFormat format = choice.format.value_or(loaded.sources.tileAFormat);
     ExportChoice atlasOnly = choice;
     atlasOnly.cells = false;
-    if (terrainCount(loaded.job) > 2) {
-        Result<TerrainLevels> levels = loadedLevels(loaded, format == ImageFormat::png || choice.godot);
-        if (!levels) return levels.failure();
-        return terrainExportFiles(std::make_shared<const TerrainLevels>(std::move(*levels)), loaded.job, format, atlasOnly,
-                                  threads);
-    }
-    if (!atlasFits(loaded.sources.W, loaded.sources.H)) return Failure{atlasTooBigMessage(choice, loaded.sources.W, loaded.sources.H)};
-    std::vector<ExportFile> files;
-    if (const std::optional<Failure> failed = addTwoTerrainAtlas(files, loaded.job, loaded.sources, format, atlasOnly)) return *failed;
-    return files;
+    const Result<std::shared_ptr<const TerrainLevels>> levels = exportLevels(loaded, format, choice);
+    if (!levels) return levels.failure();
+    return setExportFiles({loaded.job, *levels, &loaded}, format, atlasOnly, false, threads);
 }
 
 Result<TerrainLevels> loadedLevels(const LoadedJob& loaded, bool withAlpha)
@@ -114,17 +145,4 @@ Result<TerrainLevels> loadedLevels(const LoadedJob& loaded, bool withAlpha)
     std::vector<const Sources*> sources = {&loaded.sources};
     for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
     return levelsOf(loaded.job, sources, withAlpha);
-}
-
-Result<std::vector<ExportFile>> terrainExportFiles(std::shared_ptr<const TerrainLevels> levels, const JobSpec& job,
-                                                   ImageFormat format, const ExportChoice& choice, int threads)
-{
-    const int N = levels->terrains, W = levels->W, H = levels->H;
-    if (!terrainAtlasFits(N, W, H)) return Failure{terrainAtlasTooBigMessage(N, W, H)};
-    const ImageFormat atlasFormat = choice.godot ? ImageFormat::png : format;
-    std::vector<ExportFile> files = {terrainAtlasFile(levels, atlasFormat, threads, "not enough memory for the atlas.")};
-    if (choice.cells)
-        for (ExportFile& cell : cellFiles(levels, format)) files.push_back(std::move(cell));
-    if (const std::optional<Failure> failed = addMapEditorFiles(files, job, W, H, atlasFormat, choice)) return *failed;
-    return files;
 }

@@ -21,30 +21,33 @@ struct ExportChoice {
     bool cells = false;  // every atlas cell as its own file, cell-0121.png and the like (cellFileName)
 };
 
-// Where the tiles' pixels come from: a loaded job's built set, or bands of rows made as each
-// file is written (prepared with alpha for PNG tiles). The atlas is made in bands either way.
-using ExportTiles = std::variant<const LoadedJob*, const TileBands*>;
+// A job's set made in bands from its levels (synth/terrain_levels.h; prepared with alpha where a
+// file of the export is PNG), which the files keep alive.
+struct JobLevels {
+    const JobSpec* job = nullptr;
+    std::shared_ptr<const TerrainLevels> levels;
+};
 
-// The files in the order written: "00" to "11" in the choice's format; with tiled or godot the
-// atlas (PNG with godot, else the tiles' format); with tiled, tileset.tsx and sample.tmx; with
-// godot, tileset.tres and sample.tscn. `threads` make the PNG tiles' coverage of a loaded job.
-// Tiles whose atlas is over kMostAtlasSide on a side fail with atlasTooBigMessage; an atlas
-// that runs out of memory as it is written fails the export with a line that names the files
-// the choice makes ("not enough memory for the Tiled files."), then "nothing saved.".
-// With cells, the sixteen cells' files follow the twelve tiles (before the atlas). A loaded job
-// of more than two terrains gives terrainExportFiles' files.
+// Where the cells' pixels come from: a loaded job's cells, held whole; a job's levels; or the
+// bands of a two-terrain job (prepared with alpha for PNG tiles). The atlas and the cells' files
+// are made in bands from the levels whichever it is.
+using ExportTiles = std::variant<const LoadedJob*, const TileBands*, JobLevels>;
+
+// The files of the job's set (synth/terrain_set.h) in the order written. A set with the twelve
+// tiles (two terrains): "00" to "11" in the choice's format, with cells the sixteen cells' files,
+// then with tiled or godot the atlas (PNG with godot, else the tiles' format); tiles whose atlas
+// is over kMostAtlasSide on a side fail with atlasTooBigMessage, and an atlas that runs out of
+// memory as it is written fails the export with a line that names the files the choice makes
+// ("not enough memory for the Tiled files."), then "nothing saved.". A set without them: the
+// atlas is its tiles and always written, after every cell's file with cells; too big an atlas
+// fails with terrainAtlasTooBigMessage before anything is made. Then, with tiled, tileset.tsx
+// and sample.tmx; with godot, tileset.tres and sample.tscn. `threads` make the PNG tiles'
+// coverage of a loaded job and the atlas's bands.
 Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportChoice& choice, int threads = 1);
 
 // The atlas and the Tiled and Godot files the choice asks for, as jobExportFiles makes them, for
 // any number of terrains: without the twelve tiles and the cells' files.
 Result<std::vector<ExportFile>> atlasExportFiles(const LoadedJob& loaded, const ExportChoice& choice, int threads = 1);
-
-// The files of a set of more than two terrains: the atlas (terrainAtlasFile, PNG with godot,
-// else `format`), with cells every cell's file in `format`, then the Tiled and Godot files as
-// the choice asks. An atlas over kMostAtlasSide on a side fails with terrainAtlasTooBigMessage
-// before anything is made. `levels` (prepared with alpha for PNG) keeps what it needs alive.
-Result<std::vector<ExportFile>> terrainExportFiles(std::shared_ptr<const TerrainLevels> levels, const JobSpec& job,
-                                                   ImageFormat format, const ExportChoice& choice, int threads = 1);
 
 // A loaded job's levels (synth/terrain_levels.h), pointing into it: it must outlive them.
 Result<TerrainLevels> loadedLevels(const LoadedJob& loaded, bool withAlpha);

@@ -146,6 +146,8 @@ std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const S
 
 Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format, int threads)
 {
+    const std::optional<TwelveTiles> twelve = twelveTiles(loaded.set);
+    if (!twelve) return std::vector<ExportFile>{};
     // PNG alpha needs to know where each pixel came from; BMP files do not.
     auto coverage = std::make_shared<TransitionSet>();
     if (format == ImageFormat::png) {
@@ -154,8 +156,8 @@ Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat f
         *coverage = std::move(*made);
     }
     std::vector<ExportFile> files;
-    for (std::size_t n = 0; n < loaded.tiles.size(); ++n) {
-        const Sprite* tile = &loaded.tiles[n];
+    for (std::size_t n = 0; n < twelve->cells.size(); ++n) {
+        const Sprite* tile = &loaded.cells[static_cast<std::size_t>(twelve->cells[n])];
         files.push_back({tileFileName(n, format), [tile, coverage, format, n] {
                              return encodeImage(format, *tile, (*coverage)[n]);
                          }, {}});

@@ -29,7 +29,7 @@ struct ExportFile {
 // A file whose bytes are already made.
 ExportFile fileWithBytes(std::string name, std::vector<std::uint8_t> bytes);
 
-// The files of the twelve tiles: "NN.bmp", 24-bit, or "NN.png", 8-bit RGBA with alpha 255
+// The files of the loaded set's twelve tiles (none for a set without them): "NN.bmp", 24-bit, or "NN.png", 8-bit RGBA with alpha 255
 // exactly where the tile took its pixel from tile A or tile B and that tile has something there,
 // with blend the mixed alpha of a mixed pixel (transitionCoverage, made on up to `threads`
 // threads). A file's bytes may be made on any

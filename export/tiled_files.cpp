@@ -8,6 +8,7 @@
 #include "platform/folders.h"
 #include "synth/corner_map.h"
 #include "synth/terrain_name.h"
+#include "synth/terrain_set.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ std::vector<std::string> terrainNames(const TiledNames& names)
 
 std::string cellWangId(int terrains, int cell)
 {
-    const CellCorners c = cornersOfAtlasCell(terrains, cell);
+    const CellCorners c = cellKey(cornerSet(terrains, 0, 0), cell).corners;
     std::string id;
     for (const int corner : {c.topRight, c.bottomRight, c.bottomLeft, c.topLeft}) {
         id += id.empty() ? "0," : ",0,";
@@ -94,7 +95,8 @@ std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, Im
 {
     const std::vector<std::string> terrains = terrainNames(names);
     const int n = static_cast<int>(terrains.size());
-    const int columns = setAtlasColumns(n), cells = atlasCellCount(n);
+    const TerrainSet set = cornerSet(n, W, H);
+    const int columns = set.columns, cells = cellCount(set);
     const std::string w = std::to_string(W), h = std::to_string(H);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += std::string("<tileset ") + kFormatVersion + " name=\"" + xmlEscaped(names.tileset) + "\" tilewidth=\"" + w + "\" tileheight=\"" + h +
@@ -109,7 +111,7 @@ std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, Im
     xml += "  <wangset name=\"" + xmlEscaped(names.tileset) + "\" type=\"corner\" tile=\"-1\">\n";
     for (int k = 0; k < n; ++k) {
         // Each colour's tile is the cell of that terrain alone.
-        const int solid = atlasCellOfCorners(n, {k, k, k, k});
+        const int solid = cellOfKey(set, {{k, k, k, k}});
         xml += "   <wangcolor name=\"" + xmlEscaped(terrains[static_cast<std::size_t>(k)]) + "\" color=\"" +
                tiledColour(kTerrainColours[static_cast<std::size_t>(k)]) + "\" tile=\"" + std::to_string(solid) +
                "\" probability=\"1\"/>\n";
@@ -124,6 +126,7 @@ std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, Im
 
 std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& map, const std::string& layerName)
 {
+    const TerrainSet set = cornerSet(terrains, W, H);
     const std::string columns = std::to_string(map.columns), rows = std::to_string(map.rows);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += std::string("<map ") + kFormatVersion + " orientation=\"" + (isometric ? "isometric" : "orthogonal") +
@@ -136,7 +139,7 @@ std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& 
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.columns; ++c) {
             // The tileset's first global id is 1; 0 leaves a cell without a tile in the set empty.
-            xml += std::to_string(atlasCellOfCorners(terrains, cellCorners(map, c, r)) + 1);
+            xml += std::to_string(cellOfKey(set, {cellCorners(map, c, r)}) + 1);
             if (r + 1 < map.rows || c + 1 < map.columns) xml += c + 1 == map.columns ? ",\n" : ",";
         }
     }

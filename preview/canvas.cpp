@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "preview/frame_picture.h"
+#include "preview/panel_layout.h"
 #include "preview/sample_map.h"
-#include "preview/terrain_panel.h"
 
 namespace {
 
@@ -30,25 +30,13 @@ int alignDown(int value)
 
 CanvasExtent canvasExtent(const LoadedJob& shown)
 {
-    const Sources& s = shown.sources;
-    const int W = s.W, H = s.H;
+    const PanelLayout layout = panelLayout(shown);
+    const int W = shown.sources.W, H = shown.sources.H;
     Bounds b{0, 0, kPreviewWidth, kPreviewHeight};
-    if (terrainCount(shown.job) > 2) {
-        // The many-terrain picture lies right and below of (0, 0), the map inside it.
-        const PictureSize size = terrainPictureSize(shown);
-        b.add(0, 0, size.width, size.height);
-    } else {
-        // The panel, as drawPanel places it.
-        const int pX = W + 4, pY = H + 4;
-        b.add(s.tileA, pX - 20, pY);
-        b.add(s.tileB, pX - 20, 2 * pY);
-        b.add(s.maskSprite[0], 2 * pX - 10, pY);
-        b.add(s.maskSprite[1], 2 * pX - 10, 2 * pY);
-        if (shown.job.isometric != 0) b.add(s.maskSprite[2], 2 * pX - 10, 3 * pY);
-        b.add(6 * pX, pY, W, 3 * pY);
-    }
+    for (const PanelSprite& placed : layout.sprites) b.add(*placed.sprite, placed.x, placed.y);
+    b.add(layout.room.x, layout.room.y, layout.room.width, layout.room.height);
     // The sample map's outermost cells, as drawSampleMap places them.
-    const MapGeometry g = mapGeometry(shown);
+    const MapGeometry& g = layout.map;
     const FramePixel first = cellOrigin(g, 0, 0), last = cellOrigin(g, 15, 15);
     if (g.isometric) {
         const FramePixel left = cellOrigin(g, 0, 15), right = cellOrigin(g, 15, 0);

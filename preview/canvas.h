@@ -15,10 +15,9 @@ constexpr int kCanvasAlignment = 12;
 // The largest canvas side: beyond it the map of very large tiles is cut off.
 constexpr int kCanvasMaxSide = 8192;
 
-// Today's 1000 x 700 from x, y = 0, widened to hold the whole panel and the whole sample map,
-// its top-left corner's coordinates multiples of kCanvasAlignment. It repeats where drawPanel
-// places the two-terrain panel and drawSampleMap the map's outermost cells (a many-terrain
-// picture gives its own size): a change to that layout changes this function too.
+// Today's 1000 x 700 from x, y = 0, widened to hold the whole panel and the whole sample map as
+// panelLayout places them (preview/panel_layout.h), its top-left corner's coordinates multiples
+// of kCanvasAlignment.
 CanvasExtent canvasExtent(const LoadedJob& shown);
 
 // The canvas: cleared to the background and drawn with the panel and the sample map (the painted

@@ -7,6 +7,7 @@
 #include "preview/canvas.h"
 #include "preview/map_overlays.h"
 #include "preview/message_strip.h"
+#include "preview/panel_layout.h"
 #include "preview/paint_input.h"
 #include "preview/preview_window.h"
 #include "preview/view_controls.h"

@@ -122,10 +122,9 @@ void drawSeamMarks(Sprite& window, const View& view, const CanvasExtent& extent,
 std::vector<LevelSeams> levelSeams(const LoadedJob& shown)
 {
     std::vector<LevelSeams> levels;
-    for (int level = 1; level < terrainCount(shown.job); ++level) {
+    for (int level = 1; level < shown.set.terrains; ++level) {
         const JobSpec job = levelJob(shown.job, level);
-        const Sources& sources = level == 1 ? shown.sources : shown.upperSources[static_cast<std::size_t>(level - 2)];
-        levels.push_back({checkSeams(job, sources)});
+        levels.push_back({checkSeams(job, levelSources(shown, level))});
     }
     return levels;
 }
@@ -180,7 +179,6 @@ SeamMarks mapSeamMarks(MapChecks& checks, const LoadedJob& shown, const CornerMa
 {
     SeamMarks marks{mapSeamEdges(checks.levels, map), {}};
     if (checks.shapes.empty()) return marks;
-    const int N = terrainCount(shown.job);
     const MapGeometry g = mapGeometry(shown);
     // Made only when a cell not seen before misses the shape; its cells' rows made as they are read.
     std::optional<TerrainLevels> levels;
@@ -195,7 +193,7 @@ SeamMarks mapSeamMarks(MapChecks& checks, const LoadedJob& shown, const CornerMa
     const auto byCell = [](const CellShape& s, int cell) { return s.cell < cell; };
     for (int r = 0; r < map.rows; ++r)
         for (int c = 0; c < map.columns; ++c) {
-            const int cell = atlasCellOfCorners(N, cellCorners(map, c, r));
+            const int cell = cellOfKey(shown.set, {cellCorners(map, c, r)});
             // The cells that miss the shape are in cell order.
             const auto found = std::lower_bound(checks.shapes.begin(), checks.shapes.end(), cell, byCell);
             if (found == checks.shapes.end() || found->cell != cell) continue;

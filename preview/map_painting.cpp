@@ -121,7 +121,7 @@ bool paintCorner(MapPainting& painting, CornerPlace corner, int terrain)
 
 MapPainting startPainting(const LoadedJob& shown)
 {
-    const int terrains = terrainCount(shown.job);
+    const int terrains = shown.set.terrains;
     return {sampleCornerMap(terrains), terrains - 1, mapGeometry(shown), terrains};
 }
 
@@ -193,7 +193,7 @@ bool restoreSampleMap(MapPainting& painting)
 bool followReload(MapPainting& painting, const LoadedJob& reloaded)
 {
     const MapGeometry geometry = mapGeometry(reloaded);
-    const int terrains = terrainCount(reloaded.job);
+    const int terrains = reloaded.set.terrains;
     const MapGeometry& was = painting.geometry;
     if (geometry.isometric == was.isometric && geometry.W == was.W && geometry.H == was.H && terrains == painting.terrains)
         return false;

@@ -1,18 +1,5 @@
 #include "preview/sample_map.h"
 
-#include "preview/terrain_panel.h"
-
-MapGeometry mapGeometry(const LoadedJob& shown)
-{
-    const bool isometric = shown.job.isometric != 0;
-    const int W = shown.sources.W, H = shown.sources.H;
-    if (terrainCount(shown.job) > 2) {
-        const PanelPlace at = terrainMapPlace(shown);
-        return {isometric, W, H, at.x, at.y};
-    }
-    if (isometric) return {true, W, H, 250, 4 * (H + 4)};
-    return {false, W, H, 20, 25 + 4 * (H - 1)};
-}
 
 FramePixel cellOrigin(const MapGeometry& g, int column, int row)
 {
@@ -23,10 +10,9 @@ FramePixel cellOrigin(const MapGeometry& g, int column, int row)
 void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& map)
 {
     const MapGeometry geometry = mapGeometry(shown);
-    const int terrains = terrainCount(shown.job);
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.columns; ++c) {
-            const Sprite* sprite = cellSprite(shown, atlasCellOfCorners(terrains, cellCorners(map, c, r)));
+            const Sprite* sprite = cellSprite(shown, cellOfKey(shown.set, {cellCorners(map, c, r)}));
             if (!sprite) continue;
             const FramePixel at = cellOrigin(geometry, c, r);
             BlitSpriteKeyed(area, *sprite, at.x, at.y);
@@ -36,5 +22,5 @@ void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& m
 
 void drawSampleMap(DrawingArea& area, const LoadedJob& shown)
 {
-    drawCornerMap(area, shown, sampleCornerMap(terrainCount(shown.job)));
+    drawCornerMap(area, shown, sampleCornerMap(shown.set.terrains));
 }

@@ -12,6 +12,8 @@ struct MapGeometry {
     int y = 0;
 };
 
+// The map's place in the panel's layout (preview/panel_layout.cpp): below the classic window's
+// panel, or below a larger set's panel and atlas.
 MapGeometry mapGeometry(const LoadedJob& shown);
 
 // Where cell (column, row) of the sample map is drawn: the top-left pixel of its sprite. Square
@@ -27,5 +29,5 @@ FramePixel cellOrigin(const MapGeometry& geometry, int column, int row);
 void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& map);
 
 // Draws the job's fixed sample map (sampleCornerMap): a grid for square jobs, a diamond for
-// isometric ones; below the panel, or for a job of more than two terrains below its atlas.
+// isometric ones; where the panel's layout puts it.
 void drawSampleMap(DrawingArea& area, const LoadedJob& shown);

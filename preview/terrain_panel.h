@@ -1,9 +1,13 @@
 #pragma once
-// The panel of a job of more than two terrains: each terrain's tile in a column, beside each one
-// above the bottom the masks it lies over the terrain below through, and to the right the atlas
-// of every corner combination; the sample map goes below them.
+// The places of the panel of a set without the twelve tiles (preview/panel_layout.h): each
+// terrain's tile in a column, beside each one above the bottom the masks it lies over the
+// terrain below through, and to the right the atlas of every cell; the sample map goes below them.
 #include "image/drawing_area.h"
 #include "synth/loaded_job.h"
+
+// The picture's margin, and the gap between the tiles and masks.
+inline constexpr int kTerrainPanelMargin = 10;
+inline constexpr int kTerrainPanelGap = 4;
 
 // Where a part of the picture lies, in pixels of the drawing area.
 struct PanelPlace {
@@ -24,5 +28,3 @@ struct PictureSize {
 };
 PictureSize terrainPictureSize(const LoadedJob& shown);
 
-// Draws the tiles, the masks and the atlas, opaque; clipped at the drawing area's edges.
-void drawTerrainPanel(DrawingArea& area, const LoadedJob& shown);

@@ -3,31 +3,47 @@
 #include <algorithm>
 
 #include "platform/work_threads.h"
-#include "synth/corner_cells.h"
-#include "synth/corner_map.h"
 #include "synth/seam_check.h"
 #include "synth/terrain_levels.h"
 
 namespace {
 
-// The cells the loaded job holds besides the twelve tiles and tiles A and B, made from its
-// levels on up to `threads` threads.
-Result<std::vector<Sprite>> cornerCellsOf(const LoadedJob& loaded, int threads)
+std::vector<const Sources*> levelsSources(const LoadedJob& loaded)
 {
-    const int N = terrainCount(loaded.job);
     std::vector<const Sources*> sources = {&loaded.sources};
     for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
-    const Result<TerrainLevels> levels = levelsOf(loaded.job, sources, false);
-    if (!levels) return levels.failure();
-    const int first = N == 2 ? kFirstDiagonalCell : 0, count = N == 2 ? kAtlasCells - kFirstDiagonalCell : atlasCellCount(N);
-    std::vector<Sprite> cells(static_cast<std::size_t>(count));
-    for (Sprite& cell : cells) {
-        std::optional<Sprite> made = CreateSprite(levels->W, levels->H);
-        if (!made) return Failure{"not enough memory for the atlas cells."};
-        cell = std::move(*made);
+    return sources;
+}
+
+// Every cell of the loaded job's set, on up to `threads` threads: the cells of the twelve tiles
+// (where the set has them) composed whole, as buildTransitionSet makes them fastest; the others
+// made from the levels' rows.
+Result<std::vector<Sprite>> cellsOf(const LoadedJob& loaded, int threads)
+{
+    std::vector<Sprite> cells(static_cast<std::size_t>(cellCount(loaded.set)));
+    std::vector<bool> made(cells.size(), false);
+    if (const std::optional<TwelveTiles> twelve = twelveTiles(loaded.set)) {
+        Result<TransitionSet> tiles = buildTransitionSet(loaded.job, loaded.sources, threads);
+        if (!tiles) return tiles.failure();
+        for (std::size_t n = 0; n < twelve->cells.size(); ++n) {
+            const auto cell = static_cast<std::size_t>(twelve->cells[n]);
+            cells[cell] = std::move((*tiles)[n]);
+            made[cell] = true;
+        }
     }
-    runInParallel(cells.size(), threads, [&](std::size_t n) {
-        layeredCellRows(*levels, first + static_cast<int>(n), 0, levels->H, cells[n].pixels.data());
+    const Result<TerrainLevels> levels = levelsOf(loaded.job, levelsSources(loaded), false);
+    if (!levels) return levels.failure();
+    std::vector<std::size_t> rest;
+    for (std::size_t n = 0; n < cells.size(); ++n) {
+        if (made[n]) continue;
+        std::optional<Sprite> sprite = CreateSprite(levels->W, levels->H);
+        if (!sprite) return Failure{"not enough memory for the atlas cells."};
+        cells[n] = std::move(*sprite);
+        rest.push_back(n);
+    }
+    const SetBands bands{loaded.set, &*levels};
+    runInParallel(rest.size(), threads, [&](std::size_t k) {
+        cellRows(bands, static_cast<int>(rest[k]), 0, levels->H, cells[rest[k]].pixels.data());
     });
     return cells;
 }
@@ -41,14 +57,11 @@ Result<LoadedJob> loadJob(const JobSpec& job, int threads)
 
 Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded)
 {
-    const JobSpec bottom = levelJob(job, 1);
     // Each image decoded once, however many levels use it.
-    if (terrainCount(job) > 2) decodeSharedImages(sourcePaths(job), decoded, threads);
-    Result<Sources> sources = loadSources(bottom, threads, SourceImages::kept, decoded);
+    decodeSharedImages(imagesOfSeveralLevels(job), decoded, threads);
+    Result<Sources> sources = loadSources(levelJob(job, 1), threads, SourceImages::kept, decoded);
     if (!sources) return sources.failure();
-    Result<TransitionSet> tiles = buildTransitionSet(bottom, *sources, threads);
-    if (!tiles) return tiles.failure();
-    LoadedJob loaded{job, std::move(*sources), std::move(*tiles)};
+    LoadedJob loaded{job, std::move(*sources)};
     for (int k = 2; k < terrainCount(job); ++k) {
         Result<Sources> upper = loadSources(levelJob(job, k), threads, SourceImages::kept, decoded);
         if (!upper) return upper.failure();
@@ -58,27 +71,24 @@ Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded)
         upper->warnings.clear();
         loaded.upperSources.push_back(std::move(*upper));
     }
-    Result<std::vector<Sprite>> cells = cornerCellsOf(loaded, threads);
+    loaded.set = cornerSet(terrainCount(job), loaded.sources.W, loaded.sources.H);
+    Result<std::vector<Sprite>> cells = cellsOf(loaded, threads);
     if (!cells) return cells.failure();
-    loaded.cornerCells = std::move(*cells);
+    loaded.cells = std::move(*cells);
     return loaded;
 }
 
-const Sprite* cellSprite(const LoadedJob& loaded, int atlasCell)
+const Sources& levelSources(const LoadedJob& loaded, int level)
 {
-    const int N = terrainCount(loaded.job);
-    if (atlasCell < 0 || atlasCell >= (N == 2 ? kAtlasCells : atlasCellCount(N))) return nullptr;
-    if (N > 2) return static_cast<std::size_t>(atlasCell) < loaded.cornerCells.size() ? &loaded.cornerCells[static_cast<std::size_t>(atlasCell)] : nullptr;
-    if (atlasCell < 12) return &loaded.tiles[static_cast<std::size_t>(atlasCell)];
-    if (atlasCell == kTileACell) return &loaded.sources.tileA;
-    if (atlasCell == kTileBCell) return &loaded.sources.tileB;
-    const std::size_t diagonal = static_cast<std::size_t>(atlasCell - kFirstDiagonalCell);
-    return diagonal < loaded.cornerCells.size() ? &loaded.cornerCells[diagonal] : nullptr;
+    return level <= 1 ? loaded.sources : loaded.upperSources[static_cast<std::size_t>(level - 2)];
+}
+
+const Sprite* cellSprite(const LoadedJob& loaded, int cell)
+{
+    return cell >= 0 && static_cast<std::size_t>(cell) < loaded.cells.size() ? &loaded.cells[static_cast<std::size_t>(cell)] : nullptr;
 }
 
 std::string loadedSeamWarning(const LoadedJob& loaded, int threads)
 {
-    std::vector<const Sources*> sources = {&loaded.sources};
-    for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
-    return checkWarning(loaded.job, sources, threads);
+    return checkWarning(loaded.job, levelsSources(loaded), threads);
 }

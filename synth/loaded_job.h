@@ -4,28 +4,28 @@
 #include "platform/result.h"
 #include "synth/job.h"
 #include "synth/sources.h"
+#include "synth/terrain_set.h"
 #include "synth/transition_set.h"
 
-// A job with everything made from it: what the preview shows and the export writes.
+// A job with everything made from it: what the preview shows and the export writes. The same
+// for every number of terrains: the levels' sources, the set and every cell's pixels.
 struct LoadedJob {
     JobSpec job;
-    Sources sources;
-    TransitionSet tiles;  // level 1's twelve tiles
-    // Levels 2 to N - 1 of a job of N terrains (synth/terrain_levels.h): their sources, kept as
-    // sprites; `sources` is level 1's.
+    Sources sources;  // level 1's (synth/terrain_levels.h): terrain 1 over terrain 0
+    // Levels 2 to N - 1 of a job of N terrains, kept as sprites.
     std::vector<Sources> upperSources{};
-    // Two terrains: atlas cells 14 and 15, the diagonals. More: every one of the N^4 cells.
-    std::vector<Sprite> cornerCells{};
+    TerrainSet set{};
+    std::vector<Sprite> cells{};  // cell n of the set at n
 };
 
-// The picture of an atlas cell of the job's set (synth/corner_map.h): with two terrains cells 0
-// to 11 are the twelve tiles, 12 and 13 tiles A and B, 14 and 15 the diagonals; with more,
-// cornerCells; nullptr for a cell the job does not hold.
-const Sprite* cellSprite(const LoadedJob& loaded, int atlasCell);
+// The sources of level k (1 to N - 1): its tile B is terrain k, its masks are terrain k's.
+const Sources& levelSources(const LoadedJob& loaded, int level);
 
-// Loads the job's sources and builds its twelve tiles and corner cells (on up to `threads`
-// threads); the first failure's message otherwise. A job of more than two terrains loads every
-// level.
+// The picture of cell `cell` of the job's set; nullptr for a cell the set does not hold.
+const Sprite* cellSprite(const LoadedJob& loaded, int cell);
+
+// Loads the job's sources, every level's, and makes every cell of its set (on up to `threads`
+// threads); the first failure's message otherwise.
 Result<LoadedJob> loadJob(const JobSpec& job, int threads = 1);
 
 // loadJob taking each image that `decoded` holds from there instead of its file (tests build

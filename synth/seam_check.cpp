@@ -11,6 +11,7 @@
 #include "synth/shape_check.h"
 #include "synth/starter_masks.h"
 #include "synth/terrain_levels.h"
+#include "synth/terrain_set.h"
 #include "synth/transition_set.h"
 
 namespace {
@@ -269,8 +270,8 @@ int unavoidableMismatches(const EdgePixels& edges, const Seam& seam)
 namespace {
 
 // seamWarning with the job's edge pixels already found: every level of a set shares them. A
-// level of a set of many terrains (1 to N - 1; 0 for a job of two) names the set's cells, not
-// the two-terrain tiles it never writes.
+// level of a set without the twelve tiles (1 to N - 1; 0 for a set with them) names the set's
+// cells, not the two-terrain tiles it never writes.
 std::string seamWarningAlong(const JobSpec& job, const Sources& sources, const EdgePixels& edges, int level = 0)
 {
     const CellEdgeOrigins origins = cellEdgeOrigins(job, sources, edges);
@@ -312,7 +313,9 @@ std::string seamWarning(const JobSpec& job, const Sources& sources)
 
 std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sources*>& levels)
 {
-    if (terrainCount(job) == 2) return seamWarning(job, *levels.front());
+    // A set with the twelve tiles names them, as its files do, and has no other terrain's masks
+    // to tell apart; any other set names its own cells and the terrain whose masks fail.
+    const bool classic = twelveTiles(cornerSet(terrainCount(job), levels.front()->W, levels.front()->H)).has_value();
     // The levels of level 1's size (every level of a set that loads) share its edges.
     const EdgePixels edges = jobEdgePixels(job, *levels.front());
     std::string all;
@@ -322,10 +325,11 @@ std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sourc
         const int level = static_cast<int>(k) + 1;
         const JobSpec two = levelJob(job, level);
         const bool sameSize = levels[k]->W == levels.front()->W && levels[k]->H == levels.front()->H;
-        const std::string warning = sameSize ? seamWarningAlong(two, *levels[k], edges, level)
-                                             : seamWarningAlong(two, *levels[k], jobEdgePixels(two, *levels[k]), level);
+        const int named = classic ? 0 : level;
+        const std::string warning = sameSize ? seamWarningAlong(two, *levels[k], edges, named)
+                                             : seamWarningAlong(two, *levels[k], jobEdgePixels(two, *levels[k]), named);
         if (warning.empty()) continue;
-        all += (all.empty() ? "" : "; ") + ("terrain " + std::to_string(k + 2) + " masks: " + warning);
+        all += (all.empty() ? "" : "; ") + (classic ? warning : "terrain " + std::to_string(k + 2) + " masks: " + warning);
     }
     return all;
 }

@@ -60,7 +60,8 @@ std::string seamWarning(const JobSpec& job, const Sources& sources);
 
 // seamWarning for every level of a job of N terrains (synth/terrain_levels.h; level k's sources
 // at k - 1) whose masks are its terrain's own, each named after its terrain ("terrain 3 masks:
-// tiles do not join: ..."), joined by "; "; empty when all join. For two terrains seamWarning.
+// tiles do not join: ..."), joined by "; "; empty when all join. A set with the twelve tiles (two
+// terrains) has the one level, named as seamWarning names it.
 std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sources*>& levels);
 
 // The whole check of a set, as --check, the batch command and the preview's title give it: the

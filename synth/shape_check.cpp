@@ -8,6 +8,7 @@
 #include "synth/cell_names.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
+#include "synth/terrain_set.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ constexpr std::size_t kBandPixels = std::size_t{64} << 10;
 bool hasSomething(std::uint32_t pixel)
 {
     return (pixel >> 24) >= 128;
-}
-
-// The rows of a cell as the export writes them: a two-terrain set's from its one level, as the
-// twelve tiles' files and the atlas have them; a larger set's layered.
-void cellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to)
-{
-    if (levels.terrains == 2) twoTerrainCellRows(levels.bands.front(), cell, first, count, to);
-    else layeredCellRows(levels, cell, first, count, to);
 }
 
 // The rows of a cell read at once.
@@ -46,7 +39,8 @@ void forEachMiss(const TerrainLevels& levels, const Footprint& shape, int cell, 
 {
     const int W = levels.W;
     rows.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(W));
-    cellRows(levels, cell, first, count, rows.data());
+    // As the export writes them (synth/terrain_set.h).
+    cellRows(setBands(levels), cell, first, count, rows.data());
     for (int j = 0; j < count; ++j) {
         const int y = first + j;
         const std::uint32_t* row = rows.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(W);
@@ -142,7 +136,8 @@ bool misses(const CellShape& c)
 
 std::vector<CellShape> cellShapes(const TerrainLevels& levels, const Footprint& shape, int threads)
 {
-    const bool two = levels.terrains == 2;
+    // A set with the twelve tiles: its diagonals are made from two of them.
+    const bool two = twelveTiles(setBands(levels).set).has_value();
     std::vector<int> cells(static_cast<std::size_t>(two ? kFirstDiagonalCell : atlasCellCount(levels.terrains)));
     for (std::size_t k = 0; k < cells.size(); ++k) cells[k] = static_cast<int>(k);
     std::vector<CellShape> checked = checkCells(levels, shape, cells, threads);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <new>
 #include <string>
 
@@ -167,6 +168,21 @@ JobSpec levelJob(const JobSpec& job, int level)
     return two;
 }
 
+std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job)
+{
+    std::map<std::string, int> readers;
+    for (int k = 1; k < terrainCount(job); ++k) {
+        std::vector<std::string> paths = sourcePaths(levelJob(job, k));
+        std::sort(paths.begin(), paths.end());
+        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+        for (const std::string& path : paths) ++readers[path];
+    }
+    std::vector<std::string> several;
+    for (const auto& [path, count] : readers)
+        if (count > 1) several.push_back(path);
+    return several;
+}
+
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha, bool cellsAhead)
 {
     TerrainLevels levels{terrainCount(job), sources.front()->W, sources.front()->H, {}};
@@ -186,9 +202,10 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
     }
     const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
     const std::size_t all = levels.bands.size() * kAtlasCells * cellPixels;
-    // The bound keeps the pixels and their runs (at most one x pair for every two pixels, and a
-    // row's first run) well inside it; a run's x must fit its 16 bits.
-    if (cellsAhead && levels.terrains > 2 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
+    // A set of one level is that level's cells: nothing to make. The bound keeps the pixels and
+    // their runs (at most one x pair for every two pixels, and a row's first run) well inside it;
+    // a run's x must fit its 16 bits.
+    if (cellsAhead && levels.bands.size() > 1 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
         levels.W <= std::numeric_limits<std::uint16_t>::max()) {
         levels.cells = std::make_shared<LevelCellsOnce>();
     }
@@ -200,11 +217,12 @@ Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads,
     LoadedLevels loaded;
     std::vector<const Sources*> pointers;
     SharedImages decoded;
+    const std::vector<std::string> several = imagesOfSeveralLevels(job);
     for (int k = 1; k < terrainCount(job); ++k) {
         const JobSpec level = levelJob(job, k);
-        // A level's images are decoded with the ones before them kept: a terrain's tile is tile B
-        // of one level and tile A of the next, its masks may serve the levels above it.
-        decodeSharedImages(sourcePaths(level), decoded, threads);
+        std::vector<std::string> shared = sourcePaths(level);
+        std::erase_if(shared, [&several](const std::string& path) { return !std::binary_search(several.begin(), several.end(), path); });
+        decodeSharedImages(shared, decoded, threads);
         Result<Sources> sources = loadSources(level, threads, images, decoded);
         if (!sources) return sources.failure();
         if (k == 1 && refuse)
@@ -254,6 +272,20 @@ void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count
     const CellCorners c = cornersOfAtlasCell(N, cell);
     const std::size_t width = static_cast<std::size_t>(levels.W);
     if (stride == 0) stride = width;
+    // A set of one level is that level's cells: nothing lies over them.
+    if (levels.bands.size() == 1) {
+        if (stride == width) {
+            twoTerrainCellRows(levels.bands.front(), cell, first, count, to);
+            return;
+        }
+        // Kept from call to call: a band of a big tile's rows is worth no fresh pages each time.
+        thread_local std::vector<std::uint32_t> made;
+        made.resize(static_cast<std::size_t>(count) * width);
+        twoTerrainCellRows(levels.bands.front(), cell, first, count, made.data());
+        for (int j = 0; j < count; ++j)
+            std::copy_n(made.data() + static_cast<std::size_t>(j) * width, width, to + static_cast<std::size_t>(j) * stride);
+        return;
+    }
     if (const LevelCells* cells = levelCells(levels)) {
         rowsFromLevelCells(levels, *cells, c, first, count, to, stride);
         return;

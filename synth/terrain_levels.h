@@ -60,11 +60,17 @@ struct LoadedLevels {
     TerrainLevels levels;
 };
 
+// The images that more than one level of the job reads, sorted: a terrain's tile is tile B of one
+// level and tile A of the next, its masks may serve the levels above it. Loaders decode these
+// once, ahead, and the others as their level loads.
+std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job);
+
 // Why a set of tiles of W x H is refused before the levels above the first are loaded; empty
 // when it is not.
 using LevelRefusal = std::function<std::string(int terrains, int W, int H)>;
 
-// Loads every level of the job, each image file decoded once however many levels use it, and
+// Loads every level of the job, each image file decoded once however many levels use it (ahead,
+// for imagesOfSeveralLevels), and
 // prepares their bands (with alpha for PNG). A level whose tiles are of another size than level
 // 1's fails, naming the terrain; so does a size that `refuse` refuses, once level 1 is loaded.
 Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads = 1,

@@ -140,7 +140,7 @@ TEST(BlendJob, TheTileFilesHoldTheMixAndItsAlpha)
             const bool png = std::string(format) == "png";
             for (std::size_t n = 0; n < 12; ++n) {
                 const std::string bytes = fixtures::readFile(folder + "/" + tileName(n, png ? ".png" : ".bmp"));
-                const Sprite& tile = loaded->tiles[n];
+                const Sprite& tile = loaded->cells[n];
                 std::vector<std::uint32_t> expected, actual;
                 for (std::size_t i = 0; i < tile.pixels.size(); ++i) {
                     const std::uint32_t alpha = png ? (*coverage)[n].pixels[i] & 0xFF : 0;
@@ -330,7 +330,7 @@ TEST(BlendJob, MixesThatAddUpTo255KeepTheirTiles)
         const Result<LoadedJob> read = loadJob(*job), drawn = loadJob(asDrawn);
         ASSERT_TRUE(read && drawn) << c.name;
         for (std::size_t n = 0; n < 12; ++n)
-            EXPECT_TRUE(read->tiles[n].pixels == drawn->tiles[n].pixels) << c.name << ", tile " << n;
+            EXPECT_TRUE(read->cells[n].pixels == drawn->cells[n].pixels) << c.name << ", tile " << n;
     }
 }
 

@@ -164,7 +164,7 @@ TEST(Export, FilesHoldTheTilesTopRowFirst)
         ASSERT_TRUE(folder);
         for (std::size_t n = 0; n < 12; ++n) {
             const std::string path = "grass/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".bmp";
-            const Picture tile = SpritePicture(shown.tiles[n]);
+            const Picture tile = SpritePicture(shown.cells[n]);
             const std::vector<std::uint8_t> expected = encodeBmp24(tile);
             EXPECT_EQ(fixtures::readFile(path), std::string(expected.begin(), expected.end())) << path;
             EXPECT_TRUE(samePicture(tile, SpritePicture(*LoadSpriteImage(path)), "read-back")) << path;
@@ -215,7 +215,7 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
     fs::create_directory("grass");
     fixtures::writeFile("grass/keep.txt", "earlier work");
     LoadedJob broken = shown;
-    broken.tiles[6] = Sprite{};  // tile 6 cannot be written: files 00 to 05 exist by then
+    broken.cells[6] = Sprite{};  // tile 6 cannot be written: files 00 to 05 exist by then
     const std::set<std::string> before = tree();
     EXPECT_FALSE(saveTiles(broken));
     EXPECT_EQ(tree(), before);

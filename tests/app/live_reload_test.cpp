@@ -82,7 +82,7 @@ std::string tileFile(const std::string& folder, int n)
 void expectFolderHolds(const std::string& folder, const LoadedJob& shown)
 {
     for (int n = 0; n < 12; ++n) {
-        const std::vector<std::uint8_t> expected = encodeBmp24(SpritePicture(shown.tiles[static_cast<std::size_t>(n)]));
+        const std::vector<std::uint8_t> expected = encodeBmp24(SpritePicture(shown.cells[static_cast<std::size_t>(n)]));
         EXPECT_EQ(fixtures::readFile(tileFile(folder, n)), std::string(expected.begin(), expected.end()))
             << tileFile(folder, n);
     }

@@ -258,6 +258,7 @@ TEST(MapPainting, TerrainChoiceRestoreAndReload)
     // fixed map back, and a current terrain the new job lacks becomes its top one.
     LoadedJob threeTerrains = squareJob();
     threeTerrains.job.upperTerrains.push_back({});
+    threeTerrains.set.terrains = 3;
     LoadedJob smaller = squareJob();
     smaller.sources.W = smaller.sources.H = 16;
     const struct {

@@ -64,7 +64,7 @@ Picture plainAtlas(const LoadedJob& loaded, bool withAlpha)
         const std::size_t i = static_cast<std::size_t>(y) * s.W + x;
         std::uint32_t colour = 0, alpha = 0;
         if (cell < 12) {
-            colour = loaded.tiles[cell].pixels[i];
+            colour = loaded.cells[cell].pixels[i];
             alpha = coverage[cell].pixels[i] & 0xFF;
         } else if (cell < 14) {
             colour = pixelFromColour(cell == 12 ? s.gridA.cells[i] : s.gridB.cells[i]);
@@ -75,7 +75,7 @@ Picture plainAtlas(const LoadedJob& loaded, bool withAlpha)
             std::size_t from = o1 == fromB ? first : o2 == fromB ? second : o1 == fromA && o2 == fromA ? first : 12;
             if (loaded.job.blend && o1 == o2 && from != 12 && shareOfB(second, i) > shareOfB(first, i)) from = second;
             if (from != 12) {
-                colour = loaded.tiles[from].pixels[i];
+                colour = loaded.cells[from].pixels[i];
                 alpha = coverage[from].pixels[i] & 0xFF;
             }
         }

@@ -137,7 +137,7 @@ TEST(PngExport, TileAsFormatDecidesTheTileFiles)
         // A BMP export is byte for byte the 24-bit encoding of each tile.
         if (c.tileA == ImageFormat::bmp)
             for (int n = 0; n < 12; ++n) {
-                const Sprite& tile = loaded.tiles[static_cast<std::size_t>(n)];
+                const Sprite& tile = loaded.cells[static_cast<std::size_t>(n)];
                 EXPECT_EQ(bytesOf("grass/" + tileName(n, ".bmp")), encodeBmp24(tile.width, tile.height, tile.pixels.data()))
                     << c.name << ", tile " << n;
             }
@@ -252,7 +252,7 @@ TEST(PngExport, FilesMadeInBandsAreTheWholeTilesFiles)
         loaded.job.rowShift = c.rowShift;
         const Result<TransitionSet> tiles = buildTransitionSet(loaded.job, loaded.sources);
         ASSERT_TRUE(tiles);
-        loaded.tiles = *tiles;
+        std::copy(tiles->begin(), tiles->end(), loaded.cells.begin());
         for (const ImageFormat format : {ImageFormat::bmp, ImageFormat::png}) {
             const Result<std::vector<ExportFile>> whole = tileFiles(loaded, format);
             ASSERT_TRUE(whole);

@@ -95,7 +95,7 @@ std::pair<std::uint32_t, std::uint32_t> twoTerrainPixel(const LevelPicture& l, i
     const Sources& s = l.loaded.sources;
     const auto tile = [&](std::size_t n) {
         const std::uint32_t alpha = l.coverage[n].pixels[i] & 0xFF;
-        return l.loaded.tiles[n].pixels[i] | (withAlpha ? alpha << 24 : 0u);
+        return l.loaded.cells[n].pixels[i] | (withAlpha ? alpha << 24 : 0u);
     };
     if (cell < 12) return {tile(static_cast<std::size_t>(cell)), l.origins[static_cast<std::size_t>(cell)].pixels[i]};
     if (cell < 14) {
@@ -308,7 +308,8 @@ TEST(TerrainAtlas, TooBigAnAtlasIsRefusedBeforeAnythingIsMade)
                           Case{8, 257, 64, "a set of 8 terrains with tiles of 257 x 64 makes an atlas of 16448 x 4096 pixels, "
                                            "and an atlas is at most 16384 x 16384.\r\nnothing saved."}}) {
         const auto levels = std::make_shared<const TerrainLevels>(TerrainLevels{c.terrains, c.W, c.H, {}});
-        const Result<std::vector<ExportFile>> files = terrainExportFiles(levels, JobSpec{}, ImageFormat::png, {});
+        const JobSpec job;
+        const Result<std::vector<ExportFile>> files = jobExportFiles(JobLevels{&job, levels}, {.format = ImageFormat::png});
         ASSERT_FALSE(files);
         EXPECT_EQ(files.error, c.message);
     }

@@ -176,9 +176,8 @@ TEST(TiledFiles, AtlasCellsAreTheTilesTheBaseTilesAndTheDiagonals)
         fixtures::TempDir dir;
         const LoadedJob loaded = exportWithTiledFiles(m);
         const Picture atlas = SpritePicture(*LoadSpriteImage("out/atlas.bmp"));
-        const TransitionSet& tiles = loaded.tiles;
         for (int n = 0; n < 12; ++n) {
-            const Picture tile = SpritePicture(tiles[static_cast<std::size_t>(n)]);
+            const Picture tile = SpritePicture(loaded.cells[static_cast<std::size_t>(n)]);
             EXPECT_TRUE(samePicture(cell(atlas, n, m.W, m.H), tile, "cell")) << m.name << ", cell " << n;
         }
         EXPECT_TRUE(samePicture(cell(atlas, 12, m.W, m.H), synth_pictures::tileA(m.W, m.H), "tile A")) << m.name;
@@ -187,8 +186,8 @@ TEST(TiledFiles, AtlasCellsAreTheTilesTheBaseTilesAndTheDiagonals)
         // from A, black where a mask matched neither key.
         const std::pair<std::size_t, std::size_t> parts[] = {{4, 5}, {6, 7}};
         for (int d = 0; d < 2; ++d) {
-            const Picture first = SpritePicture(tiles[parts[d].first]);
-            const Picture second = SpritePicture(tiles[parts[d].second]);
+            const Picture first = SpritePicture(loaded.cells[parts[d].first]);
+            const Picture second = SpritePicture(loaded.cells[parts[d].second]);
             const Picture expected = makePicture(m.W, m.H, [&](int x, int y) {
                 const Colour a = first.at(x, y), b = second.at(x, y);
                 if (origin(a) == 'B') return a;

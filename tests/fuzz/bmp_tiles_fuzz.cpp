@@ -120,8 +120,8 @@ void useTiles(const LoadedJob& loaded)
     std::optional<DrawingArea> area = OpenDrawingArea(kAreaWidth, kAreaHeight);
     if (!area) return;
     const Result<TransitionSet> coverage = transitionCoverage(loaded.job, loaded.sources);
-    for (std::size_t n = 0; n < loaded.tiles.size(); ++n) {
-        const Sprite& tile = loaded.tiles[n];
+    for (std::size_t n = 0; n < std::tuple_size_v<TransitionSet>; ++n) {
+        const Sprite& tile = loaded.cells[n];
         encodeBmp24(tile.width, tile.height, tile.pixels.data());
         if (coverage) {
             const Sprite& there = (*coverage)[n];

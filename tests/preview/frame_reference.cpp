@@ -39,11 +39,11 @@ Picture expectedFrame(const LoadedJob& shown, Colour background, int left, int t
     canvas.blit(s.maskSprite[1], 2 * W - 2, 2 * H + 8, false);
     if (isometric) canvas.blit(s.maskSprite[2], 2 * W - 2, 3 * H + 12, false);
     for (int n = 0; n < 12; ++n)
-        canvas.blit(shown.tiles[n], (3 + n % 4) * (W + 4), (1 + n / 4) * (H + 4), false);
+        canvas.blit(shown.cells[n], (3 + n % 4) * (W + 4), (1 + n / 4) * (H + 4), false);
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c) {
             const int code = SampleMap[16 * r + c];
-            const Sprite& sprite = code == -1 ? s.tileA : code == -2 ? s.tileB : shown.tiles[code];
+            const Sprite& sprite = code == -1 ? s.tileA : code == -2 ? s.tileB : shown.cells[code];
             if (isometric)
                 canvas.blit(sprite, 250 + (c - r) * (W / 2), 4 * (H + 4) + (c + r) * (H / 2), true);
             else

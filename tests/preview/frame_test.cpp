@@ -89,7 +89,7 @@ TEST(Frames, SquareMapCornersAndOverlapLandWhereTheLayoutSays)
     EXPECT_EQ(frame.at(517, 400), kClearColour);
 
     const auto cellSprite = [&](int code) -> const Sprite& {
-        return code == -1 ? shown.sources.tileA : code == -2 ? shown.sources.tileB : shown.tiles[code];
+        return code == -1 ? shown.sources.tileA : code == -2 ? shown.sources.tileB : shown.cells[code];
     };
     const Sprite& left = cellSprite(SampleMap[0]);
     const Sprite& right = cellSprite(SampleMap[1]);

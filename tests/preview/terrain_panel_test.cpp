@@ -56,7 +56,7 @@ TEST(TerrainPanel, ShowsEveryTerrainItsMasksAndTheAtlasWithinThePicture)
         std::optional<DrawingArea> area = OpenDrawingArea(size.width, size.height);
         ASSERT_TRUE(area);
         ClearDrawingArea(*area, kClearColour);
-        drawTerrainPanel(*area, loaded);
+        drawPanel(*area, loaded);
         const Sprite& picture = area->backBuffer;
 
         // The atlas: every cell at its place, nine a row.

@@ -362,9 +362,10 @@ TEST(View, ACanvasChangeTheHookReportsIsDrawnAndShownInTheSameFrame)
     fixtures::TempDir dir;
     int calls = 0;
     const FrameLoopHooks hooks{.save = nullptr, .reload = nullptr, .canvasInput = [&](const CanvasInput&, LoadedJob& shown) {
-        // The fourth frame paints tile A over tile B in the panel.
+        // The fourth frame paints tile A over tile B in the panel and on the map.
         if (++calls != 4) return false;
         shown.sources.tileB = shown.sources.tileA;
+        shown.cells[kTileBCell] = shown.sources.tileA;
         return true;
     }};
     const ViewRun run = runFrames(squareJob(32), {{}, {}, {}, {}, {}}, hooks);

@@ -41,7 +41,7 @@ TEST(BmpRead, MasksOfOtherDepthsStillSelect)
         ASSERT_TRUE(writeFileBytes("mask1.bmp", bmp_builder::build(mask)));
         const Result<LoadedJob> loaded = loadJob(fixtures::tileJobSpec(tiles), 1, fixtures::tileJobImages(tiles));
         ASSERT_TRUE(loaded) << loaded.error;
-        const Picture tile = SpritePicture(loaded->tiles[0]);
+        const Picture tile = SpritePicture(loaded->cells[0]);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 EXPECT_EQ(synth_pictures::origin(tile.at(x, y)), keyAt(x, y) ? 'A' : 'B') << mask.bitsPerPixel << " bits";
@@ -123,7 +123,7 @@ TEST(PngRead, MasksOfEveryKindSelectAsBmpMasks)
             ASSERT_TRUE(loaded) << loaded.error << ", " << way.name;
             EXPECT_EQ(loaded->sources.tileAFormat, ImageFormat::png);
             for (std::size_t n = 0; n < 12; ++n)
-                EXPECT_TRUE(samePicture(SpritePicture(expected.tiles[n]), SpritePicture(loaded->tiles[n]), "png-mask"))
+                EXPECT_TRUE(samePicture(SpritePicture(expected.cells[n]), SpritePicture(loaded->cells[n]), "png-mask"))
                     << way.name << ", tile " << n << (isometric ? ", isometric" : ", square");
         }
     }

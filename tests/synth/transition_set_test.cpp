@@ -69,7 +69,7 @@ std::array<Picture, 12> builtTiles(const fixtures::TileJob& job)
 {
     const LoadedJob loaded = fixtures::loadTileJob(job);
     std::array<Picture, 12> tiles;
-    for (std::size_t n = 0; n < 12; ++n) tiles[n] = SpritePicture(loaded.tiles[n]);
+    for (std::size_t n = 0; n < 12; ++n) tiles[n] = SpritePicture(loaded.cells[n]);
     return tiles;
 }
 
@@ -130,7 +130,7 @@ TEST(TransitionSet, SquareJobNeedsSquareTiles)
     // The same tile in an isometric job is fine.
     job.isometric = 1;
     job.masks[2] = job.masks[1];
-    EXPECT_EQ(fixtures::loadTileJob(job).tiles[11].height, 6);
+    EXPECT_EQ(fixtures::loadTileJob(job).cells[11].height, 6);
 }
 
 // Square sources of S x S drawn in code, no file between: tiles whose every pixel differs,

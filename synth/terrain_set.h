@@ -1,0 +1,57 @@
+#pragma once
+// A set of tiles for N terrains: its terrains and its cells, one cell for every key. Every reader
+// of a set (the atlas, the cells' files, the Tiled and Godot files, the preview, the seam check)
+// walks its cells by their keys; the twelve classic tiles are a view of the two-terrain set.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "synth/corner_map.h"
+#include "synth/terrain_levels.h"
+
+// What a cell of a set stands for: today the terrains on its four corners. A new dimension of a
+// set (the terrain across each side, a variant, a frame) is a new field here, a new field of
+// TerrainSet that counts it, and a new step in cellKey and cellOfKey, the one place that numbers
+// a set's cells; readers walk the cells by their keys as before.
+struct CellKey {
+    CellCorners corners;
+};
+
+// The terrains and the cells of a set of W x H tiles, in atlas order, `columns` a row.
+struct TerrainSet {
+    int terrains = 2;
+    int W = 0, H = 0;
+    int columns = 4;
+};
+
+// The corner set of N terrains: a cell for every pattern of terrains on the four corners, N^4
+// cells in N^2 rows of N^2.
+TerrainSet cornerSet(int terrains, int W, int H);
+
+int cellCount(const TerrainSet& set);
+// The key of cell n: for a corner set cornersOfAtlasCell(N, n) (synth/corner_map.h).
+CellKey cellKey(const TerrainSet& set, int cell);
+// The cell of the key; -1 when the set has none.
+int cellOfKey(const TerrainSet& set, const CellKey& key);
+
+// The twelve tiles of a classic job as a view of the set: tile n is cell cells[n], in file order
+// 00 to 11, placed as it lies in the atlas. Only the two-terrain corner set has them.
+struct TwelveTiles {
+    std::array<int, 12> cells;
+};
+std::optional<TwelveTiles> twelveTiles(const TerrainSet& set);
+
+// A set whose cells are made a band of rows at a time from its levels (synth/terrain_levels.h),
+// never held whole; `levels` must outlive what reads the bands.
+struct SetBands {
+    TerrainSet set;
+    const TerrainLevels* levels = nullptr;
+};
+
+// The set of the levels, and how its cells' pixels are made.
+SetBands setBands(const TerrainLevels& levels);
+
+// Rows [first, first + count) of cell `cell`, W pixels each (0x00RRGGBB, with alpha as the
+// levels' bands are prepared), into `to`, one row `stride` pixels after the one before (0: W).
+// Safe to call from several threads at once.
+void cellRows(const SetBands& bands, int cell, int first, int count, std::uint32_t* to, std::size_t stride = 0);
