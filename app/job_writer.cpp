@@ -367,7 +367,7 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
 
     const NewFolder made = CreateNewFolder(folder);
     if (made == NewFolder::nameTaken) return Failure{alreadyExists(folder)};
-    if (made == NewFolder::failed) return Failure{"can't make the folder '" + folder + "'!"};
+    if (made != NewFolder::created) return Failure{"can't make the folder '" + folder + "'!"};
     if (const std::optional<std::string> failed = writeAllNew(files)) {
         RemoveFolder(folder);
         return Failure{*failed};

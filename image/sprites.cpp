@@ -69,7 +69,7 @@ bool SaveSpriteBmp(const Sprite& sprite, const std::string& path)
 {
     if (!SpriteExists(sprite)) return false;
     try {
-        return writeFileBytes(path, encodeBmp24(sprite.width, sprite.height, sprite.pixels.data()));
+        return static_cast<bool>(writeFileBytes(path, encodeBmp24(sprite.width, sprite.height, sprite.pixels.data())));
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <utility>
+
+#include "platform/result.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -107,37 +111,46 @@ std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t cou
     return bytes;
 }
 
-bool writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make)
+FileWrite writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make)
 {
     const FileSizeSignalIgnored oversizeWritesFail;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const auto writeAll = [fd](const std::uint8_t* bytes, std::size_t count) {
+    if (fd < 0) return {false, lastSystemErrorText()};
+    std::string reason;
+    const auto writeAll = [fd, &reason](const std::uint8_t* bytes, std::size_t count) {
         std::size_t done = 0;
         while (done < count) {
             const ssize_t n = write(fd, bytes + done, count - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n <= 0) {
+                // A write of nothing at all: the disk took no more.
+                reason = n < 0 ? lastSystemErrorText() : systemErrorText(ENOSPC);
+                return false;
+            }
             done += static_cast<std::size_t>(n);
         }
         return true;
     };
     // A file cut short is never left under its name, also when make throws.
-    bool made = false;
-    try {
-        made = make(writeAll);
-    } catch (...) {
-        close(fd);
-        unlink(path.c_str());
-        throw;
-    }
-    const bool closed = close(fd) == 0;
-    if (made && closed) return true;
-    unlink(path.c_str());
-    return false;
+    struct Unfinished {
+        int fd;
+        const std::string& path;
+        bool kept = false;
+        ~Unfinished()
+        {
+            if (fd >= 0) close(fd);
+            if (!kept) unlink(path.c_str());
+        }
+    } file{fd, path};
+    const bool made = make(writeAll);
+    const bool closed = close(std::exchange(file.fd, -1)) == 0;
+    if (!closed && reason.empty()) reason = lastSystemErrorText();
+    file.kept = made && closed;
+    if (file.kept) return {true};
+    return {false, reason};
 }
 
-bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+FileWrite writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     return writeFileInPieces(path, [&bytes](const FilePieceSink& put) { return put(bytes.data(), bytes.size()); });
 }
@@ -145,37 +158,40 @@ bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 namespace {
 
 // A new file of a free name beside path, with the bytes and the mode a newly created file would
-// have; empty when it cannot be made (nothing is left then).
-std::string temporaryWith(const std::string& path, const std::vector<std::uint8_t>& bytes)
+// have; nothing when it cannot be made (nothing is left then), with why.
+Result<std::string> temporaryWith(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) return "";
+    if (fd < 0) return Failure{lastSystemErrorText()};
     // mkstemp makes the file private.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     close(fd);
-    if (writeFileBytes(temporary, bytes)) return temporary;
+    const FileWrite written = writeFileBytes(temporary, bytes);
+    if (written) return temporary;
     unlink(temporary.c_str());
-    return "";
+    return Failure{written.reason};
 }
 
 }  // namespace
 
-bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+FileWrite replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string temporary = temporaryWith(path, bytes);
-    if (temporary.empty()) return false;
-    if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    unlink(temporary.c_str());
-    return false;
+    const Result<std::string> temporary = temporaryWith(path, bytes);
+    if (!temporary) return {false, temporary.error};
+    if (std::rename(temporary->c_str(), path.c_str()) == 0) return {true};
+    const std::string reason = lastSystemErrorText();
+    unlink(temporary->c_str());
+    return {false, reason};
 }
 
 NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string temporary = temporaryWith(path, bytes);
-    if (temporary.empty()) return NewFile::failed;
+    const Result<std::string> made = temporaryWith(path, bytes);
+    if (!made) return NewFile::failed;
+    const std::string& temporary = *made;
     if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return NewFile::written;
     int error = errno;
     // A file system without the no-replace rename: a second link, which never replaces either.

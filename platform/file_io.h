@@ -38,14 +38,23 @@ bool readFileInPieces(const std::string& path, std::int64_t limit,
 // Up to count bytes from the start of the file; empty when it cannot be read or is empty.
 std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count);
 
-// Writes the bytes to path, replacing a file of that name; false when the open, any write or
-// the close fails, a write past the process's file-size limit included (it does not end the
+// How a write ended: the file written whole, or not, with the system's words for the step that
+// failed ("No space left on device", "Permission denied"), read at the call that failed. The
+// reason is empty when the write was given up by its own maker (writeFileInPieces).
+struct FileWrite {
+    bool written = false;
+    std::string reason{};
+    explicit operator bool() const { return written; }
+};
+
+// Writes the bytes to path, replacing a file of that name; not written when the open, any write
+// or the close fails, a write past the process's file-size limit included (it does not end the
 // process). A failed write leaves no file of that name.
-bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+FileWrite writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Like writeFileBytes, but through a temporary file beside path that is renamed over it at the
 // end: a failure leaves a file of that name as it was, and no temporary behind.
-bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+FileWrite replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Writes the bytes to a new file at path, never replacing anything there: through a temporary
 // file beside it that is moved to the name only if the name is free, in one step of the file
@@ -59,7 +68,7 @@ NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_
 using FilePieceSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
 
 // Writes path, replacing a file of that name, from pieces: make is called once and hands the
-// pieces to its sink in order, or gives false to give up. False when the open, make, any write
-// or the close fails, a write past the file-size limit included; then, or when make throws (the
-// exception goes on to the caller), no file of that name is left.
-bool writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make);
+// pieces to its sink in order, or gives false to give up. Not written when the open, make, any
+// write or the close fails, a write past the file-size limit included; then, or when make throws
+// (the exception goes on to the caller), no file of that name is left.
+FileWrite writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make);

@@ -24,11 +24,13 @@ void CloseFolderListing(FolderListing& listing);
 // Fails when anything of that name exists.
 bool CreateFolder(const std::string& path);
 
-// CreateFolder that tells a name already taken (by anything) from other failures. The check and
-// the creation are one step of the file system, so two processes or threads never both get
-// `created` for one name. An empty path is the current directory: taken.
-enum class NewFolder { created, nameTaken, failed };
-NewFolder CreateNewFolder(const std::string& path);
+// CreateFolder that tells a name already taken (by anything) from other failures, and those
+// apart as the system said: the folder above is not there, or is a file; else `failed`, with
+// the system's words in *reason when it is given. The check and the creation are one step of
+// the file system, so two processes or threads never both get `created` for one name. An empty
+// path is the current directory: taken.
+enum class NewFolder { created, nameTaken, noParent, parentNotAFolder, failed };
+NewFolder CreateNewFolder(const std::string& path, std::string* reason = nullptr);
 
 // True when nothing of that name is left: removed, or there was none.
 bool RemoveFile(const std::string& path);

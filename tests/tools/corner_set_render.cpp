@@ -65,7 +65,7 @@ TiledNames namesOf(int terrains)
 
 bool writeText(const std::string& path, const std::string& text)
 {
-    return writeFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    return static_cast<bool>(writeFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end())));
 }
 
 int write(const std::string& folder, bool isometric, int n, int W, int H)
