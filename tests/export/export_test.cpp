@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 #ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include "export/output_folder.h"
 #include "export/save_tiles.h"
 #include "image/bmp_write.h"
+#include "image/png_write.h"
 #include "platform/folders.h"
 #include "platform/system_error.h"
 #include "image/sprites.h"
@@ -204,6 +206,11 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
              if (put(reinterpret_cast<const std::uint8_t*>("BM"), 2)) throw std::runtime_error("no band buffer");
              return true;
          }}, ": no band buffer"},
+        {{"atlas.png", {}, [](const FilePieceSink& put) {
+             PngDeflate deflate;
+             deflate.deflateCall = [](z_stream_s*, int) { return Z_STREAM_ERROR; };
+             return writePng(5, 3, [](int, int count, std::uint32_t* to) { std::fill_n(to, 5 * count, 0xFF00FF00u); }, put, deflate);
+         }}, ": zlib's deflate failed: stream error"},
     };
     for (const auto& [bad, reason] : badFiles) {
         for (const std::size_t at : {std::size_t{0}, std::size_t{5}, files.size()}) {
