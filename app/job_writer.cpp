@@ -7,7 +7,6 @@
 #include "app/job_file.h"
 #include "app/toml_job.h"
 #include "image/png_write.h"
-#include "image/unreadable_image.h"
 #include "image/sprites.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
@@ -202,8 +201,8 @@ std::vector<std::string> newJobFiles(const NewJob& job)
 Result<std::vector<std::string>> writeNewJob(const NewJob& request)
 {
     ImageFileFacts facts;
-    const std::optional<Sprite> tileA = LoadSpriteImage(request.tileAPath, &facts);
-    if (!tileA) return Failure{"can't load '" + request.tileAPath + "'!", unreadableImageCause(request.tileAPath)};
+    const Result<Sprite> tileA = LoadSpriteImage(request.tileAPath, &facts);
+    if (!tileA) return Failure{"can't load '" + request.tileAPath + "'!", tileA.error};
     const bool isometric = request.shape == JobShape::isometric;
     const int W = tileA->width, H = tileA->height;
     if (!isometric && W != H)

@@ -63,14 +63,23 @@ int OpenForReading(const std::string& path)
 }
 
 bool readFileInPieces(const std::string& path, std::int64_t limit,
-                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use)
+                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use, FileNotRead* why)
 {
+    const auto notRead = [why](UnreadFile what, std::string reason = {}) {
+        if (why) *why = {what, std::move(reason)};
+        return false;
+    };
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT ? notRead(UnreadFile::missing) : notRead(UnreadFile::failed, lastSystemErrorText());
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > limit) {
+        const std::string reason = lastSystemErrorText();
         close(fd);
-        return false;
+        if (S_ISDIR(info.st_mode)) return notRead(UnreadFile::folder);
+        if (!S_ISREG(info.st_mode)) return notRead(UnreadFile::notAPlainFile);
+        if (info.st_size == 0) return notRead(UnreadFile::empty);
+        if (info.st_size > limit) return notRead(UnreadFile::tooLong);
+        return notRead(UnreadFile::failed, reason);
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     std::size_t left = size;

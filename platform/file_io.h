@@ -27,13 +27,23 @@ PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t li
 // read fails; gives how many.
 using FileBytesReader = std::function<std::size_t(std::uint8_t* to, std::size_t count)>;
 
+// Why a file was not handed on for reading, as opening it found: nothing there, a folder, not a
+// plain file, empty, longer than the limit; else `failed`, with the system's words.
+enum class UnreadFile { missing, folder, notAPlainFile, empty, tooLong, failed };
+struct FileNotRead {
+    UnreadFile what = UnreadFile::failed;
+    std::string reason{};  // failed: "Permission denied"
+};
+
 // Opens a plain file of 1 to limit bytes and hands `use` its size and a reader of its bytes from
 // the start, for reading it a piece at a time without holding it whole; the file is closed
-// after. False when it cannot be opened, is not a plain file, is empty or is longer than limit;
-// else what `use` gives. The size is the file's when opened: a reader comes up short on a file
-// cut meanwhile, and never reads past that size on one that grew.
+// after. False when it cannot be opened, is not a plain file, is empty or is longer than limit,
+// and then *why says which when given; else what `use` gives. The size is the file's when
+// opened: a reader comes up short on a file cut meanwhile, and never reads past that size on
+// one that grew.
 bool readFileInPieces(const std::string& path, std::int64_t limit,
-                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use);
+                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use,
+                      FileNotRead* why = nullptr);
 
 // Up to count bytes from the start of the file; empty when it cannot be read or is empty.
 std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count);

@@ -93,14 +93,29 @@ int OpenForReading(const std::string& path)
 }
 
 bool readFileInPieces(const std::string& path, std::int64_t limit,
-                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use)
+                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use, FileNotRead* why)
 {
-    const HANDLE handle = openExistingFile(path);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle, &size) || size.QuadPart <= 0 || size.QuadPart > limit) {
-        CloseHandle(handle);
+    const auto notRead = [why](UnreadFile what, std::string reason = {}) {
+        if (why) *why = {what, std::move(reason)};
         return false;
+    };
+    const HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);  // a folder opens too, to be told apart
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return notRead(UnreadFile::missing);
+        return notRead(UnreadFile::failed, systemErrorText(static_cast<int>(error)));
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    LARGE_INTEGER size{};
+    const bool known = GetFileInformationByHandle(handle, &info) && GetFileSizeEx(handle, &size);
+    const bool folder = known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!known || folder || size.QuadPart <= 0 || size.QuadPart > limit) {
+        const std::string reason = lastSystemErrorText();
+        CloseHandle(handle);
+        if (!known) return notRead(UnreadFile::failed, reason);
+        if (folder) return notRead(UnreadFile::folder);
+        return notRead(size.QuadPart > limit ? UnreadFile::tooLong : UnreadFile::empty);
     }
     std::size_t left = static_cast<std::size_t>(size.QuadPart);
     const auto next = [handle, &left](std::uint8_t* to, std::size_t count) {

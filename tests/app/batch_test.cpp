@@ -200,7 +200,7 @@ TEST(Batch, PreviewIsTheSecondPresentedFrame)
         const ProgramRun run = batch({"--preview", c.name, "job.txt"});
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
         EXPECT_EQ(fixtures::readFile(c.name).rfind(c.signature, 0), 0u) << c.name;
-        const std::optional<Sprite> preview = LoadSpriteImage(c.name);
+        const Result<Sprite> preview = LoadSpriteImage(c.name);
         ASSERT_TRUE(preview) << c.name;
         // The window also shows the job's warnings over the picture; the file is the picture alone.
         EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], frame_reference::withWarningStrip(SpritePicture(*preview), shown),
@@ -303,7 +303,7 @@ TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
         {"a PNG of 4 000 000 000 x 4 000 000 000", vastPng, "larger than the 8192 x 8192 pixel limit (it is 4000000000 x 4000000000)"},
         {"a BMP of 2^31 - 1 rows of 2^31 - 1 pixels", vastBmp,
          "larger than the 8192 x 8192 pixel limit (it is 2147483647 x 2147483647)"},
-        {"a damaged PNG", damagedPng, "a PNG file that cannot be read: damaged, or more pixels than memory allows"},
+        {"a damaged PNG", damagedPng, "a damaged PNG file: the CRC of its IDAT chunk is wrong"},
     };
     for (const auto& c : cases) {
         fixtures::loadTileJob(tileJob(6, 6, 0, 0));
@@ -817,7 +817,7 @@ TEST(Batch, FoldersAreClaimedInTheOrderTheJobsAreGiven)
         const ProgramRun run = batch(slowFirst);
         EXPECT_EQ(run.status, 0) << threads << ": " << run.err;
         EXPECT_EQ(run.out, shownFolders(dir.path, {"x", "x-02", "x-03", "x-04"})) << threads;
-        const std::optional<Sprite> first = LoadSpriteImage("x/00.bmp");
+        const Result<Sprite> first = LoadSpriteImage("x/00.bmp");
         ASSERT_TRUE(first) << threads;
         EXPECT_EQ(first->width, 512) << threads << ": the first job's folder is x";
 
@@ -854,7 +854,7 @@ TEST(Batch, AMessageOfOneJobAmongSeveralNamesItsFileOnce)
     };
     fixtures::writeFile("jobs/good.quilt.toml", toml("", "mask0.bmp", "mask1.bmp"));
     const std::string unreadable =
-        "'cut.bmp' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows\n";
+        "'cut.bmp' is cut short\n";
     const std::string elsewhere = "  no such file\n  the job file's folder has it: add --relative-to-job to take the job's paths from there\n";
     const struct {
         const char* name;

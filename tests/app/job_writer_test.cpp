@@ -396,7 +396,7 @@ TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
             }
         }
         if (soft) {
-            const std::optional<Sprite> west = LoadSpriteImage(in + "mask-west.png");
+            const Result<Sprite> west = LoadSpriteImage(in + "mask-west.png");
             ASSERT_TRUE(west) << c.job;
             const auto mixes = [](std::uint32_t pixel) { return pixel != 0xFF0000u && pixel != 0x00FF00u; };
             EXPECT_TRUE(std::any_of(west->pixels.begin(), west->pixels.end(), mixes)) << c.job;

@@ -164,7 +164,7 @@ TEST(PngWrite, FilesDecodeToThePixelsGiven)
         EXPECT_EQ(rgba->height, c.height);
         EXPECT_TRUE(rgba->rgba == expected) << c.name;
         // Our strict decoder reads it: CRCs, Adler-32, nothing past the pixel data.
-        const std::optional<DecodedImage> strict = decodePng(w.file.data(), w.file.size());
+        const Result<DecodedImage> strict = decodePng(w.file.data(), w.file.size());
         EXPECT_TRUE(strict) << c.name;
 
         // Indexed rows unfiltered (filter byte 0), rows of many colours with the average filter (3).
@@ -234,8 +234,8 @@ TEST(PngWrite, TheSplitStreamDecodesToTheSinglePixels)
                 }
             EXPECT_TRUE(parted->rgba == expected) << shown;
             // The strict reader checks the Adler-32 sum the parts' sums were combined into.
-            const std::optional<DecodedImage> strictOne = decodePng(single.file.data(), single.file.size());
-            const std::optional<DecodedImage> strictParted = decodePng(split.file.data(), split.file.size());
+            const Result<DecodedImage> strictOne = decodePng(single.file.data(), single.file.size());
+            const Result<DecodedImage> strictParted = decodePng(split.file.data(), split.file.size());
             ASSERT_TRUE(strictOne && strictParted) << shown;
             EXPECT_TRUE(strictParted->pixels == strictOne->pixels && strictParted->opaque == strictOne->opaque) << shown;
             EXPECT_LE(split.biggestPiece, kMostPiece) << shown;
