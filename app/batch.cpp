@@ -419,8 +419,8 @@ JobOutcome runJobOrFail(const std::string& jobPath, const BatchRequest& request,
     JobOutcome outcome;
     try {
         outcome = runJob(jobPath, request, threads, turn);
-    } catch (...) {
-        outcome = {"", failureText(std::current_exception())};
+    } catch (const std::exception& e) {
+        outcome = {"", failureText(e)};
     }
     endTurn(order, n);
     if (turn.unfilled) outcome.unfilledFolder = turn.unfilled->path;

@@ -18,17 +18,10 @@ int endProgram(int status)
     return status;
 }
 
-std::string failureText(std::exception_ptr failure)
+std::string failureText(const std::exception& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        return "not enough memory";
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
+    if (dynamic_cast<const std::bad_alloc*>(&failure)) return "not enough memory";
+    return failure.what();
 }
 
 int runToTheEnd(const std::function<int()>& run)
@@ -36,14 +29,17 @@ int runToTheEnd(const std::function<int()>& run)
     std::string text;
     try {
         return run();
+    } catch (const std::exception& e) {
+        text = failureText(e);
     } catch (...) {
-        text = failureText(std::current_exception());
+        // The program's last boundary: nothing passes it, not even a throw of no known kind.
+        text = "unknown failure";
     }
     // The box itself may fail as the run did; the process still ends with its status.
     try {
         showMessage("error", text);
         return endProgram(1);
-    } catch (...) {
+    } catch (const std::exception&) {
         return 1;
     }
 }

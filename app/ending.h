@@ -11,12 +11,14 @@ void showMessage(const std::string& title, const std::string& text);
 int endProgram(int status = 0);
 
 // What a failure thrown as an exception tells the user: "not enough memory" for std::bad_alloc,
-// what() of any other std::exception, "unknown failure" for anything else.
-std::string failureText(std::exception_ptr failure);
+// what() of any other (a std::system_error's says the system's words, zlib's its own). Only
+// std::exception is thrown here: libraries' own failures come as std::runtime_error.
+std::string failureText(const std::exception& failure);
 
 // Both programs' main runs its whole run through this: a failure that nothing below turned
 // into a message ends the run with one message titled "error" (a box with a display, else one
-// line on standard error; the batch command's one line) and status 1, never an abort.
+// line on standard error; the batch command's one line) and status 1, never an abort: a
+// std::exception says failureText, anything else "unknown failure".
 int runToTheEnd(const std::function<int()>& run);
 
 // Flushes standard output; false when anything printed there could not be written (a full
