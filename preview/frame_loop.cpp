@@ -72,6 +72,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
     std::optional<SeamMarks> seamMarks;   // on the map shown, again after it is painted
     std::string reloadProblem;  // why the last reload failed; empty after one that did not
     std::string saveProblem;    // why the last F2 saved nothing; empty after a save or a reload
+    std::string canvasProblem;  // no memory for the canvas; empty once one is drawn
     std::string titled;         // the reasons the title shows now
     std::vector<std::string> messages;  // the same reasons, one each, for the strip in the window
     std::string seams = loadedSeamWarning(shown);  // of the tiles shown; empty when they join
@@ -84,6 +85,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         };
         add(reloadProblem);
         add(saveProblem);
+        add(canvasProblem);
         for (const std::string& warning : shown.sources.warnings) add("warning: " + warning);
         if (!seams.empty()) add("warning: " + seams);
         std::string reasons;
@@ -163,7 +165,12 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         }
         const bool presenting = framesToPresent > 0 || canvasStale;
         if (presenting) {
-            if (canvasStale && !drawCanvas(canvas, shown, background, &painting.map)) canvas = DrawingArea{};
+            if (canvasStale) {
+                const bool drawn = drawCanvas(canvas, shown, background, &painting.map, hooks.openCanvas ? hooks.openCanvas : OpenDrawingArea);
+                if (!drawn) canvas = DrawingArea{};
+                canvasProblem = drawn ? "" : canvasMemoryMessage(extent);
+                showReasons();
+            }
             canvasStale = false;
             renderView(canvas.backBuffer, controls.view, area.backBuffer, background);
             if (controls.grid) drawMapGrid(area.backBuffer, controls.view, extent, shown);

@@ -5,6 +5,7 @@
 #include "desktop/desktop.h"
 #include "desktop/key_latches.h"
 #include "image/drawing_area.h"
+#include "preview/canvas.h"
 #include "platform/result.h"
 #include "image/colour.h"
 #include "synth/corner_map.h"
@@ -51,6 +52,9 @@ struct FrameLoopHooks {
     // Save the painted sample map. Gives why nothing was saved, for the
     // title, as save does.
     std::function<std::string(const LoadedJob& shown, const CornerMap& painted)> saveMap = {};
+    // How the canvas's memory is had (canvas.h); OpenDrawingArea when empty. A test gives one that
+    // fails.
+    CanvasAreaMaker openCanvas = {};
 };
 
 // Runs frames until Esc is released or the window is asked to close. The frame is drawn onto a
@@ -63,7 +67,8 @@ struct FrameLoopHooks {
 // painted change or when the canvas hook says so. The area presented is resized to
 // the window's client size. A failed reload keeps the
 // tiles shown and puts its reason in the title, until a reload succeeds; a failed save puts its
-// reason there after it, until a save or a reload succeeds; the warnings of the images shown
+// reason there after it, until a save or a reload succeeds; a canvas that cannot be had says so
+// after that (canvasMemoryMessage), until one is drawn; the warnings of the images shown
 // (Sources::warnings) come last, then the seam check's when the tiles shown do not join. The
 // same messages lie on a strip over the top of the window (message_strip.h) while there are any.
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);
