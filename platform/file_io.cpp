@@ -196,10 +196,14 @@ FileWrite replaceFileBytes(const std::string& path, const std::vector<std::uint8
     return {false, reason};
 }
 
-NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* reason)
 {
+    const auto failed = [reason](std::string why) {
+        if (reason) *reason = std::move(why);
+        return NewFile::failed;
+    };
     const Result<std::string> made = temporaryWith(path, bytes);
-    if (!made) return NewFile::failed;
+    if (!made) return failed(made.error);
     const std::string& temporary = *made;
     if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return NewFile::written;
     int error = errno;
@@ -212,5 +216,5 @@ NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_
         error = errno;
     }
     unlink(temporary.c_str());
-    return error == EEXIST ? NewFile::nameTaken : NewFile::failed;
+    return error == EEXIST ? NewFile::nameTaken : failed(systemErrorText(error));
 }

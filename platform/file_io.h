@@ -70,9 +70,9 @@ FileWrite replaceFileBytes(const std::string& path, const std::vector<std::uint8
 // file beside it that is moved to the name only if the name is free, in one step of the file
 // system, so that the name holds the whole file or nothing. nameTaken when something of that
 // name exists (also one made meanwhile); failed when anything else fails. Either way nothing
-// of the write is left behind.
+// of the write is left behind. With `failed`, *reason (when given) has the system's words.
 enum class NewFile { written, nameTaken, failed };
-NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* reason = nullptr);
 
 // Takes the next piece of a file being written; false when it could not be written.
 using FilePieceSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;

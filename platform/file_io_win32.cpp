@@ -202,14 +202,18 @@ FileWrite replaceFileBytes(const std::string& path, const std::vector<std::uint8
     return {false, reason};
 }
 
-NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* reason)
 {
     const std::wstring target = widen(path);
-    std::string reason;
-    const std::wstring temporary = temporaryWith(target, bytes, reason);
-    if (temporary.empty()) return NewFile::failed;
-    // Without MOVEFILE_REPLACE_EXISTING the move fails when anything has the name.
-    if (MoveFileExW(temporary.c_str(), target.c_str(), 0)) return NewFile::written;
-    DeleteFileW(temporary.c_str());
-    return GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES ? NewFile::nameTaken : NewFile::failed;
+    std::string why;
+    const std::wstring temporary = temporaryWith(target, bytes, why);
+    if (!temporary.empty()) {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails when anything has the name.
+        if (MoveFileExW(temporary.c_str(), target.c_str(), 0)) return NewFile::written;
+        why = lastSystemErrorText();
+        DeleteFileW(temporary.c_str());
+        if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return NewFile::nameTaken;
+    }
+    if (reason) *reason = why;
+    return NewFile::failed;
 }
