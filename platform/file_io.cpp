@@ -50,12 +50,28 @@ struct FileSizeSignalIgnored {
 
 }  // namespace
 
-int OpenForReading(const std::string& path)
+namespace {
+
+// Why open failed, from its errno.
+FileNotRead notOpened(int error)
+{
+    // A path through a plain file names nothing, as a missing one does.
+    if (error == ENOENT || error == ENOTDIR) return {UnreadFile::missing};
+    return {UnreadFile::failed, systemErrorText(error)};
+}
+
+}  // namespace
+
+int OpenForReading(const std::string& path, FileNotRead* why)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        if (why) *why = notOpened(errno);
+        return -1;
+    }
     struct stat info {};
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        if (why) *why = S_ISDIR(info.st_mode) ? FileNotRead{UnreadFile::folder} : FileNotRead{UnreadFile::failed, lastSystemErrorText()};
         close(fd);
         return -1;
     }
@@ -70,7 +86,10 @@ bool readFileInPieces(const std::string& path, std::int64_t limit,
         return false;
     };
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? notRead(UnreadFile::missing) : notRead(UnreadFile::failed, lastSystemErrorText());
+    if (fd < 0) {
+        if (why) *why = notOpened(errno);
+        return false;
+    }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > limit) {
         const std::string reason = lastSystemErrorText();

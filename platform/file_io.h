@@ -15,25 +15,27 @@
 // signal's disposition belongs to the process: a count of the writes under way and the
 // disposition from before the first are all that is kept.
 
-// Opens an existing file that is not a folder for reading; a descriptor for read and close, or
-// -1 on failure.
-int OpenForReading(const std::string& path);
-
-// The whole file in memory, or empty when it cannot be read, is not a plain file, is empty or
-// is longer than limit bytes. In pixel memory: image files are as big as their pixels.
-PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit);
-
-// Reads the file's next bytes into `to`: all `count` of them, fewer only at its end or when a
-// read fails; gives how many.
-using FileBytesReader = std::function<std::size_t(std::uint8_t* to, std::size_t count)>;
-
-// Why a file was not handed on for reading, as opening it found: nothing there, a folder, not a
-// plain file, empty, longer than the limit; else `failed`, with the system's words.
+// Why a file was not handed on for reading, as opening it found: nothing there (a path through
+// a plain file included), a folder, not a plain file, empty, longer than the limit; else
+// `failed`, with the system's words.
 enum class UnreadFile { missing, folder, notAPlainFile, empty, tooLong, failed };
 struct FileNotRead {
     UnreadFile what = UnreadFile::failed;
     std::string reason{};  // failed: "Permission denied"
 };
+
+// Opens an existing file that is not a folder for reading; a descriptor for read and close, or
+// -1 on failure, and then *why says which when given.
+int OpenForReading(const std::string& path, FileNotRead* why = nullptr);
+
+// The whole file in memory, or empty when it cannot be read, is not a plain file, is empty or
+// is longer than limit bytes, and then *why says which when given. In pixel memory: image
+// files are as big as their pixels.
+PixelVector<std::uint8_t> readWholeFile(const std::string& path, std::int64_t limit, FileNotRead* why = nullptr);
+
+// Reads the file's next bytes into `to`: all `count` of them, fewer only at its end or when a
+// read fails; gives how many.
+using FileBytesReader = std::function<std::size_t(std::uint8_t* to, std::size_t count)>;
 
 // Opens a plain file of 1 to limit bytes and hands `use` its size and a reader of its bytes from
 // the start, for reading it a piece at a time without holding it whole; the file is closed

@@ -16,14 +16,23 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // An existing plain file opened for reading (other programs may go on writing or renaming it),
-// or INVALID_HANDLE_VALUE.
-HANDLE openExistingFile(const std::string& path)
+// or INVALID_HANDLE_VALUE, and then *why says which when given. A folder opens too, to be told
+// apart from a file that cannot be read.
+HANDLE openExistingFile(const std::string& path, FileNotRead* why = nullptr)
 {
     const HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return handle;
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (why)
+            *why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileNotRead{UnreadFile::missing}
+                                                                                  : FileNotRead{UnreadFile::failed, systemErrorText(static_cast<int>(error))};
+        return handle;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    const bool known = GetFileInformationByHandle(handle, &info);
+    if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (why) *why = known ? FileNotRead{UnreadFile::folder} : FileNotRead{UnreadFile::failed, lastSystemErrorText()};
         CloseHandle(handle);
         return INVALID_HANDLE_VALUE;
     }
@@ -82,9 +91,9 @@ std::function<bool(const FilePieceSink&)> onePiece(const std::vector<std::uint8_
 
 }  // namespace
 
-int OpenForReading(const std::string& path)
+int OpenForReading(const std::string& path, FileNotRead* why)
 {
-    const HANDLE handle = openExistingFile(path);
+    const HANDLE handle = openExistingFile(path, why);
     if (handle == INVALID_HANDLE_VALUE) return -1;
     // Binary: the line reader sees CR LF as bytes, as on every other system.
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
@@ -99,22 +108,14 @@ bool readFileInPieces(const std::string& path, std::int64_t limit,
         if (why) *why = {what, std::move(reason)};
         return false;
     };
-    const HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);  // a folder opens too, to be told apart
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return notRead(UnreadFile::missing);
-        return notRead(UnreadFile::failed, systemErrorText(static_cast<int>(error)));
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
+    const HANDLE handle = openExistingFile(path, why);
+    if (handle == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
-    const bool known = GetFileInformationByHandle(handle, &info) && GetFileSizeEx(handle, &size);
-    const bool folder = known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (!known || folder || size.QuadPart <= 0 || size.QuadPart > limit) {
+    const bool sized = GetFileSizeEx(handle, &size) != 0;
+    if (!sized || size.QuadPart <= 0 || size.QuadPart > limit) {
         const std::string reason = lastSystemErrorText();
         CloseHandle(handle);
-        if (!known) return notRead(UnreadFile::failed, reason);
-        if (folder) return notRead(UnreadFile::folder);
+        if (!sized) return notRead(UnreadFile::failed, reason);
         return notRead(size.QuadPart > limit ? UnreadFile::tooLong : UnreadFile::empty);
     }
     std::size_t left = static_cast<std::size_t>(size.QuadPart);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #ifndef _WIN32
@@ -10,6 +11,7 @@
 #endif
 #include <map>
 #include <set>
+#include <system_error>
 
 #include "app/batch.h"
 #include "app/driver.h"
@@ -229,11 +231,18 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
         const char* name;
         std::function<void()> prepare;  // in a fresh folder holding a good job.txt and its images
         std::vector<std::string> arguments;
-        const char* err;
+        std::string err;
     } cases[] = {
         {"missing job file", [] {}, {"none.txt"}, "quiltforge-batch: can't open job-file\n  no such file 'none.txt'\n"},
         {"a folder for a job file", [] { fs::create_directory("folder.quilt.toml"); }, {"folder.quilt.toml"},
          "quiltforge-batch: can't open job-file\n  'folder.quilt.toml' is a folder\n"},
+#ifndef _WIN32
+        // Files that cannot be opened, to root too: the system's words from the open.
+        {"a job file that links to itself", [] { fs::create_symlink("loop.txt", "loop.txt"); }, {"loop.txt"},
+         "quiltforge-batch: can't open job-file\n  'loop.txt' cannot be read: " + std::generic_category().message(ELOOP) + "\n"},
+        {"a tile that links to itself", [] { fs::remove("b.bmp"), fs::create_symlink("b.bmp", "b.bmp"); }, {"job.txt"},
+         "quiltforge-batch: can't load 'b.bmp'!\n  not readable: " + std::generic_category().message(ELOOP) + "\n"},
+#endif
         {"no magic line: read as TOML", [] { fixtures::writeFile("job.txt", "job\n"); }, {"job.txt"},
          "quiltforge-batch: invalid job-file (job.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')\n"},
         {"missing tile A", [] { fs::remove("a.bmp"); }, {"job.txt"}, "quiltforge-batch: can't load 'a.bmp'!\n  no such file\n"},

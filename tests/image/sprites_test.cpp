@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "image/bmp_write.h"
 #include "image/drawing_area.h"
@@ -191,19 +192,19 @@ TEST(Sprites, AFileThatCannotBeOpenedSaysWhy)
     std::filesystem::create_directory("folder.bmp");
     fixtures::writeFile("empty.bmp", "");
     fixtures::writeFile("plain", "not a folder");
-#ifdef _WIN32
-    const std::string underAFile = "no such file";  // Windows says "path not found" of a file taken for a folder
-#else
-    const std::string underAFile = "not readable: " + std::generic_category().message(ENOTDIR);
-#endif
-    const std::pair<const char*, std::string> cases[] = {
+    std::vector<std::pair<const char*, std::string>> cases = {
         {"missing.bmp", "no such file"},
         {"missing.bmp ", "the name ends in spaces"},
         {"", "the name is empty"},
         {"folder.bmp", "a folder, not an image file"},
         {"empty.bmp", "an empty file"},
-        {"plain/tile.bmp", underAFile},
+        {"plain/tile.bmp", "no such file"},  // a path through a plain file names nothing
     };
+#ifndef _WIN32
+    // A name that cannot be opened, to root too: the system's words.
+    std::filesystem::create_symlink("loop.bmp", "loop.bmp");
+    cases.push_back({"loop.bmp", "not readable: " + std::generic_category().message(ELOOP)});
+#endif
     for (const auto& [path, cause] : cases) {
         const Result<Sprite> loaded = LoadSpriteImage(path);
         EXPECT_FALSE(loaded) << "'" << path << "'";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #endif
@@ -12,6 +13,7 @@
 
 #include "platform/file_io.h"
 #include "platform/system_error.h"
+#include "platform/text_file.h"
 #include "platform/work_threads.h"
 #include "tests/support/fixtures.h"
 
@@ -77,6 +79,23 @@ TEST(FileIo, AFailedWriteSaysWhy)
     EXPECT_EQ(writeFileInPieces("given-up", [](const FilePieceSink&) { return false; }).reason, "") << "make gave up itself";
     EXPECT_EQ(fixtures::readFile("plain"), "a file, not a folder");
 }
+
+#ifndef _WIN32
+// A read that fails in the middle of a text file ends it, and says why in the system's words
+// (a folder's descriptor stands in for a disk that fails: open takes it, read refuses it).
+TEST(FileIo, ATextFileReadThatFailsSaysWhy)
+{
+    fixtures::TempDir dir;
+    TextFile file{open(".", O_RDONLY | O_CLOEXEC)};
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadTextLine(file), "");
+    EXPECT_TRUE(file.ended);
+    EXPECT_EQ(file.failure, systemErrorText(EISDIR));
+    FileNotRead why;
+    EXPECT_FALSE(OpenTextFile(".", &why)) << "a folder is not opened as a text file";
+    EXPECT_EQ(why.what, UnreadFile::folder);
+}
+#endif
 
 #ifndef _WIN32
 // Past the file-size limit, on one thread or several at once: each write fails instead of ending
