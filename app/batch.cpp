@@ -231,19 +231,21 @@ std::string withCauseLine(const Failure& failure)
     return failure.cause.empty() ? failure.message : failure.message + "\r\n  " + failure.cause;
 }
 
-// The preview picture as a file of the format at path; false when it cannot be made or written.
-// A set of more than two terrains gives the whole canvas, the map and the atlas uncut, where the
-// window's 1000 x 700 would cut them off; a two-terrain job the window's picture as it opens.
-bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
+// The preview picture as a file of the format at path; not written when it cannot be made or
+// written, with why. A set of more than two terrains gives the whole canvas, the map and the
+// atlas uncut, where the window's 1000 x 700 would cut them off; a two-terrain job the window's
+// picture as it opens.
+FileWrite writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
 {
     try {
         const bool wholeCanvas = terrainCount(loaded.job) > 2;
-        if (wholeCanvas && !drawCanvas(area, loaded, kClearColour)) return false;
+        if (wholeCanvas && !drawCanvas(area, loaded, kClearColour)) return {false, "not enough memory"};
         const Picture picture = wholeCanvas ? CaptureDrawingArea(area) : steadyFramePicture(area, loaded);
         const std::vector<std::uint8_t> bytes = format == ImageFormat::png ? encodePng(picture) : encodeBmp24(picture);
-        return !bytes.empty() && replaceFileBytes(path, bytes);
+        if (bytes.empty()) return {false, "not enough memory"};
+        return replaceFileBytes(path, bytes);
     } catch (const std::bad_alloc&) {
-        return false;
+        return {false, "not enough memory"};
     }
 }
 
@@ -406,8 +408,10 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     const Result<std::string> folder = exportIntoClaimed(*files, threads);
     if (!folder) return fail(folder.failure());
     outcome.folder = *folder;
-    if (area && !writePreview(request.previewPath, request.previewFormat, *area, *loaded))
-        outcome.error = "can't write the preview '" + request.previewPath + "'!";
+    if (area) {
+        const FileWrite preview = writePreview(request.previewPath, request.previewFormat, *area, *loaded);
+        if (!preview) outcome.error = withCauseLine({"can't write the preview '" + request.previewPath + "'!", preview.reason});
+    }
     return outcome;
 }
 

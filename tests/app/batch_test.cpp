@@ -17,6 +17,7 @@
 #include "app/driver.h"
 #include "app/shared_options.h"
 #include "export/godot_files.h"
+#include "platform/system_error.h"
 #include "export/output_folder.h"
 #include "export/tiled_files.h"
 #include "image/sprites.h"
@@ -416,7 +417,13 @@ TEST(Batch, APreviewThatCannotBeWrittenFailsAfterTheTiles)
     const ProgramRun run = batch({"--preview", "no-folder/preview.bmp", "job.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, fixtures::shownFolder(dir.path, "grass") + "\n");  // the tiles are complete and stay
-    EXPECT_EQ(withoutSeamWarnings(run.err), "quiltforge-batch: can't write the preview 'no-folder/preview.bmp'!\n");
+    // Under the message, why: the system's words for a folder that is not there.
+#ifdef _WIN32
+    const std::string reason = systemErrorText(3);  // ERROR_PATH_NOT_FOUND
+#else
+    const std::string reason = systemErrorText(ENOENT);
+#endif
+    EXPECT_EQ(withoutSeamWarnings(run.err), "quiltforge-batch: can't write the preview 'no-folder/preview.bmp'!\n  " + reason + "\n");
     EXPECT_FALSE(fs::exists("no-folder"));
 }
 
