@@ -122,23 +122,6 @@ bool readFileInPieces(const std::string& path, std::int64_t limit,
     return use(size, next);
 }
 
-std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count)
-{
-    const int fd = OpenForReading(path);
-    if (fd < 0) return {};
-    std::vector<std::uint8_t> bytes(count);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = read(fd, bytes.data() + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    bytes.resize(done);
-    return bytes;
-}
-
 FileWrite writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make)
 {
     const FileSizeSignalIgnored oversizeWritesFail;

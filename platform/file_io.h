@@ -47,9 +47,6 @@ bool readFileInPieces(const std::string& path, std::int64_t limit,
                       const std::function<bool(std::size_t size, const FileBytesReader& next)>& use,
                       FileNotRead* why = nullptr);
 
-// Up to count bytes from the start of the file; empty when it cannot be read or is empty.
-std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count);
-
 // How a write ended: the file written whole, or not, with the system's words for the step that
 // failed ("No space left on device", "Permission denied"), read at the call that failed. The
 // reason is empty when the write was given up by its own maker (writeFileInPieces).

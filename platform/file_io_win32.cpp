@@ -18,7 +18,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // An existing plain file opened for reading (other programs may go on writing or renaming it),
 // or INVALID_HANDLE_VALUE, and then *why says which when given. A folder opens too, to be told
 // apart from a file that cannot be read.
-HANDLE openExistingFile(const std::string& path, FileNotRead* why = nullptr)
+HANDLE openExistingFile(const std::string& path, FileNotRead* why)
 {
     const HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -137,18 +137,6 @@ bool readFileInPieces(const std::string& path, std::int64_t limit,
         ~Closer() { CloseHandle(handle); }
     } const closer{handle};
     return use(static_cast<std::size_t>(size.QuadPart), next);
-}
-
-std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count)
-{
-    const HANDLE handle = openExistingFile(path);
-    if (handle == INVALID_HANDLE_VALUE) return {};
-    std::vector<std::uint8_t> bytes(count);
-    DWORD read = 0;
-    if (!ReadFile(handle, bytes.data(), static_cast<DWORD>(count), &read, nullptr)) read = 0;
-    CloseHandle(handle);
-    bytes.resize(read);
-    return bytes;
 }
 
 FileWrite writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make)
