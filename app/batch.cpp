@@ -212,8 +212,10 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     const Result<std::string> folder = exportIntoClaimed(*files, threads);
     if (!folder) return fail(folder.failure());
     outcome.folder = *folder;
-    if (area && !writePreview(request.previewPath, request.previewFormat, *area, *loaded))
-        outcome.error = "can't write the preview '" + request.previewPath + "'!";
+    if (area) {
+        const FileWrite preview = writePreview(request.previewPath, request.previewFormat, *area, *loaded);
+        if (!preview) outcome.error = withCauseLine({"can't write the preview '" + request.previewPath + "'!", preview.reason});
+    }
     return outcome;
 }
 
@@ -225,8 +227,8 @@ JobOutcome runJobOrFail(const std::string& jobPath, const BatchRequest& request,
     JobOutcome outcome;
     try {
         outcome = runJob(jobPath, request, threads, turn);
-    } catch (...) {
-        outcome = {"", failureText(std::current_exception())};
+    } catch (const std::exception& e) {
+        outcome = {"", failureText(e)};
     }
     endTurn(order, n);
     if (turn.unfilled) outcome.unfilledFolder = turn.unfilled->path;

@@ -16,15 +16,16 @@ Result<DrawingArea> openPreviewPicture(const std::string& path)
     return std::move(*area);
 }
 
-bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
+FileWrite writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded)
 {
     try {
         const bool wholeCanvas = !panelLayout(loaded).classicWindow;
-        if (wholeCanvas && !drawCanvas(area, loaded, kClearColour)) return false;
+        if (wholeCanvas && !drawCanvas(area, loaded, kClearColour)) return {false, "not enough memory"};
         const Picture picture = wholeCanvas ? CaptureDrawingArea(area) : steadyFramePicture(area, loaded);
         const std::vector<std::uint8_t> bytes = format == ImageFormat::png ? encodePng(picture) : encodeBmp24(picture);
-        return !bytes.empty() && replaceFileBytes(path, bytes);
+        if (bytes.empty()) return {false, "not enough memory"};
+        return replaceFileBytes(path, bytes);
     } catch (const std::bad_alloc&) {
-        return false;
+        return {false, "not enough memory"};
     }
 }

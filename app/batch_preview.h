@@ -3,6 +3,7 @@
 
 #include "image/drawing_area.h"
 #include "image/sprites.h"
+#include "platform/file_io.h"
 #include "platform/result.h"
 #include "synth/loaded_job.h"
 
@@ -13,7 +14,8 @@
 // no memory for it.
 Result<DrawingArea> openPreviewPicture(const std::string& path);
 
-// The preview picture as a file of the format at path; false when it cannot be made or written.
+// The preview picture as a file of the format at path; not written when it cannot be made or
+// written, with why.
 // The classic window gives the window's picture as it opens; any other layout the whole canvas,
 // the map and the atlas uncut, where the window's 1000 x 700 would cut them off.
-bool writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded);
+FileWrite writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded);

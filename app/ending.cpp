@@ -3,17 +3,10 @@
 #include <cstdio>
 #include <new>
 
-std::string failureText(std::exception_ptr failure)
+std::string failureText(const std::exception& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        return "not enough memory";
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
+    if (dynamic_cast<const std::bad_alloc*>(&failure)) return "not enough memory";
+    return failure.what();
 }
 
 int runToTheEnd(const std::function<int()>& run, const std::function<void(const std::string& text)>& tell)
@@ -21,13 +14,16 @@ int runToTheEnd(const std::function<int()>& run, const std::function<void(const 
     std::string text;
     try {
         return run();
+    } catch (const std::exception& e) {
+        text = failureText(e);
     } catch (...) {
-        text = failureText(std::current_exception());
+        // The program's last boundary: nothing passes it, not even a throw of no known kind.
+        text = "unknown failure";
     }
     // Telling may fail as the run did; the process still ends with its status.
     try {
         tell(text);
-    } catch (...) {
+    } catch (const std::exception&) {
     }
     return 1;
 }

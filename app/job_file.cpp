@@ -40,18 +40,21 @@ void takePathsFromJobFolder(JobSpec& job, const std::string& jobPath)
 
 }  // namespace
 
-Failure cannotOpenJobFile(const std::string& path)
+Failure cannotOpenJobFile(const std::string& path, const FileNotRead& why)
 {
-    if (!StampFile(path).exists) return {"can't open job-file", "no such file '" + path + "'"};
-    if (OpenFolderListing(path)) return {"can't open job-file", "'" + path + "' is a folder"};
-    return {"can't open job-file", "'" + path + "' cannot be read"};
+    if (why.what == UnreadFile::missing) return {"can't open job-file", "no such file '" + path + "'"};
+    if (why.what == UnreadFile::folder) return {"can't open job-file", "'" + path + "' is a folder"};
+    return {"can't open job-file", "'" + path + "' cannot be read" + (why.reason.empty() ? "" : ": " + why.reason)};
 }
 
 Result<JobSpec> readJobFile(const std::string& path, ClassicPaths paths)
 {
-    TextFile file = OpenTextFile(path);
-    if (!file) return cannotOpenJobFile(path);
-    if (firstLine(file) != kJobMagic) return Failure{"invalid job-file"};
+    FileNotRead why;
+    TextFile file = OpenTextFile(path, &why);
+    if (!file) return cannotOpenJobFile(path, why);
+    const std::string first = firstLine(file);
+    if (!file.failure.empty()) return cannotOpenJobFile(path, {UnreadFile::failed, file.failure});
+    if (first != kJobMagic) return Failure{"invalid job-file"};
     // Line 2 is free; lines 3 to 26 are two free lines and then one value, eight times over.
     ReadTextLine(file);
     JobSpec job;
@@ -67,6 +70,7 @@ Result<JobSpec> readJobFile(const std::string& path, ClassicPaths paths)
         else
             *numberFields[group - 6] = parseJobNumber(value);
     }
+    if (!file.failure.empty()) return cannotOpenJobFile(path, {UnreadFile::failed, file.failure});
     CloseTextFile(file);
     if (paths == ClassicPaths::fromJobFolder) takePathsFromJobFolder(job, path);
     return job;
@@ -74,9 +78,11 @@ Result<JobSpec> readJobFile(const std::string& path, ClassicPaths paths)
 
 Result<JobSpec> readJob(const std::string& path, ClassicPaths paths)
 {
-    TextFile file = OpenTextFile(path);
-    if (!file) return cannotOpenJobFile(path);
+    FileNotRead why;
+    TextFile file = OpenTextFile(path, &why);
+    if (!file) return cannotOpenJobFile(path, why);
     const bool classic = firstLine(file) == kJobMagic;
+    if (!file.failure.empty()) return cannotOpenJobFile(path, {UnreadFile::failed, file.failure});
     CloseTextFile(file);
     if (classic) return readJobFile(path, paths);
     Result<JobSpec> job = readTomlJob(path);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/result.h"
 #include "synth/job.h"
 
@@ -27,6 +28,7 @@ std::int32_t parseJobNumber(const std::string& line);
 inline constexpr const char* kJobMagic = "_33vt+";
 inline constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// "can't open job-file", with the cause the batch command shows under it: no such file, a
-// folder, or a file that cannot be read.
-Failure cannotOpenJobFile(const std::string& path);
+// "can't open job-file", with the cause the batch command shows under it, as opening or reading
+// the file found: no such file, a folder, or a file that cannot be read, with the system's
+// words when they are known.
+Failure cannotOpenJobFile(const std::string& path, const FileNotRead& why);

@@ -7,7 +7,6 @@
 #include "app/job_file.h"
 #include "app/toml_job.h"
 #include "image/png_write.h"
-#include "image/unreadable_image.h"
 #include "image/sprites.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
@@ -53,16 +52,17 @@ std::optional<std::string> firstExisting(const std::vector<std::string>& paths)
 }
 
 // Writes each file under its name, in order, never over anything; on a failure removes those it
-// wrote and gives the message.
-std::optional<std::string> writeAllNew(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files)
+// wrote and gives the message, with the system's reason for a write that failed as its cause.
+std::optional<Failure> writeAllNew(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files)
 {
     for (std::size_t n = 0; n < files.size(); ++n) {
-        const NewFile written = writeNewFileBytes(files[n].first, files[n].second);
+        std::string reason;
+        const NewFile written = writeNewFileBytes(files[n].first, files[n].second, &reason);
         if (written == NewFile::written) continue;
         std::string text = written == NewFile::nameTaken ? alreadyExists(files[n].first) : "can't write '" + files[n].first + "'!";
         for (std::size_t k = 0; k < n; ++k)
             if (!RemoveFile(files[k].first)) text += "\r\ncould not remove '" + files[k].first + "'";
-        return text;
+        return Failure{text, reason};
     }
     return std::nullopt;
 }
@@ -202,8 +202,8 @@ std::vector<std::string> newJobFiles(const NewJob& job)
 Result<std::vector<std::string>> writeNewJob(const NewJob& request)
 {
     ImageFileFacts facts;
-    const std::optional<Sprite> tileA = LoadSpriteImage(request.tileAPath, &facts);
-    if (!tileA) return Failure{"can't load '" + request.tileAPath + "'!", unreadableImageCause(request.tileAPath)};
+    const Result<Sprite> tileA = LoadSpriteImage(request.tileAPath, &facts);
+    if (!tileA) return Failure{"can't load '" + request.tileAPath + "'!", tileA.error};
     const bool isometric = request.shape == JobShape::isometric;
     const int W = tileA->width, H = tileA->height;
     if (!isometric && W != H)
@@ -250,7 +250,7 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& request)
         written.emplace_back(files[n], std::move(png));
     }
     written.emplace_back(files[0], textBytes(*text));
-    if (const std::optional<std::string> failed = writeAllNew(written)) return Failure{*failed};
+    if (std::optional<Failure> failed = writeAllNew(written)) return *failed;
     return files;
 }
 
@@ -287,7 +287,7 @@ Result<std::string> convertClassicJob(const std::string& classicPath, ClassicPat
         job, {"A quiltforge job, converted from a classic job file by quiltforge-batch --to-toml.",
               "Paths are taken from this file's folder."});
     if (!text) return Failure{cannotWrite + ": " + text.error + "."};
-    if (const std::optional<std::string> failed = writeAllNew({{target, textBytes(*text)}})) return Failure{*failed};
+    if (std::optional<Failure> failed = writeAllNew({{target, textBytes(*text)}})) return *failed;
     return target;
 }
 
@@ -365,12 +365,13 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
     }
     files.emplace_back(inFolder + jobName, textBytes(*text));
 
-    const NewFolder made = CreateNewFolder(folder);
+    std::string reason;
+    const NewFolder made = CreateNewFolder(folder, &reason);
     if (made == NewFolder::nameTaken) return Failure{alreadyExists(folder)};
-    if (made == NewFolder::failed) return Failure{"can't make the folder '" + folder + "'!"};
-    if (const std::optional<std::string> failed = writeAllNew(files)) {
+    if (made != NewFolder::created) return Failure{"can't make the folder '" + folder + "'!", reason};
+    if (std::optional<Failure> failed = writeAllNew(files)) {
         RemoveFolder(folder);
-        return Failure{*failed};
+        return *failed;
     }
     std::vector<std::string> names;
     names.push_back(files.back().first);

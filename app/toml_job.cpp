@@ -428,11 +428,13 @@ Result<JobSpec> readTomlJob(const std::string& path)
 {
     Reader reader{.name = fileName(path), .folder = path.substr(0, path.size() - fileName(path).size()), .first = {}};
     const FileStamp stamp = StampFile(path);
-    if (!stamp.exists) return cannotOpenJobFile(path);
     if (stamp.size > kTomlJobLimit)
         return Failure{reader.name + ": " + std::to_string(stamp.size) + " bytes, more than a job file's 1 MiB"};
-    const PixelVector<std::uint8_t> bytes = stamp.size > 0 ? readWholeFile(path, kTomlJobLimit) : PixelVector<std::uint8_t>{};
-    if (bytes.empty() && stamp.size > 0) return cannotOpenJobFile(path);
+    // What reading finds decides: an empty file is an empty job, anything else that reads
+    // nothing says why.
+    FileNotRead why;
+    const PixelVector<std::uint8_t> bytes = readWholeFile(path, kTomlJobLimit, &why);
+    if (bytes.empty() && why.what != UnreadFile::empty) return cannotOpenJobFile(path, why);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const ParsedToml parsed = parseToml(text);
     if (!parsed.table)

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/file_stamp.h"
 #include "platform/folders.h"
 
 namespace {
@@ -31,6 +30,15 @@ std::string notAFolder(const std::string& path)
     return quoted(path) + " is a file, not a folder";
 }
 
+// Why the folder at path could not be made when its name was free, from what the system said.
+std::string cannotCreate(const std::string& path, NewFolder made, const std::string& reason)
+{
+    const std::string parent = parentOf(path);
+    if (!parent.empty() && made == NewFolder::noParent) return "the folder " + quoted(parent) + " does not exist";
+    if (!parent.empty() && made == NewFolder::parentNotAFolder) return notAFolder(parent);
+    return "can't make the folder " + quoted(path) + (reason.empty() ? "" : ": " + reason);
+}
+
 // Makes every missing folder above the last component of path, outermost first; what stood in
 // the way when one cannot be made, a plain file of its name included, else empty. A root or a
 // drive is never made.
@@ -39,25 +47,17 @@ std::string createParentFolders(const std::string& path)
     const std::string parent = parentOf(path);
     if (parent.empty() || OpenFolderListing(parent)) return "";
     if (const std::string problem = createParentFolders(parent); !problem.empty()) return problem;
-    switch (CreateNewFolder(parent)) {
+    std::string reason;
+    const NewFolder made = CreateNewFolder(parent, &reason);
+    switch (made) {
     case NewFolder::created:
         return "";
     case NewFolder::nameTaken:
         // Made by another export meanwhile, or a file.
         return OpenFolderListing(parent) ? "" : notAFolder(parent);
-    case NewFolder::failed:
-        break;
+    default:
+        return cannotCreate(parent, made, reason);
     }
-    return "can't make the folder " + quoted(parent);
-}
-
-// Why the folder at path could not be made, when its name was free.
-std::string cannotCreate(const std::string& path)
-{
-    const std::string parent = parentOf(path);
-    if (!parent.empty() && !OpenFolderListing(parent))
-        return StampFile(parent).exists ? notAFolder(parent) : "the folder " + quoted(parent) + " does not exist";
-    return "can't make the folder " + quoted(path);
 }
 
 }  // namespace
@@ -77,14 +77,16 @@ Result<std::string> createFreeFolder(const std::string& outputName, MissingParen
     }
     for (int folderCounter = 1; folderCounter <= kLastFolderCounter; ++folderCounter) {
         const std::string suffix = folderSuffix(folderCounter);
-        switch (CreateNewFolder(outputName + suffix)) {
+        std::string reason;
+        const NewFolder made = CreateNewFolder(outputName + suffix, &reason);
+        switch (made) {
         case NewFolder::created:
             return suffix;
         case NewFolder::nameTaken:
             if (OpenFolderListing(outputName + suffix)) continue;  // an earlier folder: try the next name
             return Failure{notAFolder(outputName + suffix)};  // a file of that name: the export fails, as it always has
-        case NewFolder::failed:
-            return Failure{cannotCreate(outputName + suffix)};
+        default:
+            return Failure{cannotCreate(outputName + suffix, made, reason)};
         }
     }
     return Failure{quoted(outputName) + " and " + quoted(outputName + folderSuffix(2)) + " to " +

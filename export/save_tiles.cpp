@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -35,13 +36,14 @@ std::string shownPath(const std::string& current, const std::string& folder)
     return WithPlatformSeparators(current + folder + kPathSeparator);
 }
 
-// Writes one file of an export into folder; false when it could not be made or written.
-bool writeExportFile(const std::string& folder, const ExportFile& file)
+// Writes one file of an export into folder; not written when it could not be made or written.
+FileWrite writeExportFile(const std::string& folder, const ExportFile& file)
 {
     const std::string path = folder + file.name;
     if (file.pieces) return writeFileInPieces(path, file.pieces);
     const std::optional<std::vector<std::uint8_t>> bytes = file.bytes();
-    return bytes && writeFileBytes(path, *bytes);
+    if (!bytes) return {};
+    return writeFileBytes(path, *bytes);
 }
 
 // All or nothing: the folder is new, so every file in it is this export's. The message says why
@@ -210,26 +212,31 @@ Result<std::string> exportFilesInto(const ExportFolder& claimed, const std::vect
     std::atomic<std::size_t> broken{files.size()};
     std::mutex noting;
     std::string firstLine;
+    std::vector<std::string> reasons(files.size());  // why each file that failed did
     // Fewer files than threads (an atlas beside a few small files): the threads the files do not
     // take are started too, for the big file's own parallel work to find free.
     startHelpers(threads);
     const PixelPagesForWork writtenOn(pixelPagesFor(threads));  // the files' buffers are made and filled side by side
     runInParallel(files.size(), threads, [&](std::size_t n) {
         if (broken != files.size()) return;
-        bool written = false;
+        FileWrite written;
         try {
             written = writeExportFile(folder, files[n]);
         } catch (const std::bad_alloc&) {
             const std::lock_guard<std::mutex> noted(noting);
             if (firstLine.empty()) firstLine = files[n].memoryLine;
-        } catch (...) {
+        } catch (const std::exception& e) {
+            // A library's own failure (zlib's, say): its words go on the cause line.
+            written.reason = e.what();
         }
+        reasons[n] = written.reason;
         std::size_t none = files.size();
         if (!written) broken.compare_exchange_strong(none, n);
     });
     if (broken == files.size()) return claimed.shown;
+    const std::string& reason = reasons[broken];
     return Failure{removeExport(folder, files, firstLine.empty() ? kSaveErrorLine : firstLine),
-                   "can't write '" + WithPlatformSeparators(folder + files[broken].name) + "'"};
+                   "can't write '" + WithPlatformSeparators(folder + files[broken].name) + "'" + (reason.empty() ? "" : ": " + reason)};
 }
 
 Result<std::string> exportFiles(const std::string& outputName, const std::vector<ExportFile>& files, int threads,

@@ -4,7 +4,10 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
+
+#include "image/image_failure.h"
 
 namespace {
 
@@ -43,21 +46,34 @@ std::uint32_t channel(std::uint32_t value, std::uint32_t mask)
     return static_cast<std::uint32_t>((v * 255 + most / 2) / most);
 }
 
-std::optional<Header> readHeader(const Bytes& b)
+const char* const kBmp = "BMP";
+
+Failure cutShort()
 {
-    if (!b.has(0, 18) || b.data[0] != 'B' || b.data[1] != 'M') return std::nullopt;
+    return {kImageCutShort};
+}
+
+Failure kindNotRead(const std::string& what)
+{
+    return {"a BMP file of a kind not read (" + what + ")"};
+}
+
+Result<Header> readHeader(const Bytes& b)
+{
+    if (!b.has(0, 2) || b.data[0] != 'B' || b.data[1] != 'M') return notAnImage(b.data, b.size);
+    if (!b.has(0, 18)) return cutShort();
     Header h;
     h.pixelsAt = b.u32(10);
     const std::uint32_t headerSize = b.u32(14);
     if (headerSize == 12) {
-        if (!b.has(14, 12)) return std::nullopt;
+        if (!b.has(14, 12)) return cutShort();
         h.width = b.u16(18);
         h.height = b.u16(20);
         h.bitsPerPixel = b.u16(24);
         h.paletteAt = 26;
         h.paletteEntryBytes = 3;
     } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 || headerSize == 124) {
-        if (!b.has(14, headerSize)) return std::nullopt;
+        if (!b.has(14, headerSize)) return cutShort();
         h.width = static_cast<std::int32_t>(b.u32(18));
         h.height = static_cast<std::int32_t>(b.u32(22));
         h.bitsPerPixel = b.u16(28);
@@ -68,46 +84,55 @@ std::optional<Header> readHeader(const Bytes& b)
             // A 40-byte header is followed by the masks; longer ones hold them.
             const std::size_t at = 54;
             if (headerSize == 40) h.paletteAt += h.compression == kBitfields ? 12 : 16;
-            if (!b.has(at, 12)) return std::nullopt;
+            if (!b.has(at, 12)) return cutShort();
             for (int c = 0; c < 3; ++c) h.masks[c] = b.u32(at + 4 * c);
         }
     } else {
-        return std::nullopt;
+        return kindNotRead("an info header of " + std::to_string(headerSize) + " bytes");
     }
     return h;
 }
 
-bool checkGeometry(Header& h)
+// What is wrong with the size and kind the header gives, or nothing.
+std::optional<Failure> checkGeometry(Header& h)
 {
-    if (h.width < 1 || h.height == 0) return false;
     const std::int64_t rows = h.height < 0 ? -h.height : h.height;
-    if (h.width * rows > kMaxImagePixels) return false;
+    if (h.width < 1 || h.height == 0)
+        return damagedImage(kBmp, "a size of " + std::to_string(h.width) + " x " + std::to_string(rows));
+    if (h.width * rows > kMaxImagePixels) return overPixelLimit(h.width, rows);
+    bool read = false;
     switch (h.compression) {
     case kRgb:
         if (h.bitsPerPixel == 16) std::copy_n(kDefaultMasks16, 3, h.masks);
         if (h.bitsPerPixel == 32) std::copy_n(kDefaultMasks32, 3, h.masks);
-        return h.bitsPerPixel == 1 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8 || h.bitsPerPixel == 16 ||
+        read = h.bitsPerPixel == 1 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8 || h.bitsPerPixel == 16 ||
                h.bitsPerPixel == 24 || h.bitsPerPixel == 32;
+        break;
     case kRle8:
-        return h.bitsPerPixel == 8 && h.height > 0;  // compressed rows are always bottom-up
     case kRle4:
-        return h.bitsPerPixel == 4 && h.height > 0;
+        // Compressed rows are always bottom-up.
+        if (h.height < 0) return damagedImage(kBmp, "run-length rows stored top-down");
+        read = h.bitsPerPixel == (h.compression == kRle8 ? 8u : 4u);
+        break;
     case kBitfields:
     case kAlphaBitfields:
-        return h.bitsPerPixel == 16 || h.bitsPerPixel == 32;
+        read = h.bitsPerPixel == 16 || h.bitsPerPixel == 32;
+        break;
     default:
-        return false;
+        break;
     }
+    if (read) return std::nullopt;
+    return kindNotRead(std::to_string(h.bitsPerPixel) + " bits a pixel, compression " + std::to_string(h.compression));
 }
 
 // Palette colours as 0x00RRGGBB; empty for images without one.
-std::optional<std::vector<std::uint32_t>> readPalette(const Bytes& b, const Header& h)
+Result<std::vector<std::uint32_t>> readPalette(const Bytes& b, const Header& h)
 {
     std::vector<std::uint32_t> palette;
     if (h.bitsPerPixel > 8) return palette;
     const std::uint32_t most = 1u << h.bitsPerPixel;
     const std::uint32_t count = h.coloursUsed == 0 || h.coloursUsed > most ? most : h.coloursUsed;
-    if (!b.has(h.paletteAt, std::size_t{count} * h.paletteEntryBytes)) return std::nullopt;
+    if (!b.has(h.paletteAt, std::size_t{count} * h.paletteEntryBytes)) return cutShort();
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* e = b.data + h.paletteAt + std::size_t{i} * h.paletteEntryBytes;
         palette.push_back(std::uint32_t{e[2]} << 16 | std::uint32_t{e[1]} << 8 | e[0]);
@@ -179,58 +204,69 @@ std::uint32_t* rowOfImage(const Header& h, DecodedImage& out, int row)
     return out.pixels.data() + static_cast<std::size_t>(y) * out.width;
 }
 
-bool decodeRows(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedImage& out)
+Failure indexPastPalette()
+{
+    return damagedImage(kBmp, "a colour index past its palette");
+}
+
+// What is wrong with the rows, or nothing.
+std::optional<Failure> decodeRows(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedImage& out)
 {
     const std::int64_t rowBytes = rowBytesOf(h);
-    if (!b.has(h.pixelsAt, static_cast<std::size_t>(rowBytes * out.height))) return false;
+    if (!b.has(h.pixelsAt, static_cast<std::size_t>(rowBytes * out.height))) return cutShort();
     out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
     for (int row = 0; row < out.height; ++row) {
         const std::uint8_t* in = b.data + h.pixelsAt + static_cast<std::size_t>(rowBytes) * row;
-        if (!decodeRow(in, h, palette, out.width, rowOfImage(h, out, row))) return false;
+        if (!decodeRow(in, h, palette, out.width, rowOfImage(h, out, row))) return indexPastPalette();
     }
-    return true;
+    return std::nullopt;
 }
 
 // Run-length rows, bottom-up. Pixels that the stream skips stay black. Runs past the end of a
-// row or of the image, indices past the palette and a stream that stops early are refused.
-bool decodeRunLengths(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedImage& out)
+// row or of the image, indices past the palette and a stream that stops early are refused: what
+// is wrong, or nothing.
+std::optional<Failure> decodeRunLengths(const Bytes& b, const Header& h, const std::vector<std::uint32_t>& palette, DecodedImage& out)
 {
-    if (h.pixelsAt >= b.size) return false;
+    if (h.pixelsAt >= b.size) return cutShort();
     // A run of two bytes paints at most 255 pixels: a larger image is not held by this file.
-    if (h.width * out.height > static_cast<std::int64_t>(b.size - h.pixelsAt) * 128) return false;
+    if (h.width * out.height > static_cast<std::int64_t>(b.size - h.pixelsAt) * 128) return cutShort();
     out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
     const bool four = h.compression == kRle4;
     std::size_t at = h.pixelsAt;
     std::int64_t x = 0, y = 0;  // y counts rows from the bottom
+    std::optional<Failure> problem;
     auto put = [&](std::uint32_t index) {
-        if (index >= palette.size() || x >= out.width || y >= out.height) return false;
+        if (index >= palette.size()) problem = indexPastPalette();
+        else if (y >= out.height) problem = damagedImage(kBmp, "a run past the end of the image");
+        else if (x >= out.width) problem = damagedImage(kBmp, "a run past the end of its row");
+        if (problem) return false;
         out.pixels[static_cast<std::size_t>(out.height - 1 - y) * out.width + x++] = palette[index];
         return true;
     };
     for (;;) {
-        if (!b.has(at, 2)) return false;
+        if (!b.has(at, 2)) return cutShort();
         const std::uint32_t count = b.data[at], value = b.data[at + 1];
         at += 2;
         if (count > 0) {
             for (std::uint32_t i = 0; i < count; ++i)
-                if (!put(four ? (i % 2 ? value & 0x0F : value >> 4) : value)) return false;
+                if (!put(four ? (i % 2 ? value & 0x0F : value >> 4) : value)) return problem;
         } else if (value == 0) {
             x = 0;
             ++y;
         } else if (value == 1) {
-            return true;
+            return std::nullopt;
         } else if (value == 2) {
-            if (!b.has(at, 2)) return false;
+            if (!b.has(at, 2)) return cutShort();
             x += b.data[at];
             y += b.data[at + 1];
             at += 2;
-            if (x > out.width || y > out.height) return false;
+            if (x > out.width || y > out.height) return damagedImage(kBmp, "a jump past the end of the image");
         } else {
             const std::size_t bytes = four ? (value + 1) / 2 : value;
-            if (!b.has(at, bytes)) return false;
+            if (!b.has(at, bytes)) return cutShort();
             for (std::uint32_t i = 0; i < value; ++i) {
                 const std::uint8_t byte = b.data[at + (four ? i / 2 : i)];
-                if (!put(four ? (i % 2 ? byte & 0x0F : byte >> 4) : byte)) return false;
+                if (!put(four ? (i % 2 ? byte & 0x0F : byte >> 4) : byte)) return problem;
             }
             at += (bytes + 1) / 2 * 2;  // absolute runs are padded to whole words
         }
@@ -245,12 +281,13 @@ struct Start {
     DecodedImage out;
 };
 
-std::optional<Start> startDecoding(const Bytes& b)
+Result<Start> startDecoding(const Bytes& b)
 {
-    std::optional<Header> header = readHeader(b);
-    if (!header || !checkGeometry(*header)) return std::nullopt;
-    std::optional<std::vector<std::uint32_t>> palette = readPalette(b, *header);
-    if (!palette) return std::nullopt;
+    Result<Header> header = readHeader(b);
+    if (!header) return header.failure();
+    if (std::optional<Failure> problem = checkGeometry(*header)) return *problem;
+    Result<std::vector<std::uint32_t>> palette = readPalette(b, *header);
+    if (!palette) return palette.failure();
     Start start{*header, std::move(*palette), {}};
     start.out.width = static_cast<int>(header->width);
     start.out.height = static_cast<int>(header->height < 0 ? -header->height : header->height);
@@ -264,44 +301,45 @@ bool runLengths(const Header& h)
 
 }  // namespace
 
-std::optional<DecodedImage> decodeBmp(const std::uint8_t* bytes, std::size_t size)
+Result<DecodedImage> decodeBmp(const std::uint8_t* bytes, std::size_t size)
 {
-    if (!bytes) return std::nullopt;
+    if (!bytes) return notAnImage(bytes, 0);
     const Bytes b{bytes, size};
-    std::optional<Start> start = startDecoding(b);
-    if (!start) return std::nullopt;
+    Result<Start> start = startDecoding(b);
+    if (!start) return start.failure();
     try {
         const Header& h = start->header;
-        if (!(runLengths(h) ? decodeRunLengths(b, h, start->palette, start->out) : decodeRows(b, h, start->palette, start->out)))
-            return std::nullopt;
+        if (std::optional<Failure> problem = runLengths(h) ? decodeRunLengths(b, h, start->palette, start->out)
+                                                           : decodeRows(b, h, start->palette, start->out))
+            return *problem;
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return Failure{kNoMemoryForImage};
     }
     return std::move(start->out);
 }
 
-std::optional<DecodedImage> decodeBmpInPieces(std::size_t size, std::vector<std::uint8_t> buffer, const FileBytesReader& next)
+Result<DecodedImage> decodeBmpInPieces(std::size_t size, std::vector<std::uint8_t> buffer, const FileBytesReader& next)
 {
     try {
         // Filled up to the file's size, or to its headers and palette at least, then decoded
         // as decodeBmp does, from the first bytes; only the rows come in pieces.
         std::size_t filled = buffer.size();
-        const auto readWhole = [&]() -> std::optional<DecodedImage> {
+        const auto readWhole = [&]() -> Result<DecodedImage> {
             PixelVector<std::uint8_t> whole(size);
             std::copy_n(buffer.data(), filled, whole.data());
-            if (next(whole.data() + filled, size - filled) != size - filled) return std::nullopt;
+            if (next(whole.data() + filled, size - filled) != size - filled) return cutShort();
             return decodeBmp(whole.data(), size);
         };
         if (filled >= size) return decodeBmp(buffer.data(), size);
         if (filled < kBmpHeadBytes) return readWhole();
         const Bytes b{buffer.data(), size};  // headers and palette lie within the first bytes
-        std::optional<Start> start = startDecoding(b);
-        if (!start) return std::nullopt;
+        Result<Start> start = startDecoding(b);
+        if (!start) return start.failure();
         if (runLengths(start->header)) return readWhole();
         const Header& header = start->header;
         DecodedImage& out = start->out;
         const auto rowBytes = static_cast<std::size_t>(rowBytesOf(header));
-        if (!b.has(header.pixelsAt, rowBytes * static_cast<std::size_t>(out.height))) return std::nullopt;
+        if (!b.has(header.pixelsAt, rowBytes * static_cast<std::size_t>(out.height))) return cutShort();
         out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
         // The buffer holds the file's bytes from offset `held` on, `filled` of them; each row is
         // decoded from it once it is there whole, and what is left moved to its front.
@@ -314,20 +352,20 @@ std::optional<DecodedImage> decodeBmpInPieces(std::size_t size, std::vector<std:
                 while (held + filled < at) {
                     held += filled;
                     filled = next(buffer.data(), std::min(buffer.size(), at - held));
-                    if (filled == 0) return std::nullopt;
+                    if (filled == 0) return cutShort();
                 }
                 const std::size_t kept = held + filled - at;
                 std::memmove(buffer.data(), buffer.data() + (at - held), kept);
                 held = at;
                 filled = kept;
                 filled += next(buffer.data() + filled, buffer.size() - filled);
-                if (filled < rowBytes) return std::nullopt;
+                if (filled < rowBytes) return cutShort();
             }
             if (!decodeRow(buffer.data() + (at - held), header, start->palette, out.width, rowOfImage(header, out, row)))
-                return std::nullopt;
+                return indexPastPalette();
         }
         return std::move(out);
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return Failure{kNoMemoryForImage};
     }
 }

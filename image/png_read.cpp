@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
+
+#include "image/image_failure.h"
 
 namespace {
 
@@ -64,43 +67,109 @@ struct InflateEnd {
     void operator()(z_stream* z) const { inflateEnd(z); }
 };
 
+Failure cutShort()
+{
+    return {kImageCutShort};
+}
+
+Failure damaged(const std::string& what)
+{
+    return damagedImage("PNG", what);
+}
+
 // libspng stops once it has the last row: the rest of the zlib stream, its Adler-32 and pixel
 // data past the image go unread, and a file may end inside IEND. One walk over the chunks
 // (read and checked by libspng up to there) inflates the IDAT data once more: the stream must
 // end, its Adler-32 right, exactly at the end of the pixel data and hold exactly the scanlines;
-// a whole IEND must follow.
-bool pixelDataIsExact(const std::uint8_t* bytes, std::size_t size, const spng_ihdr& header)
+// a whole IEND must follow. What is wrong, or nothing.
+std::optional<Failure> pixelDataProblem(const std::uint8_t* bytes, std::size_t size, const spng_ihdr& header)
 {
     const std::uint64_t expected = scanlineBytes(header);
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
+    if (const int status = inflateInit(&z); status != Z_OK)
+        return status == Z_MEM_ERROR ? Failure{kNoMemoryForImage} : damaged(std::string("zlib's inflateInit failed: ") + zError(status));
     const std::unique_ptr<z_stream, InflateEnd> ending(&z);
     std::vector<std::uint8_t> sink(std::size_t{1} << 16);
     int status = Z_OK;
     std::uint64_t inflated = 0;
     std::size_t at = sizeof kSignature;
+    const Failure tooMuch = damaged("more pixel data than the image holds");
     while (size - at >= 8) {
         const std::size_t length = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
                                    std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
-        if (size - at < 12 + length) return false;
+        if (size - at < 12 + length) return cutShort();
         const std::uint8_t* kind = bytes + at + 4;
-        if (std::equal(kind, kind + 4, "IEND")) return status == Z_STREAM_END && inflated == expected;
+        if (std::equal(kind, kind + 4, "IEND")) {
+            if (status == Z_STREAM_END && inflated == expected) return std::nullopt;
+            return damaged(status == Z_STREAM_END ? "less pixel data than the image holds" : "the pixel data's zlib stream does not end");
+        }
         if (std::equal(kind, kind + 4, "IDAT")) {
             z.next_in = const_cast<std::uint8_t*>(bytes + at + 8);
             z.avail_in = static_cast<uInt>(length);
             while (z.avail_in > 0) {
-                if (status == Z_STREAM_END) return false;  // data after the end of the stream
+                if (status == Z_STREAM_END) return damaged("data after the end of the pixel data's zlib stream");
                 z.next_out = sink.data();
                 z.avail_out = static_cast<uInt>(sink.size());
                 status = inflate(&z, Z_NO_FLUSH);
-                if (status != Z_OK && status != Z_STREAM_END) return false;
+                if (status == Z_MEM_ERROR) return Failure{kNoMemoryForImage};
+                if (status != Z_OK && status != Z_STREAM_END)
+                    return damaged(std::string("the pixel data's zlib stream is broken (") + (z.msg ? z.msg : zError(status)) + ")");
                 inflated += sink.size() - z.avail_out;
-                if (inflated > expected) return false;
+                if (inflated > expected) return tooMuch;
             }
         }
         at += 12 + length;
     }
-    return false;
+    return cutShort();
+}
+
+// What libspng's error says of the file.
+Failure spngFailure(int error)
+{
+    switch (error) {
+    case SPNG_IO_EOF:
+    case SPNG_EOF: return cutShort();
+    case SPNG_EIDAT_TOO_SHORT: return damaged("less pixel data than the image holds");
+    case SPNG_EMEM: return {kNoMemoryForImage};
+    case SPNG_ECHUNK_CRC: return damaged("a chunk's CRC is wrong");
+    case SPNG_ECHUNK_POS:
+    case SPNG_ENOIHDR: return damaged("its chunks are out of order");
+    case SPNG_ECHUNK_LIMITS: return damaged("a chunk inflates past the 16 MiB limit");
+    case SPNG_EZLIB:
+    case SPNG_EIDAT_STREAM: return damaged("the pixel data's zlib stream is broken");
+    default: break;
+    }
+    if (error >= SPNG_EDUP_PLTE && error <= SPNG_EDUP_EXIF) return damaged("a chunk appears twice");
+    return damaged(spng_strerror(error));
+}
+
+std::uint32_t bigEndian32(const std::uint8_t* at)
+{
+    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+}
+
+// The first whole chunk whose CRC is wrong, named by its type: libspng checks a chunk's CRC
+// only at its end, so a flipped byte of pixel data breaks the zlib stream before its CRC is
+// read, and the CRC is the cause to say.
+std::optional<std::string> firstBadCrc(const std::uint8_t* bytes, std::size_t size)
+{
+    for (std::size_t at = sizeof kSignature; size - at >= 12;) {
+        const std::size_t length = bigEndian32(bytes + at);
+        if (size - at - 12 < length) return std::nullopt;
+        const auto crc = crc32(0, bytes + at + 4, static_cast<uInt>(length + 4));
+        if (crc != bigEndian32(bytes + at + 8 + length)) return std::string(reinterpret_cast<const char*>(bytes) + at + 4, 4);
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
+// spngFailure, or a wrong CRC found before the place libspng stopped.
+Failure decodeFailure(const std::uint8_t* bytes, std::size_t size, int error)
+{
+    if (error != SPNG_EMEM && error != SPNG_ECHUNK_LIMITS)
+        if (const std::optional<std::string> chunk = firstBadCrc(bytes, size))
+            return damaged("the CRC of its " + *chunk + " chunk is wrong");
+    return spngFailure(error);
 }
 
 }  // namespace
@@ -110,34 +179,42 @@ bool looksLikePng(const std::uint8_t* bytes, std::size_t size)
     return size >= sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, bytes);
 }
 
-std::optional<DecodedImage> decodePng(const std::uint8_t* bytes, std::size_t size)
+Result<DecodedImage> decodePng(const std::uint8_t* bytes, std::size_t size)
 {
-    if (!looksLikePng(bytes, size)) return std::nullopt;
+    if (!looksLikePng(bytes, size)) return notAnImage(bytes, size);
     const Context context(spng_ctx_new(0));
     spng_ctx* c = context.get();
-    if (!c) return std::nullopt;
+    if (!c) return Failure{kNoMemoryForImage};
+    // The size the header claims, when it is over the pixel limit: said before libspng refuses
+    // a side past its own limit.
+    if (size >= 24 && std::equal(bytes + 12, bytes + 16, "IHDR")) {
+        const std::int64_t width = bigEndian32(bytes + 16), height = bigEndian32(bytes + 20);
+        if (width > 0 && height > 0 && width > kMaxImagePixels / height) return overPixelLimit(width, height);
+    }
     // Every check on: a bad CRC in any chunk fails the file.
-    if (spng_set_crc_action(c, SPNG_CRC_ERROR, SPNG_CRC_ERROR) != 0 ||
-        spng_set_chunk_limits(c, kChunkLimit, kChunkLimit) != 0 ||
-        spng_set_image_limits(c, static_cast<std::uint32_t>(kMaxImagePixels), static_cast<std::uint32_t>(kMaxImagePixels)) != 0 ||
-        spng_set_png_buffer(c, bytes, size) != 0)
-        return std::nullopt;
+    for (const int error : {spng_set_crc_action(c, SPNG_CRC_ERROR, SPNG_CRC_ERROR), spng_set_chunk_limits(c, kChunkLimit, kChunkLimit),
+                            spng_set_image_limits(c, static_cast<std::uint32_t>(kMaxImagePixels), static_cast<std::uint32_t>(kMaxImagePixels)),
+                            spng_set_png_buffer(c, bytes, size)})
+        if (error != 0) return spngFailure(error);
     spng_ihdr header{};
-    if (spng_get_ihdr(c, &header) != 0) return std::nullopt;
+    if (const int error = spng_get_ihdr(c, &header); error != 0) return decodeFailure(bytes, size, error);
     const std::int64_t pixels = std::int64_t{header.width} * header.height;
-    if (header.width == 0 || header.height == 0 || pixels > kMaxImagePixels) return std::nullopt;
+    if (header.width == 0 || header.height == 0) return damaged("a size of 0");
+    if (pixels > kMaxImagePixels) return overPixelLimit(header.width, header.height);
     const std::uint64_t pixelBytes = static_cast<std::uint64_t>(pixels) * channels(header.color_type) * header.bit_depth / 8;
-    if (pixelBytes / kMostDeflateRatio > size) return std::nullopt;
+    if (pixelBytes / kMostDeflateRatio > size) return cutShort();
     const bool wide = header.bit_depth == 16;
     const int format = wide ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
     std::size_t length = 0;
-    if (spng_decoded_image_size(c, format, &length) != 0) return std::nullopt;
+    if (const int error = spng_decoded_image_size(c, format, &length); error != 0) return decodeFailure(bytes, size, error);
     try {
         std::vector<std::uint8_t> samples(length);
-        if (spng_decode_image(c, samples.data(), samples.size(), format, SPNG_DECODE_TRNS) != 0) return std::nullopt;
+        if (const int error = spng_decode_image(c, samples.data(), samples.size(), format, SPNG_DECODE_TRNS); error != 0)
+            return decodeFailure(bytes, size, error);
         // libspng stops once it has the last row, before the CRC of the IDAT holding it: read on
         // to IEND, so that every chunk's CRC and limits are checked, then the pixel data itself.
-        if (spng_decode_chunks(c) != 0 || !pixelDataIsExact(bytes, size, header)) return std::nullopt;
+        if (const int error = spng_decode_chunks(c); error != 0) return decodeFailure(bytes, size, error);
+        if (std::optional<Failure> problem = pixelDataProblem(bytes, size, header)) return *problem;
         DecodedImage image{static_cast<int>(header.width), static_cast<int>(header.height), {}, {}, 0};
         image.pixels.resize(static_cast<std::size_t>(pixels));
         image.opaque.resize(static_cast<std::size_t>(pixels));
@@ -156,6 +233,6 @@ std::optional<DecodedImage> decodePng(const std::uint8_t* bytes, std::size_t siz
         }
         return image;
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return Failure{kNoMemoryForImage};
     }
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "image/pixel_format.h"
@@ -389,23 +391,33 @@ struct KeptDeflate {
     }
 };
 
+// A zlib call that failed: no memory is std::bad_alloc, as from any allocation; anything else
+// is zlib's own failure, in its words.
+[[noreturn]] void zlibFailed(const char* call, int status)
+{
+    if (status == Z_MEM_ERROR) throw std::bad_alloc();
+    throw std::runtime_error(std::string("zlib's ") + call + " failed: " + zError(status));
+}
+
 z_stream& deflateStateFor(PartSettings settings)
 {
     thread_local KeptDeflate kept;
     if (kept.made && kept.settings.windowBits == settings.windowBits && kept.settings.memLevel == settings.memLevel) {
-        if (deflateReset(&kept.stream) != Z_OK) throw std::bad_alloc();
+        if (const int status = deflateReset(&kept.stream); status != Z_OK) zlibFailed("deflateReset", status);
         return kept.stream;
     }
     if (kept.made) deflateEnd(&kept.stream), kept.made = false;
     kept.stream = z_stream{};
-    if (deflateInit2(&kept.stream, kCompressionLevel, Z_DEFLATED, -settings.windowBits, settings.memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::bad_alloc();
+    const int status = deflateInit2(&kept.stream, kCompressionLevel, Z_DEFLATED, -settings.windowBits, settings.memLevel, Z_DEFAULT_STRATEGY);
+    if (status != Z_OK) zlibFailed("deflateInit2", status);
     kept.settings = settings;
     kept.made = true;
     return kept.stream;
 }
 
-void deflatePart(const std::uint8_t* data, std::size_t count, bool last, PartSettings settings, DeflatedPart& part)
+using DeflateCall = int (*)(z_stream_s* stream, int flush);
+
+void deflatePart(const std::uint8_t* data, std::size_t count, bool last, PartSettings settings, DeflateCall call, DeflatedPart& part)
 {
     z_stream& s = deflateStateFor(settings);
     part.out.reserve(deflateBound(&s, static_cast<uLong>(count)) + 16);
@@ -414,8 +426,10 @@ void deflatePart(const std::uint8_t* data, std::size_t count, bool last, PartSet
     s.next_out = part.out.bytes.data();
     s.avail_out = static_cast<uInt>(part.out.bytes.size());
     // The bound holds the whole stream with its flush, so one call does it.
-    const int status = deflate(&s, last ? Z_FINISH : Z_SYNC_FLUSH);
-    if (last ? status != Z_STREAM_END : status != Z_OK || s.avail_in != 0 || s.avail_out == 0) throw std::bad_alloc();
+    const int status = call(&s, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) zlibFailed("deflate", status);
+    if (last ? status != Z_STREAM_END : s.avail_in != 0 || s.avail_out == 0)
+        throw std::runtime_error("zlib's deflate failed: the data did not fit the bound it gave");
     part.outBytes = s.total_out;
     part.adler = adler32(1, data, static_cast<uInt>(count));
     part.length = count;
@@ -435,6 +449,7 @@ struct ImageData {
     int leastParts = 1, mostParts = 1;  // in a group
     std::size_t groupBytes;             // the most a group holds
     PartSettings settings;
+    DeflateCall deflateCall;
     IdatChunks& chunks;
     std::vector<DeflatedPart> parts;
     std::size_t done = 0;
@@ -442,7 +457,8 @@ struct ImageData {
 
     ImageData(std::size_t total, const PngDeflate& split, IdatChunks& chunks)
         : total(total), partBytes(std::max<std::size_t>(split.partBytes, 1)), threads(std::max(split.threads, 1)),
-          settings(settingsFor(std::min(total, partBytes))), chunks(chunks)
+          settings(settingsFor(std::min(total, partBytes))), deflateCall(split.deflateCall ? split.deflateCall : deflate),
+          chunks(chunks)
     {
         // Tiles are written many at once: a few parts a file keep the memory of twelve files in
         // flight small (every part's buffers are fresh memory), and a group takes more only
@@ -477,7 +493,7 @@ struct ImageData {
             const std::size_t from = k * partBytes, length = std::min(partBytes, count - from);
             // Kept by the thread for its next part: fresh memory costs more than the copy.
             thread_local Buffer scratch;
-            deflatePart(bytes(done + from, length, scratch), length, lastGroup && k + 1 == n, settings, parts[k]);
+            deflatePart(bytes(done + from, length, scratch), length, lastGroup && k + 1 == n, settings, deflateCall, parts[k]);
         }, Tasks::neverWait);
         for (std::size_t k = 0; k < n; ++k) {
             chunks.put(parts[k].out.bytes.data(), parts[k].outBytes);

@@ -17,6 +17,8 @@ using PngRows = std::function<void(int first, int count, std::uint32_t* to)>;
 // Above kMaxImagePixels, the largest image read: an atlas holds sixteen tiles.
 inline constexpr std::int64_t kMaxPngWritePixels = std::int64_t{1} << 28;
 
+struct z_stream_s;  // zlib's stream
+
 // Takes the next piece of the file; false stops the writing.
 using PngSink = FilePieceSink;
 
@@ -38,10 +40,13 @@ using PngSink = FilePieceSink;
 // first finds a palette for each run of bands and merges them in order (the same palette, in the
 // same order, as one pass from the top), and the second makes the rows of each group of parts
 // side by side before the parts are filtered and deflated. The file is the same byte for byte.
+//
+// deflateCall stands in for zlib's deflate when set: a test gives one that fails.
 struct PngDeflate {
     std::size_t partBytes = std::size_t{128} << 10;
     int threads = 64;
     bool concurrentBands = false;
+    int (*deflateCall)(z_stream_s* stream, int flush) = nullptr;
 };
 
 // Writes a PNG of the width x height image through `sink`, in pieces. The first pass over the
@@ -51,7 +56,8 @@ struct PngDeflate {
 // opaque image, else 8-bit RGBA, in memory that does not grow with the height. Either way the
 // file decodes to the pixels as given. zlib level 3; indexed rows unfiltered, RGB and RGBA rows
 // with the average filter. False for a size of 0 or
-// over kMaxPngWritePixels, and when the sink fails or memory runs out.
+// over kMaxPngWritePixels, and when the sink fails or memory runs out; zlib failing otherwise
+// throws std::runtime_error with zlib's words.
 bool writePng(int width, int height, const PngRows& rows, const PngSink& sink, const PngDeflate& deflate = {});
 
 // A PNG of width x height pixels that decodes to 8-bit RGBA: colours from rows of 0x00RRGGBB pixels, alpha 255

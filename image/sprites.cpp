@@ -6,6 +6,7 @@
 
 #include "image/bmp_read.h"
 #include "image/bmp_write.h"
+#include "image/image_failure.h"
 #include "platform/file_io.h"
 #include "image/png_read.h"
 
@@ -17,16 +18,20 @@ constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
 }  // namespace
 
-std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* facts)
+Result<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* facts)
 {
     try {
         // A file longer than the largest image we accept could hold is refused unread. A BMP
         // file's rows are decoded as they are read; a PNG file is read whole first.
-        std::optional<DecodedImage> decoded;
+        std::optional<Result<DecodedImage>> decoded;
         bool png = false;
-        readFileInPieces(path, 64 + kMaxImagePixels * 4 + 1024 * 4, [&](std::size_t size, const FileBytesReader& next) {
+        FileNotRead unread;
+        const bool opened = readFileInPieces(path, 64 + kMaxImagePixels * 4 + 1024 * 4, [&](std::size_t size, const FileBytesReader& next) {
             std::vector<std::uint8_t> first(std::min(size, kPieceBytes));
-            if (next(first.data(), first.size()) != first.size()) return false;
+            if (next(first.data(), first.size()) != first.size()) {
+                decoded = Failure{kImageCutShort};  // shorter now than when it was opened
+                return true;
+            }
             png = looksLikePng(first.data(), first.size());
             if (!png) {
                 decoded = decodeBmpInPieces(size, std::move(first), next);
@@ -34,15 +39,18 @@ std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* f
             }
             PixelVector<std::uint8_t> bytes(size);
             std::copy(first.begin(), first.end(), bytes.begin());
-            if (next(bytes.data() + first.size(), size - first.size()) != size - first.size()) return false;
-            decoded = decodePng(bytes.data(), bytes.size());
+            decoded = next(bytes.data() + first.size(), size - first.size()) == size - first.size()
+                          ? decodePng(bytes.data(), bytes.size())
+                          : Result<DecodedImage>(Failure{kImageCutShort});
             return true;
-        });
-        if (!decoded) return std::nullopt;
-        if (facts) *facts = {png ? ImageFormat::png : ImageFormat::bmp, std::move(decoded->opaque), decoded->halfTransparent};
-        return Sprite{decoded->width, decoded->height, std::move(decoded->pixels)};
+        }, &unread);
+        if (!opened) return unreadImage(path, unread);
+        if (!*decoded) return decoded->failure();
+        DecodedImage& image = **decoded;
+        if (facts) *facts = {png ? ImageFormat::png : ImageFormat::bmp, std::move(image.opaque), image.halfTransparent};
+        return Sprite{image.width, image.height, std::move(image.pixels)};
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return Failure{kNoMemoryForImage};
     }
 }
 
@@ -69,7 +77,7 @@ bool SaveSpriteBmp(const Sprite& sprite, const std::string& path)
 {
     if (!SpriteExists(sprite)) return false;
     try {
-        return writeFileBytes(path, encodeBmp24(sprite.width, sprite.height, sprite.pixels.data()));
+        return static_cast<bool>(writeFileBytes(path, encodeBmp24(sprite.width, sprite.height, sprite.pixels.data())));
     } catch (const std::bad_alloc&) {
         return false;
     }

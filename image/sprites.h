@@ -8,6 +8,7 @@
 
 #include "image/pixel_format.h"
 #include "platform/pixel_memory.h"
+#include "platform/result.h"
 #include "image/colour.h"
 
 // The sprite facility. A sprite is a value that owns its pixels (8 bits per channel, the drawing
@@ -31,10 +32,11 @@ struct ImageFileFacts {
     std::int64_t halfTransparent = 0;  // PNG: pixels with alpha from 1 to 254, read as `opaque` says
 };
 
-// Loads a BMP or a PNG file, whichever its first bytes say it is, whatever its name; nothing when
-// the file is missing, unreadable, neither, or claims more pixels than it holds or than memory
-// allows. A pixel with alpha below 128 loads as black.
-std::optional<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* facts = nullptr);
+// Loads a BMP or a PNG file, whichever its first bytes say it is, whatever its name. A failure
+// when the file is missing, unreadable, neither, damaged, or claims more pixels than it holds or
+// than memory allows, its message the cause as the reading or decoding found it
+// (image_failure.h). A pixel with alpha below 128 loads as black.
+Result<Sprite> LoadSpriteImage(const std::string& path, ImageFileFacts* facts = nullptr);
 
 // A new sprite, black all over; nothing for a size below 1 x 1 or above the pixel cap, or
 // without memory.

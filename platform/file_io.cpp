@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <utility>
+
+#include "platform/result.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -46,12 +50,28 @@ struct FileSizeSignalIgnored {
 
 }  // namespace
 
-int OpenForReading(const std::string& path)
+namespace {
+
+// Why open failed, from its errno.
+FileNotRead notOpened(int error)
+{
+    // A path through a plain file names nothing, as a missing one does.
+    if (error == ENOENT || error == ENOTDIR) return {UnreadFile::missing};
+    return {UnreadFile::failed, systemErrorText(error)};
+}
+
+}  // namespace
+
+int OpenForReading(const std::string& path, FileNotRead* why)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        if (why) *why = notOpened(errno);
+        return -1;
+    }
     struct stat info {};
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        if (why) *why = S_ISDIR(info.st_mode) ? FileNotRead{UnreadFile::folder} : FileNotRead{UnreadFile::failed, lastSystemErrorText()};
         close(fd);
         return -1;
     }
@@ -59,14 +79,26 @@ int OpenForReading(const std::string& path)
 }
 
 bool readFileInPieces(const std::string& path, std::int64_t limit,
-                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use)
+                      const std::function<bool(std::size_t size, const FileBytesReader& next)>& use, FileNotRead* why)
 {
+    const auto notRead = [why](UnreadFile what, std::string reason = {}) {
+        if (why) *why = {what, std::move(reason)};
+        return false;
+    };
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (why) *why = notOpened(errno);
+        return false;
+    }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > limit) {
+        const std::string reason = lastSystemErrorText();
         close(fd);
-        return false;
+        if (S_ISDIR(info.st_mode)) return notRead(UnreadFile::folder);
+        if (!S_ISREG(info.st_mode)) return notRead(UnreadFile::notAPlainFile);
+        if (info.st_size == 0) return notRead(UnreadFile::empty);
+        if (info.st_size > limit) return notRead(UnreadFile::tooLong);
+        return notRead(UnreadFile::failed, reason);
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     std::size_t left = size;
@@ -90,54 +122,46 @@ bool readFileInPieces(const std::string& path, std::int64_t limit,
     return use(size, next);
 }
 
-std::vector<std::uint8_t> readFileStart(const std::string& path, std::size_t count)
-{
-    const int fd = OpenForReading(path);
-    if (fd < 0) return {};
-    std::vector<std::uint8_t> bytes(count);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = read(fd, bytes.data() + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    bytes.resize(done);
-    return bytes;
-}
-
-bool writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make)
+FileWrite writeFileInPieces(const std::string& path, const std::function<bool(const FilePieceSink&)>& make)
 {
     const FileSizeSignalIgnored oversizeWritesFail;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const auto writeAll = [fd](const std::uint8_t* bytes, std::size_t count) {
+    if (fd < 0) return {false, lastSystemErrorText()};
+    std::string reason;
+    const auto writeAll = [fd, &reason](const std::uint8_t* bytes, std::size_t count) {
         std::size_t done = 0;
         while (done < count) {
             const ssize_t n = write(fd, bytes + done, count - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n <= 0) {
+                // A write of nothing at all: the disk took no more.
+                reason = n < 0 ? lastSystemErrorText() : systemErrorText(ENOSPC);
+                return false;
+            }
             done += static_cast<std::size_t>(n);
         }
         return true;
     };
     // A file cut short is never left under its name, also when make throws.
-    bool made = false;
-    try {
-        made = make(writeAll);
-    } catch (...) {
-        close(fd);
-        unlink(path.c_str());
-        throw;
-    }
-    const bool closed = close(fd) == 0;
-    if (made && closed) return true;
-    unlink(path.c_str());
-    return false;
+    struct Unfinished {
+        int fd;
+        const std::string& path;
+        bool kept = false;
+        ~Unfinished()
+        {
+            if (fd >= 0) close(fd);
+            if (!kept) unlink(path.c_str());
+        }
+    } file{fd, path};
+    const bool made = make(writeAll);
+    const bool closed = close(std::exchange(file.fd, -1)) == 0;
+    if (!closed && reason.empty()) reason = lastSystemErrorText();
+    file.kept = made && closed;
+    if (file.kept) return {true};
+    return {false, reason};
 }
 
-bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+FileWrite writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     return writeFileInPieces(path, [&bytes](const FilePieceSink& put) { return put(bytes.data(), bytes.size()); });
 }
@@ -145,37 +169,44 @@ bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 namespace {
 
 // A new file of a free name beside path, with the bytes and the mode a newly created file would
-// have; empty when it cannot be made (nothing is left then).
-std::string temporaryWith(const std::string& path, const std::vector<std::uint8_t>& bytes)
+// have; nothing when it cannot be made (nothing is left then), with why.
+Result<std::string> temporaryWith(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) return "";
+    if (fd < 0) return Failure{lastSystemErrorText()};
     // mkstemp makes the file private.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     close(fd);
-    if (writeFileBytes(temporary, bytes)) return temporary;
+    const FileWrite written = writeFileBytes(temporary, bytes);
+    if (written) return temporary;
     unlink(temporary.c_str());
-    return "";
+    return Failure{written.reason};
 }
 
 }  // namespace
 
-bool replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+FileWrite replaceFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string temporary = temporaryWith(path, bytes);
-    if (temporary.empty()) return false;
-    if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    unlink(temporary.c_str());
-    return false;
+    const Result<std::string> temporary = temporaryWith(path, bytes);
+    if (!temporary) return {false, temporary.error};
+    if (std::rename(temporary->c_str(), path.c_str()) == 0) return {true};
+    const std::string reason = lastSystemErrorText();
+    unlink(temporary->c_str());
+    return {false, reason};
 }
 
-NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* reason)
 {
-    const std::string temporary = temporaryWith(path, bytes);
-    if (temporary.empty()) return NewFile::failed;
+    const auto failed = [reason](std::string why) {
+        if (reason) *reason = std::move(why);
+        return NewFile::failed;
+    };
+    const Result<std::string> made = temporaryWith(path, bytes);
+    if (!made) return failed(made.error);
+    const std::string& temporary = *made;
     if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return NewFile::written;
     int error = errno;
     // A file system without the no-replace rename: a second link, which never replaces either.
@@ -187,5 +218,5 @@ NewFile writeNewFileBytes(const std::string& path, const std::vector<std::uint8_
         error = errno;
     }
     unlink(temporary.c_str());
-    return error == EEXIST ? NewFile::nameTaken : NewFile::failed;
+    return error == EEXIST ? NewFile::nameTaken : failed(systemErrorText(error));
 }

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/system_error.h"
+
 FolderListing::~FolderListing()
 {
     CloseFolderListing(*this);
@@ -24,13 +26,20 @@ void CloseFolderListing(FolderListing& listing)
     listing.dir = nullptr;
 }
 
-NewFolder CreateNewFolder(const std::string& path)
+NewFolder CreateNewFolder(const std::string& path, std::string* reason)
 {
     std::string name = path;
     while (name.size() > 1 && name.back() == kPathSeparator) name.pop_back();
     if (name.empty()) return NewFolder::nameTaken;  // the current directory
     if (mkdir(name.c_str(), 0777) == 0) return NewFolder::created;
-    return errno == EEXIST ? NewFolder::nameTaken : NewFolder::failed;
+    switch (errno) {
+    case EEXIST: return NewFolder::nameTaken;
+    case ENOENT: return NewFolder::noParent;
+    case ENOTDIR: return NewFolder::parentNotAFolder;
+    default:
+        if (reason) *reason = lastSystemErrorText();
+        return NewFolder::failed;
+    }
 }
 
 bool RemoveFile(const std::string& path)

@@ -21,11 +21,13 @@ FolderListing OpenFolderListing(const std::string& path);
 void CloseFolderListing(FolderListing& listing);
 
 // Creates the last component of path (trailing separators ignored); the parent must exist. A
-// name already taken (by anything) is told from other failures. The check and the creation are
-// one step of the file system, so two processes or threads never both get `created` for one
-// name. An empty path is the current directory: taken.
-enum class NewFolder { created, nameTaken, failed };
-NewFolder CreateNewFolder(const std::string& path);
+// name already taken (by anything) is told from other failures, and those apart as the system
+// said: the folder above is not there, or is a file; else `failed`, with the system's words in
+// *reason when it is given. The check and the creation are one step of the file system, so two
+// processes or threads never both get `created` for one name. An empty path is the current
+// directory: taken.
+enum class NewFolder { created, nameTaken, noParent, parentNotAFolder, failed };
+NewFolder CreateNewFolder(const std::string& path, std::string* reason = nullptr);
 
 // True when nothing of that name is left: removed, or there was none.
 bool RemoveFile(const std::string& path);

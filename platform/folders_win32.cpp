@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/system_error.h"
 #include "platform/utf16.h"
 
 namespace {
@@ -45,12 +46,23 @@ void CloseFolderListing(FolderListing& listing)
     listing.dir = nullptr;
 }
 
-NewFolder CreateNewFolder(const std::string& path)
+NewFolder CreateNewFolder(const std::string& path, std::string* reason)
 {
     const std::string name = withoutTrailingSeparators(path);
     if (name.empty()) return NewFolder::nameTaken;  // the current directory
     if (CreateDirectoryW(widen(name).c_str(), nullptr) != 0) return NewFolder::created;
-    return GetLastError() == ERROR_ALREADY_EXISTS ? NewFolder::nameTaken : NewFolder::failed;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS) return NewFolder::nameTaken;
+    if (error == ERROR_DIRECTORY) return NewFolder::parentNotAFolder;
+    if (error == ERROR_PATH_NOT_FOUND) {
+        // Windows says the same of a folder above that is missing and of one that is a file.
+        std::size_t end = FileNameStart(name);
+        while (end > 1 && IsPathSeparator(name[end - 1])) --end;
+        const DWORD above = end > 0 ? GetFileAttributesW(widen(name.substr(0, end)).c_str()) : INVALID_FILE_ATTRIBUTES;
+        return above != INVALID_FILE_ATTRIBUTES && !(above & FILE_ATTRIBUTE_DIRECTORY) ? NewFolder::parentNotAFolder : NewFolder::noParent;
+    }
+    if (reason) *reason = systemErrorText(static_cast<int>(error));
+    return NewFolder::failed;
 }
 
 bool RemoveFile(const std::string& path)

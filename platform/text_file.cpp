@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "platform/file_io.h"
@@ -19,6 +20,8 @@ int nextByte(TextFile& file)
         do n = read(file.fd, file.buffer, sizeof file.buffer);
         while (n < 0 && errno == EINTR);
         if (n <= 0) {
+            // read() sets errno on every platform, the Windows C library's included.
+            if (n < 0) file.failure = std::generic_category().message(errno);
             file.ended = true;
             return -1;
         }
@@ -48,6 +51,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept
     CloseTextFile(*this);
     fd = std::exchange(other.fd, -1);
     ended = other.ended;
+    failure = std::move(other.failure);
     length = std::exchange(other.length, 0);
     next = std::exchange(other.next, 0);
     std::copy(other.buffer + next, other.buffer + length, buffer + next);
@@ -59,9 +63,9 @@ TextFile::~TextFile()
     CloseTextFile(*this);
 }
 
-TextFile OpenTextFile(const std::string& path)
+TextFile OpenTextFile(const std::string& path, FileNotRead* why)
 {
-    return TextFile{OpenForReading(path)};
+    return TextFile{OpenForReading(path, why)};
 }
 
 std::string ReadTextLine(TextFile& file)

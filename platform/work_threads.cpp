@@ -108,6 +108,7 @@ void work(Crew& crew)
         try {
             (*crew.task)(i);
         } catch (...) {
+            // A thread boundary: the exception is kept whole, to be thrown again on the caller's thread.
             crew.stopped = true;
             const std::lock_guard<std::mutex> locked(crew.failing);
             if (!crew.failure || i < crew.failedAt) {

@@ -48,11 +48,12 @@ CanvasExtent canvasExtent(const LoadedJob& shown)
     return {left, top, std::min(b.right - left, kCanvasMaxSide), std::min(b.bottom - top, kCanvasMaxSide)};
 }
 
-bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background, const CornerMap* painted)
+bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background, const CornerMap* painted,
+                const CanvasAreaMaker& make)
 {
     const CanvasExtent extent = canvasExtent(shown);
     if (canvas.backBuffer.width != extent.width || canvas.backBuffer.height != extent.height) {
-        std::optional<DrawingArea> made = OpenDrawingArea(extent.width, extent.height);
+        std::optional<DrawingArea> made = make(extent.width, extent.height);
         if (!made) return false;
         canvas = std::move(*made);
     }
@@ -63,4 +64,10 @@ bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background, 
     if (painted) drawCornerMap(canvas, shown, *painted);
     else drawSampleMap(canvas, shown);
     return true;
+}
+
+std::string canvasMemoryMessage(const CanvasExtent& extent)
+{
+    return "not enough memory for the picture of " + std::to_string(extent.width) + " x " + std::to_string(extent.height) +
+           " pixels: nothing is shown";
 }

@@ -1,4 +1,8 @@
 #pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "image/colour.h"
 #include "image/drawing_area.h"
 #include "synth/corner_map.h"
@@ -20,7 +24,14 @@ constexpr int kCanvasMaxSide = 8192;
 // of kCanvasAlignment.
 CanvasExtent canvasExtent(const LoadedJob& shown);
 
+// How the canvas's area is made: OpenDrawingArea, or in a test one that fails.
+using CanvasAreaMaker = std::function<std::optional<DrawingArea>(int width, int height)>;
+
 // The canvas: cleared to the background and drawn with the panel and the sample map (the painted
 // map when one is given), in an area of the extent's size with its origin at the extent's
-// corner. False without memory for it.
-bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background, const CornerMap* painted = nullptr);
+// corner, made by `make` when the canvas has another size. False without memory for it.
+bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background, const CornerMap* painted = nullptr,
+                const CanvasAreaMaker& make = OpenDrawingArea);
+
+// What the title says when the canvas of the extent cannot be had: the window shows nothing.
+std::string canvasMemoryMessage(const CanvasExtent& extent);

@@ -55,6 +55,7 @@ struct FrameLoop {
     std::optional<SeamMarks> seamMarks{};   // on the map shown, again after it is painted
     std::string reloadProblem{};  // why the last reload failed; empty after one that did not
     std::string saveProblem{};    // why the last F2 saved nothing; empty after a save or a reload
+    std::string canvasProblem{};  // no memory for the canvas; empty once one is drawn
     std::string titled{};         // the reasons the title shows now
     std::vector<std::string> messages{};  // the same reasons, one each, for the strip in the window
     std::string seams{};                  // the seam warning of the tiles shown; empty when they join
@@ -83,6 +84,7 @@ void showReasons(FrameLoop& loop)
     };
     add(loop.reloadProblem);
     add(loop.saveProblem);
+    add(loop.canvasProblem);
     for (const std::string& warning : loop.shown.sources.warnings) add("warning: " + warning);
     if (!loop.seams.empty()) add("warning: " + loop.seams);
     std::string reasons;
@@ -182,8 +184,13 @@ void takeCanvasInput(FrameLoop& loop, const FrameKeys& keys)
 bool drawFrame(FrameLoop& loop)
 {
     if (loop.framesToPresent == 0 && !loop.canvasStale) return false;
-    if (loop.canvasStale && !drawCanvas(loop.canvas, loop.shown, loop.background, &loop.painting.map))
-        loop.canvas = DrawingArea{};
+    if (loop.canvasStale) {
+        const bool drawn = drawCanvas(loop.canvas, loop.shown, loop.background, &loop.painting.map,
+                                      loop.hooks.openCanvas ? loop.hooks.openCanvas : OpenDrawingArea);
+        if (!drawn) loop.canvas = DrawingArea{};
+        loop.canvasProblem = drawn ? "" : canvasMemoryMessage(loop.extent);
+        showReasons(loop);
+    }
     loop.canvasStale = false;
     Sprite& window = loop.area.backBuffer;
     renderView(loop.canvas.backBuffer, loop.controls.view, window, loop.background);

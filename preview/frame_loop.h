@@ -5,6 +5,7 @@
 #include "desktop/desktop.h"
 #include "desktop/key_latches.h"
 #include "image/drawing_area.h"
+#include "preview/canvas.h"
 #include "platform/result.h"
 #include "image/colour.h"
 #include "synth/corner_map.h"
@@ -49,6 +50,9 @@ struct FrameLoopHooks {
     // Ctrl+S: an S pressed while Ctrl was down was released, whichever of the two came up first.
     // Save the painted sample map. Gives why nothing was saved, for the title, as save does.
     std::function<std::string(const LoadedJob& shown, const CornerMap& painted)> saveMap = {};
+    // How the canvas's memory is had (canvas.h); OpenDrawingArea when empty. A test gives one that
+    // fails.
+    CanvasAreaMaker openCanvas = {};
 };
 
 // Runs frames until Esc is released or the window is asked to close. The frame is drawn onto a
@@ -60,7 +64,8 @@ struct FrameLoopHooks {
 // a painted change or when the canvas hook says so. The sample map is painted with the mouse
 // (paint_input.h); the painted corners stay over a reload of the same shape, tile size and
 // number of terrains. After the plain title come why the last reload failed (until one
-// succeeds), why the last save failed (until a save or a reload succeeds), the warnings of the
-// images shown (Sources::warnings), then the seam check's when the tiles shown do not join; the
+// succeeds), why the last save failed (until a save or a reload succeeds), that a canvas could
+// not be had (canvasMemoryMessage, until one is drawn), the warnings of the images shown
+// (Sources::warnings), then the seam check's when the tiles shown do not join; the
 // same messages lie on a strip over the top of the window (message_strip.h) while there are any.
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);

@@ -5,7 +5,7 @@
 #include <new>
 #include <optional>
 
-#include "image/unreadable_image.h"
+#include "image/image_failure.h"
 #include "synth/blend.h"
 #include "synth/colour_keys.h"
 #include "synth/placed_masks.h"
@@ -16,15 +16,14 @@ namespace {
 
 std::vector<std::string> twoTerrainPaths(const JobSpec& job);
 
-// Image k of the job (tile A, tile B, masks 0 to 2) gave no picture. A classic job's message
-// says only which file, its cause what is wrong with it; a TOML job's one line names the line
-// and key it came from and what is wrong with the file.
-Failure cannotLoad(const JobSpec& job, std::size_t k)
+// Image k of the job (tile A, tile B, masks 0 to 2) gave no picture, for the cause its loading
+// found. A classic job's message says only which file, its cause what is wrong with it; a TOML
+// job's one line names the line and key it came from and what is wrong with the file.
+Failure cannotLoad(const JobSpec& job, std::size_t k, const std::string& cause)
 {
     const ImageOrigin& origin = job.imageOrigins[k];
-    const std::string path = twoTerrainPaths(job)[k];
-    if (origin.at.empty()) return {"can't load '" + path + "'!", unreadableImageCause(path)};
-    return {origin.at + ": " + unreadableImageReason(path, origin.written)};
+    if (origin.at.empty()) return {"can't load '" + twoTerrainPaths(job)[k] + "'!", cause};
+    return {origin.at + ": " + imageReason(cause, origin.written)};
 }
 
 // Where the job's own tile A was named: in a level above the first, not the level's tile A.
@@ -174,18 +173,25 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     // Decode: the files side by side.
     std::vector<std::optional<Sprite>> images(files);
     std::vector<ImageFileFacts> facts(files);
+    std::vector<std::string> causes(files);  // why each image that gave no picture did
     runInParallel(paths.size(), threads, [&](std::size_t k) {
         const auto found = decoded ? decoded->find(paths[k]) : SharedImages::const_iterator{};
         if (!decoded || found == decoded->end()) {
-            images[k] = LoadSpriteImage(paths[k], &facts[k]);
+            Result<Sprite> loaded = LoadSpriteImage(paths[k], &facts[k]);
+            if (loaded)
+                images[k] = std::move(*loaded);
+            else
+                causes[k] = loaded.error;
             return;
         }
         // A copy for want of memory is as an image that cannot be loaded.
         try {
             images[k] = found->second.sprite;
             facts[k] = found->second.facts;
+            causes[k] = found->second.cause;
         } catch (const std::bad_alloc&) {
             images[k].reset();
+            causes[k] = kNoMemoryForImage;
         }
     });
 
@@ -193,7 +199,7 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     // can become its grid in place. The checks go in the order of a load one step after the
     // other (tile A and its grid, tile B and its grid, the coverage maps, the mask stack, the
     // masks), so that the first failure there is the one reported.
-    if (!images[0]) return cannotLoad(job, 0);
+    if (!images[0]) return cannotLoad(job, 0, causes[0]);
     Sources s;
     s.W = images[0]->width;
     s.H = images[0]->height;
@@ -233,7 +239,7 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
         }
     };
     if (!took(SourcePart::gridA, [&] { makeGrid(0); })) return noMemoryFor(job, 0);
-    if (!images[1]) return cannotLoad(job, 1);
+    if (!images[1]) return cannotLoad(job, 1, causes[1]);
     // A TOML job's tiles all have tile A's size: a part of a terrain cut off or missing at the
     // edge would not tile.
     if (isTomlJob(job) && (images[1]->width != s.W || images[1]->height != s.H)) {
@@ -254,7 +260,7 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     for (std::size_t k = paths.size(); k < files; ++k)
         if (!(images[k] = generatedSprite(job, static_cast<int>(k) - 2, *shape))) return Failure{kMaskMemoryMessage};
     for (std::size_t k = 2; k < files; ++k)
-        if (!images[k]) return cannotLoad(job, k);
+        if (!images[k]) return cannotLoad(job, k, causes[k]);
 
     // Fill: bands of rows of every plane side by side; a mask layer without a file is cleared.
     // Tiles A and B also say where they have something, read before their pixels become colours.
@@ -333,6 +339,12 @@ void decodeSharedImages(const std::vector<std::string>& paths, SharedImages& int
     for (const std::string& path : paths)
         if (!into.contains(path) && std::find(missing.begin(), missing.end(), path) == missing.end()) missing.push_back(path);
     std::vector<SharedImage> made(missing.size());
-    runInParallel(missing.size(), threads, [&](std::size_t k) { made[k].sprite = LoadSpriteImage(missing[k], &made[k].facts); });
+    runInParallel(missing.size(), threads, [&](std::size_t k) {
+        Result<Sprite> loaded = LoadSpriteImage(missing[k], &made[k].facts);
+        if (loaded)
+            made[k].sprite = std::move(*loaded);
+        else
+            made[k].cause = loaded.error;
+    });
     for (std::size_t k = 0; k < missing.size(); ++k) into.emplace(missing[k], std::move(made[k]));
 }

@@ -58,7 +58,7 @@ enum class SourceImages { kept, intoGrids };
 // Loads tile A, tile B, mask 0, mask 1 and (isometric jobs only) mask 2 of the job, in that
 // order; a job with generated masks has them made instead, of tile A's size, as pictures of red,
 // green and black that take the drawn masks' place everywhere. The first that fails gives "can't load '<path>'!" with what is wrong with the file as
-// its cause (unreadableImageCause), as does memory for tile A's or tile B's grid that cannot be
+// its cause, as its loading found it (image_failure.h), as does memory for tile A's or tile B's grid that cannot be
 // had (cause "not enough memory"). A TOML job's images fail with its one-line messages instead,
 // and so does its tile B when it is not of tile A's size: "grass.quilt.toml:14: terrain 3 tile:
 // 'rock.png' is 30 x 30, tile A 'grass.png' is 64 x 64: every terrain's tile needs tile A's
@@ -76,6 +76,7 @@ inline constexpr const char* kMaskMemoryMessage = "not enough memory for the mas
 struct SharedImage {
     std::optional<Sprite> sprite;
     ImageFileFacts facts;
+    std::string cause{};  // without a sprite: why (image_failure.h)
 };
 using SharedImages = std::map<std::string, SharedImage>;
 

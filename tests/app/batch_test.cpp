@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #ifndef _WIN32
@@ -11,11 +12,13 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <system_error>
 
 #include "app/batch.h"
 #include "app/driver.h"
 #include "app/shared_options.h"
 #include "export/godot_files.h"
+#include "platform/system_error.h"
 #include "export/output_folder.h"
 #include "export/tiled_files.h"
 #include "image/sprites.h"
@@ -202,7 +205,7 @@ TEST(Batch, PreviewIsTheSecondPresentedFrame)
         const ProgramRun run = batch({"--preview", c.name, "job.txt"});
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
         EXPECT_EQ(fixtures::readFile(c.name).rfind(c.signature, 0), 0u) << c.name;
-        const std::optional<Sprite> preview = LoadSpriteImage(c.name);
+        const Result<Sprite> preview = LoadSpriteImage(c.name);
         ASSERT_TRUE(preview) << c.name;
         // The window also shows the job's warnings over the picture; the file is the picture alone.
         EXPECT_TRUE(samePicture(scripted::presentedFrames()[1], frame_reference::withWarningStrip(SpritePicture(*preview), shown),
@@ -231,11 +234,18 @@ TEST(Batch, ErrorsGoToStandardErrorWithStatusOne)
         const char* name;
         std::function<void()> prepare;  // in a fresh folder holding a good job.txt and its images
         std::vector<std::string> arguments;
-        const char* err;
+        std::string err;
     } cases[] = {
         {"missing job file", [] {}, {"none.txt"}, "quiltforge-batch: can't open job-file\n  no such file 'none.txt'\n"},
         {"a folder for a job file", [] { fs::create_directory("folder.quilt.toml"); }, {"folder.quilt.toml"},
          "quiltforge-batch: can't open job-file\n  'folder.quilt.toml' is a folder\n"},
+#ifndef _WIN32
+        // Files that cannot be opened, to root too: the system's words from the open.
+        {"a job file that links to itself", [] { fs::create_symlink("loop.txt", "loop.txt"); }, {"loop.txt"},
+         "quiltforge-batch: can't open job-file\n  'loop.txt' cannot be read: " + std::generic_category().message(ELOOP) + "\n"},
+        {"a tile that links to itself", [] { fs::remove("b.bmp"), fs::create_symlink("b.bmp", "b.bmp"); }, {"job.txt"},
+         "quiltforge-batch: can't load 'b.bmp'!\n  not readable: " + std::generic_category().message(ELOOP) + "\n"},
+#endif
         {"no magic line: read as TOML", [] { fixtures::writeFile("job.txt", "job\n"); }, {"job.txt"},
          "quiltforge-batch: invalid job-file (job.txt:1:4: Error while parsing key-value pair: expected '=', saw '\\n')\n"},
         {"missing tile A", [] { fs::remove("a.bmp"); }, {"job.txt"}, "quiltforge-batch: can't load 'a.bmp'!\n  no such file\n"},
@@ -305,7 +315,7 @@ TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
         {"a PNG of 4 000 000 000 x 4 000 000 000", vastPng, "larger than the 8192 x 8192 pixel limit (it is 4000000000 x 4000000000)"},
         {"a BMP of 2^31 - 1 rows of 2^31 - 1 pixels", vastBmp,
          "larger than the 8192 x 8192 pixel limit (it is 2147483647 x 2147483647)"},
-        {"a damaged PNG", damagedPng, "a PNG file that cannot be read: damaged, or more pixels than memory allows"},
+        {"a damaged PNG", damagedPng, "a damaged PNG file: the CRC of its IDAT chunk is wrong"},
     };
     for (const auto& c : cases) {
         fixtures::loadWrittenTileJob(tileJob(6, 6, 0, 0));
@@ -409,7 +419,13 @@ TEST(Batch, APreviewThatCannotBeWrittenFailsAfterTheTiles)
     const ProgramRun run = batch({"--preview", "no-folder/preview.bmp", "job.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, fixtures::shownFolder(dir.path, "grass") + "\n");  // the tiles are complete and stay
-    EXPECT_EQ(withoutSeamWarnings(run.err), "quiltforge-batch: can't write the preview 'no-folder/preview.bmp'!\n");
+    // Under the message, why: the system's words for a folder that is not there.
+#ifdef _WIN32
+    const std::string reason = systemErrorText(3);  // ERROR_PATH_NOT_FOUND
+#else
+    const std::string reason = systemErrorText(ENOENT);
+#endif
+    EXPECT_EQ(withoutSeamWarnings(run.err), "quiltforge-batch: can't write the preview 'no-folder/preview.bmp'!\n  " + reason + "\n");
     EXPECT_FALSE(fs::exists("no-folder"));
 }
 
@@ -915,7 +931,7 @@ TEST(Batch, FoldersAreClaimedInTheOrderTheJobsAreGiven)
         const ProgramRun run = batch(slowFirst);
         EXPECT_EQ(run.status, 0) << threads << ": " << run.err;
         EXPECT_EQ(run.out, shownFolders(dir.path, {"x", "x-02", "x-03", "x-04"})) << threads;
-        const std::optional<Sprite> first = LoadSpriteImage("x/00.bmp");
+        const Result<Sprite> first = LoadSpriteImage("x/00.bmp");
         ASSERT_TRUE(first) << threads;
         EXPECT_EQ(first->width, 512) << threads << ": the first job's folder is x";
 
@@ -952,7 +968,7 @@ TEST(Batch, AMessageOfOneJobAmongSeveralNamesItsFileOnce)
     };
     fixtures::writeFile("jobs/good.quilt.toml", toml("", "mask0.bmp", "mask1.bmp"));
     const std::string unreadable =
-        "'cut.bmp' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows\n";
+        "'cut.bmp' is cut short\n";
     const std::string elsewhere = "  no such file\n  the job file's folder has it: add --relative-to-job to take the job's paths from there\n";
     const struct {
         const char* name;

@@ -153,7 +153,7 @@ TEST(BlendJob, TheTileFilesHoldTheMixAndItsAlpha)
                         actual.push_back(std::uint32_t{read->rgba[i + 3]} << 24 | std::uint32_t{read->rgba[i]} << 16 |
                                          std::uint32_t{read->rgba[i + 1]} << 8 | read->rgba[i + 2]);
                 } else {
-                    const std::optional<DecodedImage> read =
+                    const Result<DecodedImage> read =
                         decodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
                     ASSERT_TRUE(read) << at << ", tile " << n;
                     actual.assign(read->pixels.begin(), read->pixels.end());
@@ -195,7 +195,7 @@ TEST(BlendJob, WithoutBlendTheJobMakesWhatTheClassicJobMakes)
                 ASSERT_TRUE(read) << at;
                 EXPECT_EQ(std::vector<std::uint8_t>(read->rgba.begin(), read->rgba.begin() + 4), std::vector<std::uint8_t>(4, 0)) << at;
             } else {
-                const std::optional<DecodedImage> read = decodeBmp(reinterpret_cast<const std::uint8_t*>(tile.data()), tile.size());
+                const Result<DecodedImage> read = decodeBmp(reinterpret_cast<const std::uint8_t*>(tile.data()), tile.size());
                 ASSERT_TRUE(read) << at;
                 EXPECT_EQ(read->pixels[0], 0u) << at;
             }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/driver.h"
 #include "app/shared_options.h"
@@ -201,6 +202,9 @@ TEST(Driver, AThrowLeftToMainEndsWithOneMessage)
         {"a normal end", [] { return 2; }, 2, nullptr},
         {"no memory", []() -> int { throw std::bad_alloc(); }, 1, "not enough memory"},
         {"a std::exception", []() -> int { throw std::runtime_error("the disk fell off"); }, 1, "the disk fell off"},
+        {"a system error, in the system's words",
+         []() -> int { throw std::system_error(std::make_error_code(std::errc::no_space_on_device), "can't write 'atlas.png'"); }, 1,
+         "can't write 'atlas.png': No space left on device"},
         {"anything else", []() -> int { throw 42; }, 1, "unknown failure"},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 #ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -16,7 +18,9 @@
 #include "export/output_folder.h"
 #include "export/save_tiles.h"
 #include "image/bmp_write.h"
+#include "image/png_write.h"
 #include "platform/folders.h"
+#include "platform/system_error.h"
 #include "image/sprites.h"
 #include "synth/transition_set.h"
 #include "tests/support/fixtures.h"
@@ -226,23 +230,34 @@ TEST(Export, AFailedFileRemovesWhatThisExportWrote)
     // With many threads the other files are written at the same time, or after the failure.
     // A file that throws as its bytes or pieces are made fails the same way, and never ends
     // the process from a helper thread.
-    const ExportFile badFiles[] = {
-        fileWithBytes("no-folder/atlas.bmp", {}),
-        {"atlas.bmp", [] { return std::optional<std::vector<std::uint8_t>>(); }, {}},
-        {"atlas.bmp", []() -> std::optional<std::vector<std::uint8_t>> { throw std::bad_alloc(); }, {}},
-        {"atlas.bmp", {}, [](const FilePieceSink& put) -> bool {
+    // The cause line says why in the system's words, or in the words of what was thrown.
+#ifdef _WIN32
+    const std::string noFolder = systemErrorText(3);  // ERROR_PATH_NOT_FOUND
+#else
+    const std::string noFolder = systemErrorText(ENOENT);
+#endif
+    const std::pair<ExportFile, std::string> badFiles[] = {
+        {fileWithBytes("no-folder/atlas.bmp", {}), ": " + noFolder},
+        {{"atlas.bmp", [] { return std::optional<std::vector<std::uint8_t>>(); }, {}}, ""},
+        {{"atlas.bmp", []() -> std::optional<std::vector<std::uint8_t>> { throw std::bad_alloc(); }, {}}, ""},
+        {{"atlas.bmp", {}, [](const FilePieceSink& put) -> bool {
              if (put(reinterpret_cast<const std::uint8_t*>("BM"), 2)) throw std::runtime_error("no band buffer");
              return true;
-         }},
+         }}, ": no band buffer"},
+        {{"atlas.png", {}, [](const FilePieceSink& put) {
+             PngDeflate deflate;
+             deflate.deflateCall = [](z_stream_s*, int) { return Z_STREAM_ERROR; };
+             return writePng(5, 3, [](int, int count, std::uint32_t* to) { std::fill_n(to, 5 * count, 0xFF00FF00u); }, put, deflate);
+         }}, ": zlib's deflate failed: stream error"},
     };
-    for (const ExportFile& bad : badFiles) {
+    for (const auto& [bad, reason] : badFiles) {
         for (const std::size_t at : {std::size_t{0}, std::size_t{5}, files.size()}) {
             for (const int threads : {1, 4, 16}) {
                 std::vector<ExportFile> withBad = files;
                 withBad.insert(withBad.begin() + static_cast<std::ptrdiff_t>(at), bad);
                 const Result<std::string> folder = exportFiles("grass", withBad, threads);
                 EXPECT_FALSE(folder) << bad.name << " at " << at << ", " << threads;
-                EXPECT_EQ(folder.cause, "can't write '" + WithPlatformSeparators("grass-02/" + bad.name) + "'") << bad.name << " at " << at << ", " << threads;
+                EXPECT_EQ(folder.cause, "can't write '" + WithPlatformSeparators("grass-02/" + bad.name) + "'" + reason) << bad.name << " at " << at << ", " << threads;
                 EXPECT_EQ(tree(), before) << bad.name << " at " << at << ", " << threads;
             }
         }
@@ -276,14 +291,18 @@ void writeEarlierWork(const std::string& folder)
     fixtures::writeFile(folder + "/notes.txt", "palette ideas");
 }
 
-// Exports into place with outputName and expects the error message and place as it was.
-void expectFailedExportChangesNothing(const std::string& place, const std::string& outputName)
+// Exports into place with outputName and expects the error message, the cause that says why
+// (when one is given) and place as it was.
+void expectFailedExportChangesNothing(const std::string& place, const std::string& outputName, const std::string& cause = "")
 {
     const LoadedJob shown = buildJob(32, 32, 0, outputName);  // 3126 bytes a file: one page each on a tmpfs
     const auto before = contents(place);
     scripted::reset();
-    saveShownTiles(shown);
+    const std::string reason = saveShownTiles(shown);
     EXPECT_EQ(lastMessage(), "error: file- or directory-error while saving.\r\nnothing saved.");
+    if (!cause.empty()) {
+        EXPECT_EQ(reason, std::string(kSaveErrorMessage) + "\r\n" + cause);
+    }
     EXPECT_EQ(contents(place), before);
 }
 
@@ -324,7 +343,7 @@ TEST(ExportDiskFaults, NoSpaceLeftInTheMiddle)
     ASSERT_GT(disk.freeBytes(), room);
     fixtures::writeFile("disk/filler", std::string(disk.freeBytes() - room, 'x'));
     ASSERT_EQ(disk.freeBytes(), room);
-    expectFailedExportChangesNothing("disk", "disk/grass");
+    expectFailedExportChangesNothing("disk", "disk/grass", "can't write 'disk/grass-02/05.bmp': " + systemErrorText(ENOSPC));
 }
 
 // A rollback that cannot remove what it wrote names each file and folder that stayed, and no
@@ -389,7 +408,8 @@ TEST(ExportDiskFaults, ReadOnlyOutputFolder)
         if (geteuid() == 0) GTEST_SKIP() << "root writes past permissions and no tmpfs could be mounted";
         fs::permissions("shelf", fs::perms::owner_read | fs::perms::owner_exec);
     }
-    expectFailedExportChangesNothing("shelf", "shelf/grass");
+    expectFailedExportChangesNothing("shelf", "shelf/grass",
+                                     "can't make the folder 'shelf/grass-02': " + systemErrorText(shelf.mounted ? EROFS : EACCES));
     if (!shelf.mounted) fs::permissions("shelf", fs::perms::owner_all);
 }
 #else
@@ -454,7 +474,11 @@ TEST(ExportDeathTest, BandFilesCutShortByAFileSizeLimit)
             setrlimit(RLIMIT_FSIZE, &limit);
             const Result<TileBands> bands = prepareTileBands(shown.job, shown.sources, false);
             const Result<std::string> folder = exportFiles("work/grass", tileFilesInBands(*bands, ImageFormat::bmp), threads);
-            std::exit(!folder && folder.error == kSaveErrorMessage ? 0 : 1);
+            // Whichever file went past the limit first, the cause names it and the system's reason.
+            const std::string reason = "': " + systemErrorText(EFBIG);
+            const bool named = folder.cause.starts_with("can't write 'work/grass-02/") && folder.cause.ends_with(reason) &&
+                               folder.cause.size() == std::string("can't write 'work/grass-02/00.bmp").size() + reason.size();
+            std::exit(!folder && folder.error == kSaveErrorMessage && named ? 0 : 1);
         };
         EXPECT_EXIT(exportWithLimit(), testing::ExitedWithCode(0), "") << threads << " threads";
         EXPECT_EQ(contents("work"), before) << threads << " threads";

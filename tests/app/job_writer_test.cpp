@@ -1,16 +1,22 @@
 // The batch command's job writers: --new (a TOML job and starter masks whose tiles join) and
 // --to-toml (a classic job written again as TOML, making the same files).
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include "app/batch.h"
 #include "app/job_file.h"
@@ -198,6 +204,28 @@ TEST(JobWriter, ANewJobNeverReplacesAFile)
         if (*c.taken) fs::remove(c.taken);
     }
 }
+
+#ifndef _WIN32
+// A new job that the disk does not take whole (here past the file-size limit, which root is held
+// to as well) leaves nothing, and says why under its message in the system's words.
+TEST(JobWriterDeathTest, AWriteThatFailsSaysWhy)
+{
+    TempDir dir;
+    fixtures::writeBmp("a.bmp", synth_pictures::tileA(64, 64));
+    fixtures::writeBmp("b.bmp", synth_pictures::tileB(64, 64));
+    const auto newJobWithLimit = [] {
+        const rlimit limit{100, 100};  // the job file fits, no mask does
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const ProgramRun run = batch({"--new", "j.quilt.toml", "--shape", "square", "a.bmp", "b.bmp"});
+        const std::string expected = "quiltforge-batch: can't write 'j-mask-west.png'!\n  " + std::generic_category().message(EFBIG) + "\n";
+        std::exit(run.status == 1 && run.err == expected ? 0 : (std::fprintf(stderr, "%s", run.err.c_str()), 1));
+    };
+    EXPECT_EXIT(newJobWithLimit(), testing::ExitedWithCode(0), "");
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(".")) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"a.bmp", "b.bmp"}));
+}
+#endif
 
 TEST(JobWriter, CommandLine)
 {
@@ -396,7 +424,7 @@ TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
             }
         }
         if (soft) {
-            const std::optional<Sprite> west = LoadSpriteImage(in + "mask-west.png");
+            const Result<Sprite> west = LoadSpriteImage(in + "mask-west.png");
             ASSERT_TRUE(west) << c.job;
             const auto mixes = [](std::uint32_t pixel) { return pixel != 0xFF0000u && pixel != 0x00FF00u; };
             EXPECT_TRUE(std::any_of(west->pixels.begin(), west->pixels.end(), mixes)) << c.job;

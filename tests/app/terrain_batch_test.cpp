@@ -73,7 +73,7 @@ TEST(TerrainBatch, ThreeTerrainsWriteTheAtlasAndOnAskingEveryCell)
     ASSERT_TRUE(levels) << levels.error;
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(288) * 288);
     terrainAtlasRows(levels->levels, 0, 288, expected.data());
-    const std::optional<Sprite> atlas = LoadSpriteImage("out/atlas.bmp");
+    const Result<Sprite> atlas = LoadSpriteImage("out/atlas.bmp");
     ASSERT_TRUE(atlas);
     ASSERT_EQ(atlas->width, 288);
     ASSERT_EQ(atlas->height, 288);
@@ -84,14 +84,14 @@ TEST(TerrainBatch, ThreeTerrainsWriteTheAtlasAndOnAskingEveryCell)
     const std::set<std::string> written = filesIn("out-02");
     EXPECT_EQ(written.size(), 82u);
     EXPECT_TRUE(written.contains("atlas.png"));
-    const std::optional<Sprite> pngAtlas = LoadSpriteImage("out-02/atlas.png");
+    const Result<Sprite> pngAtlas = LoadSpriteImage("out-02/atlas.png");
     ASSERT_TRUE(pngAtlas);
     struct Case {
         const char* name;
         int cell;
     };
     for (const Case& c : {Case{"cell-0000.png", 0}, Case{"cell-0120.png", 15}, Case{"cell-2101.png", 64}, Case{"cell-2222.png", 80}}) {
-        const std::optional<Sprite> cell = LoadSpriteImage(std::string("out-02/") + c.name);
+        const Result<Sprite> cell = LoadSpriteImage(std::string("out-02/") + c.name);
         ASSERT_TRUE(cell) << c.name;
         EXPECT_EQ(whole(*cell), cellOf(*pngAtlas, c.cell % 9, c.cell / 9, 32, 32)) << c.name;
     }
@@ -143,12 +143,12 @@ TEST(TerrainBatch, CellsOfTwoTerrainsAreTheSixteenAtlasCells)
     ASSERT_EQ(run.status, 0) << run.err;
     const std::set<std::string> written = filesIn("grass");
     EXPECT_EQ(written.size(), 12u + 16u + 3u);
-    const std::optional<Sprite> atlas = LoadSpriteImage("grass/atlas.bmp");
+    const Result<Sprite> atlas = LoadSpriteImage("grass/atlas.bmp");
     ASSERT_TRUE(atlas);
     for (int cell = 0; cell < 16; ++cell) {
         const std::string name = cellFileName(2, cell, ImageFormat::bmp);
         ASSERT_TRUE(written.contains(name)) << name;
-        const std::optional<Sprite> picture = LoadSpriteImage("grass/" + name);
+        const Result<Sprite> picture = LoadSpriteImage("grass/" + name);
         ASSERT_TRUE(picture) << name;
         EXPECT_EQ(whole(*picture), cellOf(*atlas, cell % 4, cell / 4, 32, 32)) << name;
     }

@@ -50,7 +50,7 @@ TEST(TerrainPanel, TheBatchPreviewOfALargerPictureIsTheWholeCanvas)
     writeThreeTerrainToml();
     for (const char* name : {"preview.bmp", "preview.png"}) {
         ASSERT_EQ(runProgram(QF_BATCH_PROGRAM, {"--preview", name, "job3.quilt.toml"}).status, 0) << name;
-        const std::optional<Sprite> written = LoadSpriteImage(name);
+        const Result<Sprite> written = LoadSpriteImage(name);
         ASSERT_TRUE(written) << name;
         std::optional<DrawingArea> canvas = OpenDrawingArea(1000, 700);
         ASSERT_TRUE(canvas && drawCanvas(*canvas, loaded, kClearColour));

@@ -507,16 +507,16 @@ TEST(TomlJob, AnImageThatCannotBeLoadedIsNamedByItsKey)
         std::string message;  // after "job.quilt.toml:"
     } cases[] = {
         {"no such file", "b.bmp", "", true, "6: terrain 2 tile: no such file 'art/b.bmp'"},
-        {"empty", "w.bmp", "", false, "7: terrain 2 masks.west: 'art/w.bmp' is empty"},
-        {"JPEG", "a.bmp", "\xFF\xD8\xFF\xE0\0\x10JFIF", false, "3: terrain 1 tile: not a PNG or BMP file (it looks like JPEG)"},
-        {"GIF", "sw.bmp", "GIF89a\1\0\1\0", false, "7: terrain 2 masks.south_west: not a PNG or BMP file (it looks like GIF)"},
-        {"text", "a.bmp", "hello", false, "3: terrain 1 tile: not a PNG or BMP file"},
+        {"empty", "w.bmp", "", false, "7: terrain 2 masks.west: 'art/w.bmp' is an empty file"},
+        {"JPEG", "a.bmp", "\xFF\xD8\xFF\xE0\0\x10JFIF", false, "3: terrain 1 tile: 'art/a.bmp' is not a PNG or BMP file (it looks like JPEG)"},
+        {"GIF", "sw.bmp", "GIF89a\1\0\1\0", false, "7: terrain 2 masks.south_west: 'art/sw.bmp' is not a PNG or BMP file (it looks like GIF)"},
+        {"text", "a.bmp", "hello", false, "3: terrain 1 tile: 'art/a.bmp' is not a PNG or BMP file"},
         {"a PNG cut short", "b.bmp", png.substr(0, png.size() / 2), false,
-         "6: terrain 2 tile: 'art/b.bmp' is a PNG file that cannot be read: damaged, cut short, or more pixels than memory allows"},
+         "6: terrain 2 tile: 'art/b.bmp' is cut short"},
         {"a PNG claiming 9000 x 9000 pixels", "b.bmp", png.substr(0, 16) + std::string("\0\0\x23\x28\0\0\x23\x28", 8) + png.substr(24), false,
-         "6: terrain 2 tile: 'art/b.bmp' is 9000 x 9000, larger than the 8192 x 8192 pixel limit"},
+         "6: terrain 2 tile: 'art/b.bmp' is larger than the 8192 x 8192 pixel limit (it is 9000 x 9000)"},
         {"a BMP cut short", "w.bmp", bmp.substr(0, 40), false,
-         "7: terrain 2 masks.west: 'art/w.bmp' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows"},
+         "7: terrain 2 masks.west: 'art/w.bmp' is cut short"},
         {"a tile A that is not square", "a.bmp", wide, false,
          "3: terrain 1 tile: 'art/a.bmp' is 6 x 4: a square job needs square tiles (shape = \"isometric\" takes any size)"},
     };

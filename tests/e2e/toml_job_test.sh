@@ -44,7 +44,7 @@ window_id "$PREVIEW_TITLE  warning: $seams" 5 >/dev/null
 
 cp "$examples/$mask" "$WORK/whole.bmp"
 head -c 100 "$WORK/whole.bmp" >"$examples/$mask"
-window_id "$PREVIEW_TITLE  grass.quilt.toml:12: terrain 2 masks.west: '../examples/$mask' is a BMP file that cannot be read: damaged, cut short, of a kind not read, or more pixels than memory allows  warning: $seams" 5 >/dev/null
+window_id "$PREVIEW_TITLE  grass.quilt.toml:12: terrain 2 masks.west: '../examples/$mask' is cut short  warning: $seams" 5 >/dev/null
 kill -0 "$QF_PID" 2>/dev/null || fail "the program ended on a cut-short mask"
 
 cp "$WORK/whole.bmp" "$examples/$mask"

@@ -131,7 +131,7 @@ TEST(Atlas, FileReadsBackAsThePlainAtlas)
             const ExportFile file = atlasFile(bands, format, "");
             ASSERT_TRUE(writeFileInPieces(file.name, file.pieces)) << m.name;
             ImageFileFacts facts;
-            const std::optional<Sprite> read = LoadSpriteImage(file.name, &facts);
+            const Result<Sprite> read = LoadSpriteImage(file.name, &facts);
             ASSERT_TRUE(read) << m.name << ", " << file.name;
             Picture expected = plainAtlas(loaded, png), actual{read->width, read->height, {}};
             for (std::size_t i = 0; i < read->pixels.size(); ++i) {
@@ -176,7 +176,7 @@ TEST(Atlas, TilesOver4096OnASideAreRefusedWithTheLimit)
         ASSERT_TRUE(files) << size << ": " << files.error;
         const Result<std::string> folder = exportFiles("big", *files);
         ASSERT_TRUE(folder) << size;
-        const std::optional<Sprite> atlas = LoadSpriteImage(*folder + "atlas.png");
+        const Result<Sprite> atlas = LoadSpriteImage(*folder + "atlas.png");
         ASSERT_TRUE(atlas) << size;
         EXPECT_EQ(atlas->width, 4 * c.W);
         EXPECT_EQ(atlas->height, 4 * c.H);

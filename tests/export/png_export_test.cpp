@@ -165,9 +165,9 @@ TEST(PngExport, PngTilesAreTheBmpTilesWithOriginAlpha)
             const std::vector<std::uint8_t> png = bytesOf("grass/" + tileName(n, ".png"));
             const std::optional<std::vector<std::uint8_t>> bmp = (*bmpFiles)[static_cast<std::size_t>(n)].bytes();
             ASSERT_TRUE(bmp) << where;
-            const std::optional<DecodedImage> ours = decodePng(png.data(), png.size());
+            const Result<DecodedImage> ours = decodePng(png.data(), png.size());
             const std::optional<png_builder::Rgba8> rgba = png_builder::decodeRgba8(png);
-            const std::optional<DecodedImage> fromBmp = decodeBmp(bmp->data(), bmp->size());
+            const Result<DecodedImage> fromBmp = decodeBmp(bmp->data(), bmp->size());
             ASSERT_TRUE(ours && rgba && fromBmp) << where;
             ASSERT_EQ(ours->width, W);
             ASSERT_EQ(ours->height, H);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "image/bmp_read.h"
+#include "image/image_failure.h"
 #include "image/bmp_write.h"
 #include "image/sprites.h"
 #include "tests/support/bmp_builder.h"
@@ -39,6 +40,7 @@ struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
     std::optional<Picture> expected;  // nothing: must not load
+    std::string cause;                // what the decoder says of a file that does not load
 };
 
 std::vector<std::uint8_t> truncatedBy(std::vector<std::uint8_t> bytes, std::size_t count)
@@ -63,7 +65,7 @@ std::vector<Case> loadingCases()
 {
     std::vector<Case> cases;
     auto add = [&](const char* name, const Spec& spec, const Picture& expected) {
-        cases.push_back({name, build(spec), expected});
+        cases.push_back({name, build(spec), expected, ""});
     };
     Spec s{.width = 3, .height = 2};
     s.pixelData = rows(3, 2, 24, sixRgb);
@@ -164,6 +166,17 @@ std::vector<Case> loadingCases()
     return cases;
 }
 
+std::string damaged(const std::string& what)
+{
+    return "a damaged BMP file: " + what;
+}
+std::string notRead(const std::string& what)
+{
+    return "a BMP file of a kind not read (" + what + ")";
+}
+const std::string kIndexPastPalette = damaged("a colour index past its palette");
+const std::string kRunPastRow = damaged("a run past the end of its row");
+
 std::vector<Case> refusedCases()
 {
     Spec good{.width = 3, .height = 2};
@@ -175,51 +188,51 @@ std::vector<Case> refusedCases()
     };
     const std::vector<std::uint8_t> valid = build(good);
     std::vector<Case> cases = {
-        {"truncated header", std::vector<std::uint8_t>(valid.begin(), valid.begin() + 30), {}},
-        {"truncated pixel data", truncatedBy(valid, 4), {}},
-        {"width 0", with([](Spec& s) { s.width = 0; }), {}},
-        {"height 0", with([](Spec& s) { s.height = 0; }), {}},
-        {"negative width", with([](Spec& s) { s.width = -3; }), {}},
-        {"100000 x 100000 in a few bytes", with([](Spec& s) { s.width = s.height = 100000; }), {}},
-        {"2 x 2 billion rows", with([](Spec& s) { s.height = -2147483647 - 1; }), {}},
-        {"0 bits", with([](Spec& s) { s.bitsPerPixel = 0; }), {}},
-        {"7 bits", with([](Spec& s) { s.bitsPerPixel = 7; }), {}},
-        {"64 bits", with([](Spec& s) { s.bitsPerPixel = 64; }), {}},
-        {"unknown header size", with([](Spec& s) { s.headerSize = 64; }), {}},
-        {"JPEG inside", with([](Spec& s) { s.compression = 4; }), {}},
-        {"pixel offset past the end", with([](Spec& s) { s.pixelOffset = 5000; }), {}},
-        {"bit fields on 24 bits", with([](Spec& s) { s.compression = kBitfields, s.masks = {0xFF0000, 0xFF00, 0xFF}; }), {}},
+        {"truncated header", std::vector<std::uint8_t>(valid.begin(), valid.begin() + 30), {}, kImageCutShort},
+        {"truncated pixel data", truncatedBy(valid, 4), {}, kImageCutShort},
+        {"width 0", with([](Spec& s) { s.width = 0; }), {}, damaged("a size of 0 x 2")},
+        {"height 0", with([](Spec& s) { s.height = 0; }), {}, damaged("a size of 3 x 0")},
+        {"negative width", with([](Spec& s) { s.width = -3; }), {}, damaged("a size of -3 x 2")},
+        {"100000 x 100000 in a few bytes", with([](Spec& s) { s.width = s.height = 100000; }), {}, "larger than the 8192 x 8192 pixel limit (it is 100000 x 100000)"},
+        {"2 x 2 billion rows", with([](Spec& s) { s.height = -2147483647 - 1; }), {}, "larger than the 8192 x 8192 pixel limit (it is 3 x 2147483648)"},
+        {"0 bits", with([](Spec& s) { s.bitsPerPixel = 0; }), {}, notRead("0 bits a pixel, compression 0")},
+        {"7 bits", with([](Spec& s) { s.bitsPerPixel = 7; }), {}, notRead("7 bits a pixel, compression 0")},
+        {"64 bits", with([](Spec& s) { s.bitsPerPixel = 64; }), {}, notRead("64 bits a pixel, compression 0")},
+        {"unknown header size", with([](Spec& s) { s.headerSize = 64; }), {}, notRead("an info header of 64 bytes")},
+        {"JPEG inside", with([](Spec& s) { s.compression = 4; }), {}, notRead("24 bits a pixel, compression 4")},
+        {"pixel offset past the end", with([](Spec& s) { s.pixelOffset = 5000; }), {}, kImageCutShort},
+        {"bit fields on 24 bits", with([](Spec& s) { s.compression = kBitfields, s.masks = {0xFF0000, 0xFF00, 0xFF}; }), {}, notRead("24 bits a pixel, compression 3")},
     };
     Spec p8 = paletted(8);
     p8.palette = {0xFF0000, 0x00FF00};
     p8.coloursUsed = 2;
     p8.pixelData = rows(3, 2, 8, sixIndex);
-    cases.push_back({"index past the palette", build(p8), {}});
+    cases.push_back({"index past the palette", build(p8), {}, kIndexPastPalette});
     Spec shortPalette = paletted(8);
     shortPalette.pixelData.clear();
     shortPalette.palette.resize(3);  // 256 entries claimed, the file ends after three
-    cases.push_back({"palette past the end", build(shortPalette), {}});
+    cases.push_back({"palette past the end", build(shortPalette), {}, kImageCutShort});
     Spec rle8 = paletted(8, kRle8);
     rle8.width = 4;
     auto rle = [&](Spec s, std::vector<std::uint8_t> data) {
         s.pixelData = std::move(data);
         return build(s);
     };
-    cases.push_back({"RLE8 run past the row", rle(rle8, {5, 1, 0, 1}), {}});
-    cases.push_back({"RLE8 absolute run past the row", rle(rle8, {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}), {}});
-    cases.push_back({"RLE8 rows past the image", rle(rle8, {4, 1, 0, 0, 4, 1, 0, 0, 1, 1, 0, 1}), {}});
-    cases.push_back({"RLE8 delta past the image", rle(rle8, {0, 2, 0, 3, 0, 1}), {}});
-    cases.push_back({"RLE8 without an end", rle(rle8, {4, 1}), {}});
+    cases.push_back({"RLE8 run past the row", rle(rle8, {5, 1, 0, 1}), {}, kRunPastRow});
+    cases.push_back({"RLE8 absolute run past the row", rle(rle8, {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}), {}, kRunPastRow});
+    cases.push_back({"RLE8 rows past the image", rle(rle8, {4, 1, 0, 0, 4, 1, 0, 0, 1, 1, 0, 1}), {}, damaged("a run past the end of the image")});
+    cases.push_back({"RLE8 delta past the image", rle(rle8, {0, 2, 0, 3, 0, 1}), {}, damaged("a jump past the end of the image")});
+    cases.push_back({"RLE8 without an end", rle(rle8, {4, 1}), {}, kImageCutShort});
     cases.push_back({"RLE8 index past the palette", rle([&] { Spec s = rle8; s.palette.resize(2); s.coloursUsed = 2; return s; }(),
-                                                        {4, 7, 0, 1}), {}});
+                                                        {4, 7, 0, 1}), {}, kIndexPastPalette});
     Spec huge = rle8;
     huge.width = huge.height = 8000;  // 64 million pixels claimed in a few bytes of runs
-    cases.push_back({"RLE8 that could not hold its size", rle(huge, {0, 1}), {}});
+    cases.push_back({"RLE8 that could not hold its size", rle(huge, {0, 1}), {}, kImageCutShort});
     Spec rle4 = paletted(4, kRle4);
     rle4.width = 4;
-    cases.push_back({"RLE4 run past the row", rle(rle4, {6, 0x11, 0, 1}), {}});
-    cases.push_back({"RLE4 absolute run truncated", rle(rle4, {0, 8, 0x11}), {}});
-    cases.push_back({"RLE on top-down rows", rle([&] { Spec s = rle8; s.height = -2; return s; }(), {4, 1, 0, 1}), {}});
+    cases.push_back({"RLE4 run past the row", rle(rle4, {6, 0x11, 0, 1}), {}, kRunPastRow});
+    cases.push_back({"RLE4 absolute run truncated", rle(rle4, {0, 8, 0x11}), {}, kImageCutShort});
+    cases.push_back({"RLE on top-down rows", rle([&] { Spec s = rle8; s.height = -2; return s; }(), {4, 1, 0, 1}), {}, damaged("run-length rows stored top-down")});
     return cases;
 }
 
@@ -228,7 +241,7 @@ TEST(BmpRead, EveryKindLoadsItsColours)
     fixtures::TempDir dir;
     for (const Case& c : loadingCases()) {
         ASSERT_TRUE(writeFileBytes("image.bmp", c.bytes));
-        const std::optional<Sprite> sprite = LoadSpriteImage("image.bmp");
+        const Result<Sprite> sprite = LoadSpriteImage("image.bmp");
         ASSERT_TRUE(sprite) << c.name;
         EXPECT_TRUE(samePicture(*c.expected, SpritePicture(*sprite), "bmp-read")) << c.name;
     }
@@ -240,6 +253,9 @@ TEST(BmpRead, HostileFilesDoNotLoad)
     for (const Case& c : refusedCases()) {
         ASSERT_TRUE(writeFileBytes("image.bmp", c.bytes));
         EXPECT_FALSE(LoadSpriteImage("image.bmp")) << c.name;
+        // What it says comes from the decoder, read or in pieces alike.
+        EXPECT_EQ(LoadSpriteImage("image.bmp").error, c.cause) << c.name;
+        EXPECT_EQ(decodeBmp(c.bytes.data(), c.bytes.size()).error, c.cause) << c.name;
         // Every shorter piece of a refused file is refused too, and none crashes the decoder.
         for (std::size_t size = 0; size < c.bytes.size(); ++size)
             EXPECT_FALSE(decodeBmp(c.bytes.data(), size)) << c.name << ", first " << size << " bytes";
@@ -259,7 +275,7 @@ TEST(BmpRead, TwentyFourBitRowsOfEveryWidthReadAndWriteTheirBytes)
         Spec s{.width = W, .height = H, .bitsPerPixel = 24};
         s.pixelData = rows(W, H, 24, [&](int x, int row) { return rgbAt(x, H - 1 - row); });
         const std::vector<std::uint8_t> file = build(s);
-        const std::optional<DecodedImage> decoded = decodeBmp(file.data(), file.size());
+        const Result<DecodedImage> decoded = decodeBmp(file.data(), file.size());
         ASSERT_TRUE(decoded) << "width " << W;
         std::vector<std::uint32_t> expected, withTopByte;
         for (int y = 0; y < H; ++y)
@@ -291,7 +307,7 @@ FileBytesReader readerOf(const std::vector<std::uint8_t>& file, std::size_t from
     };
 }
 
-std::optional<DecodedImage> inPieces(const std::vector<std::uint8_t>& file, std::size_t size, std::size_t first)
+Result<DecodedImage> inPieces(const std::vector<std::uint8_t>& file, std::size_t size, std::size_t first)
 {
     first = std::min(first, file.size());
     return decodeBmpInPieces(size, std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(first)),
@@ -344,11 +360,11 @@ TEST(BmpRead, FilesReadInPiecesDecodeAsWholeFiles)
     };
     for (const auto& c : cases) {
         const std::vector<std::uint8_t> file = build(c.spec);
-        const std::optional<DecodedImage> whole = decodeBmp(file.data(), file.size());
+        const Result<DecodedImage> whole = decodeBmp(file.data(), file.size());
         ASSERT_TRUE(whole) << c.name;
         ASSERT_GT(file.size(), kBmpHeadBytes + 1001) << c.name;
         for (const std::size_t first : {std::size_t{100}, kBmpHeadBytes, kBmpHeadBytes + 1001, file.size() - 7, file.size()}) {
-            const std::optional<DecodedImage> read = inPieces(file, file.size(), first);
+            const Result<DecodedImage> read = inPieces(file, file.size(), first);
             ASSERT_TRUE(read) << c.name << ", first piece " << first;
             EXPECT_EQ(read->width, whole->width) << c.name;
             EXPECT_EQ(read->height, whole->height) << c.name;
@@ -372,6 +388,17 @@ TEST(BmpRead, PiecesOfAFileTooShortForItsRowsAreRefused)
         asked += count;
         return std::size_t{0};
     };
-    EXPECT_FALSE(decodeBmpInPieces(file.size(), std::vector<std::uint8_t>(file.begin(), file.begin() + kBmpHeadBytes), counting));
+    const Result<DecodedImage> refused =
+        decodeBmpInPieces(file.size(), std::vector<std::uint8_t>(file.begin(), file.begin() + kBmpHeadBytes), counting);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, kImageCutShort);
     EXPECT_EQ(asked, 0u);
+    // A file cut while it is read (a save under way): the reader comes up short, and that is the
+    // cause, not a guess made afterwards from the file as it is then.
+    file.push_back(0);
+    const Result<DecodedImage> cut =
+        decodeBmpInPieces(file.size(), std::vector<std::uint8_t>(file.begin(), file.begin() + kBmpHeadBytes), counting);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(cut.error, kImageCutShort);
+    EXPECT_GT(asked, 0u);
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "image/bmp_write.h"
+#include "image/image_failure.h"
 #include "image/png_read.h"
 #include "image/sprites.h"
 #include "tests/support/address_sanitizer.h"
@@ -183,7 +184,7 @@ constexpr Layout kLayouts[] = {{5, 3, false, "5 x 3"}, {5, 3, true, "5 x 3 Adam7
 std::optional<Picture> loadPicture(const std::string& path, ImageFormat* format = nullptr)
 {
     ImageFileFacts facts;
-    const std::optional<Sprite> sprite = LoadSpriteImage(path, &facts);
+    const Result<Sprite> sprite = LoadSpriteImage(path, &facts);
     if (!sprite) return std::nullopt;
     if (format) *format = facts.format;
     return SpritePicture(*sprite);
@@ -385,7 +386,14 @@ TEST(PngRead, TheFirstBytesDecideNotTheName)
 struct Hostile {
     std::string name;
     std::vector<std::uint8_t> bytes;
+    std::string cause;  // what the decoder says of it
 };
+
+std::string damaged(const std::string& what)
+{
+    return "a damaged PNG file: " + what;
+}
+const std::string kTooLittleData = damaged("less pixel data than the image holds");
 
 // The small cases, each a change to a valid 5 x 3 RGB file.
 std::vector<Hostile> hostileCases()
@@ -414,60 +422,60 @@ std::vector<Hostile> hostileCases()
     const Chunk firstHalf{"IDAT", {stream.begin(), stream.begin() + half}};
     const Chunk secondHalf{"IDAT", {stream.begin() + half, stream.end()}};
     return {
-        {"bad CRC in IHDR", changed([](auto& c) { c[0].crc = crcOf(c[0]) ^ 1; })},
-        {"bad CRC in the only IDAT", changed([](auto& c) { c[1].crc = crcOf(c[1]) ^ 0x80000000u; })},
+        {"bad CRC in IHDR", changed([](auto& c) { c[0].crc = crcOf(c[0]) ^ 1; }), damaged("the CRC of its IHDR chunk is wrong")},
+        {"bad CRC in the only IDAT", changed([](auto& c) { c[1].crc = crcOf(c[1]) ^ 0x80000000u; }), damaged("the CRC of its IDAT chunk is wrong")},
         {"bad CRC in the first of two IDATs", changed([&](auto& c) {
              c[1] = firstHalf;
              c[1].crc = crcOf(firstHalf) ^ 1;
              c.insert(c.begin() + 2, secondHalf);
-         })},
+         }), damaged("the CRC of its IDAT chunk is wrong")},
         {"bad CRC in the last of two IDATs", changed([&](auto& c) {
              c[1] = firstHalf;
              c.insert(c.begin() + 2, secondHalf);
              c[2].crc = crcOf(secondHalf) ^ 1;
-         })},
+         }), damaged("the CRC of its IDAT chunk is wrong")},
         {"bad CRC in gAMA, before the pixels", changed([](auto& c) {
              c.insert(c.begin() + 1, gama(45455));
              c[1].crc = 0;
-         })},
+         }), damaged("the CRC of its gAMA chunk is wrong")},
         {"bad CRC in tEXt, after the pixels", changed([](auto& c) {
              c.insert(c.end() - 1, text("Comment", "hi"));
              c[c.size() - 2].crc = 0;
-         })},
-        {"bad CRC in IEND", changed([](auto& c) { c.back().crc = 0; })},
-        {"bad Adler-32", changed([](auto& c) { c[1].data.back() ^= 1; })},
-        {"pixel data one byte short", withPixelData(cut(raw, raw.size() - 1))},
-        {"pixel data a row short", withPixelData(cut(raw, raw.size() - 16))},
-        {"an empty zlib stream", withPixelData({})},
-        {"an IDAT with no bytes", changed([](auto& c) { c[1].data.clear(); })},
-        {"no IDAT", changed([](auto& c) { c.erase(c.begin() + 1); })},
-        {"a row filter of 5", withPixelData(badFilter)},
+         }), damaged("the CRC of its tEXt chunk is wrong")},
+        {"bad CRC in IEND", changed([](auto& c) { c.back().crc = 0; }), damaged("the CRC of its IEND chunk is wrong")},
+        {"bad Adler-32", changed([](auto& c) { c[1].data.back() ^= 1; }), damaged("the pixel data's zlib stream is broken")},
+        {"pixel data one byte short", withPixelData(cut(raw, raw.size() - 1)), kTooLittleData},
+        {"pixel data a row short", withPixelData(cut(raw, raw.size() - 16)), kTooLittleData},
+        {"an empty zlib stream", withPixelData({}), kTooLittleData},
+        {"an IDAT with no bytes", changed([](auto& c) { c[1].data.clear(); }), kTooLittleData},
+        {"no IDAT", changed([](auto& c) { c.erase(c.begin() + 1); }), damaged("its chunks are out of order")},
+        {"a row filter of 5", withPixelData(badFilter), damaged("invalid scanline filter")},
         {"IDAT, tEXt, IDAT", changed([&](auto& c) {
              c[1] = firstHalf;
              c.insert(c.begin() + 2, {text("a", "b"), secondHalf});
-         })},
-        {"cut short before IEND", changed([](auto& c) { c.pop_back(); })},
-        {"cut short inside IDAT", cut(valid, 50)},
-        {"an unknown critical chunk", changed([](auto& c) { c.insert(c.begin() + 1, Chunk{"QFzz", {1, 2, 3}}); })},
-        {"IEND with data", changed([](auto& c) { c.back().data = {0}; })},
-        {"indexed without PLTE", changed([](auto& c) { c[0] = ihdr(5, 3, 8, kIndexed); })},
-        {"bit depth 3", changed([](auto& c) { c[0] = ihdr(5, 3, 3, kRgb); })},
-        {"colour type 1", changed([](auto& c) { c[0] = ihdr(5, 3, 8, 1); })},
-        {"width 0", changed([](auto& c) { c[0] = ihdr(0, 3, 8, kRgb); })},
-        {"height 0", changed([](auto& c) { c[0] = ihdr(5, 0, 8, kRgb); })},
-        {"width 2^31", changed([](auto& c) { c[0] = ihdr(0x80000000u, 1, 8, kRgb); })},
-        {"IHDR 200 bytes long", changed([](auto& c) { c[0].data.resize(200); })},
+         }), kTooLittleData},
+        {"cut short before IEND", changed([](auto& c) { c.pop_back(); }), kImageCutShort},
+        {"cut short inside IDAT", cut(valid, 50), kImageCutShort},
+        {"an unknown critical chunk", changed([](auto& c) { c.insert(c.begin() + 1, Chunk{"QFzz", {1, 2, 3}}); }), damaged("unknown critical chunk")},
+        {"IEND with data", changed([](auto& c) { c.back().data = {0}; }), damaged("invalid chunk length")},
+        {"indexed without PLTE", changed([](auto& c) { c[0] = ihdr(5, 3, 8, kIndexed); }), damaged("missing PLTE for indexed image")},
+        {"bit depth 3", changed([](auto& c) { c[0] = ihdr(5, 3, 3, kRgb); }), damaged("invalid bit depth")},
+        {"colour type 1", changed([](auto& c) { c[0] = ihdr(5, 3, 8, 1); }), damaged("invalid color type")},
+        {"width 0", changed([](auto& c) { c[0] = ihdr(0, 3, 8, kRgb); }), damaged("invalid image width")},
+        {"height 0", changed([](auto& c) { c[0] = ihdr(5, 0, 8, kRgb); }), damaged("invalid image height")},
+        {"width 2^31", changed([](auto& c) { c[0] = ihdr(0x80000000u, 1, 8, kRgb); }), "larger than the 8192 x 8192 pixel limit (it is 2147483648 x 1)"},
+        {"IHDR 200 bytes long", changed([](auto& c) { c[0].data.resize(200); }), damaged("invalid IHDR chunk size")},
         {"an IDAT length past the end of the file", [&] {
              std::vector<std::uint8_t> b = valid;
              b[8 + 25] = 0x7F;  // the high byte of IDAT's length
              return b;
-         }()},
-        {"the signature alone", cut(valid, 8)},
+         }(), kImageCutShort},
+        {"the signature alone", cut(valid, 8), kImageCutShort},
         {"the signature with one byte wrong", [&] {
              std::vector<std::uint8_t> b = valid;
              b[7] = 0;
              return b;
-         }()},
+         }(), "not a PNG or BMP file"},
     };
 }
 
@@ -477,6 +485,7 @@ TEST(PngRead, HostileFilesDoNotLoad)
     for (const Hostile& c : hostileCases()) {
         ASSERT_TRUE(writeFileBytes("hostile.png", c.bytes));
         EXPECT_FALSE(LoadSpriteImage("hostile.png")) << c.name;
+        EXPECT_EQ(LoadSpriteImage("hostile.png").error, c.cause) << c.name;
         // No shorter piece of it loads either, and none crashes the decoder.
         for (std::size_t size = 0; size < c.bytes.size(); ++size)
             EXPECT_FALSE(decodePng(c.bytes.data(), size)) << c.name << ", first " << size << " bytes";
@@ -497,8 +506,13 @@ TEST(PngRead, EveryPrefixOfAValidFileIsRefused)
     };
     for (const auto& [name, bytes] : files) {
         EXPECT_TRUE(decodePng(bytes.data(), bytes.size())) << name;
-        for (std::size_t size = 0; size < bytes.size(); ++size)
-            EXPECT_FALSE(decodePng(bytes.data(), size)) << name << ", first " << size << " of " << bytes.size() << " bytes";
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            const Result<DecodedImage> decoded = decodePng(bytes.data(), size);
+            EXPECT_FALSE(decoded) << name << ", first " << size << " of " << bytes.size() << " bytes";
+            // The decoder saw the end come early: that is its cause, wherever the cut falls.
+            EXPECT_EQ(decoded.error, size < 8 ? "not a PNG or BMP file" : kImageCutShort)
+                << name << ", first " << size << " of " << bytes.size() << " bytes";
+        }
     }
 }
 
@@ -513,13 +527,16 @@ TEST(PngRead, PixelDataPastTheImageIsRefused)
     longByARow.insert(longByARow.end(), raw.begin(), raw.begin() + 16);
     std::vector<std::uint8_t> noAdler = zlibStream(raw);
     noAdler.resize(noAdler.size() - 4);
-    for (const auto& [name, stream] : {std::pair{"a byte too many", zlibStream(longByOne)},
-                                       std::pair{"a row too many", zlibStream(longByARow)},
-                                       std::pair{"no Adler-32", noAdler}}) {
+    const std::string tooMuch = damaged("more pixel data than the image holds");
+    for (const auto& [name, stream, cause] : {std::tuple{"a byte too many", zlibStream(longByOne), tooMuch},
+                                              std::tuple{"a row too many", zlibStream(longByARow), tooMuch},
+                                              std::tuple{"no Adler-32", noAdler, damaged("the pixel data's zlib stream does not end")}}) {
         std::vector<Chunk> chunks = handMadeChunks(image);
         chunks[1].data = stream;
         ASSERT_TRUE(writeFileBytes("hostile.png", assemble(chunks)));
-        EXPECT_FALSE(LoadSpriteImage("hostile.png")) << name;
+        const Result<Sprite> loaded = LoadSpriteImage("hostile.png");
+        EXPECT_FALSE(loaded) << name;
+        EXPECT_EQ(loaded.error, cause) << name;
     }
 }
 
@@ -554,7 +571,7 @@ constexpr long kRefusedPeakKiB = 64 * 1024;
 #endif
     { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak back to the current size
     const long before = statusKiB("VmRSS");
-    const bool loaded = LoadSpriteImage(path).has_value();
+    const bool loaded = static_cast<bool>(LoadSpriteImage(path));
     const long grown = statusKiB("VmHWM") - before;
     std::fprintf(stderr, "%s, peak resident size %+ld KiB\n", loaded ? "loaded" : "refused", grown);
     std::exit(!loaded && before > 0 && grown < kRefusedPeakKiB ? 0 : 1);

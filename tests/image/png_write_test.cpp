@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -163,7 +164,7 @@ TEST(PngWrite, FilesDecodeToThePixelsGiven)
         EXPECT_EQ(rgba->height, c.height);
         EXPECT_TRUE(rgba->rgba == expected) << c.name;
         // Our strict decoder reads it: CRCs, Adler-32, nothing past the pixel data.
-        const std::optional<DecodedImage> strict = decodePng(w.file.data(), w.file.size());
+        const Result<DecodedImage> strict = decodePng(w.file.data(), w.file.size());
         EXPECT_TRUE(strict) << c.name;
 
         // Indexed rows unfiltered (filter byte 0), rows of many colours with the average filter (3).
@@ -233,8 +234,8 @@ TEST(PngWrite, TheSplitStreamDecodesToTheSinglePixels)
                 }
             EXPECT_TRUE(parted->rgba == expected) << shown;
             // The strict reader checks the Adler-32 sum the parts' sums were combined into.
-            const std::optional<DecodedImage> strictOne = decodePng(single.file.data(), single.file.size());
-            const std::optional<DecodedImage> strictParted = decodePng(split.file.data(), split.file.size());
+            const Result<DecodedImage> strictOne = decodePng(single.file.data(), single.file.size());
+            const Result<DecodedImage> strictParted = decodePng(split.file.data(), split.file.size());
             ASSERT_TRUE(strictOne && strictParted) << shown;
             EXPECT_TRUE(strictParted->pixels == strictOne->pixels && strictParted->opaque == strictOne->opaque) << shown;
             EXPECT_LE(split.biggestPiece, kMostPiece) << shown;
@@ -247,6 +248,53 @@ std::uint32_t lateColours(int x, int y, int height)
 {
     const auto k = static_cast<std::uint32_t>(y * 7 / height * 30 + (x + y) % 30);
     return (k == 3 ? 0x80000000u : 0xFF000000u) | (k * 0x9E3779u & 0xFFFFFF);
+}
+
+// zlib's deflate failing as it can, in place of the real one.
+template <int kStatus>
+int deflateFailing(z_stream_s*, int)
+{
+    return kStatus;
+}
+
+// A deflate that fails is zlib's failure in zlib's words, not a lack of memory: a thrown
+// std::runtime_error, from the calling thread or a helper deflating a part, for every kind of
+// file. Only zlib's own Z_MEM_ERROR is memory: false, as when any allocation fails.
+TEST(PngWrite, AZlibFailureIsNotALackOfMemory)
+{
+    const struct {
+        const char* name;
+        int (*deflateCall)(z_stream_s*, int);
+        const char* what;  // nullptr: memory
+    } cases[] = {
+        {"a stream error", deflateFailing<Z_STREAM_ERROR>, "zlib's deflate failed: stream error"},
+        {"a data error", deflateFailing<Z_DATA_ERROR>, "zlib's deflate failed: data error"},
+        {"a buffer error", deflateFailing<Z_BUF_ERROR>, "zlib's deflate failed: buffer error"},
+        {"no memory", deflateFailing<Z_MEM_ERROR>, nullptr},
+    };
+    const std::pair<const char*, Pixels> images[] = {
+        {"few colours", [](int x, int y) { return x * 3 > y * 2 ? 0xFFFF0000u : 0xFF0000FFu; }},
+        {"many colours", noise},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [kind, pixel] : images) {
+            for (const std::size_t partBytes : {std::size_t{1} << 20, std::size_t{700}}) {
+                PngDeflate deflate;
+                deflate.partBytes = partBytes;
+                deflate.threads = 4;
+                deflate.deflateCall = c.deflateCall;
+                std::string thrown;
+                bool ok = false;
+                try {
+                    ok = write(97, 61, pixel, deflate).ok;
+                } catch (const std::runtime_error& e) {
+                    thrown = e.what();
+                }
+                EXPECT_EQ(thrown, c.what ? c.what : "") << c.name << ", " << kind << ", parts of " << partBytes;
+                EXPECT_FALSE(ok) << c.name << ", " << kind;
+            }
+        }
+    }
 }
 
 // The k-th of distinct opaque colours (an odd multiplier is one to one on 24 bits).

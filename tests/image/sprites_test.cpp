@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "image/bmp_write.h"
 #include "image/drawing_area.h"
@@ -73,7 +77,7 @@ TEST(Sprites, SavedFileLoadsBackWithTheSamePixels)
     const Picture picture = letterF(5, 3);
     ASSERT_TRUE(SaveSpriteBmp(spriteFrom(picture), "f.bmp"));
     EXPECT_EQ(fixtures::readFile("f.bmp").size(), 54u + 16 * 3);
-    const std::optional<Sprite> loaded = LoadSpriteImage("f.bmp");
+    const Result<Sprite> loaded = LoadSpriteImage("f.bmp");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->width, 5);
     EXPECT_EQ(loaded->height, 3);
@@ -105,7 +109,7 @@ TEST(Sprites, FilesLongerThanTheirFirstPieceLoadWhole)
     ASSERT_TRUE(writeFileBytes("noise.png", png));
     for (const char* name : {"noise.bmp", "noise.png"}) {
         ASSERT_GT(fixtures::readFile(name).size(), std::size_t{64} << 10) << name;
-        const std::optional<Sprite> loaded = LoadSpriteImage(name);
+        const Result<Sprite> loaded = LoadSpriteImage(name);
         ASSERT_TRUE(loaded) << name;
         EXPECT_EQ(loaded->width, W) << name;
         EXPECT_EQ(loaded->height, H) << name;
@@ -180,6 +184,34 @@ TEST(Sprites, BadFilesDoNotLoad)
     EXPECT_FALSE(LoadSpriteImage(dir.path));
 }
 
+// A file that cannot be opened for reading says why, as opening it found: the cause line under
+// "can't load '...'!".
+TEST(Sprites, AFileThatCannotBeOpenedSaysWhy)
+{
+    TempDir dir;
+    std::filesystem::create_directory("folder.bmp");
+    fixtures::writeFile("empty.bmp", "");
+    fixtures::writeFile("plain", "not a folder");
+    std::vector<std::pair<const char*, std::string>> cases = {
+        {"missing.bmp", "no such file"},
+        {"missing.bmp ", "the name ends in spaces"},
+        {"", "the name is empty"},
+        {"folder.bmp", "a folder, not an image file"},
+        {"empty.bmp", "an empty file"},
+        {"plain/tile.bmp", "no such file"},  // a path through a plain file names nothing
+    };
+#ifndef _WIN32
+    // A name that cannot be opened, to root too: the system's words.
+    std::filesystem::create_symlink("loop.bmp", "loop.bmp");
+    cases.push_back({"loop.bmp", "not readable: " + std::generic_category().message(ELOOP)});
+#endif
+    for (const auto& [path, cause] : cases) {
+        const Result<Sprite> loaded = LoadSpriteImage(path);
+        EXPECT_FALSE(loaded) << "'" << path << "'";
+        EXPECT_EQ(loaded.error, cause) << "'" << path << "'";
+    }
+}
+
 TEST(Sprites, TopDownFileLoadsTheRightWayUp)
 {
     TempDir dir;
@@ -193,7 +225,7 @@ TEST(Sprites, TopDownFileLoadsTheRightWayUp)
     const std::int32_t negative = -3;
     std::memcpy(&flipped[22], &negative, 4);
     writeFileBytes("topdown.bmp", flipped);
-    const std::optional<Sprite> sprite = LoadSpriteImage("topdown.bmp");
+    const Result<Sprite> sprite = LoadSpriteImage("topdown.bmp");
     ASSERT_TRUE(sprite);
     EXPECT_TRUE(samePicture(picture, SpritePicture(*sprite), "topdown"));
 }

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #endif
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <set>
 
 #include "platform/file_io.h"
+#include "platform/system_error.h"
+#include "platform/text_file.h"
 #include "platform/work_threads.h"
 #include "tests/support/files.h"
 
@@ -50,21 +55,64 @@ TEST(FileIo, AFailedWriteLeavesNoFile)
     }
 }
 
+// A write that cannot start says why in the system's words: a file where a folder should be
+// (refused to root too), and a folder where the file should be.
+TEST(FileIo, AFailedWriteSaysWhy)
+{
+    fixtures::TempDir dir;
+    fixtures::writeFile("plain", "a file, not a folder");
+    fs::create_directory("folder");
+#ifdef _WIN32
+    const std::string underAFile = systemErrorText(3), onAFolder = systemErrorText(5);  // path not found, access denied
+#else
+    const std::string underAFile = systemErrorText(ENOTDIR), onAFolder = systemErrorText(EISDIR);
+#endif
+    const std::pair<const char*, std::string> cases[] = {{"plain/tile.bmp", underAFile}, {"folder", onAFolder}};
+    for (const auto& [path, reason] : cases) {
+        const FileWrite written = writeFileBytes(path, kPiece);
+        EXPECT_FALSE(written) << path;
+        EXPECT_EQ(written.reason, reason) << path;
+        const FileWrite replaced = replaceFileBytes(path, kPiece);
+        EXPECT_FALSE(replaced) << path;
+        EXPECT_FALSE(replaced.reason.empty()) << path;
+    }
+    EXPECT_EQ(writeFileInPieces("given-up", [](const FilePieceSink&) { return false; }).reason, "") << "make gave up itself";
+    EXPECT_EQ(fixtures::readFile("plain"), "a file, not a folder");
+}
+
+#ifndef _WIN32
+// A read that fails in the middle of a text file ends it, and says why in the system's words
+// (a folder's descriptor stands in for a disk that fails: open takes it, read refuses it).
+TEST(FileIo, ATextFileReadThatFailsSaysWhy)
+{
+    fixtures::TempDir dir;
+    TextFile file{open(".", O_RDONLY | O_CLOEXEC)};
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadTextLine(file), "");
+    EXPECT_TRUE(file.ended);
+    EXPECT_EQ(file.failure, systemErrorText(EISDIR));
+    FileNotRead why;
+    EXPECT_FALSE(OpenTextFile(".", &why)) << "a folder is not opened as a text file";
+    EXPECT_EQ(why.what, UnreadFile::folder);
+}
+#endif
+
 #ifndef _WIN32
 // Past the file-size limit, on one thread or several at once: each write fails instead of ending
-// the process, leaves no file, and afterwards the signal is back to what it was.
+// the process, says why in the system's words, leaves no file, and afterwards the signal is
+// back to what it was.
 TEST(FileIoDeathTest, AFileSizeLimitFailsTheWriteAndLeavesNoFile)
 {
     fixtures::TempDir dir;
     const auto writeWithLimit = [] {
         const rlimit limit{6000, 6000};  // the second piece of each file goes past it
         setrlimit(RLIMIT_FSIZE, &limit);
-        bool allFailed = true;
+        std::atomic<bool> allFailed = true;
         runInParallel(8, 4, [&allFailed](std::size_t n) {
-            const bool written = writeFileInPieces("file" + std::to_string(n), [](const FilePieceSink& put) {
+            const FileWrite written = writeFileInPieces("file" + std::to_string(n), [](const FilePieceSink& put) {
                 return put(kPiece.data(), kPiece.size()) && put(kPiece.data(), kPiece.size());
             });
-            if (written) allFailed = false;
+            if (written || written.reason != systemErrorText(EFBIG)) allFailed = false;
         });
         struct sigaction now {};
         sigaction(SIGXFSZ, nullptr, &now);

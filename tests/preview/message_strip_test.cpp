@@ -179,3 +179,42 @@ TEST(MessageStrip, TheStripKeepsItsSizeAtEveryViewAndGoesWithItsReason)
 }
 
 }  // namespace
+
+namespace {
+
+// A canvas that cannot be had says so in the title and on the strip, instead of an empty frame
+// without a word; the next canvas that is drawn takes the message away. The first frame is drawn
+// on black, the second on the clear colour: a canvas for each.
+TEST(MessageStrip, ACanvasWithoutMemorySaysSo)
+{
+    fixtures::TempDir dir;
+    scripted::reset();
+    LoadedJob shown = fixtures::loadTileJob(withCleanTileB(frame_reference::squareJob(32)));
+    const std::string message = canvasMemoryMessage(canvasExtent(shown));
+    EXPECT_EQ(message, "not enough memory for the picture of 1000 x 700 pixels: nothing is shown");
+    for (const int refused : {1, 3}) {
+        scripted::reset();
+        Result<DrawingArea> area = openPreview();
+        scripted::queueFrames({{}, {}, {}});
+        int asked = 0;
+        const CanvasAreaMaker refusing = [&](int width, int height) -> std::optional<DrawingArea> {
+            if (++asked <= refused) return std::nullopt;
+            return OpenDrawingArea(width, height);
+        };
+        runFrameLoop(*area, shown, {.save = nullptr, .reload = nullptr, .openCanvas = refusing});
+        const std::vector<std::string>& titles = scripted::titlesSet();
+        ASSERT_FALSE(titles.empty()) << refused;
+        EXPECT_NE(std::find(titles.begin(), titles.end(), previewTitle(message)), titles.end()) << refused;
+        const Picture last = scripted::presentedFrames().back();
+        if (refused == 1) {
+            // The second frame's canvas was had: the plain title and frame again.
+            EXPECT_EQ(titles.back(), previewTitle("")) << refused;
+            EXPECT_TRUE(samePicture(frame_reference::expectedFrame(shown, kClearColour), last, "canvas-back"));
+        } else {
+            EXPECT_EQ(titles.back(), previewTitle(message)) << refused;
+            EXPECT_EQ(stripRows(last), 2 * kStripPaddingY + kStripLineHeight) << "the message on the strip";
+        }
+    }
+}
+
+}  // namespace

@@ -156,6 +156,9 @@ TEST(PngRead, RefusedFilesCannotBeLoadedAsTileAOrAMask)
             const Result<Sources> sources = loadSources(job, 1, SourceImages::kept, fixtures::tileJobImages(tiles));
             EXPECT_FALSE(sources) << name;
             EXPECT_EQ(sources.error, "can't load 'hostile.png'!") << name << (asMask ? " as mask 1" : " as tile A");
+            // The cause is the decoder's own, from this reading.
+            EXPECT_EQ(sources.cause, LoadSpriteImage("hostile.png").error) << name;
+            EXPECT_FALSE(sources.cause.empty()) << name;
         }
     }
 }

@@ -65,7 +65,7 @@ TiledNames namesOf(int terrains)
 
 bool writeText(const std::string& path, const std::string& text)
 {
-    return writeFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    return static_cast<bool>(writeFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end())));
 }
 
 int write(const std::string& folder, bool isometric, int n, int W, int H)
@@ -84,7 +84,7 @@ int write(const std::string& folder, bool isometric, int n, int W, int H)
 
 int check(const std::string& renderPath, bool isometric, int n, int W, int H)
 {
-    const std::optional<Sprite> render = LoadSpriteImage(renderPath);
+    const Result<Sprite> render = LoadSpriteImage(renderPath);
     if (!render) {
         std::fprintf(stderr, "corner_set_render: can't load %s\n", renderPath.c_str());
         return 1;

@@ -33,6 +33,15 @@ run_both() {
   # Windows programs end their text lines with CR LF.
   sed -i 's/\r$//; /^wine: \|^[0-9a-f]*:err:\|^[0-9a-f]*:fixme:/d' "$WORK/windows.err"
   sed -i 's/\r$//' "$WORK/windows.out"
+  # A cause line in the system's own words (the last line, indented) is each system's; the rest
+  # is the same.
+  if [ "${SYSTEM_WORDS:-}" = 1 ]; then
+    local err
+    for err in "$WORK/linux.err" "$WORK/windows.err"; do
+      [ "$(tail -n 1 "$err" | cut -c1-2)" = "  " ] || fail "$name: no cause line: '$(cat "$err")'"
+      sed -i '$d' "$err"
+    done
+  fi
   [ "$linux_status" = "$windows_status" ] ||
     fail "$name: status $windows_status under Wine, $linux_status on Linux; stderr: $(cat "$WORK/windows.err")"
   cmp -s "$WORK/linux.err" "$WORK/windows.err" ||
@@ -114,6 +123,6 @@ run_both "a missing job file" none.txt
 printf '_33vt+\n' >"$WORK/linux/short.txt"
 cp "$WORK/linux/short.txt" "$WORK/windows/short.txt"
 run_both "a job file cut short" short.txt
-run_both "a preview that cannot be written" --preview no-folder/preview.bmp square-grass-sand.txt
+SYSTEM_WORDS=1 run_both "a preview that cannot be written" --preview no-folder/preview.bmp square-grass-sand.txt
 run_both "usage" --format gif square-grass-sand.txt
 echo "windows batch: $COMPARED runs wrote the same files as on Linux"
