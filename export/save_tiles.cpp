@@ -116,34 +116,30 @@ std::string imageExtension(ImageFormat format)
 std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& coverage)
 {
     if (!SpriteExists(pixels)) return std::nullopt;
+    // The banded writer's rows from the held sprites: for PNG the coverage's grey as alpha, pixels
+    // past the coverage transparent; a BMP file leaves alpha out. The rows only read the two
+    // sprites, so bands may be asked for at once.
+    const bool withAlpha = format == ImageFormat::png;
+    const std::size_t covered = std::min(pixels.pixels.size(), coverage.pixels.size());
+    const auto rows = [&](int first, int count, std::uint32_t* to) {
+        const std::size_t from = static_cast<std::size_t>(first) * static_cast<std::size_t>(pixels.width);
+        const std::size_t end = from + static_cast<std::size_t>(count) * static_cast<std::size_t>(pixels.width);
+        for (std::size_t at = from; at < end; ++at) {
+            const std::uint32_t alpha = !withAlpha ? 0xFF : at < covered ? coverage.pixels[at] & 0xFF : 0;
+            *to++ = alpha << 24 | (pixels.pixels[at] & 0x00FFFFFF);
+        }
+    };
+    std::vector<std::uint8_t> bytes;
+    const auto append = [&bytes](const std::uint8_t* piece, std::size_t count) {
+        bytes.insert(bytes.end(), piece, piece + count);
+        return true;
+    };
     try {
-        if (format == ImageFormat::bmp) return encodeBmp24(pixels.width, pixels.height, pixels.pixels.data());
-        // The writer asks for bands of rows: colour and the coverage's grey as alpha, transparent
-        // black where that is 0; pixels past the coverage are transparent.
-        const std::size_t covered = std::min(pixels.pixels.size(), coverage.pixels.size());
-        const auto rows = [&](int first, int count, std::uint32_t* to) {
-            const std::size_t from = static_cast<std::size_t>(first) * static_cast<std::size_t>(pixels.width);
-            const std::size_t end = from + static_cast<std::size_t>(count) * static_cast<std::size_t>(pixels.width);
-            const std::size_t coveredEnd = std::clamp(covered, from, end);
-            for (std::size_t at = from; at < coveredEnd; ++at) {
-                const std::uint32_t alpha = coverage.pixels[at] & 0xFF;
-                *to++ = alpha != 0 ? alpha << 24 | (pixels.pixels[at] & 0x00FFFFFF) : 0;
-            }
-            std::fill(to, to + (end - coveredEnd), 0u);
-        };
-        std::vector<std::uint8_t> bytes;
-        const auto append = [&bytes](const std::uint8_t* piece, std::size_t count) {
-            bytes.insert(bytes.end(), piece, piece + count);
-            return true;
-        };
-        // The rows only read the two sprites: bands may be asked for at once.
-        PngDeflate deflate;
-        deflate.concurrentBands = true;
-        if (!writePng(pixels.width, pixels.height, rows, append, deflate)) return std::nullopt;
-        return bytes;
+        if (!writeImageInBands(format, pixels.width, pixels.height, rows, append, true)) return std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+    return bytes;
 }
 
 Result<std::vector<ExportFile>> tileFiles(const LoadedJob& loaded, ImageFormat format, int threads)

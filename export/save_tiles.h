@@ -56,8 +56,8 @@ using BandRows = std::function<void(int first, int count, std::uint32_t* to)>;
 bool writeImageInBands(ImageFormat format, int width, int height, const BandRows& rows, const FilePieceSink& put,
                        bool concurrentBands = false);
 
-// An image file of the format: the pixels, and for PNG the coverage's grey (its blue byte) as
-// alpha, as transitionCoverage gives it.
+// An image file of the format held whole, as writeImageInBands writes it: the pixels, and for
+// PNG the coverage's grey (its blue byte) as alpha, as transitionCoverage gives it.
 std::optional<std::vector<std::uint8_t>> encodeImage(ImageFormat format, const Sprite& pixels, const Sprite& coverage);
 
 // The file name's ending for the format: ".bmp" or ".png".
