@@ -182,7 +182,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         if (!seams.empty()) outcome.warnings.push_back(seams);
         const ImageFormat format = request.format.value_or(sources.front()->tileAFormat);
         if (format == ImageFormat::png && !alphaAhead) {
-            Result<TerrainLevels> withAlpha = levelsOf(*job, sources, true);
+            Result<TerrainLevels> withAlpha = levelsOf(*job, sources, {.withAlpha = true});
             if (!withAlpha) return fail(withAlpha.failure());
             levels->levels = std::move(*withAlpha);
         }

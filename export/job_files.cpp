@@ -144,5 +144,5 @@ Result<TerrainLevels> loadedLevels(const LoadedJob& loaded, bool withAlpha)
 {
     std::vector<const Sources*> sources = {&loaded.sources};
     for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
-    return levelsOf(loaded.job, sources, withAlpha);
+    return levelsOf(loaded.job, sources, {.withAlpha = withAlpha});
 }

@@ -31,7 +31,7 @@ Result<std::vector<Sprite>> cellsOf(const LoadedJob& loaded, int threads)
             made[cell] = true;
         }
     }
-    const Result<TerrainLevels> levels = levelsOf(loaded.job, levelsSources(loaded), false);
+    const Result<TerrainLevels> levels = levelsOf(loaded.job, levelsSources(loaded));
     if (!levels) return levels.failure();
     std::vector<std::size_t> rest;
     for (std::size_t n = 0; n < cells.size(); ++n) {

@@ -181,7 +181,7 @@ std::string shapeWarning(int terrains, const std::vector<CellShape>& cells)
 std::string shapeWarning(const JobSpec& job, const std::vector<const Sources*>& levels, int threads)
 {
     if (levels.empty()) return "";
-    const Result<TerrainLevels> withAlpha = levelsOf(job, levels, true);
+    const Result<TerrainLevels> withAlpha = levelsOf(job, levels, {.withAlpha = true});
     if (!withAlpha) return "";
     const Sources& bottom = *levels.front();
     return shapeWarning(terrainCount(job), cellShapes(*withAlpha, tileShape(bottom.thereA, bottom.W, bottom.H, job.isometric != 0, job.rowShift != 0), threads));

@@ -29,7 +29,7 @@ struct CellShape {
 
 // The cells of the levels' set that miss `shape`, in cell order: with two terrains the sixteen
 // atlas cells, with more every one of the N^4. The levels must be prepared with alpha
-// (levelsOf(..., true)). Made on up to `threads` threads.
+// (levelsOf with alpha). Made on up to `threads` threads.
 std::vector<CellShape> cellShapes(const TerrainLevels& levels, const Footprint& shape, int threads = 1);
 
 // Where atlas cell `cell` misses `shape`, W x H row by row, true at each pixel cellShapes counts.

@@ -183,7 +183,7 @@ std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job)
     return several;
 }
 
-Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha, bool cellsAhead)
+Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, LevelOptions options)
 {
     TerrainLevels levels{terrainCount(job), sources.front()->W, sources.front()->H, {}};
     for (std::size_t k = 0; k < sources.size(); ++k) {
@@ -196,7 +196,7 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
             return Failure{named + " is " + std::to_string(s.W) + " x " + std::to_string(s.H) + ", not " + std::to_string(levels.W) +
                            " x " + std::to_string(levels.H) + " as terrain 1's tile: every terrain's tile takes one size"};
         }
-        Result<TileBands> bands = prepareTileBands(levelJob(job, static_cast<int>(k) + 1), s, withAlpha);
+        Result<TileBands> bands = prepareTileBands(levelJob(job, static_cast<int>(k) + 1), s, options.withAlpha);
         if (!bands) return bands.failure();
         levels.bands.push_back(std::move(*bands));
     }
@@ -205,7 +205,7 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
     // A set of one level is that level's cells: nothing to make. The bound keeps the pixels and
     // their runs (at most one x pair for every two pixels, and a row's first run) well inside it;
     // a run's x must fit its 16 bits.
-    if (cellsAhead && levels.bands.size() > 1 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
+    if (options.cellsAhead && levels.bands.size() > 1 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
         levels.W <= std::numeric_limits<std::uint16_t>::max()) {
         levels.cells = std::make_shared<LevelCellsOnce>();
     }
@@ -230,7 +230,7 @@ Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads,
         loaded.sources.push_back(std::make_unique<Sources>(std::move(*sources)));
         pointers.push_back(loaded.sources.back().get());
     }
-    Result<TerrainLevels> levels = levelsOf(job, pointers, withAlpha);
+    Result<TerrainLevels> levels = levelsOf(job, pointers, {.withAlpha = withAlpha});
     if (!levels) return levels.failure();
     loaded.levels = std::move(*levels);
     return loaded;

@@ -76,10 +76,15 @@ using LevelRefusal = std::function<std::string(int terrains, int W, int H)>;
 Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads = 1,
                                 SourceImages images = SourceImages::intoGrids, const LevelRefusal& refuse = {});
 
-// The levels of sources already loaded (level k at k - 1); they must outlive the result. With
-// more than two terrains and `cellsAhead`, each level's cells are to be made when they fit.
-Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, bool withAlpha,
-                               bool cellsAhead = true);
+// How levelsOf prepares the levels: their bands with alpha (for PNG files), and whether a set of
+// several levels makes each level's cells ahead when they fit (else its rows are made as asked).
+struct LevelOptions {
+    bool withAlpha = false;
+    bool cellsAhead = true;
+};
+
+// The levels of sources already loaded (level k at k - 1); they must outlive the result.
+Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, LevelOptions options = {});
 
 // Rows [first, first + count) of two-terrain atlas cell `cell` (synth/corner_cells.h) of one
 // level, W pixels a row (0x00RRGGBB, with alpha as the bands are prepared), into `to`; and when

@@ -185,7 +185,7 @@ TEST(TerrainAtlas, ThreeTerrainsAreLayeredLevelByLevel)
             // The same with each level's cell rows made as they are needed, as for a large set.
             std::vector<const Sources*> sources;
             for (const auto& level : loaded->sources) sources.push_back(level.get());
-            const Result<TerrainLevels> rowByRow = levelsOf(t.job, sources, withAlpha, false);
+            const Result<TerrainLevels> rowByRow = levelsOf(t.job, sources, {.withAlpha = withAlpha, .cellsAhead = false});
             ASSERT_TRUE(rowByRow && !rowByRow->cells);
             EXPECT_EQ(firstDifference(atlasInBands(*rowByRow, 7, 3), expected.pixels), -1) << "row by row";
         }

@@ -44,7 +44,7 @@ struct Checked {
 // The check of a two-terrain job's sources, on `threads` threads.
 Checked check(const JobSpec& job, const Sources& s, int threads = 1)
 {
-    const Result<TerrainLevels> levels = levelsOf(job, {&s}, true);
+    const Result<TerrainLevels> levels = levelsOf(job, {&s}, {.withAlpha = true});
     EXPECT_TRUE(levels) << levels.error;
     return {cellShapes(*levels, footprintOf(s.thereA, s.W, s.H), threads), shapeWarning(job, {&s}, threads)};
 }

@@ -103,7 +103,7 @@ TEST(TerrainSet, HeldCellsAreTheBandedCells)
         ASSERT_EQ(static_cast<int>(loaded->cells.size()), cellCount(loaded->set));
         std::vector<const Sources*> sources = {&loaded->sources};
         for (const Sources& upper : loaded->upperSources) sources.push_back(&upper);
-        const Result<TerrainLevels> levels = levelsOf(loaded->job, sources, false);
+        const Result<TerrainLevels> levels = levelsOf(loaded->job, sources);
         ASSERT_TRUE(levels) << levels.error;
         const SetBands bands = setBands(*levels);
         ASSERT_EQ(cellCount(bands.set), cellCount(loaded->set));
