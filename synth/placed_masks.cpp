@@ -1,6 +1,7 @@
 #include "synth/placed_masks.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <tuple>
 #include <utility>
@@ -49,11 +50,26 @@ std::vector<std::size_t> firstTiles(const JobSpec& job)
 
 int placedMaskIndex(const JobSpec& job, std::size_t tile)
 {
-    const std::vector<std::size_t> firsts = firstTiles(job);
-    const TilePlacement place = tilePlacement(job, tile);
-    for (std::size_t n = 0; n < firsts.size(); ++n)
-        if (samePlace(tilePlacement(job, firsts[n]), place)) return static_cast<int>(n);
-    return 0;
+    // Worked out once for each shape (the placements depend on nothing else): every band of
+    // every cell a set makes asks.
+    static const std::array<std::array<int, 12>, 2> indices = [] {
+        std::array<std::array<int, 12>, 2> made{};
+        for (const int isometric : {0, 1}) {
+            JobSpec shaped;
+            shaped.isometric = isometric;
+            const std::vector<std::size_t> firsts = firstTiles(shaped);
+            for (std::size_t t = 0; t < 12; ++t) {
+                const TilePlacement place = tilePlacement(shaped, t);
+                for (std::size_t n = 0; n < firsts.size(); ++n)
+                    if (samePlace(tilePlacement(shaped, firsts[n]), place)) {
+                        made[static_cast<std::size_t>(isometric)][t] = static_cast<int>(n);
+                        break;
+                    }
+            }
+        }
+        return made;
+    }();
+    return indices[job.isometric != 0 ? 1 : 0][tile];
 }
 
 Result<std::vector<ColourGrid>> placedMasks(const JobSpec& job, const MaskStack& masks, const Footprint& f, int threads)
