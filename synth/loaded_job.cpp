@@ -50,11 +50,6 @@ Result<std::vector<Sprite>> cellsOf(const LoadedJob& loaded, int threads)
 
 }  // namespace
 
-Result<LoadedJob> loadJob(const JobSpec& job, int threads)
-{
-    return loadJob(job, threads, SharedImages{});
-}
-
 Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded)
 {
     // Each image decoded once, however many levels use it.

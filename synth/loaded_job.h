@@ -25,12 +25,9 @@ const Sources& levelSources(const LoadedJob& loaded, int level);
 const Sprite* cellSprite(const LoadedJob& loaded, int cell);
 
 // Loads the job's sources, every level's, and makes every cell of its set (on up to `threads`
-// threads); the first failure's message otherwise.
-Result<LoadedJob> loadJob(const JobSpec& job, int threads = 1);
-
-// loadJob taking each image that `decoded` holds from there instead of its file (tests build
-// their images in memory so).
-Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded);
+// threads); the first failure's message otherwise. Each image that `decoded` already holds is
+// taken from there instead of its file.
+Result<LoadedJob> loadJob(const JobSpec& job, int threads = 1, SharedImages decoded = {});
 
 // The check of the loaded job's set (checkWarning): its seams and the tile's shape.
 std::string loadedSeamWarning(const LoadedJob& loaded, int threads = 1);
