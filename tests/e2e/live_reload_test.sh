@@ -43,14 +43,17 @@ head -c 100 "$WORK/whole.bmp" >"$examples/$mask"
 window_id "$PREVIEW_TITLE  can't load '$mask'!  warning: $seams" 5 >/dev/null
 kill -0 "$QF_PID" 2>/dev/null || fail "the program ended on a cut-short mask"
 window_exists "error" && fail "a message box opened during the save"
-import -window "$window" "$WORK/kept.png"
 # The reason and the warning lie on two lines of the strip over the window's top (3 + 2 x 11 + 3
-# pixels), where the warning alone took one; below them the picture is the last good one.
+# pixels), where the warning alone took one; below them the picture is the last good one. The
+# title changes before the frame that shows the strip is presented: the picture is waited for.
 strip=28
+reason_shown() {
+  import -window "$window" "$WORK/kept.png" && [ "$(pixels_differ "$WORK/good.png" "$WORK/kept.png")" != 0 ]
+}
+wait_for 5 "the reason is not in the window" reason_shown
 convert "$WORK/good.png" -crop "1000x$((700 - strip))+0+$strip" +repage "$WORK/good-below.png"
 convert "$WORK/kept.png" -crop "1000x$((700 - strip))+0+$strip" +repage "$WORK/kept-below.png"
 [ "$(pixels_differ "$WORK/good-below.png" "$WORK/kept-below.png")" = 0 ] || fail "the last good tiles were not kept"
-[ "$(pixels_differ "$WORK/good.png" "$WORK/kept.png")" != 0 ] || fail "the reason is not in the window"
 
 # Written back whole: the title without the reason again, and the picture of the whole file.
 cp "$WORK/whole.bmp" "$examples/$mask"
