@@ -51,14 +51,15 @@ std::string withStandIns(std::string_view text)
     return standIns;
 }
 
-// Whether the character at the position, counted as toml++ counts, is a non-ASCII one.
+// Whether the character at the position, counted as toml++ counts, is a well-formed non-ASCII
+// one (bytes that are not UTF-8 are left to the parser's own words).
 bool nonAsciiAt(std::string_view text, Position at)
 {
     Position here;
     for (std::size_t i = textStart(text); i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte & 0xC0) == 0x80) continue;
-        if (here.line == at.line && here.column == at.column) return byte >= 0x80;
+        if (here.line == at.line && here.column == at.column) return byte >= 0x80 && utf8CharacterAt(text, i).length > 1;
         if (byte == '\n') {
             ++here.line;
             here.column = 1;

@@ -31,7 +31,7 @@ constexpr std::array kOtherImageKinds = {
     FileKind{0, "<"sv, "text (SVG or HTML)"},
 };
 
-constexpr const char* kPixelLimit = "the 8192 x 8192 pixel limit";
+constexpr const char* kPixelLimit = "the limit of 64 Mi pixels (8192 x 8192, or any other shape of that many)";
 static_assert(kMaxImagePixels == std::int64_t{8192} * 8192, "kPixelLimit names the limit");
 
 }  // namespace
@@ -61,7 +61,7 @@ Failure notAnImage(const std::uint8_t* bytes, std::size_t size)
 
 Failure overPixelLimit(std::int64_t width, std::int64_t height)
 {
-    return {std::string("larger than ") + kPixelLimit + " (it is " + std::to_string(width) + " x " + std::to_string(height) + ")"};
+    return {std::string("larger than ") + kPixelLimit + ": it is " + std::to_string(width) + " x " + std::to_string(height)};
 }
 
 Failure damagedImage(const char* format, const std::string& what)

@@ -26,8 +26,8 @@ Failure unreadImage(const std::string& path, const FileNotRead& why);
 // like when it is a kind of file artists keep beside their tiles ("(it looks like JPEG)").
 Failure notAnImage(const std::uint8_t* bytes, std::size_t size);
 
-// A header that claims more than kMaxImagePixels: "larger than the 8192 x 8192 pixel limit (it
-// is 9000 x 9000)".
+// A header that claims more than kMaxImagePixels: "larger than the limit of 64 Mi pixels (8192 x
+// 8192, or any other shape of that many): it is 9000 x 9000", the limit said as a count of pixels.
 Failure overPixelLimit(std::int64_t width, std::int64_t height);
 
 // What a decoder found wrong inside a file of the format ("PNG", "BMP"): "a damaged PNG file:

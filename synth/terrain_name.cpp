@@ -6,9 +6,15 @@
 
 namespace {
 
+// The C0 controls, DEL and the C1 controls (U+0080 to U+009F, which a line break may hide in).
+bool control(char32_t code)
+{
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
 bool heldByNames(char32_t code)
 {
-    return code >= 0x20 && code != 0x7F && code != 0xFFFE && code != 0xFFFF;
+    return !control(code) && code != 0xFFFE && code != 0xFFFF;
 }
 
 std::string codePoint(char32_t code)
@@ -30,7 +36,7 @@ std::optional<std::string> terrainNameFault(std::string_view name)
             return std::string("must be UTF-8, which the byte ") + byte + " at byte " + std::to_string(i + 1) + " is not";
         }
         const char32_t code = character.code;
-        if (code < 0x20 || code == 0x7F) {
+        if (control(code)) {
             const char* known = code == '\t' ? ", a tab" : code == '\n' || code == '\r' ? ", a line break" : "";
             return "must not hold a control character (" + codePoint(code) + known + ")";
         }

@@ -7,7 +7,8 @@
 
 // Why the text cannot be a terrain's name, as the end of a message ("must not hold a control
 // character (U+0001)"), or nothing when it can. A name is UTF-8 without control characters
-// (U+0000 to U+001F, the tab and the line breaks among them, and U+007F), which no message line
+// (U+0000 to U+001F, the tab and the line breaks among them, U+007F and U+0080 to U+009F, the
+// next line U+0085 among them), which no message line
 // or XML attribute keeps as they are, and without U+FFFE and U+FFFF, which XML cannot hold.
 std::optional<std::string> terrainNameFault(std::string_view name);
 

@@ -310,11 +310,11 @@ TEST(Batch, AnImageThatCannotBeLoadedGetsItsCauseOnALineOfItsOwn)
         {"a PNG cut short", png.substr(0, png.size() / 2), "cut short"},
         {"a BMP cut short in its rows", bmp.substr(0, bmp.size() - 10), "cut short"},
         {"a BMP cut short in its header", bmp.substr(0, 40), "cut short"},
-        {"a PNG over the pixel limit", hugePng, "larger than the 8192 x 8192 pixel limit (it is 9000 x 9000)"},
-        {"a BMP over the pixel limit", hugeBmp, "larger than the 8192 x 8192 pixel limit (it is 9000 x 9000)"},
-        {"a PNG of 4 000 000 000 x 4 000 000 000", vastPng, "larger than the 8192 x 8192 pixel limit (it is 4000000000 x 4000000000)"},
+        {"a PNG over the pixel limit", hugePng, "larger than the limit of 64 Mi pixels (8192 x 8192, or any other shape of that many): it is 9000 x 9000"},
+        {"a BMP over the pixel limit", hugeBmp, "larger than the limit of 64 Mi pixels (8192 x 8192, or any other shape of that many): it is 9000 x 9000"},
+        {"a PNG of 4 000 000 000 x 4 000 000 000", vastPng, "larger than the limit of 64 Mi pixels (8192 x 8192, or any other shape of that many): it is 4000000000 x 4000000000"},
         {"a BMP of 2^31 - 1 rows of 2^31 - 1 pixels", vastBmp,
-         "larger than the 8192 x 8192 pixel limit (it is 2147483647 x 2147483647)"},
+         "larger than the limit of 64 Mi pixels (8192 x 8192, or any other shape of that many): it is 2147483647 x 2147483647"},
         {"a damaged PNG", damagedPng, "a damaged PNG file: the CRC of its IDAT chunk is wrong"},
     };
     for (const auto& c : cases) {

@@ -463,7 +463,7 @@ std::vector<Hostile> hostileCases()
         {"colour type 1", changed([](auto& c) { c[0] = ihdr(5, 3, 8, 1); }), damaged("invalid color type")},
         {"width 0", changed([](auto& c) { c[0] = ihdr(0, 3, 8, kRgb); }), damaged("invalid image width")},
         {"height 0", changed([](auto& c) { c[0] = ihdr(5, 0, 8, kRgb); }), damaged("invalid image height")},
-        {"width 2^31", changed([](auto& c) { c[0] = ihdr(0x80000000u, 1, 8, kRgb); }), "larger than the 8192 x 8192 pixel limit (it is 2147483648 x 1)"},
+        {"width 2^31", changed([](auto& c) { c[0] = ihdr(0x80000000u, 1, 8, kRgb); }), "larger than the limit of 64 Mi pixels (8192 x 8192, or any other shape of that many): it is 2147483648 x 1"},
         {"IHDR 200 bytes long", changed([](auto& c) { c[0].data.resize(200); }), damaged("invalid IHDR chunk size")},
         {"an IDAT length past the end of the file", [&] {
              std::vector<std::uint8_t> b = valid;

@@ -25,6 +25,8 @@ TEST(TerrainName, UnicodeWithoutControlCharacters)
         {"\rsand", "must not hold a control character (U+000D, a line break)", kReplaced + "sand"},
         {"x\x1F", "must not hold a control character (U+001F)", "x" + kReplaced},
         {"rock\x7F", "must not hold a control character (U+007F)", "rock" + kReplaced},
+        {"gra\xC2\x85ss", "must not hold a control character (U+0085)", "gra" + kReplaced + "ss"},
+        {"\xC2\x9F\xC2\xA0", "must not hold a control character (U+009F)", kReplaced + "\xC2\xA0"},
         {"x\xEF\xBF\xBFy", "must not hold U+FFFF, which XML files cannot hold", "x" + kReplaced + "y"},
         {"\xEF\xBF\xBE", "must not hold U+FFFE, which XML files cannot hold", kReplaced},
         // Bytes that are not UTF-8 (a Latin-1 file name): each byte replaced on its own.
