@@ -162,8 +162,8 @@ std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, const Footp
     return sprite;
 }
 
-Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, const SourceMemoryCheck& mayTake,
-                              const SharedImages* decoded = nullptr)
+Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, const SharedImages& decoded,
+                              const SourceMemoryCheck& mayTake)
 {
     const PixelPagesForWork madeOn(pixelPagesFor(threads));  // the grids are made and filled on that many
     const std::vector<std::string> paths = twoTerrainPaths(job);
@@ -175,8 +175,8 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
     std::vector<ImageFileFacts> facts(files);
     std::vector<std::string> causes(files);  // why each image that gave no picture did
     runInParallel(paths.size(), threads, [&](std::size_t k) {
-        const auto found = decoded ? decoded->find(paths[k]) : SharedImages::const_iterator{};
-        if (!decoded || found == decoded->end()) {
+        const auto found = decoded.find(paths[k]);
+        if (found == decoded.end()) {
             Result<Sprite> loaded = LoadSpriteImage(paths[k], &facts[k]);
             if (loaded)
                 images[k] = std::move(*loaded);
@@ -323,14 +323,10 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
 
 }  // namespace
 
-Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images, const SourceMemoryCheck& mayTake)
+Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images, const SharedImages& decoded,
+                            const SourceMemoryCheck& mayTake)
 {
-    return loadSourcesOf(job, threads, images, mayTake);
-}
-
-Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images, const SharedImages& decoded)
-{
-    return loadSourcesOf(job, threads, images, {}, &decoded);
+    return loadSourcesOf(job, threads, images, decoded, mayTake);
 }
 
 void decodeSharedImages(const std::vector<std::string>& paths, SharedImages& into, int threads)

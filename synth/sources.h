@@ -55,22 +55,6 @@ struct Sources {
 // in place, which saves a copy of every image; the sprites then stay empty.
 enum class SourceImages { kept, intoGrids };
 
-// Loads tile A, tile B, mask 0, mask 1 and (isometric jobs only) mask 2 of the job, in that
-// order; a job with generated masks has them made instead, of tile A's size, as pictures of red,
-// green and black that take the drawn masks' place everywhere. The first that fails gives "can't load '<path>'!" with what is wrong with the file as
-// its cause, as its loading found it (image_failure.h), as does memory for tile A's or tile B's grid that cannot be
-// had (cause "not enough memory"). A TOML job's images fail with its one-line messages instead,
-// and so does its tile B when it is not of tile A's size: "grass.quilt.toml:14: terrain 3 tile:
-// 'rock.png' is 30 x 30, tile A 'grass.png' is 64 x 64: every terrain's tile needs tile A's
-// size" (tile A the job's own, JobSpec::bottomTileOrigin in a level). Memory for the coverage maps (thereA, thereB) and for the
-// mask stack, taken after tile B's grid and before the masks are checked, fails with its own
-// message. The files are read on up to `threads` threads.
-Result<Sources> loadSources(const JobSpec& job, int threads = 1, SourceImages images = SourceImages::kept,
-                            const SourceMemoryCheck& mayTake = {});
-
-inline constexpr const char* kCoverageMemoryMessage = "not enough memory for the coverage maps of tiles A and B.";
-inline constexpr const char* kMaskMemoryMessage = "not enough memory for the masks.";
-
 // Images decoded once for the loads of several jobs that share them (the levels of a
 // many-terrain job): each path's picture, nothing when it could not be loaded, and its facts.
 struct SharedImage {
@@ -80,11 +64,27 @@ struct SharedImage {
 };
 using SharedImages = std::map<std::string, SharedImage>;
 
+// Loads tile A, tile B, mask 0, mask 1 and (isometric jobs only) mask 2 of the job, in that
+// order; a job with generated masks has them made instead, of tile A's size, as pictures of red,
+// green and black that take the drawn masks' place everywhere. The first that fails gives
+// "can't load '<path>'!" with what is wrong with the file as its cause, as its loading found it
+// (image_failure.h), as does memory for tile A's or tile B's grid that cannot be had (cause "not
+// enough memory"). A TOML job's images fail with its one-line messages instead, and so does its
+// tile B when it is not of tile A's size: "grass.quilt.toml:14: terrain 3 tile: 'rock.png' is
+// 30 x 30, tile A 'grass.png' is 64 x 64: every terrain's tile needs tile A's size" (tile A the
+// job's own, JobSpec::bottomTileOrigin in a level). Memory for the coverage maps (thereA,
+// thereB) and for the mask stack, taken after tile B's grid and before the masks are checked,
+// fails with its own message. The files are read on up to `threads` threads; each image that
+// `decoded` holds is taken from there, a copy, instead of its file. `mayTake` is asked before
+// each part's memory is taken (SourcePart), and a part it refuses fails as that memory would.
+Result<Sources> loadSources(const JobSpec& job, int threads = 1, SourceImages images = SourceImages::kept,
+                            const SharedImages& decoded = {}, const SourceMemoryCheck& mayTake = {});
+
+inline constexpr const char* kCoverageMemoryMessage = "not enough memory for the coverage maps of tiles A and B.";
+inline constexpr const char* kMaskMemoryMessage = "not enough memory for the masks.";
+
 // Decodes each of the paths not in `into` yet, on up to `threads` threads.
 void decodeSharedImages(const std::vector<std::string>& paths, SharedImages& into, int threads = 1);
-
-// loadSources taking each image that `decoded` holds from there, a copy, instead of its file.
-Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images, const SharedImages& decoded);
 
 // The paths loadSources reads for the job, in its order: no masks when they are generated; then
 // each upper terrain's tile and the masks it names (what a live reload watches). loadSources

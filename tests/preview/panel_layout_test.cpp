@@ -9,7 +9,6 @@
 #include "preview/panel_layout.h"
 #include "synth/colour_keys.h"
 #include "synth/loaded_job.h"
-#include "tests/support/files.h"
 #include "tests/synth/tile_jobs.h"
 
 namespace {
@@ -27,13 +26,16 @@ LoadedJob layoutJob(int W, int H, bool isometric, bool upper)
                             .masks = {west, corner, isometric ? corner : Picture{}},
                             .isometric = isometric ? 1 : 0};
     if (!upper) return fixtures::loadTileJob(tiles);
-    JobSpec job = fixtures::writeTileImages(tiles);
-    fixtures::writeBmp("c.bmp", makePicture(W, H, [](int x, int) { return rgb(20, 40 + x, 230); }));
+    JobSpec job = fixtures::tileJobSpec(tiles);
+    SharedImages images = fixtures::tileJobImages(tiles);
     const Picture upperMask = makePicture(W, H, [](int x, int y) { return x > y ? greenKey : redKey; });
-    for (const char* name : {"c0.bmp", "c1.bmp", "c2.bmp"}) fixtures::writeBmp(name, upperMask);
+    images.merge(fixtures::imagesOf({{"c.bmp", makePicture(W, H, [](int x, int) { return rgb(20, 40 + x, 230); })},
+                                     {"c0.bmp", upperMask},
+                                     {"c1.bmp", upperMask},
+                                     {"c2.bmp", upperMask}}));
     job.upperTerrains = {{.tilePath = "c.bmp", .maskPath = {"c0.bmp", "c1.bmp", isometric ? "c2.bmp" : ""}, .ownMasks = true}};
     job.textures = Textures::inPlace;
-    return *loadJob(job);
+    return *loadJob(job, 1, images);
 }
 
 bool drawnAt(const DrawingArea& area, const Sprite& sprite, int x, int y)
@@ -60,7 +62,6 @@ TEST(PanelLayout, TheCanvasHoldsAndThePanelDrawsEverySpriteWhereTheLayoutPlacesI
                           Case{"isometric 130 x 64", 130, 64, true, false}, Case{"three terrains, square 8 x 8", 8, 8, false, true},
                           Case{"three terrains, isometric 14 x 7", 14, 7, true, true}}) {
         SCOPED_TRACE(c.name);
-        fixtures::TempDir dir;
         const LoadedJob shown = layoutJob(c.W, c.H, c.isometric, c.upper);
         const PanelLayout layout = panelLayout(shown);
         EXPECT_EQ(layout.classicWindow, !c.upper);

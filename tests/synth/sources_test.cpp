@@ -190,10 +190,8 @@ TEST(Sources, TheFirstImageThatFailsIsNamed)
 // tile, as a failed load would, the coverage maps and the mask stack their own message.
 TEST(Sources, MemoryThatRunsOutIsNamed)
 {
-    TempDir dir;
-    fixtures::writeBmp("a.bmp", plain(3, 2, rgb(9, 9, 9)));
-    fixtures::writeBmp("b.bmp", plain(3, 2, rgb(7, 7, 7)));
-    fixtures::writeBmp("m.bmp", plain(3, 2, redKey));
+    const SharedImages images = fixtures::imagesOf({{"a.bmp", plain(3, 2, rgb(9, 9, 9))}, {"b.bmp", plain(3, 2, rgb(7, 7, 7))},
+                                                    {"m.bmp", plain(3, 2, redKey)}});
     const JobSpec job{"a.bmp", "b.bmp", {"m.bmp", "m.bmp", "m.bmp"}, "out", 1, 0};
     const struct {
         SourcePart refused;
@@ -205,10 +203,10 @@ TEST(Sources, MemoryThatRunsOutIsNamed)
         {SourcePart::masks, "not enough memory for the masks."},
     };
     for (const auto& c : cases)
-        for (const SourceImages images : {SourceImages::kept, SourceImages::intoGrids})
+        for (const SourceImages kept : {SourceImages::kept, SourceImages::intoGrids})
             for (const int threads : {1, 8}) {
                 const auto refuse = [&c](SourcePart part) { return part != c.refused; };
-                const Result<Sources> sources = loadSources(job, threads, images, refuse);
+                const Result<Sources> sources = loadSources(job, threads, kept, images, refuse);
                 EXPECT_FALSE(sources) << c.message;
                 EXPECT_EQ(sources.error, c.message) << threads << " threads";
             }

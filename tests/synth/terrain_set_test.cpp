@@ -11,7 +11,6 @@
 #include "synth/loaded_job.h"
 #include "synth/terrain_levels.h"
 #include "synth/terrain_set.h"
-#include "tests/support/files.h"
 #include "tests/synth/tile_jobs.h"
 
 namespace {
@@ -24,24 +23,29 @@ std::tuple<int, int, int, int> cornersOf(const CellKey& key)
 }
 
 // A job of two terrains, or three with `upper`, of W x H tiles whose masks have no symmetry, so
-// that a cell turned or mirrored the wrong way shows.
-JobSpec setJob(int W, int H, bool isometric, bool rowShift, bool upper, bool blend)
+// that a cell turned or mirrored the wrong way shows; its images in memory.
+Result<LoadedJob> loadSetJob(int W, int H, bool isometric, bool rowShift, bool upper, bool blend)
 {
     const Picture west = makePicture(W, H, [](int x, int y) { return (x + 2 * y) % 5 ? greenKey : redKey; });
     const Picture corner = makePicture(W, H, [W](int x, int y) { return x * 3 < W + y ? greenKey : rgb(128, 127, 0); });
-    JobSpec job = fixtures::writeTileImages({.tileA = makePicture(W, H, [](int x, int y) { return rgb(10 + x, 200, 10 + y); }),
-                                          .tileB = makePicture(W, H, [](int x, int y) { return rgb(220, 7 * y, 120 + x); }),
-                                          .masks = {west, corner, isometric ? west : Picture{}},
-                                          .isometric = isometric ? 1 : 0,
-                                          .rowShift = rowShift ? 1 : 0,
-                                          .blend = blend});
-    if (!upper) return job;
-    fixtures::writeBmp("c.bmp", makePicture(W, H, [](int x, int) { return rgb(20, 40 + x, 230); }));
-    const Picture upperMask = makePicture(W, H, [](int x, int y) { return x > y + 1 ? greenKey : redKey; });
-    for (const char* name : {"c0.bmp", "c1.bmp", "c2.bmp"}) fixtures::writeBmp(name, upperMask);
-    job.upperTerrains = {{.tilePath = "c.bmp", .maskPath = {"c0.bmp", "c1.bmp", isometric ? "c2.bmp" : ""}, .ownMasks = true}};
-    job.textures = Textures::inPlace;
-    return job;
+    const fixtures::TileJob tiles{.tileA = makePicture(W, H, [](int x, int y) { return rgb(10 + x, 200, 10 + y); }),
+                                  .tileB = makePicture(W, H, [](int x, int y) { return rgb(220, 7 * y, 120 + x); }),
+                                  .masks = {west, corner, isometric ? west : Picture{}},
+                                  .isometric = isometric ? 1 : 0,
+                                  .rowShift = rowShift ? 1 : 0,
+                                  .blend = blend};
+    JobSpec job = fixtures::tileJobSpec(tiles);
+    SharedImages images = fixtures::tileJobImages(tiles);
+    if (upper) {
+        const Picture upperMask = makePicture(W, H, [](int x, int y) { return x > y + 1 ? greenKey : redKey; });
+        images.merge(fixtures::imagesOf({{"c.bmp", makePicture(W, H, [](int x, int) { return rgb(20, 40 + x, 230); })},
+                                         {"c0.bmp", upperMask},
+                                         {"c1.bmp", upperMask},
+                                         {"c2.bmp", upperMask}}));
+        job.upperTerrains = {{.tilePath = "c.bmp", .maskPath = {"c0.bmp", "c1.bmp", isometric ? "c2.bmp" : ""}, .ownMasks = true}};
+        job.textures = Textures::inPlace;
+    }
+    return loadJob(job, 1, images);
 }
 
 }  // namespace
@@ -97,8 +101,7 @@ TEST(TerrainSet, HeldCellsAreTheBandedCells)
                           Case{"three terrains, square 5 x 5", 5, 5, false, false, true, false},
                           Case{"three terrains, isometric 9 x 4", 9, 4, true, false, true, false}}) {
         SCOPED_TRACE(c.name);
-        fixtures::TempDir dir;
-        const Result<LoadedJob> loaded = loadJob(setJob(c.W, c.H, c.isometric, c.rowShift, c.upper, c.blend));
+        const Result<LoadedJob> loaded = loadSetJob(c.W, c.H, c.isometric, c.rowShift, c.upper, c.blend);
         ASSERT_TRUE(loaded) << loaded.error;
         ASSERT_EQ(static_cast<int>(loaded->cells.size()), cellCount(loaded->set));
         std::vector<const Sources*> sources = {&loaded->sources};
