@@ -28,13 +28,7 @@ LoadedJob layoutJob(int W, int H, bool isometric, bool upper)
     if (!upper) return fixtures::loadTileJob(tiles);
     JobSpec job = fixtures::tileJobSpec(tiles);
     SharedImages images = fixtures::tileJobImages(tiles);
-    const Picture upperMask = makePicture(W, H, [](int x, int y) { return x > y ? greenKey : redKey; });
-    images.merge(fixtures::imagesOf({{"c.bmp", makePicture(W, H, [](int x, int) { return rgb(20, 40 + x, 230); })},
-                                     {"c0.bmp", upperMask},
-                                     {"c1.bmp", upperMask},
-                                     {"c2.bmp", upperMask}}));
-    job.upperTerrains = {{.tilePath = "c.bmp", .maskPath = {"c0.bmp", "c1.bmp", isometric ? "c2.bmp" : ""}, .ownMasks = true}};
-    job.textures = Textures::inPlace;
+    fixtures::addThirdTerrain(job, images, makePicture(W, H, [](int x, int y) { return x > y ? greenKey : redKey; }));
     return *loadJob(job, 1, images);
 }
 

@@ -36,15 +36,7 @@ Result<LoadedJob> loadSetJob(int W, int H, bool isometric, bool rowShift, bool u
                                   .blend = blend};
     JobSpec job = fixtures::tileJobSpec(tiles);
     SharedImages images = fixtures::tileJobImages(tiles);
-    if (upper) {
-        const Picture upperMask = makePicture(W, H, [](int x, int y) { return x > y + 1 ? greenKey : redKey; });
-        images.merge(fixtures::imagesOf({{"c.bmp", makePicture(W, H, [](int x, int) { return rgb(20, 40 + x, 230); })},
-                                         {"c0.bmp", upperMask},
-                                         {"c1.bmp", upperMask},
-                                         {"c2.bmp", upperMask}}));
-        job.upperTerrains = {{.tilePath = "c.bmp", .maskPath = {"c0.bmp", "c1.bmp", isometric ? "c2.bmp" : ""}, .ownMasks = true}};
-        job.textures = Textures::inPlace;
-    }
+    if (upper) fixtures::addThirdTerrain(job, images, makePicture(W, H, [](int x, int y) { return x > y + 1 ? greenKey : redKey; }));
     return loadJob(job, 1, images);
 }
 

@@ -47,6 +47,14 @@ JobSpec writeTileImages(const TileJob& tiles)
     return job;
 }
 
+void addThirdTerrain(JobSpec& job, SharedImages& images, const Picture& mask)
+{
+    const Picture tile = makePicture(mask.width, mask.height, [](int x, int) { return rgb(20, 40 + x, 230); });
+    images.merge(imagesOf({{"c.bmp", tile}, {"c0.bmp", mask}, {"c1.bmp", mask}, {"c2.bmp", mask}}));
+    job.upperTerrains = {{.tilePath = "c.bmp", .maskPath = {"c0.bmp", "c1.bmp", job.isometric != 0 ? "c2.bmp" : ""}, .ownMasks = true}};
+    job.textures = Textures::inPlace;
+}
+
 LoadedJob loadTileJob(const TileJob& tiles)
 {
     Result<LoadedJob> loaded = loadJob(tileJobSpec(tiles), 1, tileJobImages(tiles));

@@ -37,6 +37,10 @@ Result<Sources> loadTileSources(const TileJob& tiles, int threads = 1, SourceIma
 // that read them as files; the job as tileJobSpec gives it.
 JobSpec writeTileImages(const TileJob& tiles);
 
+// A third terrain over the job's two, textures in place: a tile of its own ("c.bmp", a blue
+// gradient) and `mask` as each of its masks, in memory among `images`.
+void addThirdTerrain(JobSpec& job, SharedImages& images, const Picture& mask);
+
 // The job loaded from the pictures, its tiles built (throws if that fails).
 LoadedJob loadTileJob(const TileJob& tiles);
 
