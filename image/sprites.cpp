@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "image/bmp_read.h"
-#include "image/bmp_write.h"
 #include "image/image_failure.h"
 #include "platform/file_io.h"
 #include "image/png_read.h"
@@ -71,14 +70,4 @@ Picture SpritePicture(const Sprite& sprite)
     Picture picture{sprite.width, sprite.height, std::vector<Colour>(sprite.pixels.size())};
     std::transform(sprite.pixels.begin(), sprite.pixels.end(), picture.pixels.begin(), colourFromPixel);
     return picture;
-}
-
-bool SaveSpriteBmp(const Sprite& sprite, const std::string& path)
-{
-    if (!SpriteExists(sprite)) return false;
-    try {
-        return static_cast<bool>(writeFileBytes(path, encodeBmp24(sprite.width, sprite.height, sprite.pixels.data())));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
 }

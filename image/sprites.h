@@ -80,6 +80,3 @@ inline void WritePixel(Sprite& sprite, int x, int y, Colour colour)
 
 // A copy of the sprite's pixels as colours.
 Picture SpritePicture(const Sprite& sprite);
-
-// Writes a 24-bit BMP (see bmp_write.h); false when any step of the write fails.
-bool SaveSpriteBmp(const Sprite& sprite, const std::string& path);

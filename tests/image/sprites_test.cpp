@@ -75,15 +75,13 @@ TEST(Sprites, SavedFileLoadsBackWithTheSamePixels)
 {
     TempDir dir;
     const Picture picture = letterF(5, 3);
-    ASSERT_TRUE(SaveSpriteBmp(spriteFrom(picture), "f.bmp"));
+    ASSERT_TRUE(writeFileBytes("f.bmp", encodeBmp24(picture)));
     EXPECT_EQ(fixtures::readFile("f.bmp").size(), 54u + 16 * 3);
     const Result<Sprite> loaded = LoadSpriteImage("f.bmp");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->width, 5);
     EXPECT_EQ(loaded->height, 3);
     EXPECT_TRUE(samePicture(picture, SpritePicture(*loaded), "saved-f"));
-    EXPECT_FALSE(SaveSpriteBmp(*loaded, "no-such-folder/f.bmp"));
-    EXPECT_FALSE(SaveSpriteBmp(Sprite{}, "zero.bmp"));
 }
 
 // Files longer than the piece a file is first read in: a BMP's rows decoded as the rest comes,
@@ -96,7 +94,7 @@ TEST(Sprites, FilesLongerThanTheirFirstPieceLoadWhole)
     noise.pixels.resize(static_cast<std::size_t>(W) * H);
     std::uint32_t state = 12345;
     for (std::uint32_t& pixel : noise.pixels) pixel = (state = state * 1664525u + 1013904223u) >> 8;
-    ASSERT_TRUE(SaveSpriteBmp(noise, "noise.bmp"));
+    ASSERT_TRUE(writeFileBytes("noise.bmp", encodeBmp24(W, H, noise.pixels.data())));
     std::vector<std::uint8_t> png;
     const auto rows = [&](int first, int count, std::uint32_t* to) {
         for (std::size_t i = 0; i < static_cast<std::size_t>(count) * W; ++i)
