@@ -168,12 +168,8 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
                                                  SourceImages::intoGrids, request.check ? LevelRefusal{} : tooBig);
         if (!levels) return failToLoad(*job, levels.failure());
         std::vector<const Sources*> sources;
-        for (const auto& level : levels->sources) {
-            sources.push_back(level.get());
-            for (const std::string& warning : level->warnings)
-                if (std::find(outcome.warnings.begin(), outcome.warnings.end(), warning) == outcome.warnings.end())
-                    outcome.warnings.push_back(warning);
-        }
+        for (const auto& level : levels->sources) sources.push_back(level.get());
+        outcome.warnings = levelWarnings(sources);
         const std::string seams = checkWarning(*job, sources, threads);
         if (request.check) {
             outcome.seams = seams.empty() ? "joins" : seams;

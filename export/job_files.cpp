@@ -86,7 +86,7 @@ Result<std::vector<ExportFile>> setExportFiles(const SetSource& from, ImageForma
 // The levels of a loaded job for an export in `format`: with alpha where a file is PNG.
 Result<std::shared_ptr<const TerrainLevels>> exportLevels(const LoadedJob& loaded, ImageFormat format, const ExportChoice& choice)
 {
-    Result<TerrainLevels> levels = loadedLevels(loaded, format == ImageFormat::png || choice.godot);
+    Result<TerrainLevels> levels = levelsOf(loaded.job, allLevelSources(loaded), {.withAlpha = format == ImageFormat::png || choice.godot});
     if (!levels) return levels.failure();
     return std::make_shared<const TerrainLevels>(std::move(*levels));
 }
@@ -138,11 +138,4 @@ Result<std::vector<ExportFile>> atlasExportFiles(const LoadedJob& loaded, const 
     const Result<std::shared_ptr<const TerrainLevels>> levels = exportLevels(loaded, format, choice);
     if (!levels) return levels.failure();
     return setExportFiles({loaded.job, *levels, &loaded}, format, atlasOnly, false, threads);
-}
-
-Result<TerrainLevels> loadedLevels(const LoadedJob& loaded, bool withAlpha)
-{
-    std::vector<const Sources*> sources = {&loaded.sources};
-    for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
-    return levelsOf(loaded.job, sources, {.withAlpha = withAlpha});
 }

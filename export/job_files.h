@@ -49,9 +49,6 @@ Result<std::vector<ExportFile>> jobExportFiles(ExportTiles tiles, const ExportCh
 // any number of terrains: without the twelve tiles and the cells' files.
 Result<std::vector<ExportFile>> atlasExportFiles(const LoadedJob& loaded, const ExportChoice& choice, int threads = 1);
 
-// A loaded job's levels (synth/terrain_levels.h), pointing into it: it must outlive them.
-Result<TerrainLevels> loadedLevels(const LoadedJob& loaded, bool withAlpha);
-
 // What the export says when the atlas of W x H tiles is too big for the map editors: it names
 // the files the choice makes (the Tiled files, the Godot files, or both) and ends "nothing saved."
 std::string atlasTooBigMessage(const ExportChoice& choice, int W, int H);

@@ -154,23 +154,11 @@ std::vector<MapEdge> mapSeamEdges(const std::vector<LevelSeams>& levels, const C
     return edges;
 }
 
-namespace {
-
-// The levels of the shown job's set, each with its sources.
-std::vector<const Sources*> levelSources(const LoadedJob& shown)
-{
-    std::vector<const Sources*> sources = {&shown.sources};
-    for (const Sources& upper : shown.upperSources) sources.push_back(&upper);
-    return sources;
-}
-
-}  // namespace
-
 MapChecks mapChecks(const LoadedJob& shown)
 {
     const Sources& bottom = shown.sources;
     MapChecks checks{levelSeams(shown), tileShape(bottom.thereA, bottom.W, bottom.H, shown.job.isometric != 0, shown.job.rowShift != 0), {}};
-    if (const Result<TerrainLevels> levels = levelsOf(shown.job, levelSources(shown), {.withAlpha = true}))
+    if (const Result<TerrainLevels> levels = levelsOf(shown.job, allLevelSources(shown), {.withAlpha = true}))
         checks.shapes = cellShapes(*levels, checks.shape);
     return checks;
 }
@@ -184,7 +172,7 @@ SeamMarks mapSeamMarks(MapChecks& checks, const LoadedJob& shown, const CornerMa
     std::optional<TerrainLevels> levels;
     const auto missesOf = [&](int cell) {
         if (!levels) {
-            Result<TerrainLevels> made = levelsOf(shown.job, levelSources(shown), {.withAlpha = true, .cellsAhead = false});
+            Result<TerrainLevels> made = levelsOf(shown.job, allLevelSources(shown), {.withAlpha = true, .cellsAhead = false});
             if (!made) return std::make_shared<const std::vector<bool>>(static_cast<std::size_t>(g.W) * static_cast<std::size_t>(g.H), false);
             levels = std::move(*made);
         }

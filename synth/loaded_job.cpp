@@ -1,19 +1,10 @@
 #include "synth/loaded_job.h"
 
-#include <algorithm>
-
 #include "platform/work_threads.h"
 #include "synth/seam_check.h"
 #include "synth/terrain_levels.h"
 
 namespace {
-
-std::vector<const Sources*> levelsSources(const LoadedJob& loaded)
-{
-    std::vector<const Sources*> sources = {&loaded.sources};
-    for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
-    return sources;
-}
 
 // Every cell of the loaded job's set, on up to `threads` threads: the cells of the twelve tiles
 // (where the set has them) composed whole, as buildTransitionSet makes them fastest; the others
@@ -31,7 +22,7 @@ Result<std::vector<Sprite>> cellsOf(const LoadedJob& loaded, int threads)
             made[cell] = true;
         }
     }
-    const Result<TerrainLevels> levels = levelsOf(loaded.job, levelsSources(loaded));
+    const Result<TerrainLevels> levels = levelsOf(loaded.job, allLevelSources(loaded));
     if (!levels) return levels.failure();
     std::vector<std::size_t> rest;
     for (std::size_t n = 0; n < cells.size(); ++n) {
@@ -60,17 +51,23 @@ Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded)
     for (int k = 2; k < terrainCount(job); ++k) {
         Result<Sources> upper = loadSources(levelJob(job, k), threads, SourceImages::kept, decoded);
         if (!upper) return upper.failure();
-        for (std::string& warning : upper->warnings)
-            if (std::find(loaded.sources.warnings.begin(), loaded.sources.warnings.end(), warning) == loaded.sources.warnings.end())
-                loaded.sources.warnings.push_back(std::move(warning));
-        upper->warnings.clear();
         loaded.upperSources.push_back(std::move(*upper));
     }
+    // The preview shows level 1's warnings: every level's, each once, go there.
+    loaded.sources.warnings = levelWarnings(allLevelSources(loaded));
+    for (Sources& upper : loaded.upperSources) upper.warnings.clear();
     loaded.set = cornerSet(terrainCount(job), loaded.sources.W, loaded.sources.H);
     Result<std::vector<Sprite>> cells = cellsOf(loaded, threads);
     if (!cells) return cells.failure();
     loaded.cells = std::move(*cells);
     return loaded;
+}
+
+std::vector<const Sources*> allLevelSources(const LoadedJob& loaded)
+{
+    std::vector<const Sources*> sources = {&loaded.sources};
+    for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
+    return sources;
 }
 
 const Sources& levelSources(const LoadedJob& loaded, int level)
@@ -85,5 +82,5 @@ const Sprite* cellSprite(const LoadedJob& loaded, int cell)
 
 std::string loadedSeamWarning(const LoadedJob& loaded, int threads)
 {
-    return checkWarning(loaded.job, levelsSources(loaded), threads);
+    return checkWarning(loaded.job, allLevelSources(loaded), threads);
 }

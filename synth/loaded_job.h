@@ -20,6 +20,8 @@ struct LoadedJob {
 
 // The sources of level k (1 to N - 1): its tile B is terrain k, its masks are terrain k's.
 const Sources& levelSources(const LoadedJob& loaded, int level);
+// Every level's sources, level k at k - 1, as levelsOf and the checks take them.
+std::vector<const Sources*> allLevelSources(const LoadedJob& loaded);
 
 // The picture of cell `cell` of the job's set; nullptr for a cell the set does not hold.
 const Sprite* cellSprite(const LoadedJob& loaded, int cell);

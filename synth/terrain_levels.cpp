@@ -168,6 +168,15 @@ JobSpec levelJob(const JobSpec& job, int level)
     return two;
 }
 
+std::vector<std::string> levelWarnings(const std::vector<const Sources*>& sources)
+{
+    std::vector<std::string> warnings;
+    for (const Sources* level : sources)
+        for (const std::string& warning : level->warnings)
+            if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(warning);
+    return warnings;
+}
+
 std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job)
 {
     std::map<std::string, int> readers;

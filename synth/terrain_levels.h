@@ -65,6 +65,10 @@ struct LoadedLevels {
 // once, ahead, and the others as their level loads.
 std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job);
 
+// The warnings of every level's images (Sources::warnings), each once, level by level: an image
+// that several levels read is warned of once.
+std::vector<std::string> levelWarnings(const std::vector<const Sources*>& sources);
+
 // Why a set of tiles of W x H is refused before the levels above the first are loaded; empty
 // when it is not.
 using LevelRefusal = std::function<std::string(int terrains, int W, int H)>;

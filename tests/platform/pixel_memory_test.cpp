@@ -158,15 +158,24 @@ std::optional<bool> mayHaveHugePages(const void* address)
     return std::nullopt;
 }
 
+// Whether this system gives 2 MiB pages at all, as a big buffer for few threads shows: nothing
+// when /proc does not say.
+std::optional<bool> systemGivesHugePages()
+{
+    constexpr std::size_t bytes = std::size_t{8} << 20;
+    void* probe = allocatePixelMemory(bytes, PixelPages::fewThreads);
+    const std::optional<bool> gives = mayHaveHugePages(probe);
+    freePixelMemory(probe, bytes);
+    return gives;
+}
+
 // For work on three or more threads, buffers under 4 MiB are kept to 4 KiB pages and bigger ones
 // offered 2 MiB pages (where the system gives them at all); on one or two threads every buffer
 // is. Buffers made for one are freed whole, in any order.
 TEST(PixelMemory, BuffersOfAFewMiBTakeSmallPagesOnlyOnManyThreads)
 {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
-    void* probe = allocatePixelMemory(8 * kMiB, PixelPages::fewThreads);
-    const std::optional<bool> systemGivesThem = mayHaveHugePages(probe);
-    freePixelMemory(probe, 8 * kMiB);
+    const std::optional<bool> systemGivesThem = systemGivesHugePages();
     ASSERT_TRUE(systemGivesThem);
     if (!*systemGivesThem) GTEST_SKIP() << "this system gives no 2 MiB pages";
     const std::size_t sizes[] = {kMiB, 3 * kMiB + kMiB / 2, 4 * kMiB, 8 * kMiB, 20 * kMiB};
@@ -260,13 +269,9 @@ TEST(PixelMemory, AFullChunkTableMapsBuffersOnTheirOwnAndFreesThemSo)
 TEST(PixelMemory, JobsSideBySideEachKeepTheirOwnPages)
 {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
-    {
-        void* probe = allocatePixelMemory(8 * kMiB, PixelPages::fewThreads);
-        const std::optional<bool> systemGivesThem = mayHaveHugePages(probe);
-        freePixelMemory(probe, 8 * kMiB);
-        ASSERT_TRUE(systemGivesThem);
-        if (!*systemGivesThem) GTEST_SKIP() << "this system gives no 2 MiB pages";
-    }
+    const std::optional<bool> systemGivesThem = systemGivesHugePages();
+    ASSERT_TRUE(systemGivesThem);
+    if (!*systemGivesThem) GTEST_SKIP() << "this system gives no 2 MiB pages";
     // Whether the buffers of 1 MiB that a step on `threads` threads makes may have 2 MiB pages,
     // one a task, and the one made on the job's own thread first.
     const auto hugePagesOfAStep = [](int threads) {

@@ -96,9 +96,7 @@ TEST(TerrainSet, HeldCellsAreTheBandedCells)
         const Result<LoadedJob> loaded = loadSetJob(c.W, c.H, c.isometric, c.rowShift, c.upper, c.blend);
         ASSERT_TRUE(loaded) << loaded.error;
         ASSERT_EQ(static_cast<int>(loaded->cells.size()), cellCount(loaded->set));
-        std::vector<const Sources*> sources = {&loaded->sources};
-        for (const Sources& upper : loaded->upperSources) sources.push_back(&upper);
-        const Result<TerrainLevels> levels = levelsOf(loaded->job, sources);
+        const Result<TerrainLevels> levels = levelsOf(loaded->job, allLevelSources(*loaded));
         ASSERT_TRUE(levels) << levels.error;
         const SetBands bands = setBands(*levels);
         ASSERT_EQ(cellCount(bands.set), cellCount(loaded->set));
