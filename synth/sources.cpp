@@ -162,8 +162,10 @@ std::optional<Sprite> generatedSprite(const JobSpec& job, int layer, const Footp
     return sprite;
 }
 
-Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept, const SharedImages& decoded,
-                              const SourceMemoryCheck& mayTake)
+}  // namespace
+
+Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept, const SharedImages& decoded,
+                            const SourceMemoryCheck& mayTake)
 {
     const PixelPagesForWork madeOn(pixelPagesFor(threads));  // the grids are made and filled on that many
     const std::vector<std::string> paths = twoTerrainPaths(job);
@@ -319,14 +321,6 @@ Result<Sources> loadSourcesOf(const JobSpec& job, int threads, SourceImages kept
         s.placedMasks = std::move(*placed);
     }
     return s;
-}
-
-}  // namespace
-
-Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages images, const SharedImages& decoded,
-                            const SourceMemoryCheck& mayTake)
-{
-    return loadSourcesOf(job, threads, images, decoded, mayTake);
 }
 
 void decodeSharedImages(const std::vector<std::string>& paths, SharedImages& into, int threads)
