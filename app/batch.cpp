@@ -157,9 +157,10 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         // time as they are made, so that neither the tiles nor the atlas is ever held whole. A
         // set whose atlas is its tiles refuses too big an atlas once tile A's size is known,
         // before the other levels load.
-        const LevelRefusal tooBig = [](int terrains, int W, int H) {
-            const bool atlasIsTheTiles = !twelveTiles(cornerSet(terrains, W, H));
-            return !atlasIsTheTiles || terrainAtlasFits(terrains, W, H) ? std::string() : terrainAtlasTooBigMessage(terrains, W, H);
+        const LevelRefusal tooBig = [&choice](const TerrainSet& set) {
+            const bool withAtlas = !twelveTiles(set) || choice.tiled || choice.godot;
+            if (!withAtlas || terrainAtlasFits(set)) return std::string();
+            return twelveTiles(set) && set.variants == 1 ? atlasTooBigMessage(choice, set.W, set.H) : terrainAtlasTooBigMessage(set);
         };
         // The levels are prepared with alpha at once when the options already say a file is
         // PNG; only a job whose format comes from tile A's file may need them again.
@@ -167,8 +168,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         Result<LoadedLevels> levels = loadLevels(*job, alphaAhead, threadsForWork(sourceBytes(*job), kSourceBytesPerThread, threads),
                                                  SourceImages::intoGrids, request.check ? LevelRefusal{} : tooBig);
         if (!levels) return failToLoad(*job, levels.failure());
-        std::vector<const Sources*> sources;
-        for (const auto& level : levels->sources) sources.push_back(level.get());
+        const std::vector<const Sources*> sources = levels->levelSources;
         outcome.warnings = levelWarnings(sources);
         const std::string seams = checkWarning(*job, sources, threads);
         if (request.check) {

@@ -15,16 +15,17 @@
 #include "platform/folders.h"
 #include "platform/utf8.h"
 #include "synth/terrain_name.h"
+#include "synth/terrain_variants.h"
 
 namespace {
 
 using namespace std::string_view_literals;
 
 constexpr std::string_view kJobEnding = ".quilt.toml";
-constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "blend"sv, "textures"sv, "terrain"sv};
-constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "masks"sv};
+constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "blend"sv, "textures"sv, "variants"sv, "variant_seed"sv, "terrain"sv};
+constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "weights"sv, "masks"sv};
 constexpr std::array kMaskKeys = {"west"sv, "south_west"sv, "north_west"sv};
-constexpr std::array kGeneratedMaskKeys = {"generate"sv, "seed"sv, "roughness"sv, "crossing"sv, "soft"sv};
+constexpr std::array kGeneratedMaskKeys = {"generate"sv, "seed"sv, "roughness"sv, "crossing"sv, "soft"sv, "variants"sv};
 // The largest seed of generated masks.
 constexpr std::int64_t kMostSeed = 4294967295;
 // Values are shown in messages up to this many bytes.
@@ -198,6 +199,43 @@ void imagePath(Reader& reader, const toml::node& node, const std::string& key, s
     if (OpenFolderListing(path)) reader.fail(node, key + ": " + quoted(*written) + " is a folder, not an image file");
 }
 
+// A whole number from `least` to `most`, or nothing after a report.
+std::optional<std::int64_t> wholeNumber(Reader& reader, const toml::node& node, const std::string& key, std::int64_t least, std::int64_t most)
+{
+    const auto* number = node.as_integer();
+    if (!number || number->get() < least || number->get() > most) {
+        reader.fail(node, key + " must be a whole number from " + std::to_string(least) + " to " + std::to_string(most) + ", not " + shown(node));
+        return std::nullopt;
+    }
+    return number->get();
+}
+
+// An image path, or a list of 1 to kMostVariants of them, one for each variant (JobVariants):
+// item 0 goes into `path` and `origin`, all of a list into `list`.
+void imagePaths(Reader& reader, const toml::node& node, const std::string& key, std::string& path, ImageOrigin& origin,
+                VariantFiles& list)
+{
+    const auto* items = node.as_array();
+    if (!items) {
+        imagePath(reader, node, key, path, origin);
+        return;
+    }
+    if (items->empty() || items->size() > static_cast<std::size_t>(kMostVariants)) {
+        reader.fail(node, key + " must list 1 to " + std::to_string(kMostVariants) + " files, one for each variant, not " +
+                              std::to_string(items->size()));
+        return;
+    }
+    for (std::size_t n = 0; n < items->size(); ++n) {
+        std::string item;
+        ImageOrigin itemOrigin;
+        imagePath(reader, (*items)[n], key + "[" + std::to_string(n + 1) + "]", item, itemOrigin);
+        list.paths.push_back(item);
+        list.origins.push_back(itemOrigin);
+    }
+    path = list.paths.front();
+    origin = list.origins.front();
+}
+
 // Whether a key of the table that is not known there looks like `wanted`: then the unknown key's
 // "did you mean" says more than that `wanted` is missing.
 bool misspelt(const toml::table& table, std::string_view wanted, std::span<const std::string_view> known)
@@ -226,6 +264,7 @@ struct MaskTarget {
     std::array<std::string, 3>& paths;
     ImageOrigin* origins;  // the three masks' origins
     std::optional<GeneratedMasks>& generated;
+    std::array<VariantFiles, 3>& lists;  // each key's files when it lists several
 };
 
 void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::string& label, MaskTarget job)
@@ -257,6 +296,8 @@ void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::str
         else
             made.soft = static_cast<int>(number->get());
     }
+    if (const toml::node* variants = masks.get("variants"))
+        made.variants = static_cast<int>(wholeNumber(reader, *variants, key + "variants", 1, kMostVariants).value_or(1));
     job.generated = made;
 }
 
@@ -281,10 +322,38 @@ void readMasks(Reader& reader, const toml::node& node, const std::string& label,
             continue;
         }
         if (mask)
-            imagePath(reader, *mask, key, job.paths[n], job.origins[n]);
+            imagePaths(reader, *mask, key, job.paths[n], job.origins[n], job.lists[n]);
         else if ((n < 2 || isometric == true) && !misspelt(*masks, kMaskKeys[n], kMaskKeys))
             reader.fail(node, key + " is missing" + (n == 2 ? ": isometric jobs need it" : ""));
     }
+}
+
+// weights = [6, 3, 1]: one number of 0 or more for each of the terrain's tile files, not all 0.
+void readWeights(Reader& reader, const toml::node& node, const std::string& label, std::size_t files, std::vector<double>& weights)
+{
+    const std::string key = label + " weights";
+    const auto* items = node.as_array();
+    if (!items) {
+        reader.fail(node, key + " must be a list of numbers, one for each tile file, not " + shown(node));
+        return;
+    }
+    if (items->size() != files) {
+        reader.fail(node, key + " lists " + std::to_string(items->size()) + " numbers for " + std::to_string(files) +
+                              (files == 1 ? " tile file" : " tile files") + ": one for each");
+        return;
+    }
+    double sum = 0;
+    for (std::size_t n = 0; n < items->size(); ++n) {
+        const toml::node& item = (*items)[n];
+        const std::optional<double> value = item.value<double>();
+        if (!value || !item.is_number() || !(*value >= 0) || *value > 1e9) {
+            reader.fail(item, key + "[" + std::to_string(n + 1) + "] must be a number from 0 to 1000000000, not " + shown(item));
+            return;
+        }
+        weights.push_back(*value);
+        sum += *value;
+    }
+    if (sum <= 0) reader.fail(node, key + " are all 0: at least one tile file must be placed");
 }
 
 // Terrain n (from 1): the bottom one gives tile A, the second tile B and the masks, each one
@@ -298,6 +367,11 @@ void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bo
         return;
     }
     UpperTerrain* upper = n > 2 ? &job.upperTerrains.emplace_back() : nullptr;
+    JobVariants& variants = job.variants;
+    variants.tiles.resize(static_cast<std::size_t>(n));
+    variants.weights.resize(static_cast<std::size_t>(n));
+    variants.masks.resize(static_cast<std::size_t>(n));
+    VariantFiles& tiles = variants.tiles.back();
     checkKeys(reader, *terrain, kTerrainKeys, label);
     if (const toml::node* name = terrain->get("name")) {
         std::optional<std::string> text = textValue(reader, *name, label + " name", "a name in quotes");
@@ -308,18 +382,32 @@ void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bo
             (upper ? upper->name : n == 1 ? job.terrainAName : job.terrainBName) = std::move(*text);
     }
     if (const toml::node* tile = terrain->get("tile"))
-        imagePath(reader, *tile, label + " tile", upper ? upper->tilePath : n == 1 ? job.tileAPath : job.tileBPath,
-                  upper ? upper->imageOrigins[0] : job.imageOrigins[n - 1]);
+        imagePaths(reader, *tile, label + " tile", upper ? upper->tilePath : n == 1 ? job.tileAPath : job.tileBPath,
+                   upper ? upper->imageOrigins[0] : job.imageOrigins[n - 1], tiles);
     else if (!misspelt(*terrain, "tile", kTerrainKeys))
         reader.fail(node, label + " tile is missing");
+    if (const toml::node* weights = terrain->get("weights")) readWeights(reader, *weights, label, std::max<std::size_t>(tiles.paths.size(), 1), variants.weights.back());
     const toml::node* masks = terrain->get("masks");
     if (n == 2 && !masks && !misspelt(*terrain, "masks", kTerrainKeys)) reader.fail(node, label + " masks is missing");
     if (n == 1 && masks) reader.fail(*masks, label + " masks: the bottom terrain takes none; they belong to the terrain over it");
-    if (n == 2 && masks) readMasks(reader, *masks, label, isometric, {job.maskPath, &job.imageOrigins[2], job.generatedMasks});
+    if (n == 2 && masks) readMasks(reader, *masks, label, isometric, {job.maskPath, &job.imageOrigins[2], job.generatedMasks, variants.masks.back()});
     if (upper && masks) {
         upper->ownMasks = true;
-        readMasks(reader, *masks, label, isometric, {upper->maskPath, &upper->imageOrigins[1], upper->generatedMasks});
+        readMasks(reader, *masks, label, isometric, {upper->maskPath, &upper->imageOrigins[1], upper->generatedMasks, variants.masks.back()});
     }
+}
+
+// The variants of a job that does not say: as many as its longest list.
+int longestList(const JobSpec& job)
+{
+    std::size_t most = 1;
+    for (const VariantFiles& tiles : job.variants.tiles) most = std::max(most, tiles.paths.size());
+    for (const auto& keys : job.variants.masks)
+        for (const VariantFiles& masks : keys) most = std::max(most, masks.paths.size());
+    if (job.generatedMasks) most = std::max(most, static_cast<std::size_t>(job.generatedMasks->variants));
+    for (const UpperTerrain& upper : job.upperTerrains)
+        if (upper.generatedMasks) most = std::max(most, static_cast<std::size_t>(upper.generatedMasks->variants));
+    return static_cast<int>(most);
 }
 
 // The job file's name without ".quilt.toml" (or its last extension), beside it.
@@ -388,6 +476,11 @@ void readTable(Reader& reader, const toml::table& root, JobSpec& job)
     }
     job.createOutputParents = true;
 
+    const toml::node* variantCount = root.get("variants");
+    if (variantCount) job.variants.count = static_cast<int>(wholeNumber(reader, *variantCount, "variants", 1, kMostVariants).value_or(1));
+    if (const toml::node* seed = root.get("variant_seed"))
+        job.variants.seed = static_cast<std::uint32_t>(wholeNumber(reader, *seed, "variant_seed", 0, kMostSeed).value_or(0));
+
     const toml::node* terrains = root.get("terrain");
     if (!terrains) {
         if (!misspelt(root, "terrain", kJobKeys)) reader.fail(1, "terrain is missing: a job takes 2 to " + std::to_string(kMostTerrains) + " [[terrain]] tables");
@@ -420,6 +513,11 @@ void readTable(Reader& reader, const toml::table& root, JobSpec& job)
             reader.fail(*blend, "blend = false, but the soft borders of terrain " + std::to_string(*softFrom) + " masks.soft mix the tiles");
         job.blend = true;
     }
+    if (!variantCount) job.variants.count = longestList(job);
+    if (reader.first) return;
+    // Empty lists say "one file" to the variants, as a job without lists has.
+    const std::string unplaced = variantWeightFault(job);
+    if (!unplaced.empty()) reader.fail(variantCount ? lineOf(*variantCount) : lineOf(*terrains), unplaced);
 }
 
 }  // namespace

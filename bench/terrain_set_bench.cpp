@@ -19,7 +19,7 @@ void BM_GodotTileSet(benchmark::State& state)
     const TiledNames names = namesOf(static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = godotTileSet(64, 64, true, names);
+        const std::string text = godotTileSet(cornerSet(static_cast<int>(state.range(0)), 64, 64), true, names);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -32,7 +32,7 @@ void BM_TiledTileset(benchmark::State& state)
     const TiledNames names = namesOf(static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = tilesetTsx(64, 64, true, names, ImageFormat::png);
+        const std::string text = tilesetTsx(cornerSet(static_cast<int>(state.range(0)), 64, 64), true, names, ImageFormat::png);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }

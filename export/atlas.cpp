@@ -87,17 +87,17 @@ ExportFile atlasFile(const TileBands& bands, ImageFormat format, std::string mem
     return terrainAtlasFile(std::make_shared<const TerrainLevels>(oneLevel(bands)), format, 1, std::move(memoryLine));
 }
 
-bool terrainAtlasFits(int terrains, int W, int H)
+bool terrainAtlasFits(const TerrainSet& set)
 {
-    const std::int64_t side = std::int64_t{terrains} * terrains;
-    return side * W <= kMostAtlasSide && side * H <= kMostAtlasSide;
+    return std::int64_t{set.columns} * set.W <= kMostAtlasSide && std::int64_t{atlasCellRows(set)} * set.H <= kMostAtlasSide;
 }
 
-std::string terrainAtlasTooBigMessage(int terrains, int W, int H)
+std::string terrainAtlasTooBigMessage(const TerrainSet& set)
 {
-    const std::int64_t side = std::int64_t{terrains} * terrains;
-    return "a set of " + std::to_string(terrains) + " terrains with tiles of " + std::to_string(W) + " x " + std::to_string(H) +
-           " makes an atlas of " + std::to_string(side * W) + " x " + std::to_string(side * H) + " pixels, and an atlas is at most " +
+    const std::string variants = set.variants > 1 ? " in " + std::to_string(set.variants) + " variants" : "";
+    return "a set of " + std::to_string(set.terrains) + " terrains" + variants + " with tiles of " + std::to_string(set.W) + " x " +
+           std::to_string(set.H) + " makes an atlas of " + std::to_string(std::int64_t{set.columns} * set.W) + " x " +
+           std::to_string(std::int64_t{atlasCellRows(set)} * set.H) + " pixels, and an atlas is at most " +
            std::to_string(kMostAtlasSide) + " x " + std::to_string(kMostAtlasSide) + ".\r\nnothing saved.";
 }
 
@@ -119,7 +119,12 @@ void terrainAtlasRows(const TerrainLevels& levels, int first, int count, std::ui
         const int column = static_cast<int>(task % static_cast<std::size_t>(columns));
         const int row = std::max(first, cellRow * H), end = std::min(first + count, (cellRow + 1) * H);
         std::uint32_t* const out = to + static_cast<std::size_t>(row - first) * width + static_cast<std::size_t>(column) * W;
-        cellRows(set, cellRow * columns + column, row - cellRow * H, end - row, out, width);
+        const int cell = cellRow * columns + column;
+        if (!isWritten(set.set, cell)) {
+            for (int j = 0; j < end - row; ++j) std::fill_n(out + static_cast<std::size_t>(j) * width, W, 0u);
+            return;
+        }
+        cellRows(set, cell, row - cellRow * H, end - row, out, width);
     });
 }
 
@@ -128,7 +133,7 @@ ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFo
     return {"atlas" + imageExtension(format), {},
             [levels, format, threads](const FilePieceSink& put) {
                 const TerrainSet set = setBands(*levels).set;
-                const int rows = (cellCount(set) + set.columns - 1) / set.columns;
+                const int rows = atlasCellRows(set);
                 // Cells made once are copied into any band cheaply, and a kept band would cost
                 // fresh memory and a second copy of every pixel; cells composed from the grids
                 // are made a kept band at a time, whatever band the writer asks for.
@@ -140,24 +145,27 @@ ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFo
             std::move(memoryLine)};
 }
 
-std::string cellFileName(const CellKey& key, ImageFormat format)
+std::string cellFileName(const TerrainSet& set, const CellKey& key, ImageFormat format)
 {
     const CellCorners& c = key.corners;
+    const std::string variant = set.variants > 1 ? "-" + std::to_string(key.variant) : "";
     return "cell-" + std::to_string(c.topLeft) + std::to_string(c.topRight) + std::to_string(c.bottomRight) +
-           std::to_string(c.bottomLeft) + imageExtension(format);
+           std::to_string(c.bottomLeft) + variant + imageExtension(format);
 }
 
 std::string cellFileName(int terrains, int cell, ImageFormat format)
 {
-    return cellFileName(cellKey(cornerSet(terrains, 0, 0), cell), format);
+    const TerrainSet set = cornerSet(terrains, 0, 0);
+    return cellFileName(set, cellKey(set, cell), format);
 }
 
 std::vector<ExportFile> cellFiles(std::shared_ptr<const TerrainLevels> levels, ImageFormat format)
 {
     const auto set = std::make_shared<const SetBands>(setBands(*levels));
     std::vector<ExportFile> files;
-    for (int cell = 0; cell < cellCount(set->set); ++cell)
-        files.push_back({cellFileName(cellKey(set->set, cell), format), {},
+    for (int cell = 0; cell < cellCount(set->set); ++cell) {
+        if (!isWritten(set->set, cell)) continue;
+        files.push_back({cellFileName(set->set, cellKey(set->set, cell), format), {},
                          [levels, set, format, cell](const FilePieceSink& put) {
                              return writeImageInBands(format, set->set.W, set->set.H,
                                                       [&](int first, int count, std::uint32_t* to) {
@@ -165,5 +173,6 @@ std::vector<ExportFile> cellFiles(std::shared_ptr<const TerrainLevels> levels, I
                                                       },
                                                       put);
                          }});
+    }
     return files;
 }

@@ -37,11 +37,12 @@ void atlasRows(const TileBands& bands, int first, int count, std::uint32_t* to);
 ExportFile atlasFile(const TileBands& bands, ImageFormat format, std::string memoryLine);
 
 // The atlas of a set (synth/terrain_set.h) of the levels (synth/terrain_levels.h): its cells of
-// the tile size in atlas order, set.columns a row; for N terrains N^2 x N^2 cells, cell
-// atlasCellOfCorners(N, corners) at column cell % N^2 of row cell / N^2.
-bool terrainAtlasFits(int terrains, int W, int H);
-// Why the atlas of N terrains with W x H tiles is refused: both sizes named.
-std::string terrainAtlasTooBigMessage(int terrains, int W, int H);
+// the tile size in atlas order, set.columns a row; for N terrains N^2 x N^2 cells a variant, cell
+// atlasCellOfCorners(N, corners) at column cell % N^2 of row cell / N^2, each variant's block
+// below the one before. A cell whose pixels are an earlier variant's (isWritten) stays empty.
+bool terrainAtlasFits(const TerrainSet& set);
+// Why the set's atlas is refused: both sizes named.
+std::string terrainAtlasTooBigMessage(const TerrainSet& set);
 
 // Rows [first, first + count) of that atlas into `to`, its cells made on up to `threads`
 // threads (the caller's and helpers that are free: runOnFreeThreads, which never starts one).
@@ -64,7 +65,8 @@ ExportFile terrainAtlasFile(std::shared_ptr<const TerrainLevels> levels, ImageFo
 
 // Each cell of the set as its own file, named by its key: its four corners' terrain numbers from
 // 0 in the order top-left, top-right, bottom-right, bottom-left (a diamond's top, right, bottom
-// and left points): "cell-0121.png"; in cell order.
-std::string cellFileName(const CellKey& key, ImageFormat format);
+// and left points), and in a set of variants its variant: "cell-0121.png", "cell-0121-3.png"; in
+// cell order, a cell whose pixels are an earlier variant's not again.
+std::string cellFileName(const TerrainSet& set, const CellKey& key, ImageFormat format);
 std::string cellFileName(int terrains, int cell, ImageFormat format);
 std::vector<ExportFile> cellFiles(std::shared_ptr<const TerrainLevels> levels, ImageFormat format);

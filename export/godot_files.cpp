@@ -8,6 +8,7 @@
 #include "export/godot_text.h"
 #include "synth/corner_map.h"
 #include "synth/terrain_set.h"
+#include "synth/terrain_variants.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ std::string vector2i(int x, int y)
 
 // One alternative of an atlas cell in the set of N terrains, onto `text`. The loader drops the
 // terrain data unless terrain_set comes before terrain and the bits.
-void appendTileLines(std::string& text, int terrains, int cell, int alternative, bool isometric)
+void appendTileLines(std::string& text, const TerrainSet& set, int cell, int alternative, bool isometric)
 {
-    const TerrainSet set = cornerSet(terrains, 0, 0);
     const CellCorners c = cellKey(set, cell).corners;
     const std::array<int, 4> corners = {c.topRight, c.bottomRight, c.bottomLeft, c.topLeft};
     const std::array<const char*, 4>& names = isometric ? kIsometricCorners : kSquareCorners;
@@ -45,6 +45,7 @@ void appendTileLines(std::string& text, int terrains, int cell, int alternative,
         text += std::to_string(corners[n]);
         text += '\n';
     }
+    if (const double weight = cellWeight(set, cell); weight != 1.0) text += key + "/probability = " + weightText(weight) + "\n";
 }
 
 // A channel of 0 to 255 as Godot's colour component: 0, 1 or, for 128, 0.5 (the palette's only
@@ -75,11 +76,11 @@ namespace {
 constexpr std::size_t kTileSetPieceBytes = std::size_t{256} << 10;
 
 // godotTileSet's text, a piece at a time, in order; false as soon as `put` gives false.
-bool putGodotTileSet(int W, int H, bool isometric, const TiledNames& names, const std::function<bool(const std::string&)>& put)
+bool putGodotTileSet(const TerrainSet& set, bool isometric, const TiledNames& names, const std::function<bool(const std::string&)>& put)
 {
     const std::vector<std::string> terrains = terrainNames(names);
-    const int n = static_cast<int>(terrains.size());
-    const int cells = cellCount(cornerSet(n, W, H));
+    const int n = set.terrains, W = set.W, H = set.H;
+    const int cells = cellCount(set);
     std::string text;
     text.reserve(kTileSetPieceBytes + 4096);
     text += "[gd_resource type=\"TileSet\" format=3]\n\n";
@@ -90,7 +91,8 @@ bool putGodotTileSet(int W, int H, bool isometric, const TiledNames& names, cons
     text += "texture_region_size = " + vector2i(W, H) + "\n";
     // Every centre of every cell: painting one cell needs "centre p, all corners q" to exist.
     for (int cell = 0; cell < cells; ++cell) {
-        for (int alternative = 0; alternative < n; ++alternative) appendTileLines(text, n, cell, alternative, isometric);
+        if (!isWritten(set, cell)) continue;
+        for (int alternative = 0; alternative < n; ++alternative) appendTileLines(text, set, cell, alternative, isometric);
         if (text.size() >= kTileSetPieceBytes) {
             if (!put(text)) return false;
             text.clear();
@@ -120,13 +122,12 @@ bool putText(const FilePieceSink& put, const std::string& text)
 
 }  // namespace
 
-std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names)
+std::string godotTileSet(const TerrainSet& set, bool isometric, const TiledNames& names)
 {
-    const int n = static_cast<int>(terrainNames(names).size());
     std::string text;
     // About 270 bytes a tile: one allocation for the N^5 tiles of the largest sets.
-    text.reserve(static_cast<std::size_t>(cellCount(cornerSet(n, W, H))) * static_cast<std::size_t>(n) * 280 + 1024);
-    putGodotTileSet(W, H, isometric, names, [&text](const std::string& piece) {
+    text.reserve(static_cast<std::size_t>(cellCount(set)) * static_cast<std::size_t>(set.terrains) * 280 + 1024);
+    putGodotTileSet(set, isometric, names, [&text](const std::string& piece) {
         text += piece;
         return true;
     });
@@ -149,28 +150,27 @@ int sampleAlternative(int cell)
     return sampleAlternative(2, cell);
 }
 
-std::vector<std::uint8_t> sampleMapData(int terrains)
+std::vector<std::uint8_t> sampleMapData(const TerrainSet& set, std::uint32_t variantSeed)
 {
-    const CornerMap map = sampleCornerMap(terrains);
-    const TerrainSet set = cornerSet(terrains, 0, 0);
+    const CornerMap map = sampleCornerMap(set.terrains);
     const int columns = set.columns;
     std::vector<std::uint8_t> bytes;
     appendUint16(bytes, 0);
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.columns; ++c) {
-            const int cell = cellOfKey(set, {cellCorners(map, c, r)});
+            const int cell = mapCell(set, map, c, r, variantSeed);
             appendUint16(bytes, c);
             appendUint16(bytes, r);
             appendUint16(bytes, 0);
             appendUint16(bytes, cell % columns);
             appendUint16(bytes, cell / columns);
-            appendUint16(bytes, sampleAlternative(terrains, cell));
+            appendUint16(bytes, sampleAlternative(set.terrains, cell % keyCount(set)));
         }
     }
     return bytes;
 }
 
-std::string sampleScene(int terrains)
+std::string sampleScene(const TerrainSet& set, std::uint32_t variantSeed)
 {
     std::string text = "[gd_scene format=3]\n\n";
     text += "[ext_resource type=\"TileSet\" path=\"tileset.tres\" id=\"1_ts\"]\n\n";
@@ -178,7 +178,7 @@ std::string sampleScene(int terrains)
     text += "[node name=\"TileMapLayer\" type=\"TileMapLayer\" parent=\".\"]\n";
     // Decimal bytes load with format=3 in every 4.x that has TileMapLayer; base64 needs format=4.
     text += "tile_map_data = PackedByteArray(";
-    const std::vector<std::uint8_t> data = sampleMapData(terrains);
+    const std::vector<std::uint8_t> data = sampleMapData(set, variantSeed);
     for (std::size_t i = 0; i < data.size(); ++i) text += (i ? ", " : "") + std::to_string(data[i]);
     text += ")\n";
     text += "tile_set = ExtResource(\"1_ts\")\n";
@@ -191,14 +191,15 @@ Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, int W, int H)
     try {
         const auto names = std::make_shared<const TiledNames>(tiledNames(job));
         const bool isometric = job.isometric != 0;
-        const int terrains = terrainCount(job);
+        const auto set = std::make_shared<const TerrainSet>(jobSet(job, W, H));
+        const std::uint32_t seed = job.variants.seed;
         return std::vector<ExportFile>{
             {"tileset.tres", {},
-             [names, W, H, isometric](const FilePieceSink& put) {
-                 return putGodotTileSet(W, H, isometric, *names, [&put](const std::string& piece) { return putText(put, piece); });
+             [names, set, isometric](const FilePieceSink& put) {
+                 return putGodotTileSet(*set, isometric, *names, [&put](const std::string& piece) { return putText(put, piece); });
              },
              kGodotMemoryLine},
-            {"sample.tscn", {}, [terrains](const FilePieceSink& put) { return putText(put, sampleScene(terrains)); }, kGodotMemoryLine}};
+            {"sample.tscn", {}, [set, seed](const FilePieceSink& put) { return putText(put, sampleScene(*set, seed)); }, kGodotMemoryLine}};
     } catch (const std::bad_alloc&) {
         return Failure{kGodotMemoryMessage};
     }

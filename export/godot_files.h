@@ -14,7 +14,10 @@
 // Corners set of as many terrains as `names` has, named as the Tiled export names them: every
 // atlas cell once per terrain as its centre (alternative k has centre terrain k), each with its
 // four corners. Two terrains: alternative 0 centre tile A, 1 centre tile B.
-std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names);
+// A set of variants (synth/terrain_set.h) declares each cell that is written, its weight as
+// each alternative's probability where it is not 1: Godot pools the tiles of one pattern and
+// draws among them by it.
+std::string godotTileSet(const TerrainSet& set, bool isometric, const TiledNames& names);
 
 // The alternative of a cell placed in the sample scene: the terrain most of its corners hold,
 // the lowest of them on a tie (for two terrains: 1, centre tile B, when at least three of its
@@ -24,12 +27,13 @@ std::string godotTileSet(int W, int H, bool isometric, const TiledNames& names);
 int sampleAlternative(int terrains, int cell);
 int sampleAlternative(int cell);
 
-// The map data of a TileMapLayer holding the sample map of N terrains: format 0, then per cell
-// int16 x, int16 y, uint16 source, atlas x, atlas y and alternative, little-endian.
-std::vector<std::uint8_t> sampleMapData(int terrains = 2);
+// The map data of a TileMapLayer holding the set's sample map, each cell the one mapCell gives
+// it (synth/terrain_variants.h): format 0, then per cell int16 x, int16 y, uint16 source, atlas
+// x, atlas y and alternative, little-endian.
+std::vector<std::uint8_t> sampleMapData(const TerrainSet& set, std::uint32_t variantSeed = 0);
 
-// A scene whose one TileMapLayer over "tileset.tres" holds the sample map of N terrains.
-std::string sampleScene(int terrains = 2);
+// A scene whose one TileMapLayer over "tileset.tres" holds the set's sample map.
+std::string sampleScene(const TerrainSet& set, std::uint32_t variantSeed = 0);
 
 // tileset.tres and sample.tscn of the job, whose tiles are W x H, over its atlas.png; each
 // file's text is made as it is written (the TileSet's a piece at a time), and a file that runs

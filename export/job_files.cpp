@@ -59,8 +59,8 @@ Result<std::vector<ExportFile>> setExportFiles(const SetSource& from, ImageForma
     const std::optional<TwelveTiles> twelve = twelveTiles(set);
     const bool withAtlas = !twelve || choice.tiled || choice.godot;
     // Before anything is made: the tiles' coverage of a big loaded job takes a while.
-    if (withAtlas && !terrainAtlasFits(N, W, H))
-        return Failure{twelve ? atlasTooBigMessage(choice, W, H) : terrainAtlasTooBigMessage(N, W, H)};
+    if (withAtlas && !terrainAtlasFits(set))
+        return Failure{twelve && set.variants == 1 ? atlasTooBigMessage(choice, W, H) : terrainAtlasTooBigMessage(set)};
     std::vector<ExportFile> files;
     if (twelve && withTiles) {
         Result<std::vector<ExportFile>> tiles = from.loaded ? tileFiles(*from.loaded, format, threads)

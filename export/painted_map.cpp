@@ -16,7 +16,7 @@ Result<std::vector<ExportFile>> paintedMapFiles(const LoadedJob& loaded, const C
     for (ExportFile& file : *exported)
         if (file.name != "sample.tmx") files.push_back(std::move(file));
     try {
-        const std::string map = mapTmx(W, H, loaded.job.isometric != 0, loaded.set.terrains, painted, "painted map");
+        const std::string map = mapTmx(loaded.set, loaded.job.isometric != 0, painted, "painted map", loaded.job.variants.seed);
         files.push_back(fileWithBytes("map.tmx", std::vector<std::uint8_t>(map.begin(), map.end())));
     } catch (const std::bad_alloc&) {
         return Failure{kTiledMemoryMessage};

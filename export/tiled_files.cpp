@@ -1,6 +1,8 @@
 #include "export/tiled_files.h"
 
 #include <algorithm>
+#include <charconv>
+#include <memory>
 #include <functional>
 #include <new>
 
@@ -9,6 +11,7 @@
 #include "synth/corner_map.h"
 #include "synth/terrain_name.h"
 #include "synth/terrain_set.h"
+#include "synth/terrain_variants.h"
 
 namespace {
 
@@ -43,6 +46,13 @@ std::string orDefault(const std::string& name, const char* fallback)
 }
 
 }  // namespace
+
+std::string weightText(double weight)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, weight);
+    return std::string(text, written.ptr);
+}
 
 TiledNames tiledNames(const JobSpec& job)
 {
@@ -91,11 +101,10 @@ std::string cellWangId(int cell)
     return cellWangId(2, cell);
 }
 
-std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, ImageFormat atlasFormat)
+std::string tilesetTsx(const TerrainSet& set, bool isometric, const TiledNames& names, ImageFormat atlasFormat)
 {
     const std::vector<std::string> terrains = terrainNames(names);
-    const int n = static_cast<int>(terrains.size());
-    const TerrainSet set = cornerSet(n, W, H);
+    const int n = set.terrains, W = set.W, H = set.H;
     const int columns = set.columns, cells = cellCount(set);
     const std::string w = std::to_string(W), h = std::to_string(H);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -117,16 +126,21 @@ std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, Im
                "\" probability=\"1\"/>\n";
     }
     for (int cell = 0; cell < cells; ++cell)
-        xml += "   <wangtile tileid=\"" + std::to_string(cell) + "\" wangid=\"" + cellWangId(n, cell) + "\"/>\n";
+        if (isWritten(set, cell))
+            xml += "   <wangtile tileid=\"" + std::to_string(cell) + "\" wangid=\"" + cellWangId(n, cell % keyCount(set)) + "\"/>\n";
     xml += "  </wangset>\n";
     xml += " </wangsets>\n";
+    // A variant's weight, where it is not the default.
+    for (int cell = 0; cell < cells; ++cell)
+        if (isWritten(set, cell) && cellWeight(set, cell) != 1.0)
+            xml += " <tile id=\"" + std::to_string(cell) + "\" probability=\"" + weightText(cellWeight(set, cell)) + "\"/>\n";
     xml += "</tileset>\n";
     return xml;
 }
 
-std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& map, const std::string& layerName)
+std::string mapTmx(const TerrainSet& set, bool isometric, const CornerMap& map, const std::string& layerName, std::uint32_t variantSeed)
 {
-    const TerrainSet set = cornerSet(terrains, W, H);
+    const int W = set.W, H = set.H;
     const std::string columns = std::to_string(map.columns), rows = std::to_string(map.rows);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += std::string("<map ") + kFormatVersion + " orientation=\"" + (isometric ? "isometric" : "orthogonal") +
@@ -139,7 +153,7 @@ std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& 
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.columns; ++c) {
             // The tileset's first global id is 1; 0 leaves a cell without a tile in the set empty.
-            xml += std::to_string(cellOfKey(set, {cellCorners(map, c, r)}) + 1);
+            xml += std::to_string(mapCell(set, map, c, r, variantSeed) + 1);
             if (r + 1 < map.rows || c + 1 < map.columns) xml += c + 1 == map.columns ? ",\n" : ",";
         }
     }
@@ -149,9 +163,9 @@ std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& 
     return xml;
 }
 
-std::string sampleMapTmx(int W, int H, bool isometric, int terrains)
+std::string sampleMapTmx(const TerrainSet& set, bool isometric, std::uint32_t variantSeed)
 {
-    return mapTmx(W, H, isometric, terrains, sampleCornerMap(terrains), "sample map");
+    return mapTmx(set, isometric, sampleCornerMap(set.terrains), "sample map", variantSeed);
 }
 
 Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, ImageFormat atlasFormat)
@@ -167,10 +181,11 @@ Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, Ima
     };
     try {
         const bool isometric = job.isometric != 0;
-        const int terrains = terrainCount(job);
+        const auto set = std::make_shared<const TerrainSet>(jobSet(job, W, H));
+        const std::uint32_t seed = job.variants.seed;
         return std::vector<ExportFile>{
-            textFile("tileset.tsx", [names = tiledNames(job), W, H, isometric, atlasFormat] { return tilesetTsx(W, H, isometric, names, atlasFormat); }),
-            textFile("sample.tmx", [W, H, isometric, terrains] { return sampleMapTmx(W, H, isometric, terrains); })};
+            textFile("tileset.tsx", [names = tiledNames(job), set, isometric, atlasFormat] { return tilesetTsx(*set, isometric, names, atlasFormat); }),
+            textFile("sample.tmx", [set, isometric, seed] { return sampleMapTmx(*set, isometric, seed); })};
     } catch (const std::bad_alloc&) {
         return Failure{kTiledMemoryMessage};
     }

@@ -49,13 +49,20 @@ constexpr int setAtlasColumns(int terrains)
 std::string cellWangId(int terrains, int cell);
 std::string cellWangId(int cell);
 
-// The tileset over "atlas.bmp" (black is transparent) or "atlas.png" (its alpha is), with a
-// corner set of as many terrains as `names` has.
-std::string tilesetTsx(int W, int H, bool isometric, const TiledNames& names, ImageFormat atlasFormat);
-std::string sampleMapTmx(int W, int H, bool isometric, int terrains = 2);
-// A map of W x H tiles whose one layer, named layerName, shows each cell of `map` with the tile
-// of its corners in the set of N terrains over "tileset.tsx".
-std::string mapTmx(int W, int H, bool isometric, int terrains, const CornerMap& map, const std::string& layerName);
+// A variant's weight as the map editors read it: the shortest decimal that reads back as the
+// same number ("0.6", "1", "0").
+std::string weightText(double weight);
+
+// The tileset of the set (synth/terrain_set.h) over "atlas.bmp" (black is transparent) or
+// "atlas.png" (its alpha is), with a corner set of its terrains, named by `names`: every cell
+// that is written a wang tile of its corners, a variant's weight as its probability where it is
+// not 1 (Tiled's brush draws among the tiles of one wang id by it).
+std::string tilesetTsx(const TerrainSet& set, bool isometric, const TiledNames& names, ImageFormat atlasFormat);
+std::string sampleMapTmx(const TerrainSet& set, bool isometric, std::uint32_t variantSeed = 0);
+// A map whose one layer, named layerName, shows each cell of `map` with the set's cell that
+// mapCell gives it (synth/terrain_variants.h) over "tileset.tsx".
+std::string mapTmx(const TerrainSet& set, bool isometric, const CornerMap& map, const std::string& layerName,
+                   std::uint32_t variantSeed = 0);
 
 // tileset.tsx and sample.tmx of the job, whose tiles are W x H, over its atlas in atlasFormat;
 // each file's text is made as it is written, and a file that runs out of memory on the way

@@ -1,5 +1,7 @@
 #include "preview/sample_map.h"
 
+#include "synth/terrain_variants.h"
+
 
 FramePixel cellOrigin(const MapGeometry& g, int column, int row)
 {
@@ -12,7 +14,7 @@ void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& m
     const MapGeometry geometry = mapGeometry(shown);
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.columns; ++c) {
-            const Sprite* sprite = cellSprite(shown, cellOfKey(shown.set, {cellCorners(map, c, r)}));
+            const Sprite* sprite = cellSprite(shown, mapCell(shown.set, map, c, r, shown.job.variants.seed));
             if (!sprite) continue;
             const FramePixel at = cellOrigin(geometry, c, r);
             BlitSpriteKeyed(area, *sprite, at.x, at.y);

@@ -404,3 +404,8 @@ std::vector<Colour> generatedMaskColours(const GeneratedMasks& style, int layer,
     applyColourNeeds(mask, joinNeedsOf(style, layer, shape, isometric), half > 0);
     return mask;
 }
+
+std::int64_t variantSeed(std::int64_t seed, int k)
+{
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(seed) + static_cast<std::uint64_t>(k) * 0x9E3779B1u) & 0xFFFFFFFFu);
+}

@@ -17,7 +17,15 @@ struct GeneratedMasks {
     int roughness = 500;         // 0 to 1000: how far the border strays from the straight one
     int crossing = 500;          // 200 to 800: where it crosses each mixed edge, from its B corner
     int soft = 0;                // 0 to kMostSoft: the width in pixels of a mixed border (0: hard)
+    int variants = 1;            // 1 to kMostVariants: borders from as many seeds (variantSeed)
 };
+
+// The most variants a job's cells and lists may have.
+inline constexpr int kMostVariants = 16;
+
+// The seed of border variant k of masks of `seed`: the seed itself for variant 0, so that a job
+// without variants keeps its borders; others spread over the seeds' range.
+std::int64_t variantSeed(std::int64_t seed, int k);
 
 // The widest soft border of generated masks.
 inline constexpr int kMostSoft = 64;

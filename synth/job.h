@@ -26,6 +26,28 @@ struct UpperTerrain {
     std::array<ImageOrigin, 4> imageOrigins{};
 };
 
+// A list of image files of a TOML job, one item of which each variant takes (JobVariants).
+struct VariantFiles {
+    std::vector<std::string> paths;
+    std::vector<ImageOrigin> origins;  // where each was named
+};
+
+// How the cells of a TOML job vary: each cell key has `count` variants, and variant v takes item
+// v mod n of each list it uses (a terrain's tile files, a mask key's files, generated borders:
+// GeneratedMasks::variants). Item 0 of each list is the job's own field, so variant 0 is the job
+// as it would be without lists.
+struct JobVariants {
+    int count = 1;
+    std::uint32_t seed = 0;  // variant_seed: which variant each cell of a map takes
+    // Terrain t's tile files at t (0 the bottom terrain); an empty list or none: its one tile.
+    std::vector<VariantFiles> tiles{};
+    // Terrain t's weight of each tile file at t, each 0 or more; an empty list or none: 1 each.
+    std::vector<std::vector<double>> weights{};
+    // Terrain t's drawn masks by key (west, south_west, north_west) at t, for terrains 1 and up
+    // that draw their own; an empty list or none: the one file.
+    std::vector<std::array<VariantFiles, 3>> masks{};
+};
+
 // How a job's tiles take their textures (JobSpec::textures).
 enum class Textures { turned, inPlace };
 
@@ -65,6 +87,8 @@ struct JobSpec {
     // Terrains 3 to N of a many-terrain job, bottom first; empty in a two-terrain job. Tile A is
     // terrain 1 (number 0), tile B terrain 2 (number 1) with its masks above.
     std::vector<UpperTerrain> upperTerrains{};
+    // Several variants of every cell (TOML jobs); one by default.
+    JobVariants variants{};
 };
 
 // A TOML job says where it named each image (its own tile A even in a level above the first);

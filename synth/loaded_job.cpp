@@ -3,6 +3,7 @@
 #include "platform/work_threads.h"
 #include "synth/seam_check.h"
 #include "synth/terrain_levels.h"
+#include "synth/terrain_variants.h"
 
 namespace {
 
@@ -48,15 +49,19 @@ Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded)
     Result<Sources> sources = loadSources(levelJob(job, 1), threads, SourceImages::kept, decoded);
     if (!sources) return sources.failure();
     LoadedJob loaded{job, std::move(*sources)};
-    for (int k = 2; k < terrainCount(job); ++k) {
-        Result<Sources> upper = loadSources(levelJob(job, k), threads, SourceImages::kept, decoded);
-        if (!upper) return upper.failure();
-        loaded.upperSources.push_back(std::move(*upper));
+    const std::vector<VariantLevel> levels = variantLevels(job);
+    const std::size_t perVariant = static_cast<std::size_t>(terrainCount(job) - 1);
+    for (std::size_t n = 1; n < levels.size(); ++n) {
+        if (levels[n].sameAs != n) continue;
+        Result<Sources> more = loadSources(levels[n].job, threads, SourceImages::kept, decoded);
+        if (!more) return more.failure();
+        (n < perVariant ? loaded.upperSources : loaded.variantSources).push_back(std::move(*more));
     }
     // The preview shows level 1's warnings: every level's, each once, go there.
     loaded.sources.warnings = levelWarnings(allLevelSources(loaded));
     for (Sources& upper : loaded.upperSources) upper.warnings.clear();
-    loaded.set = cornerSet(terrainCount(job), loaded.sources.W, loaded.sources.H);
+    for (Sources& more : loaded.variantSources) more.warnings.clear();
+    loaded.set = jobSet(job, loaded.sources.W, loaded.sources.H);
     Result<std::vector<Sprite>> cells = cellsOf(loaded, threads);
     if (!cells) return cells.failure();
     loaded.cells = std::move(*cells);
@@ -67,6 +72,11 @@ std::vector<const Sources*> allLevelSources(const LoadedJob& loaded)
 {
     std::vector<const Sources*> sources = {&loaded.sources};
     for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
+    if (loaded.variantSources.empty() && loaded.job.variants.count <= 1) return sources;
+    const std::vector<VariantLevel> levels = variantLevels(loaded.job);
+    std::size_t next = 0;
+    for (std::size_t n = sources.size(); n < levels.size(); ++n)
+        sources.push_back(levels[n].sameAs != n ? sources[levels[n].sameAs] : &loaded.variantSources[next++]);
     return sources;
 }
 

@@ -14,13 +14,18 @@ struct LoadedJob {
     Sources sources;  // level 1's (synth/terrain_levels.h): terrain 1 over terrain 0
     // Levels 2 to N - 1 of a job of N terrains, kept as sprites.
     std::vector<Sources> upperSources{};
+    // The levels of variants 1 and up that read other images or masks than every earlier
+    // variant's, in variantLevels' order (synth/terrain_levels.h).
+    std::vector<Sources> variantSources{};
     TerrainSet set{};
     std::vector<Sprite> cells{};  // cell n of the set at n
 };
 
-// The sources of level k (1 to N - 1): its tile B is terrain k, its masks are terrain k's.
+// The sources of level k (1 to N - 1) of variant 0: its tile B is terrain k, its masks are
+// terrain k's.
 const Sources& levelSources(const LoadedJob& loaded, int level);
-// Every level's sources, level k at k - 1, as levelsOf and the checks take them.
+// Every level's sources of every variant, in variantLevels' order (variant 0's levels first,
+// level k at k - 1), as levelsOf and the checks take them.
 std::vector<const Sources*> allLevelSources(const LoadedJob& loaded);
 
 // The picture of cell `cell` of the job's set; nullptr for a cell the set does not hold.

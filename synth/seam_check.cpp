@@ -12,6 +12,7 @@
 #include "synth/starter_masks.h"
 #include "synth/terrain_levels.h"
 #include "synth/terrain_set.h"
+#include "synth/terrain_variants.h"
 #include "synth/transition_set.h"
 
 namespace {
@@ -334,8 +335,82 @@ std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sourc
     return all;
 }
 
-std::string checkWarning(const JobSpec& job, const std::vector<const Sources*>& levels, int threads)
+std::vector<VariantEdge> variantEdges(const JobSpec& job, const std::vector<const Sources*>& levels)
+{
+    const std::vector<VariantLevel> jobs = variantLevels(job);
+    const std::size_t perVariant = static_cast<std::size_t>(terrainCount(job) - 1);
+    if (levels.size() != jobs.size() || jobs.size() <= perVariant) return {};
+    const EdgePixels edges = jobEdgePixels(job, *levels.front());
+    std::vector<CellEdgeOrigins> first(perVariant);
+    for (std::size_t k = 0; k < perVariant; ++k) first[k] = cellEdgeOrigins(jobs[k].job, *levels[k], edges);
+    std::vector<VariantEdge> differ;
+    for (std::size_t n = perVariant; n < jobs.size(); ++n) {
+        // A level that reads what an earlier variant's does has that one's edges.
+        if (jobs[n].sameAs != n) continue;
+        const std::size_t k = n % perVariant;
+        const CellEdgeOrigins own = cellEdgeOrigins(jobs[n].job, *levels[n], edges);
+        for (int c = 0; c < kAtlasCells; ++c)
+            for (int e = 0; e < 4; ++e)
+                if (const int m = mismatches(own[static_cast<std::size_t>(c)][e], first[k][static_cast<std::size_t>(c)][e]); m > 0)
+                    differ.push_back({static_cast<int>(k) + 1, static_cast<int>(n / perVariant), c, e, m});
+    }
+    return differ;
+}
+
+namespace {
+
+// The first variant edge that differs, for a warning: "variants do not join: variant 2's
+// masks.south_west 'mask-sw-2.png' crosses the south edge of tile 04 elsewhere than variant 0's,
+// at 5 pixels".
+std::string variantEdgeWarning(const JobSpec& job, const std::vector<const Sources*>& levels)
+{
+    const std::vector<VariantEdge> differ = variantEdges(job, levels);
+    if (differ.empty()) return "";
+    const VariantEdge& d = differ.front();
+    const JobSpec variant = levelJob(variantJob(job, d.variant), d.level);
+    const bool classic = terrainCount(job) == 2;
+    static constexpr const char* kEdges[] = {"north", "east", "south", "west"};
+    std::string mask = madeBy(variant, d.cell, static_cast<Edge>(d.edge));
+    if (d.cell < kTileACell || d.cell >= kFirstDiagonalCell) {
+        const std::size_t tile = d.cell < kTileACell ? static_cast<std::size_t>(d.cell) : kDiagonalParts[d.cell - kFirstDiagonalCell][0];
+        const ImageOrigin& origin = variant.imageOrigins[2 + static_cast<std::size_t>(tileMaskLayer(variant, tile))];
+        if (!variant.generatedMasks && !origin.written.empty()) mask += " '" + origin.written + "'";
+    }
+    const std::string owner = classic ? "" : "terrain " + std::to_string(d.level + 1) + " ";
+    const std::string cell = classic ? cellsNamed(2, {d.cell}) : "cell " + setCellName(d.level, d.cell);
+    return "variants do not join: variant " + std::to_string(d.variant) + "'s " + owner + mask + " crosses the " + kEdges[d.edge] +
+           " edge of " + cell + " elsewhere than variant 0's, at " + std::to_string(d.mismatches) + (d.mismatches == 1 ? " pixel" : " pixels");
+}
+
+// The seams and shape of a set of one variant.
+std::string oneVariantWarning(const JobSpec& job, const std::vector<const Sources*>& levels, int threads)
 {
     const std::string seams = terrainSeamWarning(job, levels), shape = shapeWarning(job, levels, threads);
     return seams.empty() || shape.empty() ? seams + shape : seams + "; " + shape;
+}
+
+void joinWarning(std::string& all, const std::string& warning)
+{
+    if (!warning.empty()) all += (all.empty() ? "" : "; ") + warning;
+}
+
+}  // namespace
+
+std::string checkWarning(const JobSpec& job, const std::vector<const Sources*>& levels, int threads)
+{
+    const std::vector<VariantLevel> jobs = variantLevels(job);
+    const std::size_t perVariant = static_cast<std::size_t>(terrainCount(job) - 1);
+    if (levels.size() != jobs.size() || jobs.size() <= perVariant) return oneVariantWarning(job, levels, threads);
+    std::string all;
+    for (std::size_t v = 0; v * perVariant < jobs.size(); ++v) {
+        const auto begin = levels.begin() + static_cast<std::ptrdiff_t>(v * perVariant);
+        // A variant every level of which reads what earlier ones do is checked with them.
+        bool own = v == 0;
+        for (std::size_t k = 0; k < perVariant; ++k) own = own || jobs[v * perVariant + k].sameAs == v * perVariant + k;
+        if (!own) continue;
+        const std::string warning = oneVariantWarning(variantJob(job, static_cast<int>(v)), {begin, begin + static_cast<std::ptrdiff_t>(perVariant)}, threads);
+        joinWarning(all, warning.empty() || v == 0 ? warning : "variant " + std::to_string(v) + ": " + warning);
+    }
+    joinWarning(all, variantEdgeWarning(job, levels));
+    return all;
 }

@@ -64,7 +64,25 @@ std::string seamWarning(const JobSpec& job, const Sources& sources);
 // terrains) has the one level, named as seamWarning names it.
 std::string terrainSeamWarning(const JobSpec& job, const std::vector<const Sources*>& levels);
 
+// Where a variant's level (synth/terrain_variants.h) reads along an edge of one of its sixteen
+// cells other tiles than variant 0's same cell: its neighbours, made to join variant 0, do not
+// join it there. `level` from 1, `cell` as kCellQuarters, `edge` in edgePixels' order.
+struct VariantEdge {
+    int level = 1;
+    int variant = 0;
+    int cell = 0;
+    int edge = 0;
+    int mismatches = 0;
+};
+
+// Every such edge of the job's variants (levels in variantLevels' order), in that order.
+std::vector<VariantEdge> variantEdges(const JobSpec& job, const std::vector<const Sources*>& levels);
+
 // The whole check of a set, as --check, the batch command and the preview's title give it: the
 // seams (terrainSeamWarning), then the cells that miss the tile's shape (synth/shape_check.h),
-// joined by "; "; empty when the set passes both. The cells are made on up to `threads` threads.
+// joined by "; "; empty when the set passes both. A set of variants is checked variant by
+// variant (a variant's own warnings begin "variant 2: "), then each variant's edges against
+// variant 0's (variantEdges): "variants do not join: variant 2's masks.south_west
+// 'mask-sw-2.png' crosses the south edge of tile 04 elsewhere than variant 0's, at 5 pixels".
+// The cells are made on up to `threads` threads.
 std::string checkWarning(const JobSpec& job, const std::vector<const Sources*>& levels, int threads = 1);

@@ -10,6 +10,7 @@
 #include "platform/work_threads.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
+#include "synth/terrain_variants.h"
 
 namespace {
 
@@ -115,15 +116,16 @@ LevelCells makeLevelCells(const std::vector<TileBands>& bands, int W, int H, int
 // The rows of a set's cell from the levels' cells: its lowest level's rows (level 1's, or
 // terrain lo's whole tile when every corner is lo or above), then each level up to its highest
 // corner's copying its runs over them. Levels above the highest corner show nothing.
-void rowsFromLevelCells(const TerrainLevels& levels, const LevelCells& cells, const CellCorners& c, int first, int count,
+void rowsFromLevelCells(const TerrainLevels& levels, const LevelCells& cells, const CellCorners& c, int variant, int first, int count,
                         std::uint32_t* to, std::size_t stride)
 {
+    const std::size_t firstLevel = static_cast<std::size_t>(variant) * static_cast<std::size_t>(levels.terrains - 1);
     const std::size_t width = static_cast<std::size_t>(levels.W), height = static_cast<std::size_t>(levels.H);
     const int lo = std::min({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
     const int hi = std::max({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
     const auto levelCell = [&](int k) {
         const CellCorners over{c.topLeft >= k, c.topRight >= k, c.bottomRight >= k, c.bottomLeft >= k};
-        return static_cast<std::size_t>(k - 1) * kAtlasCells + static_cast<std::size_t>(atlasCellOfCorners(2, over));
+        return (firstLevel + static_cast<std::size_t>(k - 1)) * kAtlasCells + static_cast<std::size_t>(atlasCellOfCorners(2, over));
     };
     const int base = std::max(lo, 1);
     const std::uint32_t* const from = cells.pixels.data() + (levelCell(base) * height + static_cast<std::size_t>(first)) * width;
@@ -144,10 +146,20 @@ void rowsFromLevelCells(const TerrainLevels& levels, const LevelCells& cells, co
 
 }  // namespace
 
+int maskTerrain(const JobSpec& job, int level)
+{
+    // The nearest terrain at or below this one that has its own; terrain 2 always does.
+    int owner = std::max(level, 1);
+    while (owner >= 2 && !job.upperTerrains[static_cast<std::size_t>(owner - 2)].ownMasks) --owner;
+    return owner;
+}
+
 JobSpec levelJob(const JobSpec& job, int level)
 {
     JobSpec two = job;
     two.upperTerrains.clear();
+    // Variant 0's level: each list's first item is in the job's own fields already.
+    two.variants = {.count = 1, .seed = job.variants.seed};
     if (level <= 1) return two;
     two.tileAPath = tileOf(job, level - 1);
     two.tileBPath = tileOf(job, level);
@@ -156,9 +168,7 @@ JobSpec levelJob(const JobSpec& job, int level)
     two.imageOrigins[0] = tileOrigin(job, level - 1);
     two.imageOrigins[1] = tileOrigin(job, level);
     two.bottomTileOrigin = job.imageOrigins[0];
-    // The masks of the nearest terrain at or below this one that has its own; terrain 2 always does.
-    int owner = level;
-    while (owner >= 2 && !job.upperTerrains[static_cast<std::size_t>(owner - 2)].ownMasks) --owner;
+    const int owner = maskTerrain(job, level);
     if (owner >= 2) {
         const UpperTerrain& upper = job.upperTerrains[static_cast<std::size_t>(owner - 2)];
         two.maskPath = upper.maskPath;
@@ -177,11 +187,28 @@ std::vector<std::string> levelWarnings(const std::vector<const Sources*>& source
     return warnings;
 }
 
+std::vector<VariantLevel> variantLevels(const JobSpec& job)
+{
+    std::vector<VariantLevel> all;
+    const int terrains = terrainCount(job), variants = std::max(job.variants.count, 1);
+    for (int v = 0; v < variants; ++v) {
+        const JobSpec variant = variantJob(job, v);
+        for (int k = 1; k < terrains; ++k) {
+            const int same = sameLevelVariant(job, k, v);
+            const std::size_t sameAs = static_cast<std::size_t>(same) * static_cast<std::size_t>(terrains - 1) + static_cast<std::size_t>(k - 1);
+            all.push_back({levelJob(variant, k), sameAs});
+        }
+    }
+    return all;
+}
+
 std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job)
 {
     std::map<std::string, int> readers;
-    for (int k = 1; k < terrainCount(job); ++k) {
-        std::vector<std::string> paths = sourcePaths(levelJob(job, k));
+    const std::vector<VariantLevel> levels = variantLevels(job);
+    for (std::size_t n = 0; n < levels.size(); ++n) {
+        if (levels[n].sameAs != n) continue;
+        std::vector<std::string> paths = sourcePaths(levels[n].job);
         std::sort(paths.begin(), paths.end());
         paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
         for (const std::string& path : paths) ++readers[path];
@@ -195,26 +222,30 @@ std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job)
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, LevelOptions options)
 {
     TerrainLevels levels{terrainCount(job), sources.front()->W, sources.front()->H, {}};
+    const std::vector<VariantLevel> jobs = variantLevels(job);
     for (std::size_t k = 0; k < sources.size(); ++k) {
         const Sources& s = *sources[k];
         if (s.W != levels.W || s.H != levels.H) {
-            const int terrain = static_cast<int>(k);  // tile A of level k + 1
-            const ImageOrigin& origin = tileOrigin(job, terrain);
-            const std::string named = origin.at.empty() ? "terrain " + std::to_string(terrain + 1) + " tile '" + tileOf(job, terrain) + "'"
+            // The level's tile A, which its sources' size is (a variant's own file of terrain 1 too).
+            const int terrain = static_cast<int>(k % static_cast<std::size_t>(levels.terrains - 1));
+            const JobSpec& level = jobs[k].job;
+            const ImageOrigin& origin = level.imageOrigins[0];
+            const std::string named = origin.at.empty() ? "terrain " + std::to_string(terrain + 1) + " tile '" + level.tileAPath + "'"
                                                         : origin.at + ": '" + origin.written + "'";
             return Failure{named + " is " + std::to_string(s.W) + " x " + std::to_string(s.H) + ", not " + std::to_string(levels.W) +
                            " x " + std::to_string(levels.H) + " as terrain 1's tile: every terrain's tile takes one size"};
         }
-        Result<TileBands> bands = prepareTileBands(levelJob(job, static_cast<int>(k) + 1), s, options.withAlpha);
+        Result<TileBands> bands = prepareTileBands(jobs[k].job, s, options.withAlpha);
         if (!bands) return bands.failure();
         levels.bands.push_back(std::move(*bands));
     }
+    levels.set = jobSet(job, levels.W, levels.H);
     const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
     const std::size_t all = levels.bands.size() * kAtlasCells * cellPixels;
     // A set of one level is that level's cells: nothing to make. The bound keeps the pixels and
     // their runs (at most one x pair for every two pixels, and a row's first run) well inside it;
     // a run's x must fit its 16 bits.
-    if (options.cellsAhead && levels.bands.size() > 1 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
+    if (options.cellsAhead && levels.terrains > 2 && all * 2 * sizeof(std::uint32_t) <= kMostLevelCellBytes &&
         levels.W <= std::numeric_limits<std::uint16_t>::max()) {
         levels.cells = std::make_shared<LevelCellsOnce>();
     }
@@ -227,21 +258,27 @@ Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads,
     std::vector<const Sources*> pointers;
     SharedImages decoded;
     const std::vector<std::string> several = imagesOfSeveralLevels(job);
-    for (int k = 1; k < terrainCount(job); ++k) {
-        const JobSpec level = levelJob(job, k);
+    const std::vector<VariantLevel> jobs = variantLevels(job);
+    for (std::size_t n = 0; n < jobs.size(); ++n) {
+        if (jobs[n].sameAs != n) {
+            pointers.push_back(pointers[jobs[n].sameAs]);
+            continue;
+        }
+        const JobSpec& level = jobs[n].job;
         std::vector<std::string> shared = sourcePaths(level);
         std::erase_if(shared, [&several](const std::string& path) { return !std::binary_search(several.begin(), several.end(), path); });
         decodeSharedImages(shared, decoded, threads);
         Result<Sources> sources = loadSources(level, threads, images, decoded);
         if (!sources) return sources.failure();
-        if (k == 1 && refuse)
-            if (std::string refused = refuse(terrainCount(job), sources->W, sources->H); !refused.empty()) return Failure{refused};
+        if (n == 0 && refuse)
+            if (std::string refused = refuse(jobSet(job, sources->W, sources->H)); !refused.empty()) return Failure{refused};
         loaded.sources.push_back(std::make_unique<Sources>(std::move(*sources)));
         pointers.push_back(loaded.sources.back().get());
     }
     Result<TerrainLevels> levels = levelsOf(job, pointers, {.withAlpha = withAlpha});
     if (!levels) return levels.failure();
     loaded.levels = std::move(*levels);
+    loaded.levelSources = std::move(pointers);
     return loaded;
 }
 
@@ -278,25 +315,28 @@ const LevelCells* levelCells(const TerrainLevels& levels, int threads)
 void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to, std::size_t stride)
 {
     const int N = levels.terrains;
-    const CellCorners c = cornersOfAtlasCell(N, cell);
+    const int keys = atlasCellCount(N), variant = cell / keys;
+    const CellCorners c = cornersOfAtlasCell(N, cell % keys);
+    // The levels of the cell's variant.
+    const TileBands* const bands = levels.bands.data() + static_cast<std::size_t>(variant) * static_cast<std::size_t>(N - 1);
     const std::size_t width = static_cast<std::size_t>(levels.W);
     if (stride == 0) stride = width;
     // A set of one level is that level's cells: nothing lies over them.
-    if (levels.bands.size() == 1) {
+    if (N == 2) {
         if (stride == width) {
-            twoTerrainCellRows(levels.bands.front(), cell, first, count, to);
+            twoTerrainCellRows(*bands, cell % keys, first, count, to);
             return;
         }
         // Kept from call to call: a band of a big tile's rows is worth no fresh pages each time.
         thread_local std::vector<std::uint32_t> made;
         made.resize(static_cast<std::size_t>(count) * width);
-        twoTerrainCellRows(levels.bands.front(), cell, first, count, made.data());
+        twoTerrainCellRows(*bands, cell % keys, first, count, made.data());
         for (int j = 0; j < count; ++j)
             std::copy_n(made.data() + static_cast<std::size_t>(j) * width, width, to + static_cast<std::size_t>(j) * stride);
         return;
     }
     if (const LevelCells* cells = levelCells(levels)) {
-        rowsFromLevelCells(levels, *cells, c, first, count, to, stride);
+        rowsFromLevelCells(levels, *cells, c, variant, first, count, to, stride);
         return;
     }
     const std::size_t n = static_cast<std::size_t>(count) * width;
@@ -310,7 +350,7 @@ void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count
         const CellCorners over{c.topLeft >= k, c.topRight >= k, c.bottomRight >= k, c.bottomLeft >= k};
         // A level with no corner at or above it takes every pixel from its tile A.
         if (k > 1 && !(over.topLeft || over.topRight || over.bottomRight || over.bottomLeft)) continue;
-        twoTerrainCellRows(levels.bands[static_cast<std::size_t>(k - 1)], atlasCellOfCorners(2, over), first, count, made.data(),
+        twoTerrainCellRows(bands[k - 1], atlasCellOfCorners(2, over), first, count, made.data(),
                            madeOrigins.data());
         for (std::size_t i = 0; i < n; ++i) {
             if (found[i]) continue;

@@ -12,12 +12,15 @@
 #include "platform/result.h"
 #include "synth/job.h"
 #include "synth/sources.h"
+#include "synth/terrain_set.h"
 #include "synth/transition_set.h"
 
 // Level k of the job (1 to terrainCount - 1) as a two-terrain job: terrain k - 1's tile as tile
 // A, terrain k's as tile B, and terrain k's masks (an upper terrain without masks takes those of
 // the terrain below it), with the origins of their names.
 JobSpec levelJob(const JobSpec& job, int level);
+// The terrain whose masks level k uses: k, or the nearest below it that has masks of its own.
+int maskTerrain(const JobSpec& job, int level);
 
 // Every level's sixteen two-terrain cells made once, whole, level k's cell c at (k - 1) * 16 + c,
 // W x H pixels each: a pixel as the cell took it from tile A or tile B, 0 where it took none.
@@ -40,23 +43,36 @@ struct LevelCellsOnce {
     std::unique_ptr<const LevelCells> cells;  // empty when memory ran out: rows made as needed
 };
 
-// The tile bands of every level, level k at k - 1, each pointing at its own sources; for a set
-// of more than two terrains whose levels' cells fit kMostLevelCellBytes, where they will be.
+// The tile bands of every level of every variant, variant v's level k at v * (N - 1) + k - 1,
+// each pointing at its own sources; for a set of more than two terrains whose levels' cells fit
+// kMostLevelCellBytes, where they will be; and the set they make (its variants and weights).
 struct TerrainLevels {
     int terrains = 2;
     int W = 0, H = 0;
     std::vector<TileBands> bands;
     std::shared_ptr<LevelCellsOnce> cells{};
+    TerrainSet set = cornerSet(terrains, W, H);
 };
+
+// Every level of every variant of the job (synth/terrain_variants.h), variant v's level k at
+// v * (N - 1) + k - 1: its two-terrain job, and the entry of the first variant whose level reads
+// the same images and masks (the entry itself when none before it does), which loaders load once.
+struct VariantLevel {
+    JobSpec job;
+    std::size_t sameAs = 0;
+};
+std::vector<VariantLevel> variantLevels(const JobSpec& job);
 
 // The levels' cells, made now on up to `threads` threads (the caller's and free helpers:
 // runOnFreeThreads) when no call has made them yet; null when the levels have none to make or
 // memory ran out. A thread that asks while another makes them waits for it.
 const LevelCells* levelCells(const TerrainLevels& levels, int threads = 1);
 
-// Every level's sources (level k at k - 1), loaded with its own job, and their bands.
+// Every level's sources (variantLevels' order; one of a level that reads the same as an earlier
+// variant's is that one), loaded with its own job, and their bands.
 struct LoadedLevels {
     std::vector<std::unique_ptr<Sources>> sources;
+    std::vector<const Sources*> levelSources;  // every level's, in variantLevels' order
     TerrainLevels levels;
 };
 
@@ -69,9 +85,9 @@ std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job);
 // that several levels read is warned of once.
 std::vector<std::string> levelWarnings(const std::vector<const Sources*>& sources);
 
-// Why a set of tiles of W x H is refused before the levels above the first are loaded; empty
+// Why the job's set (jobSet) is refused once level 1 is loaded, before the others are; empty
 // when it is not.
-using LevelRefusal = std::function<std::string(int terrains, int W, int H)>;
+using LevelRefusal = std::function<std::string(const TerrainSet& set)>;
 
 // Loads every level of the job, each image file decoded once however many levels use it (ahead,
 // for imagesOfSeveralLevels), and
@@ -87,7 +103,7 @@ struct LevelOptions {
     bool cellsAhead = true;
 };
 
-// The levels of sources already loaded (level k at k - 1); they must outlive the result.
+// The levels of sources already loaded (in variantLevels' order); they must outlive the result.
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, LevelOptions options = {});
 
 // Rows [first, first + count) of two-terrain atlas cell `cell` (synth/corner_cells.h) of one
@@ -99,8 +115,8 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
 void twoTerrainCellRows(const TileBands& bands, int cell, int first, int count, std::uint32_t* to,
                         std::uint32_t* origins = nullptr);
 
-// Rows [first, first + count) of cell `cell` (atlasCellOfCorners' numbering) of the set of the
-// levels, W pixels each, into `to`, one row `stride` pixels after the one before (0: W). It
+// Rows [first, first + count) of cell `cell` (cellKey's numbering: atlasCellOfCorners' within
+// a variant) of the set of the levels, W pixels each, into `to`, one row `stride` pixels after the one before (0: W). It
 // reads the levels (the first call makes their cells: levelCells) and writes only those rows:
 // safe to call from several threads at once.
 void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to, std::size_t stride = 0);

@@ -1,18 +1,26 @@
 #include "synth/terrain_set.h"
 
+#include "synth/terrain_levels.h"
+
 TerrainSet cornerSet(int terrains, int W, int H)
 {
     return {terrains, W, H, terrains * terrains};
 }
 
-int cellCount(const TerrainSet& set)
+int keyCount(const TerrainSet& set)
 {
     return atlasCellCount(set.terrains);
 }
 
+int cellCount(const TerrainSet& set)
+{
+    return keyCount(set) * set.variants;
+}
+
 CellKey cellKey(const TerrainSet& set, int cell)
 {
-    return {cornersOfAtlasCell(set.terrains, cell)};
+    const int keys = keyCount(set);
+    return {cornersOfAtlasCell(set.terrains, cell % keys), cell / keys};
 }
 
 int cellOfKey(const TerrainSet& set, const CellKey& key)
@@ -20,7 +28,23 @@ int cellOfKey(const TerrainSet& set, const CellKey& key)
     const CellCorners& c = key.corners;
     for (const int corner : {c.topLeft, c.topRight, c.bottomRight, c.bottomLeft})
         if (corner < 0 || corner >= set.terrains) return -1;
-    return atlasCellOfCorners(set.terrains, c);
+    if (key.variant < 0 || key.variant >= set.variants) return -1;
+    return atlasCellOfCorners(set.terrains, c) + key.variant * keyCount(set);
+}
+
+double cellWeight(const TerrainSet& set, int cell)
+{
+    return set.weights.empty() ? 1.0 : set.weights[static_cast<std::size_t>(cell)];
+}
+
+bool isWritten(const TerrainSet& set, int cell)
+{
+    return set.sameAs.empty() || set.sameAs[static_cast<std::size_t>(cell)] == cell;
+}
+
+int atlasCellRows(const TerrainSet& set)
+{
+    return (cellCount(set) + set.columns - 1) / set.columns;
 }
 
 std::optional<TwelveTiles> twelveTiles(const TerrainSet& set)
@@ -34,7 +58,7 @@ std::optional<TwelveTiles> twelveTiles(const TerrainSet& set)
 
 SetBands setBands(const TerrainLevels& levels)
 {
-    return {cornerSet(levels.terrains, levels.W, levels.H), &levels};
+    return {levels.set, &levels};
 }
 
 void cellRows(const SetBands& bands, int cell, int first, int count, std::uint32_t* to, std::size_t stride)

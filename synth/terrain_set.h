@@ -5,23 +5,33 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "synth/corner_map.h"
-#include "synth/terrain_levels.h"
 
-// What a cell of a set stands for: today the terrains on its four corners. A new dimension of a
-// set (the terrain across each side, a variant, a frame) is a new field here, a new field of
-// TerrainSet that counts it, and a new step in cellKey and cellOfKey, the one place that numbers
-// a set's cells; readers walk the cells by their keys as before.
+struct TerrainLevels;  // synth/terrain_levels.h
+
+// What a cell of a set stands for: the terrains on its four corners, and which of the key's
+// variants it is. A new dimension of a set (the terrain across each side, a frame) is a new field
+// here, a new field of TerrainSet that counts it, and a new step in cellKey and cellOfKey, the
+// one place that numbers a set's cells; readers walk the cells by their keys as before.
 struct CellKey {
     CellCorners corners;
+    int variant = 0;
 };
 
-// The terrains and the cells of a set of W x H tiles, in atlas order, `columns` a row.
+// The terrains and the cells of a set of W x H tiles, in atlas order, `columns` a row. The
+// cells of variant v are a block of the atlas below variant v - 1's.
 struct TerrainSet {
     int terrains = 2;
     int W = 0, H = 0;
     int columns = 4;
+    int variants = 1;
+    // With variants, for each cell: its weight among its key's variants, and the first cell of
+    // its key whose pixels are the same as its own (the cell itself when it is written). Empty
+    // without variants: every cell weighs 1 and is written.
+    std::vector<double> weights{};
+    std::vector<int> sameAs{};
 };
 
 // The corner set of N terrains: a cell for every pattern of terrains on the four corners, N^4
@@ -29,10 +39,19 @@ struct TerrainSet {
 TerrainSet cornerSet(int terrains, int W, int H);
 
 int cellCount(const TerrainSet& set);
-// The key of cell n: for a corner set cornersOfAtlasCell(N, n) (synth/corner_map.h).
+// The cells of one variant: N^4 for a corner set.
+int keyCount(const TerrainSet& set);
+// The key of cell n: for a corner set cornersOfAtlasCell(N, n % N^4) (synth/corner_map.h),
+// variant n / N^4.
 CellKey cellKey(const TerrainSet& set, int cell);
 // The cell of the key; -1 when the set has none.
 int cellOfKey(const TerrainSet& set, const CellKey& key);
+// A cell's weight among its key's variants (0: never placed), and whether its pixels are
+// written: a variant whose pixels are an earlier one's is written once, as that one.
+double cellWeight(const TerrainSet& set, int cell);
+bool isWritten(const TerrainSet& set, int cell);
+// The rows of cells of the set's atlas.
+int atlasCellRows(const TerrainSet& set);
 
 // The twelve tiles of a classic job as a view of the set: tile n is cell cells[n], in file order
 // 00 to 11, placed as it lies in the atlas. Only the two-terrain corner set has them.

@@ -173,13 +173,13 @@ TEST(Batch, GodotAddsAPngAtlasTheTileSetAndTheScene)
 
         const Result<LoadedJob> loaded = loadJob(job);
         ASSERT_TRUE(loaded);
-        const std::string tres = godotTileSet(8, 4, true, tiledNames(job));
+        const std::string tres = godotTileSet(cornerSet(2, 8, 4), true, tiledNames(job));
         for (const char* folder : {"grass-03/", "grass-04/"}) {
             for (const std::string& tile : tiles)
                 EXPECT_EQ(fixtures::readFile(folder + tile), fixtures::readFile("grass/" + tile)) << name << ", " << folder << tile;
             EXPECT_EQ(fixtures::readFile(folder + std::string("atlas.png")), fixtures::readFile("grass-02/atlas.png")) << name << ", " << folder;
             EXPECT_EQ(fixtures::readFile(folder + std::string("tileset.tres")), tres) << name << ", " << folder;
-            EXPECT_EQ(fixtures::readFile(folder + std::string("sample.tscn")), sampleScene()) << name << ", " << folder;
+            EXPECT_EQ(fixtures::readFile(folder + std::string("sample.tscn")), sampleScene(cornerSet(2, 8, 4))) << name << ", " << folder;
         }
         for (const char* file : {"tileset.tsx", "sample.tmx"})
             EXPECT_EQ(fixtures::readFile(std::string("grass-04/") + file), fixtures::readFile(std::string("grass-02/") + file)) << name << ", " << file;

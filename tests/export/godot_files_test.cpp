@@ -434,7 +434,7 @@ TEST(GodotFiles, NamesAreQuotedStringsThatReadBack)
         {"set", "", "é ü"},
     };
     for (const TiledNames& names : cases) {
-        const GodotText read = readGodotText(godotTileSet(7, 5, false, names));
+        const GodotText read = readGodotText(godotTileSet(cornerSet(static_cast<int>(terrainNames(names).size()), 7, 5), false, names));
         expectLoadableText(read, "gd_resource", names.terrainA);
         ASSERT_EQ(read.sections.size(), 4u);
         EXPECT_EQ(unquoted(valueOf(read.sections[3], "terrain_set_0/terrain_0/name")), names.terrainA);
@@ -636,7 +636,7 @@ TEST(GodotFiles, WrittenFilesAreTheirTextWhateverItsPieces)
         files.insert(files.end(), tiled->begin(), tiled->end());
         ASSERT_TRUE(exportFiles("out", files, 3)) << t.name;
         const TiledNames names = tiledNames(job);
-        const std::string tileSet = godotTileSet(W, H, t.isometric, names);
+        const std::string tileSet = godotTileSet(cornerSet(t.terrains, W, H), t.isometric, names);
         EXPECT_GT(tileSet.size(), t.terrains == 5 ? std::size_t{600'000} : std::size_t{0}) << t.name << ": three pieces of 256 KiB";
         EXPECT_TRUE(fixtures::readFile("out/tileset.tres") == tileSet) << t.name;
         // Every line whole across the pieces' joins: N^5 tiles of seven properties each.
@@ -646,9 +646,9 @@ TEST(GodotFiles, WrittenFilesAreTheirTextWhateverItsPieces)
         const auto tiles = tilesOf(tres.sections[2]);
         EXPECT_EQ(static_cast<int>(tiles.size()), atlasCellCount(t.terrains) * t.terrains) << t.name;
         for (const auto& [key, tile] : tiles) EXPECT_EQ(tile.order.size(), 7u) << t.name << ", tile " << std::get<0>(key) << ":" << std::get<1>(key);
-        EXPECT_EQ(fixtures::readFile("out/sample.tscn"), sampleScene(t.terrains)) << t.name;
-        EXPECT_EQ(fixtures::readFile("out/tileset.tsx"), tilesetTsx(W, H, t.isometric, names, ImageFormat::bmp)) << t.name;
-        EXPECT_EQ(fixtures::readFile("out/sample.tmx"), sampleMapTmx(W, H, t.isometric, t.terrains)) << t.name;
+        EXPECT_EQ(fixtures::readFile("out/sample.tscn"), sampleScene(cornerSet(t.terrains, W, H))) << t.name;
+        EXPECT_EQ(fixtures::readFile("out/tileset.tsx"), tilesetTsx(cornerSet(t.terrains, W, H), t.isometric, names, ImageFormat::bmp)) << t.name;
+        EXPECT_EQ(fixtures::readFile("out/sample.tmx"), sampleMapTmx(cornerSet(t.terrains, W, H), t.isometric)) << t.name;
     }
 }
 

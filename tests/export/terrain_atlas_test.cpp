@@ -313,9 +313,9 @@ TEST(TerrainAtlas, TooBigAnAtlasIsRefusedBeforeAnythingIsMade)
         ASSERT_FALSE(files);
         EXPECT_EQ(files.error, c.message);
     }
-    EXPECT_TRUE(terrainAtlasFits(8, 256, 256));
-    EXPECT_TRUE(terrainAtlasFits(3, 1820, 1820));
-    EXPECT_FALSE(terrainAtlasFits(3, 1821, 16));
+    EXPECT_TRUE(terrainAtlasFits(cornerSet(8, 256, 256)));
+    EXPECT_TRUE(terrainAtlasFits(cornerSet(3, 1820, 1820)));
+    EXPECT_FALSE(terrainAtlasFits(cornerSet(3, 1821, 16)));
 }
 
 TEST(TerrainAtlas, CellFilesAreNamedByTheirCorners)

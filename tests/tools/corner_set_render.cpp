@@ -77,8 +77,8 @@ int write(const std::string& folder, bool isometric, int n, int W, int H)
         return quarter < 0 ? Colour{0} : colourOf(cornerOf(corners, quarter));
     });
     fixtures::writeBmp(folder + "/atlas.bmp", atlas);
-    const bool ok = writeText(folder + "/tileset.tsx", tilesetTsx(W, H, isometric, namesOf(n), ImageFormat::bmp)) &&
-                    writeText(folder + "/sample.tmx", sampleMapTmx(W, H, isometric, n));
+    const bool ok = writeText(folder + "/tileset.tsx", tilesetTsx(cornerSet(n, W, H), isometric, namesOf(n), ImageFormat::bmp)) &&
+                    writeText(folder + "/sample.tmx", sampleMapTmx(cornerSet(n, W, H), isometric));
     return ok ? 0 : 1;
 }
 

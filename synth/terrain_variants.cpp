@@ -1,0 +1,223 @@
+#include "synth/terrain_variants.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "synth/terrain_levels.h"
+
+namespace {
+
+std::size_t at(int n)
+{
+    return static_cast<std::size_t>(n);
+}
+
+// How many items terrain t's tile list has: 1 without a list.
+int tileItems(const JobSpec& job, int terrain)
+{
+    const auto& tiles = job.variants.tiles;
+    return at(terrain) < tiles.size() && !tiles[at(terrain)].paths.empty() ? static_cast<int>(tiles[at(terrain)].paths.size()) : 1;
+}
+
+const std::optional<GeneratedMasks>& generatedOf(const JobSpec& job, int terrain)
+{
+    return terrain <= 1 ? job.generatedMasks : job.upperTerrains[at(terrain - 2)].generatedMasks;
+}
+
+// What variant v reads of terrain t's tile: the file of its list's item (item 0 is the job's own).
+std::string tileItem(const JobSpec& job, int terrain, int variant)
+{
+    if (tileItems(job, terrain) > 1) {
+        const std::vector<std::string>& paths = job.variants.tiles[at(terrain)].paths;
+        return paths[at(variant) % paths.size()];
+    }
+    return terrain == 0 ? job.tileAPath : terrain == 1 ? job.tileBPath : job.upperTerrains[at(terrain - 2)].tilePath;
+}
+
+// What variant v reads of terrain t's masks: the seed of generated ones, else each key's file.
+std::vector<std::string> maskItems(const JobSpec& job, int terrain, int variant)
+{
+    if (const std::optional<GeneratedMasks>& made = generatedOf(job, terrain))
+        return {"seed " + std::to_string(variantSeed(made->seed, variant % std::max(made->variants, 1)))};
+    std::vector<std::string> items(3);
+    for (std::size_t n = 0; n < 3; ++n) {
+        const bool listed = at(terrain) < job.variants.masks.size() && !job.variants.masks[at(terrain)][n].paths.empty();
+        const std::vector<std::string>* paths = listed ? &job.variants.masks[at(terrain)][n].paths : nullptr;
+        items[n] = paths ? (*paths)[at(variant) % paths->size()]
+                         : (terrain <= 1 ? job.maskPath : job.upperTerrains[at(terrain - 2)].maskPath)[n];
+    }
+    return items;
+}
+
+// What variant v reads of the lists that the pixels of a cell with corners from terrain `lo` to
+// `hi` come from: the tiles of those terrains and the masks of the levels between them. Two
+// variants that read the same make the same pixels.
+std::vector<std::string> cellItems(const JobSpec& job, int lo, int hi, int variant)
+{
+    std::vector<std::string> items;
+    for (int t = lo; t <= hi; ++t) items.push_back(tileItem(job, t, variant));
+    for (int k = lo + 1; k <= hi; ++k) {
+        const std::vector<std::string> masks = maskItems(job, maskTerrain(job, k), variant);
+        items.insert(items.end(), masks.begin(), masks.end());
+    }
+    return items;
+}
+
+// Terrain t's weight of tile item `item`, its weights divided by their sum.
+double tileWeight(const JobSpec& job, int terrain, int item)
+{
+    const auto& weights = job.variants.weights;
+    if (at(terrain) >= weights.size() || weights[at(terrain)].empty()) return 1.0 / tileItems(job, terrain);
+    const std::vector<double>& w = weights[at(terrain)];
+    double sum = 0;
+    for (const double weight : w) sum += weight;
+    return sum > 0 ? w[at(item)] / sum : 0.0;
+}
+
+double cornerWeight(const JobSpec& job, const CellCorners& c, int variant)
+{
+    std::array<bool, kMostTerrains> seen{};
+    double weight = 1.0;
+    for (const int t : {c.topLeft, c.topRight, c.bottomRight, c.bottomLeft}) {
+        if (seen[at(t)]) continue;
+        seen[at(t)] = true;
+        if (tileItems(job, t) > 1) weight *= tileWeight(job, t, variant % tileItems(job, t));
+    }
+    return weight;
+}
+
+std::uint64_t mix(std::uint64_t h)
+{
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9u;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBu;
+    return h ^ (h >> 31);
+}
+
+}  // namespace
+
+JobSpec variantJob(const JobSpec& job, int variant)
+{
+    JobSpec one = job;
+    one.variants = {.count = 1, .seed = job.variants.seed};
+    const auto tileOf = [&](int t) -> std::pair<std::string*, ImageOrigin*> {
+        if (t == 0) return {&one.tileAPath, &one.imageOrigins[0]};
+        if (t == 1) return {&one.tileBPath, &one.imageOrigins[1]};
+        UpperTerrain& upper = one.upperTerrains[at(t - 2)];
+        return {&upper.tilePath, &upper.imageOrigins[0]};
+    };
+    const int terrains = terrainCount(job);
+    for (int t = 0; t < terrains && at(t) < job.variants.tiles.size(); ++t) {
+        const VariantFiles& files = job.variants.tiles[at(t)];
+        if (files.paths.empty()) continue;
+        const std::size_t item = at(variant) % files.paths.size();
+        const auto [path, origin] = tileOf(t);
+        *path = files.paths[item];
+        if (item < files.origins.size()) *origin = files.origins[item];
+    }
+    for (int t = 1; t < terrains; ++t) {
+        std::array<std::string, 3>& paths = t == 1 ? one.maskPath : one.upperTerrains[at(t - 2)].maskPath;
+        ImageOrigin* origins = t == 1 ? &one.imageOrigins[2] : &one.upperTerrains[at(t - 2)].imageOrigins[1];
+        std::optional<GeneratedMasks>& made = t == 1 ? one.generatedMasks : one.upperTerrains[at(t - 2)].generatedMasks;
+        if (made) {
+            made->seed = variantSeed(made->seed, variant % std::max(made->variants, 1));
+            made->variants = 1;
+        }
+        if (at(t) >= job.variants.masks.size()) continue;
+        for (std::size_t n = 0; n < 3; ++n) {
+            const VariantFiles& files = job.variants.masks[at(t)][n];
+            if (files.paths.empty()) continue;
+            const std::size_t item = at(variant) % files.paths.size();
+            paths[n] = files.paths[item];
+            if (item < files.origins.size()) origins[n] = files.origins[item];
+        }
+    }
+    return one;
+}
+
+int sameLevelVariant(const JobSpec& job, int level, int variant)
+{
+    const auto items = [&](int v) {
+        std::vector<std::string> used = {tileItem(job, level - 1, v), tileItem(job, level, v)};
+        const std::vector<std::string> masks = maskItems(job, maskTerrain(job, level), v);
+        used.insert(used.end(), masks.begin(), masks.end());
+        return used;
+    };
+    const std::vector<std::string> own = items(variant);
+    for (int u = 0; u < variant; ++u)
+        if (items(u) == own) return u;
+    return variant;
+}
+
+TerrainSet jobSet(const JobSpec& job, int W, int H)
+{
+    TerrainSet set = cornerSet(terrainCount(job), W, H);
+    set.variants = std::max(job.variants.count, 1);
+    if (set.variants == 1) return set;
+    const int keys = keyCount(set);
+    set.weights.resize(at(cellCount(set)));
+    set.sameAs.resize(at(cellCount(set)));
+    for (int key = 0; key < keys; ++key) {
+        const CellCorners c = cellKey(set, key).corners;
+        const int lo = std::min({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
+        const int hi = std::max({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
+        // A variant that reads what an earlier one does adds its weight to that one's: the map
+        // editors draw the picture as often as the variants say.
+        std::vector<std::vector<std::string>> seen;
+        for (int v = 0; v < set.variants; ++v) {
+            const int cell = key + v * keys;
+            std::vector<std::string> items = cellItems(job, lo, hi, v);
+            const auto same = std::find(seen.begin(), seen.end(), items);
+            const int first = same == seen.end() ? cell : key + static_cast<int>(same - seen.begin()) * keys;
+            set.sameAs[at(cell)] = first;
+            set.weights[at(first)] += cornerWeight(job, c, v);
+            seen.push_back(std::move(items));
+        }
+    }
+    return set;
+}
+
+std::string variantWeightFault(const JobSpec& job)
+{
+    const int terrains = terrainCount(job), variants = std::max(job.variants.count, 1);
+    // Every group of up to four terrains meets in some cell.
+    for (unsigned group = 1; group < (1u << terrains); ++group) {
+        if (std::popcount(group) > 4) continue;
+        bool placed = false;
+        for (int v = 0; v < variants && !placed; ++v) {
+            double weight = 1.0;
+            for (int t = 0; t < terrains; ++t)
+                if (group & (1u << t)) weight *= tileWeight(job, t, v % tileItems(job, t));
+            placed = weight > 0;
+        }
+        if (placed) continue;
+        std::string named;
+        for (int t = 0; t < terrains; ++t)
+            if (group & (1u << t)) named += (named.empty() ? "terrain " : " and ") + std::to_string(t + 1);
+        return "weights: every variant of the cells of " + named + " weighs 0 (variant v takes tile file v mod n of each terrain), so the map editors could place none";
+    }
+    return {};
+}
+
+int mapCell(const TerrainSet& set, const CornerMap& map, int column, int row, std::uint32_t seed)
+{
+    const int base = cellOfKey(set, {cellCorners(map, column, row)});
+    if (base < 0 || set.variants == 1) return base;
+    const int keys = keyCount(set);
+    double total = 0;
+    for (int v = 0; v < set.variants; ++v)
+        if (isWritten(set, base + v * keys)) total += cellWeight(set, base + v * keys);
+    const std::uint64_t h = mix(mix(mix(seed) ^ static_cast<std::uint32_t>(column)) ^ static_cast<std::uint32_t>(row));
+    double pick = static_cast<double>(h >> 11) / 9007199254740992.0 * total;
+    int last = base;
+    for (int v = 0; v < set.variants; ++v) {
+        const int cell = base + v * keys;
+        if (!isWritten(set, cell) || cellWeight(set, cell) <= 0) continue;
+        last = cell;
+        if (pick < cellWeight(set, cell)) return cell;
+        pick -= cellWeight(set, cell);
+    }
+    return last;
+}
