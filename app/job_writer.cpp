@@ -295,6 +295,10 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
 {
     const Result<JobSpec> job = readJob(jobPath, paths);
     if (!job) return job.failure();
+    // Its job file would name one mask of each key: the other variants' would be lost.
+    if (job->variants.count > 1)
+        return Failure{"can't write the masks of '" + jobPath + "': its cells have " + std::to_string(job->variants.count) +
+                       " variants, and --write-masks writes the masks of a job of one"};
     // The masks of every terrain that has its own: terrain 2's in its level, each upper one's
     // in the level it is tile B of.
     std::vector<int> owners = {1};

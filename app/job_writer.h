@@ -43,7 +43,8 @@ Result<std::vector<std::string>> writeNewJob(const NewJob& job);
 // job's tiles, so that it makes the same tiles, into an output folder of its own in `folder`.
 // Gives the paths written, the job first. Nothing is written when the job cannot be read or its
 // images loaded (their messages), or the folder exists ("'DIR' already exists; nothing
-// written."); a file that cannot be written leaves nothing behind.
+// written."); a file that cannot be written leaves nothing behind. A job of several variants is
+// refused: its job file would name one mask of each key.
 Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const std::string& jobPath,
                                                ClassicPaths paths = ClassicPaths::fromCurrentDirectory);
 

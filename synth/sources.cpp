@@ -124,6 +124,14 @@ std::vector<std::string> sourcePaths(const JobSpec& job)
         paths.push_back(upper.maskPath[1]);
         if (job.isometric != 0) paths.push_back(upper.maskPath[2]);
     }
+    // The other items of the job's lists (item 0 is above), each once.
+    const auto add = [&paths](const VariantFiles& list) {
+        for (const std::string& path : list.paths)
+            if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+    };
+    for (const VariantFiles& tiles : job.variants.tiles) add(tiles);
+    for (const auto& keys : job.variants.masks)
+        for (const VariantFiles& masks : keys) add(masks);
     return paths;
 }
 

@@ -87,6 +87,7 @@ inline constexpr const char* kMaskMemoryMessage = "not enough memory for the mas
 void decodeSharedImages(const std::vector<std::string>& paths, SharedImages& into, int threads = 1);
 
 // The paths loadSources reads for the job, in its order: no masks when they are generated; then
-// each upper terrain's tile and the masks it names (what a live reload watches). loadSources
+// each upper terrain's tile and the masks it names; then the other files of the job's variant
+// lists, each once (what a live reload watches). loadSources
 // itself reads the bottom two terrains' only: a many-terrain job is loaded a level at a time.
 std::vector<std::string> sourcePaths(const JobSpec& job);

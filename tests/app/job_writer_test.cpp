@@ -457,4 +457,19 @@ TEST(JobWriter, WriteMasksMakesAJobOfTheSameTiles)
     EXPECT_FALSE(fs::exists("none"));
 }
 
+TEST(JobWriter, WriteMasksRefusesAJobOfVariants)
+{
+    TempDir dir;
+    fixtures::writeBmp("grass.bmp", synth_pictures::tileA(16, 16));
+    fixtures::writeBmp("sand.bmp", synth_pictures::tileB(16, 16));
+    fixtures::writeFile("varied.quilt.toml", "shape = \"square\"\n[[terrain]]\ntile = \"grass.bmp\"\n"
+                                             "[[terrain]]\ntile = \"sand.bmp\"\nmasks = { generate = \"wavy\", variants = 2 }\n");
+    const ProgramRun wrote = batch({"--write-masks", "masks", "varied.quilt.toml"});
+    EXPECT_NE(wrote.status, 0);
+    EXPECT_EQ(wrote.err, "quiltforge-batch: can't write the masks of 'varied.quilt.toml': its cells have 2 variants, and "
+                         "--write-masks writes the masks "
+                         "of a job of one\n");
+    EXPECT_FALSE(fs::exists("masks"));
+}
+
 }  // namespace

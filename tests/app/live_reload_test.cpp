@@ -433,4 +433,18 @@ TEST(LiveReload, WatchesTheImagesOfEveryTerrain)
                                                      "cs.png", "d.png", "e.png"}));
 }
 
+TEST(LiveReload, WatchesEveryFileOfTheVariantLists)
+{
+    JobSpec job;
+    job.tileAPath = "a1.png";
+    job.tileBPath = "b.png";
+    job.maskPath = {"w1.png", "s.png", ""};
+    job.variants.count = 3;
+    // Terrain 1 lists a file twice; terrain 2's west mask has two files.
+    job.variants.tiles = {{.paths = {"a1.png", "a2.png", "a1.png"}}, {}};
+    job.variants.masks = {{}, {{{.paths = {"w1.png", "w2.png"}}, {}, {}}}};
+    const JobWatch watch = watchJob("job.quilt.toml", job, 0);
+    EXPECT_EQ(watch.paths, (std::vector<std::string>{"job.quilt.toml", "a1.png", "b.png", "w1.png", "s.png", "a2.png", "w2.png"}));
+}
+
 }  // namespace
