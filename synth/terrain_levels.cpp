@@ -239,7 +239,8 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
         if (!bands) return bands.failure();
         levels.bands.push_back(std::move(*bands));
     }
-    levels.set = jobSet(job, levels.W, levels.H);
+    // Sources of variant 0 alone make a set of that one variant.
+    levels.set = jobSet(sources.size() == jobs.size() ? job : variantJob(job, 0), levels.W, levels.H);
     const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
     const std::size_t all = levels.bands.size() * kAtlasCells * cellPixels;
     // A set of one level is that level's cells: nothing to make. The bound keeps the pixels and

@@ -103,7 +103,8 @@ struct LevelOptions {
     bool cellsAhead = true;
 };
 
-// The levels of sources already loaded (in variantLevels' order); they must outlive the result.
+// The levels of sources already loaded (in variantLevels' order; variant 0's alone make a set of
+// that one variant); they must outlive the result.
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, LevelOptions options = {});
 
 // Rows [first, first + count) of two-terrain atlas cell `cell` (synth/corner_cells.h) of one
