@@ -152,16 +152,16 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         area = std::move(*opened);
     }
     const ExportChoice choice{.format = request.format, .tiled = request.tiled, .godot = request.godot, .cells = request.cells};
+    // A set whose atlas is written refuses too big an atlas once tile A's size is known, before
+    // the other levels load.
+    const LevelRefusal tooBig = [&choice](const TerrainSet& set) {
+        const bool withAtlas = !twelveTiles(set) || choice.tiled || choice.godot;
+        if (!withAtlas || terrainAtlasFits(set)) return std::string();
+        return twelveTiles(set) && set.variants == 1 ? atlasTooBigMessage(choice, set.W, set.H) : terrainAtlasTooBigMessage(set);
+    };
     if (!area) {
         // No preview: every level loaded, each cell and the atlas written a band of rows at a
-        // time as they are made, so that neither the tiles nor the atlas is ever held whole. A
-        // set whose atlas is its tiles refuses too big an atlas once tile A's size is known,
-        // before the other levels load.
-        const LevelRefusal tooBig = [&choice](const TerrainSet& set) {
-            const bool withAtlas = !twelveTiles(set) || choice.tiled || choice.godot;
-            if (!withAtlas || terrainAtlasFits(set)) return std::string();
-            return twelveTiles(set) && set.variants == 1 ? atlasTooBigMessage(choice, set.W, set.H) : terrainAtlasTooBigMessage(set);
-        };
+        // time as they are made, so that neither the tiles nor the atlas is ever held whole.
         // The levels are prepared with alpha at once when the options already say a file is
         // PNG; only a job whose format comes from tile A's file may need them again.
         const bool alphaAhead = request.godot || request.format == ImageFormat::png;
@@ -199,7 +199,7 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
         outcome.folder = *folder;
         return outcome;
     }
-    const Result<LoadedJob> loaded = loadJob(*job, threads);
+    const Result<LoadedJob> loaded = loadJob(*job, threads, {}, tooBig);
     if (!loaded) return failToLoad(*job, loaded.failure());
     outcome.warnings = loaded->sources.warnings;
     if (const std::string seams = loadedSeamWarning(*loaded, threads); !seams.empty()) outcome.warnings.push_back(seams);

@@ -42,12 +42,14 @@ Result<std::vector<Sprite>> cellsOf(const LoadedJob& loaded, int threads)
 
 }  // namespace
 
-Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded)
+Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded, const LevelRefusal& refuse)
 {
     // Each image decoded once, however many levels use it.
     decodeSharedImages(imagesOfSeveralLevels(job), decoded, threads);
     Result<Sources> sources = loadSources(levelJob(job, 1), threads, SourceImages::kept, decoded);
     if (!sources) return sources.failure();
+    if (refuse)
+        if (std::string refused = refuse(jobSet(job, sources->W, sources->H)); !refused.empty()) return Failure{refused};
     LoadedJob loaded{job, std::move(*sources)};
     const std::vector<VariantLevel> levels = variantLevels(job);
     const std::size_t perVariant = static_cast<std::size_t>(terrainCount(job) - 1);

@@ -4,6 +4,7 @@
 #include "platform/result.h"
 #include "synth/job.h"
 #include "synth/sources.h"
+#include "synth/terrain_levels.h"
 #include "synth/terrain_set.h"
 #include "synth/transition_set.h"
 
@@ -33,8 +34,9 @@ const Sprite* cellSprite(const LoadedJob& loaded, int cell);
 
 // Loads the job's sources, every level's, and makes every cell of its set (on up to `threads`
 // threads); the first failure's message otherwise. Each image that `decoded` already holds is
-// taken from there instead of its file.
-Result<LoadedJob> loadJob(const JobSpec& job, int threads = 1, SharedImages decoded = {});
+// taken from there instead of its file. A set that `refuse` refuses fails once level 1 is
+// loaded, before the rest is (synth/terrain_levels.h).
+Result<LoadedJob> loadJob(const JobSpec& job, int threads = 1, SharedImages decoded = {}, const LevelRefusal& refuse = {});
 
 // The check of the loaded job's set (checkWarning): its seams and the tile's shape.
 std::string loadedSeamWarning(const LoadedJob& loaded, int threads = 1);

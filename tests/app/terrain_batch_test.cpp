@@ -194,4 +194,31 @@ TEST(TerrainBatch, TooBigAnAtlasIsRefusedBeforeTheUpperTerrainsLoad)
     EXPECT_EQ(run.out, "");
 }
 
+TEST(TerrainBatch, TooBigAnAtlasOfVariantsIsRefusedBeforeTheOtherVariantsLoad)
+{
+    fixtures::TempDir dir;
+    fixtures::writeBmp("tall.bmp", fixtures::makePicture(514, 257, [](int x, int y) { return rgb(10, (x + y) % 200 + 20, 10); }));
+    // Sixteen variants stack 16 blocks of 4 rows: 64 rows of 257 pixels. The second file of the
+    // list is read only by variant 1, which never loads.
+    fixtures::writeFile("tall.quilt.toml", "shape = \"isometric\"\noutput = \"out\"\nvariants = 16\n[[terrain]]\n"
+                                           "tile = [\"tall.bmp\", \"missing.bmp\"]\n[[terrain]]\ntile = \"tall.bmp\"\n"
+                                           "masks = { generate = \"straight\" }\n");
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--tiled"}, {"--tiled", "--preview", "p.png"}}) {
+        std::vector<std::string> arguments = options;
+        arguments.push_back("tall.quilt.toml");
+        const ProgramRun run = batch(arguments);
+        EXPECT_EQ(run.status, 1) << options.size();
+        EXPECT_NE(run.err.find("a set of 2 terrains in 16 variants with tiles of 514 x 257 makes an atlas of 2056 x 16448 pixels, "
+                               "and an atlas is at most 16384 x 16384."),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("missing.bmp"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists("out"));
+    }
+    // Without the map editors' files the twelve tiles are written, and the atlas is not.
+    const ProgramRun tiles = batch({"tall.quilt.toml"});
+    EXPECT_NE(tiles.err.find("missing.bmp"), std::string::npos) << tiles.err;
+}
+
 }  // namespace
