@@ -8,7 +8,6 @@
 
 Result<std::vector<ExportFile>> paintedMapFiles(const LoadedJob& loaded, const CornerMap& painted)
 {
-    const int W = loaded.sources.W, H = loaded.sources.H;
     // The atlas and tileset as --tiled writes them; its sample map gives way to the painted one.
     Result<std::vector<ExportFile>> exported = atlasExportFiles(loaded, {.format = std::nullopt, .tiled = true, .godot = false});
     if (!exported) return exported.failure();
