@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets of variants painted in a Godot 4 engine with its own terrain painting (paint_variants.gd):
-# square and isometric, two and three terrains, each with a tile file of weight 0. Runs when
+# square and isometric, two and three terrains, each with a tile file of weight 0; and their
+# sample.tscn as the engine loads it, the tiles of sample.tmx cell for cell. Runs when
 # GODOT4 names the engine's binary; without it the test says so and passes.
 #   bash paint_variants_test.sh QUILTFORGE-BATCH
 set -euo pipefail
@@ -94,11 +95,11 @@ EOF
 
 jobs=(square-2 isometric-2 square-3 isometric-3)
 for job in "${jobs[@]}"; do
-  folder=$("$BATCH" --godot "$job.quilt.toml") || fail "batch run failed on $job"
+  folder=$("$BATCH" --godot --tiled "$job.quilt.toml") || fail "batch run failed on $job"
   cp -r "$folder" "$WORK/project/$job"
 done
 printf 'config_version=5\n\n[application]\nconfig/name="variants"\n' >"$WORK/project/project.godot"
-cp "$HERE/paint_variants.gd" "$WORK/project/"
+cp "$HERE/paint_variants.gd" "$HERE/scene_cells.gd" "$WORK/project/"
 godot --import >"$WORK/import.log" 2>&1 || { cat "$WORK/import.log" >&2; fail "the engine did not import the project"; }
 
 for job in "${jobs[@]}"; do
@@ -111,4 +112,13 @@ for job in "${jobs[@]}"; do
     fail "$job: painting in the engine went wrong"
   fi
   echo "$job: $line"
+
+  # The engine's reading of sample.tscn places the tiles sample.tmx names, variants and all.
+  godot --script scene_cells.gd -- "res://$job/sample.tscn" >"$WORK/scene.log" 2>&1 || { cat "$WORK/scene.log" >&2; fail "$job: sample.tscn names tiles the tile set lacks"; }
+  grep -E '^[0-9]+ [0-9]+ [0-9]+$' "$WORK/scene.log" | sort -n -k2 -k1 >"$WORK/scene.txt"
+  sed -n '/<data/,/<\/data>/p' "$WORK/project/$job/sample.tmx" | grep -v data | tr ',' '\n' | sed '/^$/d' |
+    awk '{ print (NR - 1) % 16, int((NR - 1) / 16), $1 - 1 }' >"$WORK/tmx.txt"
+  [ "$(wc -l <"$WORK/tmx.txt")" = 256 ] || fail "$job: sample.tmx holds $(wc -l <"$WORK/tmx.txt") cells"
+  diff "$WORK/tmx.txt" "$WORK/scene.txt" >&2 || fail "$job: sample.tscn in the engine and sample.tmx place different tiles"
+  echo "$job: sample.tscn as the engine loads it places the tiles of sample.tmx in all 256 cells"
 done
