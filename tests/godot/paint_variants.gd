@@ -2,8 +2,11 @@
 # tileset.tres and checks what the engine placed: no empty cell, no corner on which the cells that
 # share it disagree, no tile of weight 0, and more than one variant of one pattern.
 #
-#   godot --headless --path PROJECT --script paint_variants.gd -- TILESET [zero=T/I/L] [strokes=S] [seed=R]
+#   godot --headless --path PROJECT --script paint_variants.gd -- TILESET [tsx=TSX] [zero=T/I/L] [strokes=S] [seed=R]
 #
+# tsx=TSX: Tiled's tileset.tsx of the same set; every tile of the tile set, each alternative, must
+# have in the engine's reading the corners its wang id in TSX gives (the engine's corner at a
+# diamond's top is Tiled's top-left slot), and the two files the same tiles.
 # zero=T/I/L: terrain T's tile list has L files and file I weighs 0, so every atlas cell of a
 # variant v with v % L == I and a corner of terrain T weighs 0 (the atlas holds variant v's
 # cells as the v-th block of N^2 rows). Counted from the atlas position, apart from the
@@ -24,9 +27,9 @@ func _initialize():
 
 func run(args: PackedStringArray) -> int:
 	if args.is_empty():
-		print("usage: paint_variants.gd -- TILESET [zero=T/I/L] [strokes=S] [seed=R]")
+		print("usage: paint_variants.gd -- TILESET [tsx=TSX] [zero=T/I/L] [strokes=S] [seed=R]")
 		return 2
-	var options: Dictionary = {"zero": "", "strokes": "120", "seed": "1"}
+	var options: Dictionary = {"tsx": "", "zero": "", "strokes": "120", "seed": "1"}
 	for i in range(1, args.size()):
 		var pair := args[i].split("=", true, 1)
 		if pair.size() != 2 or not options.has(pair[0]):
@@ -53,6 +56,9 @@ func run(args: PackedStringArray) -> int:
 				zero_tiles += 1
 			if solid.x < 0 and data.terrain == 0 and corners.all(func(c): return data.get_terrain_peering_bit(c) == 0):
 				solid = coords
+	var unlike_tsx := -1
+	if options["tsx"] != "":
+		unlike_tsx = tiles_unlike_tsx(source, corners, str(options["tsx"]))
 	if solid.x < 0:
 		print("the tile set has no tile of terrain 0 on every corner")
 		return 1
@@ -154,8 +160,40 @@ func run(args: PackedStringArray) -> int:
 		if used.size() > most:
 			most = used.size()
 			most_pattern = pattern
-	print("%s, %d terrains: %d strokes over %d x %d cells: empty %d, seams %d, painted cells of another centre %d, weight 0 placed %d (by atlas position %d, tiles of weight 0 in the set %d), patterns %d, with more than one variant %d, most variants of one pattern %d (%s: %s)" % [
-			"isometric" if isometric else "square", terrains, strokes, SIDE, SIDE, empty, seams, off_centre, zero_placed,
+	print("%s, %d terrains: %d strokes over %d x %d cells: empty %d, seams %d, painted cells of another centre %d, tiles unlike tileset.tsx %d, weight 0 placed %d (by atlas position %d, tiles of weight 0 in the set %d), patterns %d, with more than one variant %d, most variants of one pattern %d (%s: %s)" % [
+			"isometric" if isometric else "square", terrains, strokes, SIDE, SIDE, empty, seams, off_centre, unlike_tsx, zero_placed,
 			zero_by_position, zero_tiles, variants_of.size(), varied, most, most_pattern, variants_of.get(most_pattern, {})])
-	var ok := empty == 0 and seams == 0 and off_centre == 0 and zero_placed == 0 and zero_by_position == 0 and varied > 0
+	var ok := empty == 0 and seams == 0 and off_centre == 0 and unlike_tsx <= 0 and zero_placed == 0 and zero_by_position == 0 and varied > 0
 	return 0 if ok else 1
+
+
+# How many tiles and alternatives of the source differ from the wang tiles of a tileset.tsx: a
+# corner other than the wang id's, or a tile that only one of the two files has.
+func tiles_unlike_tsx(source: TileSetAtlasSource, corners: Array, path: String) -> int:
+	var wang := {}  # tile id -> wang id slots
+	var parser := XMLParser.new()
+	if parser.open(path) != OK:
+		print("cannot read ", path)
+		return 1
+	while parser.read() == OK:
+		if parser.get_node_type() == XMLParser.NODE_ELEMENT and parser.get_node_name() == "wangtile":
+			wang[int(parser.get_named_attribute_value("tileid"))] = parser.get_named_attribute_value("wangid").split(",")
+	# Tiled's corner slots in the order of `corners`: top-left, top-right, bottom-right, bottom-left.
+	var slots := [7, 1, 3, 5]
+	var columns := source.get_atlas_grid_size().x
+	var unlike := 0
+	var seen := 0
+	for i in source.get_tiles_count():
+		var coords := source.get_tile_id(i)
+		var id := coords.y * columns + coords.x
+		if not wang.has(id):
+			unlike += 1
+			continue
+		seen += 1
+		for a in source.get_alternative_tiles_count(coords):
+			var data := source.get_tile_data(coords, source.get_alternative_tile_id(coords, a))
+			for k in 4:
+				if data.get_terrain_peering_bit(corners[k]) != int(wang[id][slots[k]]) - 1:
+					unlike += 1
+					break
+	return unlike + wang.size() - seen

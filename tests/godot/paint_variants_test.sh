@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets of variants painted in a Godot 4 engine with its own terrain painting (paint_variants.gd):
-# square and isometric, two and three terrains, each with a tile file of weight 0; and their
-# sample.tscn as the engine loads it, the tiles of sample.tmx cell for cell. Runs when
+# square and isometric, two and three terrains, each with a tile file of weight 0, every tile's
+# corners as the engine reads them those of its wang id in tileset.tsx; and their sample.tscn as
+# the engine loads it, the tiles of sample.tmx cell for cell. Runs when
 # GODOT4 names the engine's binary; without it the test says so and passes.
 #   bash paint_variants_test.sh QUILTFORGE-BATCH
 set -euo pipefail
@@ -105,7 +106,7 @@ godot --import >"$WORK/import.log" 2>&1 || { cat "$WORK/import.log" >&2; fail "t
 for job in "${jobs[@]}"; do
   # Terrain 0's second file (index 1 of 2) weighs 0.
   status=0
-  godot --script paint_variants.gd -- "res://$job/tileset.tres" zero=0/1/2 >"$WORK/paint.log" 2>&1 || status=$?
+  godot --script paint_variants.gd -- "res://$job/tileset.tres" "tsx=res://$job/tileset.tsx" zero=0/1/2 >"$WORK/paint.log" 2>&1 || status=$?
   line=$(grep -E '^(square|isometric), ' "$WORK/paint.log" || true)
   if [ "$status" != 0 ] || [ -z "$line" ]; then
     cat "$WORK/paint.log" >&2
