@@ -1,6 +1,7 @@
 # Paints a 20 x 20 area of a map with the engine's own terrain painting on an exported
 # tileset.tres and checks what the engine placed: no empty cell, no corner on which the cells that
-# share it disagree, no tile of weight 0, and more than one variant of one pattern.
+# share it disagree, the painted terrain at the centre of every painted cell, no tile of weight 0,
+# and more than one variant of one pattern.
 #
 #   godot --headless --path PROJECT --script paint_variants.gd -- TILESET [tsx=TSX] [zero=T/I/L] [strokes=S] [seed=R]
 #
@@ -48,14 +49,17 @@ func run(args: PackedStringArray) -> int:
 
 	var zero_tiles := 0
 	var solid := Vector2i(-1, -1)
+	var solid_alternative := 0
 	for i in source.get_tiles_count():
 		var coords := source.get_tile_id(i)
 		for a in source.get_alternative_tiles_count(coords):
-			var data := source.get_tile_data(coords, source.get_alternative_tile_id(coords, a))
+			var alternative := source.get_alternative_tile_id(coords, a)
+			var data := source.get_tile_data(coords, alternative)
 			if data.probability == 0.0:
 				zero_tiles += 1
 			if solid.x < 0 and data.terrain == 0 and corners.all(func(c): return data.get_terrain_peering_bit(c) == 0):
 				solid = coords
+				solid_alternative = alternative
 	var unlike_tsx := -1
 	if options["tsx"] != "":
 		unlike_tsx = tiles_unlike_tsx(source, corners, str(options["tsx"]))
@@ -75,7 +79,7 @@ func run(args: PackedStringArray) -> int:
 	var area: Array[Vector2i] = []
 	for y in range(-2, SIDE + 2):
 		for x in range(-2, SIDE + 2):
-			layer.set_cell(Vector2i(x, y), source_id, solid, 0)
+			layer.set_cell(Vector2i(x, y), source_id, solid, solid_alternative)
 			if x >= 0 and y >= 0 and x < SIDE and y < SIDE:
 				area.append(Vector2i(x, y))
 	layer.set_cells_terrain_connect(area, 0, 0)
