@@ -16,8 +16,9 @@ namespace {
 using fixtures::makePicture;
 
 // A job of W x H tiles whose pictures all differ, so that a sprite drawn in another's place shows;
-// with `upper`, a third terrain over them.
-LoadedJob layoutJob(int W, int H, bool isometric, bool upper)
+// with `upper`, a third terrain over them, and with `variants` two tile files for it: a second
+// block of cells in the atlas.
+LoadedJob layoutJob(int W, int H, bool isometric, bool upper, bool variants)
 {
     const Picture west = makePicture(W, H, [](int x, int y) { return (x + 2 * y) % 5 ? greenKey : redKey; });
     const Picture corner = makePicture(W, H, [W](int x, int y) { return x * 3 < W + y ? greenKey : redKey; });
@@ -29,6 +30,11 @@ LoadedJob layoutJob(int W, int H, bool isometric, bool upper)
     JobSpec job = fixtures::tileJobSpec(tiles);
     SharedImages images = fixtures::tileJobImages(tiles);
     fixtures::addThirdTerrain(job, images, makePicture(W, H, [](int x, int y) { return x > y ? greenKey : redKey; }));
+    if (variants) {
+        images.merge(fixtures::imagesOf({{"c-2.bmp", makePicture(W, H, [](int x, int y) { return rgb(90, 3 * x, 9 * y); })}}));
+        job.variants.count = 2;
+        job.variants.tiles = {{}, {}, {.paths = {"c.bmp", "c-2.bmp"}, .origins = {}}};
+    }
     return *loadJob(job, 1, images);
 }
 
@@ -44,22 +50,27 @@ bool drawnAt(const DrawingArea& area, const Sprite& sprite, int x, int y)
 
 // The layout is what drawPanel draws and what the canvas holds: every sprite it places lies
 // inside canvasExtent (a small tile's tile A left of x = 0 included) and is drawn there, and
-// the map's corner cells lie inside too. The classic window is the layout of two terrains only.
+// the map's corner cells lie inside too, below every sprite (a diamond's top point is its top).
+// The classic window is the layout of two terrains only.
 TEST(PanelLayout, TheCanvasHoldsAndThePanelDrawsEverySpriteWhereTheLayoutPlacesIt)
 {
     struct Case {
         const char* name;
         int W, H;
-        bool isometric, upper;
+        bool isometric, upper, variants = false;
     };
     for (const Case& c : {Case{"square 9 x 9", 9, 9, false, false}, Case{"isometric 31 x 14", 31, 14, true, false},
                           Case{"isometric 130 x 64", 130, 64, true, false}, Case{"three terrains, square 8 x 8", 8, 8, false, true},
-                          Case{"three terrains, isometric 14 x 7", 14, 7, true, true}}) {
+                          Case{"three terrains, isometric 14 x 7", 14, 7, true, true},
+                          Case{"three terrains, two variants, square 7 x 7", 7, 7, false, true, true},
+                          Case{"three terrains, two variants, isometric 18 x 8", 18, 8, true, true, true}}) {
         SCOPED_TRACE(c.name);
-        const LoadedJob shown = layoutJob(c.W, c.H, c.isometric, c.upper);
+        const LoadedJob shown = layoutJob(c.W, c.H, c.isometric, c.upper, c.variants);
         const PanelLayout layout = panelLayout(shown);
         EXPECT_EQ(layout.classicWindow, !c.upper);
-        EXPECT_EQ(layout.sprites.size(), c.upper ? 1 + 2 * (c.isometric ? 4 : 3) + 81u : (c.isometric ? 5 : 4) + 12u);
+        // The atlas part shows both blocks of 81 cells.
+        const std::size_t cells = c.upper ? 81u * (c.variants ? 2u : 1u) : 12u;
+        EXPECT_EQ(layout.sprites.size(), cells + (c.upper ? 1 + 2 * (c.isometric ? 4 : 3) : (c.isometric ? 5 : 4)));
         const CanvasExtent extent = canvasExtent(shown);
         if (c.W == 9) {
             EXPECT_LT(extent.left, 0) << "tile A lies left of x = 0";
@@ -76,6 +87,7 @@ TEST(PanelLayout, TheCanvasHoldsAndThePanelDrawsEverySpriteWhereTheLayoutPlacesI
             ASSERT_LE(placed.x + placed.sprite->width, extent.left + extent.width);
             ASSERT_LE(placed.y + placed.sprite->height, extent.top + extent.height);
             EXPECT_TRUE(drawnAt(*area, *placed.sprite, placed.x, placed.y)) << "at " << placed.x << ", " << placed.y;
+            EXPECT_LE(placed.y + placed.sprite->height, cellOrigin(layout.map, 0, 0).y) << "a sprite at " << placed.x << ", " << placed.y << " under the map";
         }
         for (const auto& [column, row] : {std::pair{0, 0}, std::pair{15, 0}, std::pair{0, 15}, std::pair{15, 15}}) {
             const FramePixel at = cellOrigin(layout.map, column, row);
