@@ -18,6 +18,9 @@ struct GeneratedMasks {
     int crossing = 500;          // 200 to 800: where it crosses each mixed edge, from its B corner
     int soft = 0;                // 0 to kMostSoft: the width in pixels of a mixed border (0: hard)
     int variants = 1;            // 1 to kMostVariants: borders from as many seeds (variantSeed)
+    bool animate = false;        // the border moves from frame to frame, a loop of `frames`
+    int frames = 1;
+    int frame = 0;               // the frame made: 0 to frames - 1
 };
 
 // The most variants a job's cells and lists may have.

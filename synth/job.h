@@ -48,6 +48,21 @@ struct JobVariants {
     std::vector<std::array<VariantFiles, 3>> masks{};
 };
 
+// How a TOML job animates: a terrain's tile files, or its drawn masks, may be strips of frames
+// side by side, each frame of tile A's frame size; generated borders may move
+// (GeneratedMasks::animate). A job makes frame `frame` of the set: each strip shows its frame
+// `frame` mod its count.
+struct JobFrames {
+    int count = 1;                   // the set's frames: the least common multiple of every count
+    std::vector<int> durationsMs{};  // each frame's, `count` of them; empty for a still set
+    std::vector<int> tileStrips{};   // terrain t's frames in each of its tile files at t; none: 1
+    std::vector<int> maskStrips{};   // terrain t's frames in each of its drawn masks at t; none: 1
+    int frame = 0;
+};
+
+// The most frames a set, a strip or an animated border may have.
+inline constexpr int kMostFrames = 64;
+
 // How a job's tiles take their textures (JobSpec::textures).
 enum class Textures { turned, inPlace };
 
@@ -89,6 +104,8 @@ struct JobSpec {
     std::vector<UpperTerrain> upperTerrains{};
     // Several variants of every cell (TOML jobs); one by default.
     JobVariants variants{};
+    // Frames of every cell that shows a strip or a moving border (TOML jobs); still by default.
+    JobFrames frames{};
 };
 
 // A TOML job says where it named each image (its own tile A even in a level above the first);

@@ -27,7 +27,8 @@ Result<std::vector<Sprite>> cellsOf(const LoadedJob& loaded, int threads)
     if (!levels) return levels.failure();
     std::vector<std::size_t> rest;
     for (std::size_t n = 0; n < cells.size(); ++n) {
-        if (made[n]) continue;
+        // A cell written once, as another, is that one's picture (cellSprite).
+        if (made[n] || !isWritten(loaded.set, static_cast<int>(n))) continue;
         std::optional<Sprite> sprite = CreateSprite(levels->W, levels->H);
         if (!sprite) return Failure{"not enough memory for the atlas cells."};
         cells[n] = std::move(*sprite);
@@ -74,7 +75,7 @@ std::vector<const Sources*> allLevelSources(const LoadedJob& loaded)
 {
     std::vector<const Sources*> sources = {&loaded.sources};
     for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
-    if (loaded.variantSources.empty() && loaded.job.variants.count <= 1) return sources;
+    if (loaded.variantSources.empty() && loaded.job.variants.count <= 1 && loaded.job.frames.count <= 1) return sources;
     const std::vector<VariantLevel> levels = variantLevels(loaded.job);
     std::size_t next = 0;
     for (std::size_t n = sources.size(); n < levels.size(); ++n)
@@ -89,7 +90,9 @@ const Sources& levelSources(const LoadedJob& loaded, int level)
 
 const Sprite* cellSprite(const LoadedJob& loaded, int cell)
 {
-    return cell >= 0 && static_cast<std::size_t>(cell) < loaded.cells.size() ? &loaded.cells[static_cast<std::size_t>(cell)] : nullptr;
+    if (cell < 0 || static_cast<std::size_t>(cell) >= loaded.cells.size()) return nullptr;
+    const int written = loaded.set.sameAs.empty() ? cell : loaded.set.sameAs[static_cast<std::size_t>(cell)];
+    return &loaded.cells[static_cast<std::size_t>(written)];
 }
 
 std::string loadedSeamWarning(const LoadedJob& loaded, int threads)

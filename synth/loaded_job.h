@@ -29,7 +29,8 @@ const Sources& levelSources(const LoadedJob& loaded, int level);
 // level k at k - 1), as levelsOf and the checks take them.
 std::vector<const Sources*> allLevelSources(const LoadedJob& loaded);
 
-// The picture of cell `cell` of the job's set; nullptr for a cell the set does not hold.
+// The picture of cell `cell` of the job's set (of the cell it is written as: isWritten);
+// nullptr for a cell the set does not hold.
 const Sprite* cellSprite(const LoadedJob& loaded, int cell);
 
 // Loads the job's sources, every level's, and makes every cell of its set (on up to `threads`

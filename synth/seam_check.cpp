@@ -11,6 +11,7 @@
 #include "synth/shape_check.h"
 #include "synth/starter_masks.h"
 #include "synth/terrain_levels.h"
+#include "synth/terrain_frames.h"
 #include "synth/terrain_set.h"
 #include "synth/terrain_variants.h"
 #include "synth/transition_set.h"
@@ -339,20 +340,23 @@ std::vector<VariantEdge> variantEdges(const JobSpec& job, const std::vector<cons
 {
     const std::vector<VariantLevel> jobs = variantLevels(job);
     const std::size_t perVariant = static_cast<std::size_t>(terrainCount(job) - 1);
-    if (levels.size() != jobs.size() || jobs.size() <= perVariant) return {};
+    const std::size_t frames = static_cast<std::size_t>(std::max(job.frames.count, 1)), perFrames = perVariant * frames;
+    if (levels.size() != jobs.size() || jobs.size() <= perFrames) return {};
     const EdgePixels edges = jobEdgePixels(job, *levels.front());
-    std::vector<CellEdgeOrigins> first(perVariant);
-    for (std::size_t k = 0; k < perVariant; ++k) first[k] = cellEdgeOrigins(jobs[k].job, *levels[k], edges);
+    // Variant 0's edges in each frame, which every variant's same frame must have.
+    std::vector<CellEdgeOrigins> first(perFrames);
+    for (std::size_t n = 0; n < perFrames; ++n) first[n] = cellEdgeOrigins(jobs[n].job, *levels[n], edges);
     std::vector<VariantEdge> differ;
-    for (std::size_t n = perVariant; n < jobs.size(); ++n) {
-        // A level that reads what an earlier variant's does has that one's edges.
+    for (std::size_t n = perFrames; n < jobs.size(); ++n) {
+        // A level that reads what an earlier one does has that one's edges.
         if (jobs[n].sameAs != n) continue;
-        const std::size_t k = n % perVariant;
         const CellEdgeOrigins own = cellEdgeOrigins(jobs[n].job, *levels[n], edges);
+        const CellEdgeOrigins& theirs = first[n % perFrames];
         for (int c = 0; c < kAtlasCells; ++c)
             for (int e = 0; e < 4; ++e)
-                if (const int m = mismatches(own[static_cast<std::size_t>(c)][e], first[k][static_cast<std::size_t>(c)][e]); m > 0)
-                    differ.push_back({static_cast<int>(k) + 1, static_cast<int>(n / perVariant), c, e, m});
+                if (const int m = mismatches(own[static_cast<std::size_t>(c)][e], theirs[static_cast<std::size_t>(c)][e]); m > 0)
+                    differ.push_back({static_cast<int>(n % perVariant) + 1, static_cast<int>(n / perFrames), c, e, m,
+                                      static_cast<int>(n % perFrames / perVariant)});
     }
     return differ;
 }
@@ -367,7 +371,7 @@ std::string variantEdgeWarning(const JobSpec& job, const std::vector<const Sourc
     const std::vector<VariantEdge> differ = variantEdges(job, levels);
     if (differ.empty()) return "";
     const VariantEdge& d = differ.front();
-    const JobSpec variant = levelJob(variantJob(job, d.variant), d.level);
+    const JobSpec variant = levelJob(frameJob(variantJob(job, d.variant), d.frame), d.level);
     const bool classic = terrainCount(job) == 2;
     static constexpr const char* kEdges[] = {"north", "east", "south", "west"};
     std::string mask = madeBy(variant, d.cell, static_cast<Edge>(d.edge));
@@ -378,8 +382,9 @@ std::string variantEdgeWarning(const JobSpec& job, const std::vector<const Sourc
     }
     const std::string owner = classic ? "" : "terrain " + std::to_string(d.level + 1) + " ";
     const std::string cell = classic ? cellsNamed(2, {d.cell}) : "cell " + setCellName(d.level, d.cell);
+    const std::string frame = job.frames.count > 1 ? " in frame " + std::to_string(d.frame) : "";
     return "variants do not join: variant " + std::to_string(d.variant) + "'s " + owner + mask + " crosses the " + kEdges[d.edge] +
-           " edge of " + cell + " elsewhere than variant 0's, at " + std::to_string(d.mismatches) + (d.mismatches == 1 ? " pixel" : " pixels");
+           " edge of " + cell + " elsewhere than variant 0's" + frame + ", at " + std::to_string(d.mismatches) + (d.mismatches == 1 ? " pixel" : " pixels");
 }
 
 // The seams and shape of a set of one variant.
@@ -400,16 +405,22 @@ std::string checkWarning(const JobSpec& job, const std::vector<const Sources*>& 
 {
     const std::vector<VariantLevel> jobs = variantLevels(job);
     const std::size_t perVariant = static_cast<std::size_t>(terrainCount(job) - 1);
+    const int frames = std::max(job.frames.count, 1);
     if (levels.size() != jobs.size() || jobs.size() <= perVariant) return oneVariantWarning(job, levels, threads);
     std::string all;
-    for (std::size_t v = 0; v * perVariant < jobs.size(); ++v) {
-        const auto begin = levels.begin() + static_cast<std::ptrdiff_t>(v * perVariant);
-        // A variant every level of which reads what earlier ones do is checked with them.
-        bool own = v == 0;
-        for (std::size_t k = 0; k < perVariant; ++k) own = own || jobs[v * perVariant + k].sameAs == v * perVariant + k;
+    // Each variant's frame as a set of its own: frame f of variant v is group v * F + f.
+    for (std::size_t group = 0; group * perVariant < jobs.size(); ++group) {
+        const int v = static_cast<int>(group) / frames, f = static_cast<int>(group) % frames;
+        const auto begin = levels.begin() + static_cast<std::ptrdiff_t>(group * perVariant);
+        // A group every level of which reads what earlier ones do is checked with them.
+        bool own = group == 0;
+        for (std::size_t k = 0; k < perVariant; ++k) own = own || jobs[group * perVariant + k].sameAs == group * perVariant + k;
         if (!own) continue;
-        const std::string warning = oneVariantWarning(variantJob(job, static_cast<int>(v)), {begin, begin + static_cast<std::ptrdiff_t>(perVariant)}, threads);
-        joinWarning(all, warning.empty() || v == 0 ? warning : "variant " + std::to_string(v) + ": " + warning);
+        const std::string warning =
+            oneVariantWarning(frameJob(variantJob(job, v), f), {begin, begin + static_cast<std::ptrdiff_t>(perVariant)}, threads);
+        const std::string which = (v > 0 ? "variant " + std::to_string(v) : "") + (v > 0 && f > 0 ? " " : "") +
+                                  (f > 0 ? "frame " + std::to_string(f) : "");
+        joinWarning(all, warning.empty() || group == 0 ? warning : which + ": " + warning);
     }
     joinWarning(all, variantEdgeWarning(job, levels));
     return all;

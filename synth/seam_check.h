@@ -73,6 +73,7 @@ struct VariantEdge {
     int cell = 0;
     int edge = 0;
     int mismatches = 0;
+    int frame = 0;  // the frame of the set, compared with variant 0's same frame
 };
 
 // Every such edge of the job's variants (levels in variantLevels' order), in that order.

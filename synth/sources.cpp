@@ -9,6 +9,7 @@
 #include "synth/blend.h"
 #include "synth/colour_keys.h"
 #include "synth/placed_masks.h"
+#include "synth/terrain_frames.h"
 #include "platform/pixel_pages.h"
 #include "platform/work_threads.h"
 
@@ -71,6 +72,30 @@ std::vector<std::string> imageWarnings(const JobSpec& job, const std::vector<std
                                " between red and green, where the tiles stay empty: set blend = true to mix them");
     }
     return warnings;
+}
+
+// Frame `frame` of an image of `strip` frames side by side, in its place, with its facts; false
+// without memory for it.
+bool frameOfStrip(Sprite& image, ImageFileFacts& facts, int strip, int frame)
+{
+    const int width = image.width / strip, x0 = width * frame;
+    std::optional<Sprite> cut = CreateSprite(width, image.height);
+    if (!cut) return false;
+    std::vector<bool> opaque;
+    try {
+        opaque.resize(facts.opaque.empty() ? 0 : static_cast<std::size_t>(width) * static_cast<std::size_t>(image.height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = 0; y < image.height; ++y) {
+        std::copy_n(image.row(y) + x0, width, cut->row(y));
+        const std::size_t from = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x0);
+        const std::size_t to = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width && !opaque.empty(); ++x) opaque[to + static_cast<std::size_t>(x)] = facts.opaque[from + static_cast<std::size_t>(x)];
+    }
+    image = std::move(*cut);
+    if (!facts.opaque.empty()) facts.opaque = std::move(opaque);
+    return true;
 }
 
 // No memory for the grid of image k.
@@ -204,6 +229,17 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept, 
             causes[k] = kNoMemoryForImage;
         }
     });
+
+    // Strips: each image that holds frames side by side becomes the job's frame of it.
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        const int strip = k < 2 ? tileStrip(job, static_cast<int>(k)) : maskStrip(job, 1);
+        if (strip == 1 || !images[k]) continue;
+        if (images[k]->width % strip != 0) {
+            const std::string shown = namedImage(job, k) + " is " + sizeText(images[k]->width, images[k]->height);
+            return Failure{shown + ", not " + std::to_string(strip) + " frames of one width side by side"};
+        }
+        if (!frameOfStrip(*images[k], facts[k], strip, job.frames.frame % strip)) return noMemoryFor(job, k);
+    }
 
     // Size: tile A decides the grids'; then their memory. An image of the grids' size exactly
     // can become its grid in place. The checks go in the order of a load one step after the

@@ -10,6 +10,7 @@
 #include "platform/work_threads.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
+#include "synth/terrain_frames.h"
 #include "synth/terrain_variants.h"
 
 namespace {
@@ -116,10 +117,9 @@ LevelCells makeLevelCells(const std::vector<TileBands>& bands, int W, int H, int
 // The rows of a set's cell from the levels' cells: its lowest level's rows (level 1's, or
 // terrain lo's whole tile when every corner is lo or above), then each level up to its highest
 // corner's copying its runs over them. Levels above the highest corner show nothing.
-void rowsFromLevelCells(const TerrainLevels& levels, const LevelCells& cells, const CellCorners& c, int variant, int first, int count,
-                        std::uint32_t* to, std::size_t stride)
+void rowsFromLevelCells(const TerrainLevels& levels, const LevelCells& cells, const CellCorners& c, std::size_t firstLevel, int first,
+                        int count, std::uint32_t* to, std::size_t stride)
 {
-    const std::size_t firstLevel = static_cast<std::size_t>(variant) * static_cast<std::size_t>(levels.terrains - 1);
     const std::size_t width = static_cast<std::size_t>(levels.W), height = static_cast<std::size_t>(levels.H);
     const int lo = std::min({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
     const int hi = std::max({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
@@ -160,6 +160,13 @@ JobSpec levelJob(const JobSpec& job, int level)
     two.upperTerrains.clear();
     // Variant 0's level: each list's first item is in the job's own fields already.
     two.variants = {.count = 1, .seed = job.variants.seed};
+    // One frame, frames.frame, of the strips of its two terrains and its masks.
+    const int bottom = std::max(level, 1) - 1;
+    two.frames = {.count = 1,
+                  .durationsMs = {},
+                  .tileStrips = {tileStrip(job, bottom), tileStrip(job, bottom + 1)},
+                  .maskStrips = {1, maskStrip(job, maskTerrain(job, level))},
+                  .frame = job.frames.frame};
     if (level <= 1) return two;
     two.tileAPath = tileOf(job, level - 1);
     two.tileBPath = tileOf(job, level);
@@ -190,13 +197,18 @@ std::vector<std::string> levelWarnings(const std::vector<const Sources*>& source
 std::vector<VariantLevel> variantLevels(const JobSpec& job)
 {
     std::vector<VariantLevel> all;
-    const int terrains = terrainCount(job), variants = std::max(job.variants.count, 1);
+    const int terrains = terrainCount(job), variants = std::max(job.variants.count, 1), frames = std::max(job.frames.count, 1);
+    std::map<std::vector<std::string>, std::size_t> first;  // what a level reads, and its first entry
     for (int v = 0; v < variants; ++v) {
         const JobSpec variant = variantJob(job, v);
-        for (int k = 1; k < terrains; ++k) {
-            const int same = sameLevelVariant(job, k, v);
-            const std::size_t sameAs = static_cast<std::size_t>(same) * static_cast<std::size_t>(terrains - 1) + static_cast<std::size_t>(k - 1);
-            all.push_back({levelJob(variant, k), sameAs});
+        for (int f = 0; f < frames; ++f) {
+            const JobSpec frame = frames > 1 ? frameJob(variant, f) : variant;
+            for (int k = 1; k < terrains; ++k) {
+                std::vector<std::string> items = levelItems(job, k, v, f);
+                items.push_back(std::to_string(k));
+                const auto [at, added] = first.emplace(std::move(items), all.size());
+                all.push_back({levelJob(frame, k), at->second});
+            }
         }
     }
     return all;
@@ -239,8 +251,8 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
         if (!bands) return bands.failure();
         levels.bands.push_back(std::move(*bands));
     }
-    // Sources of variant 0 alone make a set of that one variant.
-    levels.set = jobSet(sources.size() == jobs.size() ? job : variantJob(job, 0), levels.W, levels.H);
+    // Sources of variant 0's frame 0 alone make a set of that one cell each key.
+    levels.set = jobSet(sources.size() == jobs.size() ? job : frameJob(variantJob(job, 0), 0), levels.W, levels.H);
     const std::size_t cellPixels = static_cast<std::size_t>(levels.W) * static_cast<std::size_t>(levels.H);
     const std::size_t all = levels.bands.size() * kAtlasCells * cellPixels;
     // A set of one level is that level's cells: nothing to make. The bound keeps the pixels and
@@ -316,28 +328,31 @@ const LevelCells* levelCells(const TerrainLevels& levels, int threads)
 void layeredCellRows(const TerrainLevels& levels, int cell, int first, int count, std::uint32_t* to, std::size_t stride)
 {
     const int N = levels.terrains;
-    const int keys = atlasCellCount(N), variant = cell / keys;
-    const CellCorners c = cornersOfAtlasCell(N, cell % keys);
-    // The levels of the cell's variant.
-    const TileBands* const bands = levels.bands.data() + static_cast<std::size_t>(variant) * static_cast<std::size_t>(N - 1);
+    const CellKey key = cellKey(levels.set, cell);
+    const CellCorners c = key.corners;
+    const int twoTerrainCell = N == 2 ? atlasCellOfCorners(2, c) : 0;
+    // The levels of the cell's variant and frame.
+    const std::size_t firstLevel = (static_cast<std::size_t>(key.variant) * static_cast<std::size_t>(levels.set.frames) +
+                                    static_cast<std::size_t>(key.frame)) * static_cast<std::size_t>(N - 1);
+    const TileBands* const bands = levels.bands.data() + firstLevel;
     const std::size_t width = static_cast<std::size_t>(levels.W);
     if (stride == 0) stride = width;
     // A set of one level is that level's cells: nothing lies over them.
     if (N == 2) {
         if (stride == width) {
-            twoTerrainCellRows(*bands, cell % keys, first, count, to);
+            twoTerrainCellRows(*bands, twoTerrainCell, first, count, to);
             return;
         }
         // Kept from call to call: a band of a big tile's rows is worth no fresh pages each time.
         thread_local std::vector<std::uint32_t> made;
         made.resize(static_cast<std::size_t>(count) * width);
-        twoTerrainCellRows(*bands, cell % keys, first, count, made.data());
+        twoTerrainCellRows(*bands, twoTerrainCell, first, count, made.data());
         for (int j = 0; j < count; ++j)
             std::copy_n(made.data() + static_cast<std::size_t>(j) * width, width, to + static_cast<std::size_t>(j) * stride);
         return;
     }
     if (const LevelCells* cells = levelCells(levels)) {
-        rowsFromLevelCells(levels, *cells, c, variant, first, count, to, stride);
+        rowsFromLevelCells(levels, *cells, c, firstLevel, first, count, to, stride);
         return;
     }
     const std::size_t n = static_cast<std::size_t>(count) * width;

@@ -43,7 +43,7 @@ struct LevelCellsOnce {
     std::unique_ptr<const LevelCells> cells;  // empty when memory ran out: rows made as needed
 };
 
-// The tile bands of every level of every variant, variant v's level k at v * (N - 1) + k - 1,
+// The tile bands of every level of every variant and frame, in variantLevels' order,
 // each pointing at its own sources; for a set of more than two terrains whose levels' cells fit
 // kMostLevelCellBytes, where they will be; and the set they make (its variants and weights).
 struct TerrainLevels {
@@ -54,9 +54,10 @@ struct TerrainLevels {
     TerrainSet set = cornerSet(terrains, W, H);
 };
 
-// Every level of every variant of the job (synth/terrain_variants.h), variant v's level k at
-// v * (N - 1) + k - 1: its two-terrain job, and the entry of the first variant whose level reads
-// the same images and masks (the entry itself when none before it does), which loaders load once.
+// Every level of every variant and frame of the job (synth/terrain_variants.h,
+// synth/terrain_frames.h), frame f of variant v's level k at (v * F + f) * (N - 1) + k - 1: its
+// two-terrain job, and the first entry whose level reads the same images, masks and frames (the
+// entry itself when none before it does), which loaders load once.
 struct VariantLevel {
     JobSpec job;
     std::size_t sameAs = 0;

@@ -7,6 +7,16 @@ TerrainSet cornerSet(int terrains, int W, int H)
     return {terrains, W, H, terrains * terrains};
 }
 
+namespace {
+
+// A variant's block has the keys in rows of this many, each key `frames` cells wide.
+int keysPerRow(const TerrainSet& set)
+{
+    return set.terrains * set.terrains;
+}
+
+}  // namespace
+
 int keyCount(const TerrainSet& set)
 {
     return atlasCellCount(set.terrains);
@@ -14,13 +24,20 @@ int keyCount(const TerrainSet& set)
 
 int cellCount(const TerrainSet& set)
 {
-    return keyCount(set) * set.variants;
+    return keyCount(set) * set.variants * set.frames;
+}
+
+int keyIndex(const TerrainSet& set, const CellKey& key)
+{
+    return atlasCellOfCorners(set.terrains, key.corners);
 }
 
 CellKey cellKey(const TerrainSet& set, int cell)
 {
-    const int keys = keyCount(set);
-    return {cornersOfAtlasCell(set.terrains, cell % keys), cell / keys};
+    const int row = cell / set.columns, column = cell % set.columns;
+    const int side = keysPerRow(set), blockRows = keyCount(set) / side;
+    const int key = row % blockRows * side + column / set.frames;
+    return {cornersOfAtlasCell(set.terrains, key), row / blockRows, column % set.frames};
 }
 
 int cellOfKey(const TerrainSet& set, const CellKey& key)
@@ -28,8 +45,10 @@ int cellOfKey(const TerrainSet& set, const CellKey& key)
     const CellCorners& c = key.corners;
     for (const int corner : {c.topLeft, c.topRight, c.bottomRight, c.bottomLeft})
         if (corner < 0 || corner >= set.terrains) return -1;
-    if (key.variant < 0 || key.variant >= set.variants) return -1;
-    return atlasCellOfCorners(set.terrains, c) + key.variant * keyCount(set);
+    if (key.variant < 0 || key.variant >= set.variants || key.frame < 0 || key.frame >= set.frames) return -1;
+    const int k = atlasCellOfCorners(set.terrains, c), side = keysPerRow(set);
+    const int row = key.variant * (keyCount(set) / side) + k / side;
+    return row * set.columns + k % side * set.frames + key.frame;
 }
 
 double cellWeight(const TerrainSet& set, int cell)
@@ -42,6 +61,23 @@ bool isWritten(const TerrainSet& set, int cell)
     return set.sameAs.empty() || set.sameAs[static_cast<std::size_t>(cell)] == cell;
 }
 
+bool isTile(const TerrainSet& set, int cell)
+{
+    return isWritten(set, cell) && cell % set.frames == 0;
+}
+
+int frameCell(const TerrainSet& set, int cell, int frame)
+{
+    if (set.frames == 1 || cell < 0) return cell;
+    const int at = cell + frame % set.frames;
+    return set.sameAs.empty() ? at : set.sameAs[static_cast<std::size_t>(at)];
+}
+
+bool isAnimated(const TerrainSet& set, int cell)
+{
+    return set.frames > 1 && isWritten(set, cell + 1);
+}
+
 int atlasCellRows(const TerrainSet& set)
 {
     return (cellCount(set) + set.columns - 1) / set.columns;
@@ -52,7 +88,7 @@ std::optional<TwelveTiles> twelveTiles(const TerrainSet& set)
     // The two-terrain atlas holds tiles 00 to 11 in its first twelve cells (synth/corner_cells.h).
     if (set.terrains != 2) return std::nullopt;
     TwelveTiles tiles{};
-    for (int n = 0; n < 12; ++n) tiles.cells[static_cast<std::size_t>(n)] = n;
+    for (int n = 0; n < 12; ++n) tiles.cells[static_cast<std::size_t>(n)] = cellOfKey(set, {cornersOfAtlasCell(2, n)});
     return tiles;
 }
 

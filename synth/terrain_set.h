@@ -11,25 +11,29 @@
 
 struct TerrainLevels;  // synth/terrain_levels.h
 
-// What a cell of a set stands for: the terrains on its four corners, and which of the key's
-// variants it is. A new dimension of a set (the terrain across each side, a frame) is a new field
+// What a cell of a set stands for: the terrains on its four corners, which of the key's variants
+// it is, and which frame. A new dimension of a set (the terrain across each side) is a new field
 // here, a new field of TerrainSet that counts it, and a new step in cellKey and cellOfKey, the
 // one place that numbers a set's cells; readers walk the cells by their keys as before.
 struct CellKey {
     CellCorners corners;
     int variant = 0;
+    int frame = 0;
 };
 
 // The terrains and the cells of a set of W x H tiles, in atlas order, `columns` a row. The
-// cells of variant v are a block of the atlas below variant v - 1's.
+// cells of variant v are a block of the atlas below variant v - 1's; a cell's frames lie side by
+// side in its row, frame f f cells right of frame 0.
 struct TerrainSet {
     int terrains = 2;
     int W = 0, H = 0;
     int columns = 4;
     int variants = 1;
-    // With variants, for each cell: its weight among its key's variants, and the first cell of
-    // its key whose pixels are the same as its own (the cell itself when it is written). Empty
-    // without variants: every cell weighs 1 and is written.
+    int frames = 1;
+    std::vector<int> frameMs{};  // each frame's duration, `frames` of them; empty when still
+    // With variants or frames, for each cell: its weight among its key's variants (at frame 0),
+    // and the cell whose pixels it has that is written: itself, an earlier variant's, or the
+    // frame 0 of a cell that does not move. Empty otherwise: every cell weighs 1 and is written.
     std::vector<double> weights{};
     std::vector<int> sameAs{};
 };
@@ -39,17 +43,27 @@ struct TerrainSet {
 TerrainSet cornerSet(int terrains, int W, int H);
 
 int cellCount(const TerrainSet& set);
-// The cells of one variant: N^4 for a corner set.
+// The keys of a set, the cells of one variant's frame: N^4 for a corner set.
 int keyCount(const TerrainSet& set);
-// The key of cell n: for a corner set cornersOfAtlasCell(N, n % N^4) (synth/corner_map.h),
-// variant n / N^4.
+// The key of cell n: for a corner set the corners of cornersOfAtlasCell(N, k) (synth/corner_map.h)
+// where k runs along the rows of a variant's block, frames side by side.
 CellKey cellKey(const TerrainSet& set, int cell);
+// The key's number among keyCount: atlasCellOfCorners' for a corner set.
+int keyIndex(const TerrainSet& set, const CellKey& key);
 // The cell of the key; -1 when the set has none.
 int cellOfKey(const TerrainSet& set, const CellKey& key);
 // A cell's weight among its key's variants (0: never placed), and whether its pixels are
-// written: a variant whose pixels are an earlier one's is written once, as that one.
+// written: a variant whose pixels are an earlier one's is written once, as that one, and a cell
+// that does not move has its frame 0 alone.
 double cellWeight(const TerrainSet& set, int cell);
 bool isWritten(const TerrainSet& set, int cell);
+// Whether the cell is a tile the map editors place: written, and frame 0 of its key's variant
+// (its other frames are its animation).
+bool isTile(const TerrainSet& set, int cell);
+// The cell a map shows at frame f of the set for the tile `cell` (frame 0 of its key's variant).
+int frameCell(const TerrainSet& set, int cell, int frame);
+// Whether frame 0 cell `cell` moves: its frames are written.
+bool isAnimated(const TerrainSet& set, int cell);
 // The rows of cells of the set's atlas.
 int atlasCellRows(const TerrainSet& set);
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <vector>
 
+#include "synth/terrain_frames.h"
 #include "synth/terrain_levels.h"
 
 namespace {
@@ -25,40 +26,51 @@ const std::optional<GeneratedMasks>& generatedOf(const JobSpec& job, int terrain
     return terrain <= 1 ? job.generatedMasks : job.upperTerrains[at(terrain - 2)].generatedMasks;
 }
 
-// What variant v reads of terrain t's tile: the file of its list's item (item 0 is the job's own).
-std::string tileItem(const JobSpec& job, int terrain, int variant)
+// Which frame of a strip of `count` frames the set's frame f shows, as an item's suffix.
+std::string frameOf(int count, int frame)
 {
-    if (tileItems(job, terrain) > 1) {
-        const std::vector<std::string>& paths = job.variants.tiles[at(terrain)].paths;
-        return paths[at(variant) % paths.size()];
-    }
-    return terrain == 0 ? job.tileAPath : terrain == 1 ? job.tileBPath : job.upperTerrains[at(terrain - 2)].tilePath;
+    return count > 1 ? " frame " + std::to_string(frame % count) : "";
 }
 
-// What variant v reads of terrain t's masks: the seed of generated ones, else each key's file.
-std::vector<std::string> maskItems(const JobSpec& job, int terrain, int variant)
+// What frame f of variant v reads of terrain t's tile: the file of its list's item (item 0 is
+// the job's own) and the frame of its strip.
+std::string tileItem(const JobSpec& job, int terrain, int variant, int frame)
+{
+    const std::string strip = frameOf(tileStrip(job, terrain), frame);
+    if (tileItems(job, terrain) > 1) {
+        const std::vector<std::string>& paths = job.variants.tiles[at(terrain)].paths;
+        return paths[at(variant) % paths.size()] + strip;
+    }
+    return (terrain == 0 ? job.tileAPath : terrain == 1 ? job.tileBPath : job.upperTerrains[at(terrain - 2)].tilePath) + strip;
+}
+
+// What frame f of variant v reads of terrain t's masks: the seed and frame of generated ones,
+// else each key's file and the frame of its strip.
+std::vector<std::string> maskItems(const JobSpec& job, int terrain, int variant, int frame)
 {
     if (const std::optional<GeneratedMasks>& made = generatedOf(job, terrain))
-        return {"seed " + std::to_string(variantSeed(made->seed, variant % std::max(made->variants, 1)))};
+        return {"seed " + std::to_string(variantSeed(made->seed, variant % std::max(made->variants, 1))) +
+                frameOf(made->animate ? made->frames : 1, frame)};
     std::vector<std::string> items(3);
+    const std::string strip = frameOf(maskStrip(job, terrain), frame);
     for (std::size_t n = 0; n < 3; ++n) {
         const bool listed = at(terrain) < job.variants.masks.size() && !job.variants.masks[at(terrain)][n].paths.empty();
         const std::vector<std::string>* paths = listed ? &job.variants.masks[at(terrain)][n].paths : nullptr;
-        items[n] = paths ? (*paths)[at(variant) % paths->size()]
-                         : (terrain <= 1 ? job.maskPath : job.upperTerrains[at(terrain - 2)].maskPath)[n];
+        items[n] = (paths ? (*paths)[at(variant) % paths->size()]
+                          : (terrain <= 1 ? job.maskPath : job.upperTerrains[at(terrain - 2)].maskPath)[n]) + strip;
     }
     return items;
 }
 
-// What variant v reads of the lists that the pixels of a cell with corners from terrain `lo` to
-// `hi` come from: the tiles of those terrains and the masks of the levels between them. Two
-// variants that read the same make the same pixels.
-std::vector<std::string> cellItems(const JobSpec& job, int lo, int hi, int variant)
+// What frame f of variant v reads of the lists that the pixels of a cell with corners from
+// terrain `lo` to `hi` come from: the tiles of those terrains and the masks of the levels between
+// them. Two cells that read the same make the same pixels.
+std::vector<std::string> cellItems(const JobSpec& job, int lo, int hi, int variant, int frame)
 {
     std::vector<std::string> items;
-    for (int t = lo; t <= hi; ++t) items.push_back(tileItem(job, t, variant));
+    for (int t = lo; t <= hi; ++t) items.push_back(tileItem(job, t, variant, frame));
     for (int k = lo + 1; k <= hi; ++k) {
-        const std::vector<std::string> masks = maskItems(job, maskTerrain(job, k), variant);
+        const std::vector<std::string> masks = maskItems(job, maskTerrain(job, k), variant, frame);
         items.insert(items.end(), masks.begin(), masks.end());
     }
     return items;
@@ -137,43 +149,44 @@ JobSpec variantJob(const JobSpec& job, int variant)
     return one;
 }
 
-int sameLevelVariant(const JobSpec& job, int level, int variant)
+std::vector<std::string> levelItems(const JobSpec& job, int level, int variant, int frame)
 {
-    const auto items = [&](int v) {
-        std::vector<std::string> used = {tileItem(job, level - 1, v), tileItem(job, level, v)};
-        const std::vector<std::string> masks = maskItems(job, maskTerrain(job, level), v);
-        used.insert(used.end(), masks.begin(), masks.end());
-        return used;
-    };
-    const std::vector<std::string> own = items(variant);
-    for (int u = 0; u < variant; ++u)
-        if (items(u) == own) return u;
-    return variant;
+    std::vector<std::string> used = {tileItem(job, level - 1, variant, frame), tileItem(job, level, variant, frame)};
+    const std::vector<std::string> masks = maskItems(job, maskTerrain(job, level), variant, frame);
+    used.insert(used.end(), masks.begin(), masks.end());
+    return used;
 }
 
 TerrainSet jobSet(const JobSpec& job, int W, int H)
 {
     TerrainSet set = cornerSet(terrainCount(job), W, H);
     set.variants = std::max(job.variants.count, 1);
-    if (set.variants == 1) return set;
-    const int keys = keyCount(set);
+    set.frames = std::max(job.frames.count, 1);
+    set.columns *= set.frames;
+    if (set.frames > 1) set.frameMs = job.frames.durationsMs;
+    if (set.variants == 1 && set.frames == 1) return set;
     set.weights.resize(at(cellCount(set)));
     set.sameAs.resize(at(cellCount(set)));
-    for (int key = 0; key < keys; ++key) {
-        const CellCorners c = cellKey(set, key).corners;
+    for (int key = 0; key < keyCount(set); ++key) {
+        const CellCorners c = cornersOfAtlasCell(set.terrains, key);
         const int lo = std::min({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
         const int hi = std::max({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
-        // A variant that reads what an earlier one does adds its weight to that one's: the map
-        // editors draw the picture as often as the variants say.
-        std::vector<std::vector<std::string>> seen;
+        // A variant that reads in every frame what an earlier one does adds its weight to that
+        // one's: the map editors draw the picture as often as the variants say. A variant that
+        // reads the same in every frame does not move: its frame 0 is every frame.
+        std::vector<std::vector<std::vector<std::string>>> seen;
         for (int v = 0; v < set.variants; ++v) {
-            const int cell = key + v * keys;
-            std::vector<std::string> items = cellItems(job, lo, hi, v);
-            const auto same = std::find(seen.begin(), seen.end(), items);
-            const int first = same == seen.end() ? cell : key + static_cast<int>(same - seen.begin()) * keys;
-            set.sameAs[at(cell)] = first;
-            set.weights[at(first)] += cornerWeight(job, c, v);
-            seen.push_back(std::move(items));
+            std::vector<std::vector<std::string>> frames;
+            for (int f = 0; f < set.frames; ++f) frames.push_back(cellItems(job, lo, hi, v, f));
+            const bool moves = std::any_of(frames.begin(), frames.end(), [&](const auto& items) { return items != frames.front(); });
+            const auto same = std::find(seen.begin(), seen.end(), frames);
+            const int first = same == seen.end() ? v : static_cast<int>(same - seen.begin());
+            for (int f = 0; f < set.frames; ++f) {
+                const int cell = cellOfKey(set, {c, v, f});
+                set.sameAs[at(cell)] = cellOfKey(set, {c, first, moves ? f : 0});
+            }
+            set.weights[at(cellOfKey(set, {c, first, 0}))] += cornerWeight(job, c, v);
+            seen.push_back(std::move(frames));
         }
     }
     return set;
@@ -203,17 +216,17 @@ std::string variantWeightFault(const JobSpec& job)
 
 int mapCell(const TerrainSet& set, const CornerMap& map, int column, int row, std::uint32_t seed)
 {
-    const int base = cellOfKey(set, {cellCorners(map, column, row)});
+    const CellCorners corners = cellCorners(map, column, row);
+    const int base = cellOfKey(set, {corners});
     if (base < 0 || set.variants == 1) return base;
-    const int keys = keyCount(set);
     double total = 0;
     for (int v = 0; v < set.variants; ++v)
-        if (isWritten(set, base + v * keys)) total += cellWeight(set, base + v * keys);
+        if (const int cell = cellOfKey(set, {corners, v}); isWritten(set, cell)) total += cellWeight(set, cell);
     const std::uint64_t h = mix(mix(mix(seed) ^ static_cast<std::uint32_t>(column)) ^ static_cast<std::uint32_t>(row));
     double pick = static_cast<double>(h >> 11) / 9007199254740992.0 * total;
     int last = base;
     for (int v = 0; v < set.variants; ++v) {
-        const int cell = base + v * keys;
+        const int cell = cellOfKey(set, {corners, v});
         if (!isWritten(set, cell) || cellWeight(set, cell) <= 0) continue;
         last = cell;
         if (pick < cellWeight(set, cell)) return cell;

@@ -3,6 +3,7 @@
 // come out the same, what each weighs, and which variant each cell of a map takes.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "synth/corner_map.h"
 #include "synth/job.h"
@@ -11,9 +12,9 @@
 // The job of variant v: item v mod n of every list in the job's own fields, and no lists.
 JobSpec variantJob(const JobSpec& job, int variant);
 
-// The first variant whose level k (synth/terrain_levels.h) reads the same tiles and masks as
-// variant v's: v itself when no earlier one does. Loaders load such a level once.
-int sameLevelVariant(const JobSpec& job, int level, int variant);
+// What frame f of variant v of level k (synth/terrain_levels.h) reads: its tiles and masks,
+// each with the frame of its strip or border. Two levels that read the same are loaded once.
+std::vector<std::string> levelItems(const JobSpec& job, int level, int variant, int frame);
 
 // The corner set of the job (cornerSet) with its variants: a cell variant's weight is the
 // product, over the terrains on its corners, of the weight of the tile file it takes, each
