@@ -1,0 +1,124 @@
+// The variants of a set: what each weighs, which come out as one picture, and which one each
+// cell of a map takes, checked against the cells' own pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "synth/generated_masks.h"
+#include "synth/loaded_job.h"
+#include "synth/starter_masks.h"
+#include "synth/terrain_set.h"
+#include "synth/terrain_variants.h"
+#include "tests/synth/tile_jobs.h"
+
+namespace {
+
+// Three terrains of 9 x 9 tiles: terrain 1 of 2 files, terrain 2 of 3, terrain 3 of one, with
+// `weights`; ragged borders, in 6 variants. With `ownBorders` terrain 3's borders differ from
+// terrain 2's, so that terrain 2 may show between terrains 1 and 3 in a cell of those two;
+// without, terrain 3 takes terrain 2's, which then hide terrain 2 there.
+fixtures::VariedJob weightedJob(std::vector<std::vector<double>> weights, bool ownBorders)
+{
+    fixtures::VariedJob varied = fixtures::flatVariedJob(ownFootprint(9, 9, false), false, {2, 3, 1}, 6);
+    varied.job.variants.weights = std::move(weights);
+    varied.job.generatedMasks = GeneratedMasks{.style = MaskStyle::ragged, .seed = 3, .roughness = 900};
+    if (ownBorders) {
+        UpperTerrain& upper = varied.job.upperTerrains[0];
+        upper.ownMasks = true;
+        upper.generatedMasks = GeneratedMasks{.style = MaskStyle::wavy, .seed = 8, .roughness = 1000, .crossing = 300};
+    }
+    return varied;
+}
+
+LoadedJob loaded(const fixtures::VariedJob& varied)
+{
+    Result<LoadedJob> job = loadJob(varied.job, 1, varied.images);
+    if (!job) throw std::runtime_error(job.error);
+    return std::move(*job);
+}
+
+// Which tile file of each terrain a cell's pixels show (terrain, file), from its colours.
+std::set<std::pair<int, int>> filesShown(const Sprite& cell)
+{
+    std::set<std::pair<int, int>> shown;
+    for (const std::uint32_t pixel : cell.pixels) {
+        const int terrain = fixtures::terrainOfPixel(pixel);
+        if (terrain >= 0) shown.insert({terrain, static_cast<int>((pixel >> 8 & 0xFF) - 30) / 11});
+    }
+    return shown;
+}
+
+// The cells of every key, by their pixels: a variant is written exactly when no earlier variant
+// of its key has the same pixels, and else is that earlier one; the weights of a key's variants
+// are the products, over the terrains whose files its pixels show, of each file's weight over
+// its terrain's sum, each variant's weight added to the one written.
+TEST(TerrainVariants, WeightsAreProductsOfTheFilesShownAndEqualPicturesAreWrittenOnce)
+{
+    const fixtures::VariedJob varied = weightedJob({{3, 1}, {6, 3, 1}, {}}, false);
+    const LoadedJob job = loaded(varied);
+    const TerrainSet& set = job.set;
+    ASSERT_EQ(set.variants, 6);
+    const int keys = keyCount(set);
+    ASSERT_EQ(cellCount(set), 81 * 6);
+    const std::vector<std::vector<double>> normalised = {{0.75, 0.25}, {0.6, 0.3, 0.1}, {1}};
+    int once = 0;
+    for (int key = 0; key < keys; ++key) {
+        std::vector<double> expected(6, 0.0);
+        for (int v = 0; v < 6; ++v) {
+            const int cell = key + v * keys;
+            const Sprite& own = job.cells[static_cast<std::size_t>(cell)];
+            int same = v;
+            for (int u = 0; u < v && same == v; ++u)
+                if (job.cells[static_cast<std::size_t>(key + u * keys)].pixels == own.pixels) same = u;
+            EXPECT_EQ(set.sameAs[static_cast<std::size_t>(cell)], key + same * keys) << "cell " << cell;
+            EXPECT_EQ(isWritten(set, cell), same == v) << "cell " << cell;
+            once += same != v;
+            double weight = 1;
+            for (const auto& [terrain, file] : filesShown(own)) weight *= normalised[static_cast<std::size_t>(terrain)][static_cast<std::size_t>(file)];
+            expected[static_cast<std::size_t>(same)] += weight;
+        }
+        for (int v = 0; v < 6; ++v) EXPECT_NEAR(cellWeight(set, key + v * keys), expected[static_cast<std::size_t>(v)], 1e-12) << "key " << key << " variant " << v;
+    }
+    // Terrain 1 alone repeats every 2 variants, terrain 3 alone every one: written once each.
+    EXPECT_GT(once, 0);
+    EXPECT_FALSE(isWritten(set, 0 + 2 * keys));
+    EXPECT_EQ(cellWeight(set, 0), 2.25);
+    EXPECT_EQ(cellWeight(set, keys), 0.75);
+    EXPECT_EQ(cellWeight(set, keys - 1), 6.0) << "terrain 3 all round: its one file, 6 times";
+}
+
+// A file of weight 0 is in the set, but no cell that shows it weighs more than 0, so no map
+// editor places it; and every key keeps a variant to place. Terrain 2 shows between terrains 1
+// and 3 in cells of those two, where its file counts too (it once did not: a cell of terrains 1
+// and 3 showed terrain 2's file of weight 0 and weighed 1).
+TEST(TerrainVariants, AFileOfWeightZeroIsNeverPlaced)
+{
+    for (const std::vector<std::vector<double>>& weights :
+         {std::vector<std::vector<double>>{{1, 0}, {}, {}}, {{}, {0, 1, 0}, {}}, {{2, 1}, {1, 1, 0}, {}}}) {
+        const fixtures::VariedJob varied = weightedJob(weights, true);
+        ASSERT_EQ(variantWeightFault(varied.job), "");
+        const LoadedJob job = loaded(varied);
+        const TerrainSet& set = job.set;
+        const int keys = keyCount(set);
+        for (int key = 0; key < keys; ++key) {
+            bool placed = false;
+            for (int v = 0; v < set.variants; ++v) {
+                const int cell = key + v * keys;
+                if (!isWritten(set, cell) || cellWeight(set, cell) <= 0) continue;
+                placed = true;
+                for (const auto& [terrain, file] : filesShown(job.cells[static_cast<std::size_t>(cell)])) {
+                    const std::vector<double>& w = weights[static_cast<std::size_t>(terrain)];
+                    EXPECT_TRUE(w.empty() || w[static_cast<std::size_t>(file)] > 0)
+                        << "cell " << cell << " weighs " << cellWeight(set, cell) << " and shows terrain " << terrain + 1 << "'s file " << file + 1;
+                }
+            }
+            EXPECT_TRUE(placed) << "key " << key;
+        }
+    }
+}
+
+}  // namespace
