@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "synth/generated_masks.h"
+#include "synth/corner_map.h"
 #include "synth/loaded_job.h"
 #include "synth/starter_masks.h"
 #include "synth/terrain_set.h"
@@ -119,6 +120,56 @@ TEST(TerrainVariants, AFileOfWeightZeroIsNeverPlaced)
             EXPECT_TRUE(placed) << "key " << key;
         }
     }
+}
+
+// Each cell of a map takes a variant of its own corners' key that is written and weighs more
+// than 0, the same on every call; over many cells of one key, about as often as the weights
+// say; another seed gives another choice for about as many cells as chance says.
+TEST(TerrainVariants, AMapCellTakesAVariantOfItsKeyByWeight)
+{
+    const TerrainSet set = jobSet(weightedJob({{3, 1}, {6, 3, 1}, {}}, false).job, 9, 9);
+    CornerMap mixed = cornerMapOf(61, 47);
+    for (int y = 0; y <= mixed.rows; ++y)
+        for (int x = 0; x <= mixed.columns; ++x) setCorner(mixed, x, y, (x * 7 + y * 13 + x * y) % 3);
+    for (int r = 0; r < mixed.rows; ++r)
+        for (int c = 0; c < mixed.columns; ++c) {
+            const int cell = mapCell(set, mixed, c, r, 5);
+            ASSERT_GE(cell, 0);
+            const CellCorners want = cellCorners(mixed, c, r), got = cellKey(set, cell).corners;
+            ASSERT_TRUE(want.topLeft == got.topLeft && want.topRight == got.topRight && want.bottomRight == got.bottomRight &&
+                        want.bottomLeft == got.bottomLeft) << c << ", " << r;
+            ASSERT_TRUE(isWritten(set, cell) && cellWeight(set, cell) > 0) << "cell " << cell;
+            ASSERT_EQ(mapCell(set, mixed, c, r, 5), cell);
+        }
+    EXPECT_EQ(mapCell(set, cornerMapOf(1, 1, 3), 0, 0, 0), -1) << "a terrain the set does not have";
+
+    // Terrain 1 all round: variant 0 (its file weighing 3) and variant 1 (1), 3 to 1.
+    const CornerMap plain = cornerMapOf(120, 100);
+    const int keys = keyCount(set);
+    int first = 0, changed = 0;
+    for (int r = 0; r < plain.rows; ++r)
+        for (int c = 0; c < plain.columns; ++c) {
+            const int cell = mapCell(set, plain, c, r, 0);
+            ASSERT_TRUE(cell == 0 || cell == keys) << cell;
+            first += cell == 0;
+            changed += mapCell(set, plain, c, r, 1) != cell;
+        }
+    const double cells = 120.0 * 100.0;
+    EXPECT_NEAR(first / cells, 0.75, 0.02);
+    EXPECT_NEAR(changed / cells, 2 * 0.75 * 0.25, 0.03);
+}
+
+// A file of weight 0 is never the map's choice, whatever the seed.
+TEST(TerrainVariants, AMapNeverTakesAVariantOfWeightZero)
+{
+    const TerrainSet set = jobSet(weightedJob({{1, 0}, {0, 1, 0}, {}}, false).job, 9, 9);
+    const CornerMap map = cornerMapOf(40, 40, 1);
+    std::set<int> taken;
+    for (const std::uint32_t seed : {0u, 1u, 77u, 4294967295u})
+        for (int r = 0; r < map.rows; ++r)
+            for (int c = 0; c < map.columns; ++c) taken.insert(mapCell(set, map, c, r, seed));
+    // Terrain 2 all round: only its second file weighs anything, which variants 1 and 4 take.
+    EXPECT_EQ(taken, std::set<int>{atlasCellOfCorners(3, {1, 1, 1, 1}) + keyCount(set)});
 }
 
 }  // namespace
