@@ -210,9 +210,9 @@ std::string variantWeightFault(const JobSpec& job)
         bool placed = false;
         for (int v = 0; v < variants && !placed; ++v) placed = shownWeight(job, group, v) > 0;
         if (placed) continue;
-        std::string named;
-        for (int t = 0; t < terrains; ++t)
-            if (group & (1u << t)) named += (named.empty() ? "terrain " : " and ") + std::to_string(t + 1);
+        std::string named = std::popcount(group) == 1 ? "terrain " : "terrains ";
+        for (int t = 0, n = 0; t < terrains; ++t)
+            if (group & (1u << t)) named += (n++ == 0 ? "" : n == std::popcount(group) ? " and " : ", ") + std::to_string(t + 1);
         return "weights: every variant of the cells of " + named + " weighs 0 (variant v takes tile file v mod n of each terrain), so the map editors could place none";
     }
     return {};
