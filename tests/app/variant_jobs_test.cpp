@@ -220,6 +220,39 @@ TEST(VariantJobs, TooBigAnAtlasOfVariantsIsRefusedBeforeAnythingIsMade)
     EXPECT_FALSE(fs::exists("two"));
 }
 
+// A file of a tile list of another size than terrain 1's tile is named by its key and place in
+// the list, on both routes: before, a variant's own tile A of another size was taken for the
+// size its tile B had to have, and terrain 2's tile was blamed.
+TEST(VariantJobs, AListsFileOfAnotherSizeIsNamed)
+{
+    TempDir dir;
+    writeFlatTiles(10, 10, {2, 2, 2});
+    fixtures::writeBmp("small.bmp", fixtures::makePicture(8, 6, [](int x, int y) { return rgb(20 + x, 30 + y, 40); }));
+    const struct {
+        const char* name;
+        int terrain;  // from 0, whose list's second file is small.bmp
+        std::string message;
+    } cases[] = {
+        {"terrain 1", 0, "varied.quilt.toml:4: terrain 1 tile[2]: 'small.bmp' is 8 x 6, not 10 x 10 as terrain 1's tile: every terrain's tile takes one size"},
+        {"terrain 2", 1, "varied.quilt.toml:6: terrain 2 tile[2]: 'small.bmp' is 8 x 6, tile A 't0-1.bmp' is 10 x 10: every terrain's tile needs tile A's size"},
+        {"terrain 3", 2, "varied.quilt.toml:9: terrain 3 tile[2]: 'small.bmp' is 8 x 6, tile A 't0-1.bmp' is 10 x 10: every terrain's tile needs tile A's size"},
+    };
+    for (const auto& c : cases) {
+        std::string tiles[3] = {fileList(0, 2), fileList(1, 2), fileList(2, 2)};
+        tiles[c.terrain] = "[\"t" + std::to_string(c.terrain) + "-0.bmp\", \"small.bmp\"]";
+        writeFile("varied.quilt.toml", "shape = \"square\"\noutput = \"out\"\n[[terrain]]\ntile = " + tiles[0] + "\n[[terrain]]\ntile = " + tiles[1] +
+                                           "\nmasks = { generate = \"wavy\" }\n[[terrain]]\ntile = " + tiles[2] + "\n");
+        for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--preview", "p.png"}}) {
+            std::vector<std::string> arguments = options;
+            arguments.push_back("varied.quilt.toml");
+            const ProgramRun run = batch(arguments);
+            EXPECT_EQ(run.status, 1) << c.name;
+            EXPECT_EQ(run.err, "quiltforge-batch: " + c.message + "\n") << c.name << (options.empty() ? "" : ", --preview");
+            EXPECT_FALSE(fs::exists("out")) << c.name;
+        }
+    }
+}
+
 // A job of three terrains with tile lists, weights, drawn border variants and a variant_seed.
 void writeVariedJob()
 {
