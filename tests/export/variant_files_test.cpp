@@ -131,9 +131,13 @@ TEST(VariantFiles, WeightsAreTheProductsOfTheFilesSharesAndEqualPicturesAreWritt
         EXPECT_EQ(isWritten(set, cell), written) << name;
         EXPECT_NEAR(isWritten(set, cell) ? cellWeight(set, cell) : 0.0, weight, 1e-12) << name;
         EXPECT_EQ(wangIds.count(cell), written ? 1u : 0u) << name;
-        if (written) EXPECT_EQ(wangIds[cell], cellWangId(3, cell % keys)) << name << ": its key's corners";
+        if (written) {
+            EXPECT_EQ(wangIds[cell], cellWangId(3, cell % keys)) << name << ": its key's corners";
+        }
         EXPECT_NEAR(probabilities.count(cell) ? std::stod(probabilities[cell]) : written ? 1.0 : 0.0, weight, 1e-12) << name;
-        if (written && weight == 1.0) EXPECT_EQ(probabilities.count(cell), 0u) << name;
+        if (written && weight == 1.0) {
+            EXPECT_EQ(probabilities.count(cell), 0u) << name;
+        }
         EXPECT_EQ(files.count(cellFileName(set, cellKey(set, cell), ImageFormat::png)), written ? 1u : 0u) << name;
         for (int alternative = 0; alternative < 3; ++alternative) {
             const auto tile = tiles.find({cell % columns, cell / columns, alternative});
