@@ -53,14 +53,19 @@ std::vector<std::string> maskItems(const JobSpec& job, int terrain, int variant)
 // The terrains whose tiles a cell of variant v shows, bit t for terrain t: those on its corners
 // (`corners`, as bits), and each terrain between its lowest and highest that none of them is
 // but whose level's masks differ from the level above's. That level's cell has the same
-// corners as the one above, so the same masks cover exactly what it would show, and then it
-// shows nothing; other masks leave it a border between the terrains around it.
+// corners as the one above, so the same hard masks cover exactly what it would show, and then
+// it shows nothing; other masks leave it a border between the terrains around it, and so do
+// soft borders, which mix it in as the level above's tile A.
 unsigned shownTerrains(const JobSpec& job, unsigned corners, int variant)
 {
     const int lo = std::countr_zero(corners), hi = 31 - std::countl_zero(corners);
     unsigned shown = corners;
     for (int t = lo + 1; t < hi; ++t) {
         if (corners & (1u << t)) continue;
+        if (job.blend) {
+            shown |= 1u << t;
+            continue;
+        }
         const int own = maskTerrain(job, t), above = maskTerrain(job, t + 1);
         // Generated masks of two terrains are taken to differ: their styles may.
         const bool drawn = !generatedOf(job, own) && !generatedOf(job, above);
@@ -74,9 +79,9 @@ unsigned cornerBits(const CellCorners& c)
     return 1u << c.topLeft | 1u << c.topRight | 1u << c.bottomRight | 1u << c.bottomLeft;
 }
 
-// What variant v reads of the lists that the pixels of a cell with corners from terrain `lo` to
-// `hi` come from: the tiles of the terrains it shows and the masks of the levels between them.
-// Two variants that read the same make the same pixels.
+// What variant v reads of the lists that the pixels of a cell with corners `c` come from: the
+// tiles of the terrains it shows and the masks of the levels from its lowest corner's terrain
+// to its highest's. Two variants that read the same make the same pixels.
 std::vector<std::string> cellItems(const JobSpec& job, const CellCorners& c, int variant)
 {
     const unsigned corners = cornerBits(c), shown = shownTerrains(job, corners, variant);
