@@ -93,33 +93,50 @@ TEST(TerrainVariants, WeightsAreProductsOfTheFilesShownAndEqualPicturesAreWritte
 }
 
 // A file of weight 0 is in the set, but no cell that shows it weighs more than 0, so no map
-// editor places it; and every key keeps a variant to place. Terrain 2 shows between terrains 1
-// and 3 in cells of those two, where its file counts too (it once did not: a cell of terrains 1
-// and 3 showed terrain 2's file of weight 0 and weighed 1).
+// editor places it; and every key keeps a variant to place. A cell shows a file when its pixels
+// change with the file's colour. Terrain 2 shows between terrains 1 and 3 in cells of those two
+// where its borders are its own, or soft: its file counts there too (it once did not: such a
+// cell showed terrain 2's file of weight 0 and weighed 1).
 TEST(TerrainVariants, AFileOfWeightZeroIsNeverPlaced)
 {
-    for (const std::vector<std::vector<double>>& weights :
-         {std::vector<std::vector<double>>{{1, 0}, {}, {}}, {{}, {0, 1, 0}, {}}, {{2, 1}, {1, 1, 0}, {}}}) {
-        const fixtures::VariedJob varied = weightedJob(weights, true);
-        ASSERT_EQ(variantWeightFault(varied.job), "");
-        const LoadedJob job = loaded(varied);
-        const TerrainSet& set = job.set;
-        const int keys = keyCount(set);
-        for (int key = 0; key < keys; ++key) {
-            bool placed = false;
-            for (int v = 0; v < set.variants; ++v) {
-                const int cell = key + v * keys;
-                if (!isWritten(set, cell) || cellWeight(set, cell) <= 0) continue;
-                placed = true;
-                for (const auto& [terrain, file] : filesShown(job.cells[static_cast<std::size_t>(cell)])) {
-                    const std::vector<double>& w = weights[static_cast<std::size_t>(terrain)];
-                    EXPECT_TRUE(w.empty() || w[static_cast<std::size_t>(file)] > 0)
-                        << "cell " << cell << " weighs " << cellWeight(set, cell) << " and shows terrain " << terrain + 1 << "'s file " << file + 1;
-                }
+    for (const bool soft : {false, true})
+        for (const std::vector<std::vector<double>>& weights :
+             {std::vector<std::vector<double>>{{1, 0}, {}, {}}, {{}, {0, 1, 0}, {}}, {{2, 1}, {1, 1, 0}, {}}}) {
+            fixtures::VariedJob varied = weightedJob(weights, !soft);
+            if (soft) {
+                varied.job.generatedMasks->soft = 3;
+                varied.job.blend = true;
             }
-            EXPECT_TRUE(placed) << "key " << key;
+            SCOPED_TRACE(soft ? "soft borders of terrain 2 for both" : "hard borders of their own");
+            ASSERT_EQ(variantWeightFault(varied.job), "");
+            fixtures::VariedJob recoloured = varied;
+            for (std::size_t t = 0; t < weights.size(); ++t)
+                for (std::size_t i = 0; i < weights[t].size(); ++i)
+                    if (weights[t][i] == 0) {
+                        const std::string path = "t" + std::to_string(t) + "-" + std::to_string(i) + ".bmp";
+                        const Sprite& tile = *varied.images.at(path).sprite;
+                        recoloured.images[path].sprite = fixtures::spriteFrom(fixtures::makePicture(tile.width, tile.height, [&](int x, int y) {
+                            return tile.row(y)[x] ? rgb(255, 255, 255) : 0;
+                        }));
+                    }
+            const LoadedJob job = loaded(varied), other = loaded(recoloured);
+            const TerrainSet& set = job.set;
+            const int keys = keyCount(set);
+            int showing = 0;
+            for (int key = 0; key < keys; ++key) {
+                bool placed = false;
+                for (int v = 0; v < set.variants; ++v) {
+                    const int cell = key + v * keys;
+                    const bool shows = job.cells[static_cast<std::size_t>(cell)].pixels != other.cells[static_cast<std::size_t>(cell)].pixels;
+                    showing += shows;
+                    if (!isWritten(set, cell) || cellWeight(set, cell) <= 0) continue;
+                    placed = true;
+                    EXPECT_FALSE(shows) << "cell " << cell << " weighs " << cellWeight(set, cell) << " and shows a file of weight 0";
+                }
+                EXPECT_TRUE(placed) << "key " << key;
+            }
+            EXPECT_GT(showing, 0) << "the files of weight 0 are in the set";
         }
-    }
 }
 
 // Each cell of a map takes a variant of its own corners' key that is written and weighs more
