@@ -1,6 +1,6 @@
 // Jobs of variants: the TOML keys (tile lists, weights, mask lists, variants, variant_seed)
-// with their one-line mistakes, the batch command's atlas limit and its two routes, and the
-// preview's sample map against sample.tmx.
+// with their one-line mistakes, a list's file of another size, the batch command's atlas limit
+// and its two routes, and the preview's sample map against sample.tmx.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
