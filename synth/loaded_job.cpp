@@ -1,5 +1,7 @@
 #include "synth/loaded_job.h"
 
+#include <algorithm>
+
 #include "platform/work_threads.h"
 #include "synth/seam_check.h"
 #include "synth/terrain_levels.h"
@@ -45,7 +47,8 @@ Result<std::vector<Sprite>> cellsOf(const LoadedJob& loaded, int threads)
 Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded, const LevelRefusal& refuse)
 {
     // Each image decoded once, however many levels use it.
-    decodeSharedImages(imagesOfSeveralLevels(job), decoded, threads);
+    const std::vector<std::string> several = imagesOfSeveralLevels(job);
+    decodeSharedImages(several, decoded, threads);
     Result<Sources> sources = loadSources(levelJob(job, 1), threads, SourceImages::kept, decoded);
     if (!sources) return sources.failure();
     if (refuse)
@@ -55,8 +58,12 @@ Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded,
     const std::size_t perVariant = static_cast<std::size_t>(terrainCount(job) - 1);
     for (std::size_t n = 1; n < levels.size(); ++n) {
         if (levels[n].sameAs != n) continue;
+        if (std::string fault = tileASizeFault(levels[n].job, loaded.sources.W, loaded.sources.H, decoded, threads); !fault.empty())
+            return Failure{fault};
         Result<Sources> more = loadSources(levels[n].job, threads, SourceImages::kept, decoded);
         if (!more) return more.failure();
+        // A tile decoded only to look at its size is not kept for the levels after it.
+        if (!std::binary_search(several.begin(), several.end(), levels[n].job.tileAPath)) decoded.erase(levels[n].job.tileAPath);
         (n < perVariant ? loaded.upperSources : loaded.variantSources).push_back(std::move(*more));
     }
     // The preview shows level 1's warnings: every level's, each once, go there.

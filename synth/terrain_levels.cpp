@@ -219,6 +219,17 @@ std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job)
     return several;
 }
 
+std::string tileASizeFault(const JobSpec& level, int W, int H, SharedImages& decoded, int threads)
+{
+    decodeSharedImages({level.tileAPath}, decoded, threads);
+    const std::optional<Sprite>& tile = decoded[level.tileAPath].sprite;
+    if (!tile || (tile->width == W && tile->height == H)) return "";
+    const ImageOrigin& origin = level.imageOrigins[0];
+    const std::string named = origin.at.empty() ? "tile '" + level.tileAPath + "'" : origin.at + ": '" + origin.written + "'";
+    return named + " is " + std::to_string(tile->width) + " x " + std::to_string(tile->height) + ", not " + std::to_string(W) + " x " +
+           std::to_string(H) + " as terrain 1's tile: every terrain's tile takes one size";
+}
+
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, LevelOptions options)
 {
     TerrainLevels levels{terrainCount(job), sources.front()->W, sources.front()->H, {}};
@@ -269,8 +280,13 @@ Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads,
         std::vector<std::string> shared = sourcePaths(level);
         std::erase_if(shared, [&several](const std::string& path) { return !std::binary_search(several.begin(), several.end(), path); });
         decodeSharedImages(shared, decoded, threads);
+        if (n > 0)
+            if (std::string fault = tileASizeFault(level, pointers.front()->W, pointers.front()->H, decoded, threads); !fault.empty())
+                return Failure{fault};
         Result<Sources> sources = loadSources(level, threads, images, decoded);
         if (!sources) return sources.failure();
+        // A tile decoded only to look at its size is not kept for the levels after it.
+        if (!std::binary_search(several.begin(), several.end(), level.tileAPath)) decoded.erase(level.tileAPath);
         if (n == 0 && refuse)
             if (std::string refused = refuse(jobSet(job, sources->W, sources->H)); !refused.empty()) return Failure{refused};
         loaded.sources.push_back(std::make_unique<Sources>(std::move(*sources)));

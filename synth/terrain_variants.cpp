@@ -50,13 +50,44 @@ std::vector<std::string> maskItems(const JobSpec& job, int terrain, int variant)
     return items;
 }
 
-// What variant v reads of the lists that the pixels of a cell with corners from terrain `lo` to
-// `hi` come from: the tiles of those terrains and the masks of the levels between them. Two
-// variants that read the same make the same pixels.
-std::vector<std::string> cellItems(const JobSpec& job, int lo, int hi, int variant)
+// The terrains whose tiles a cell of variant v shows, bit t for terrain t: those on its corners
+// (`corners`, as bits), and each terrain between its lowest and highest that none of them is
+// but whose level's masks differ from the level above's. That level's cell has the same
+// corners as the one above, so the same hard masks cover exactly what it would show, and then
+// it shows nothing; other masks leave it a border between the terrains around it, and so do
+// soft borders, which mix it in as the level above's tile A.
+unsigned shownTerrains(const JobSpec& job, unsigned corners, int variant)
 {
+    const int lo = std::countr_zero(corners), hi = 31 - std::countl_zero(corners);
+    unsigned shown = corners;
+    for (int t = lo + 1; t < hi; ++t) {
+        if (corners & (1u << t)) continue;
+        if (job.blend) {
+            shown |= 1u << t;
+            continue;
+        }
+        const int own = maskTerrain(job, t), above = maskTerrain(job, t + 1);
+        // Generated masks of two terrains are taken to differ: their styles may.
+        const bool drawn = !generatedOf(job, own) && !generatedOf(job, above);
+        if (own != above && !(drawn && maskItems(job, own, variant) == maskItems(job, above, variant))) shown |= 1u << t;
+    }
+    return shown;
+}
+
+unsigned cornerBits(const CellCorners& c)
+{
+    return 1u << c.topLeft | 1u << c.topRight | 1u << c.bottomRight | 1u << c.bottomLeft;
+}
+
+// What variant v reads of the lists that the pixels of a cell with corners `c` come from: the
+// tiles of the terrains it shows and the masks of the levels from its lowest corner's terrain
+// to its highest's. Two variants that read the same make the same pixels.
+std::vector<std::string> cellItems(const JobSpec& job, const CellCorners& c, int variant)
+{
+    const unsigned corners = cornerBits(c), shown = shownTerrains(job, corners, variant);
+    const int lo = std::countr_zero(corners), hi = 31 - std::countl_zero(corners);
     std::vector<std::string> items;
-    for (int t = lo; t <= hi; ++t) items.push_back(tileItem(job, t, variant));
+    for (int t = lo; t <= hi; ++t) items.push_back(shown & (1u << t) ? tileItem(job, t, variant) : "");
     for (int k = lo + 1; k <= hi; ++k) {
         const std::vector<std::string> masks = maskItems(job, maskTerrain(job, k), variant);
         items.insert(items.end(), masks.begin(), masks.end());
@@ -75,15 +106,13 @@ double tileWeight(const JobSpec& job, int terrain, int item)
     return sum > 0 ? w[at(item)] / sum : 0.0;
 }
 
-double cornerWeight(const JobSpec& job, const CellCorners& c, int variant)
+// A cell variant's weight: the product of the weights of the files of the terrains it shows.
+double shownWeight(const JobSpec& job, unsigned corners, int variant)
 {
-    std::array<bool, kMostTerrains> seen{};
+    const unsigned shown = shownTerrains(job, corners, variant);
     double weight = 1.0;
-    for (const int t : {c.topLeft, c.topRight, c.bottomRight, c.bottomLeft}) {
-        if (seen[at(t)]) continue;
-        seen[at(t)] = true;
-        if (tileItems(job, t) > 1) weight *= tileWeight(job, t, variant % tileItems(job, t));
-    }
+    for (int t = 0; t < terrainCount(job); ++t)
+        if (shown & (1u << t) && tileItems(job, t) > 1) weight *= tileWeight(job, t, variant % tileItems(job, t));
     return weight;
 }
 
@@ -161,18 +190,16 @@ TerrainSet jobSet(const JobSpec& job, int W, int H)
     set.sameAs.resize(at(cellCount(set)));
     for (int key = 0; key < keys; ++key) {
         const CellCorners c = cellKey(set, key).corners;
-        const int lo = std::min({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
-        const int hi = std::max({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
         // A variant that reads what an earlier one does adds its weight to that one's: the map
         // editors draw the picture as often as the variants say.
         std::vector<std::vector<std::string>> seen;
         for (int v = 0; v < set.variants; ++v) {
             const int cell = key + v * keys;
-            std::vector<std::string> items = cellItems(job, lo, hi, v);
+            std::vector<std::string> items = cellItems(job, c, v);
             const auto same = std::find(seen.begin(), seen.end(), items);
             const int first = same == seen.end() ? cell : key + static_cast<int>(same - seen.begin()) * keys;
             set.sameAs[at(cell)] = first;
-            set.weights[at(first)] += cornerWeight(job, c, v);
+            set.weights[at(first)] += shownWeight(job, cornerBits(c), v);
             seen.push_back(std::move(items));
         }
     }
@@ -186,16 +213,11 @@ std::string variantWeightFault(const JobSpec& job)
     for (unsigned group = 1; group < (1u << terrains); ++group) {
         if (std::popcount(group) > 4) continue;
         bool placed = false;
-        for (int v = 0; v < variants && !placed; ++v) {
-            double weight = 1.0;
-            for (int t = 0; t < terrains; ++t)
-                if (group & (1u << t)) weight *= tileWeight(job, t, v % tileItems(job, t));
-            placed = weight > 0;
-        }
+        for (int v = 0; v < variants && !placed; ++v) placed = shownWeight(job, group, v) > 0;
         if (placed) continue;
-        std::string named;
-        for (int t = 0; t < terrains; ++t)
-            if (group & (1u << t)) named += (named.empty() ? "terrain " : " and ") + std::to_string(t + 1);
+        std::string named = std::popcount(group) == 1 ? "terrain " : "terrains ";
+        for (int t = 0, n = 0; t < terrains; ++t)
+            if (group & (1u << t)) named += (n++ == 0 ? "" : n == std::popcount(group) ? " and " : ", ") + std::to_string(t + 1);
         return "weights: every variant of the cells of " + named + " weighs 0 (variant v takes tile file v mod n of each terrain), so the map editors could place none";
     }
     return {};
