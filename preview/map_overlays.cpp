@@ -8,6 +8,7 @@
 #include "preview/sample_map.h"
 #include "synth/corner_cells.h"
 #include "synth/terrain_levels.h"
+#include "synth/terrain_variants.h"
 
 namespace {
 
@@ -181,13 +182,21 @@ SeamMarks mapSeamMarks(MapChecks& checks, const LoadedJob& shown, const CornerMa
     const auto byCell = [](const CellShape& s, int cell) { return s.cell < cell; };
     for (int r = 0; r < map.rows; ++r)
         for (int c = 0; c < map.columns; ++c) {
-            const int cell = cellOfKey(shown.set, {cellCorners(map, c, r)});
-            // The cells that miss the shape are in cell order.
-            const auto found = std::lower_bound(checks.shapes.begin(), checks.shapes.end(), cell, byCell);
-            if (found == checks.shapes.end() || found->cell != cell) continue;
+            // The variant the map draws there.
+            const int cell = mapCell(shown.set, map, c, r, shown.job.variants.seed);
+            if (cell < 0) continue;
             auto known = checks.misses.find(cell);
-            if (known == checks.misses.end()) known = checks.misses.emplace(cell, missesOf(cell)).first;
-            marks.cells.push_back({cellOrigin(g, c, r), known->second});
+            if (known == checks.misses.end()) {
+                // The check's cells that miss the shape are variant 0's, in cell order; another
+                // variant's cell is read when first shown.
+                const auto found = std::lower_bound(checks.shapes.begin(), checks.shapes.end(), cell, byCell);
+                const bool checked = cell < keyCount(shown.set);
+                if (checked && (found == checks.shapes.end() || found->cell != cell)) continue;
+                CellMisses misses = missesOf(cell);
+                if (!checked && std::none_of(misses->begin(), misses->end(), [](bool b) { return b; })) misses = nullptr;
+                known = checks.misses.emplace(cell, std::move(misses)).first;
+            }
+            if (known->second) marks.cells.push_back({cellOrigin(g, c, r), known->second});
         }
     return marks;
 }

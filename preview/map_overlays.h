@@ -44,7 +44,8 @@ using CellMisses = std::shared_ptr<const std::vector<bool>>;
 
 // Everything the check found for the job shown, worked out once a load: the seams of every
 // level, tile A's shape and the set's cells that miss it (synth/shape_check.h, in cell order),
-// and where they miss it, for those a map has shown so far.
+// and where they miss it, for those a map has shown so far (null for a variant's cell that
+// misses nothing).
 struct MapChecks {
     std::vector<LevelSeams> levels;
     Footprint shape;
