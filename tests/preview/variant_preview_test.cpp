@@ -211,3 +211,129 @@ TEST(VariantPreview, AReloadKeepsTheRolledSeedUntilTheJobFileSaysAnother)
     const Picture& kept = run.frames[run.frames.size() - 2];
     EXPECT_TRUE(samePicture(variantFrame(shown, rolled, {seedLine(rolled)}), kept, "kept over a reload"));
 }
+
+// Two terrains keep the classic window: the twelve tiles of variant 0 and the map where a job
+// without lists has them, and tile A's files in a row right of the twelve tiles.
+TEST(VariantPanel, TwoTerrainsShowEachTileFileBesideTheTwelveTiles)
+{
+    for (const bool isometric : {false, true}) {
+        SCOPED_TRACE(isometric ? "isometric" : "square");
+        const int W = isometric ? 30 : 23, H = isometric ? 15 : 23;
+        const LoadedJob shown = variantJob(W, H, isometric);
+        LoadedJob plain = shown;
+        plain.set = cornerSet(2, W, H);
+        plain.job.variants = {};
+        const PanelLayout layout = panelLayout(shown), before = panelLayout(plain);
+        EXPECT_TRUE(layout.classicWindow);
+        EXPECT_EQ(layout.map.x, before.map.x);
+        EXPECT_EQ(layout.map.y, before.map.y);
+        ASSERT_EQ(layout.sprites.size(), before.sprites.size() + 2);
+        for (std::size_t n = 0; n < before.sprites.size(); ++n) {
+            EXPECT_EQ(SpritePicture(*layout.sprites[n].sprite).pixels, SpritePicture(*before.sprites[n].sprite).pixels);
+            EXPECT_EQ(layout.sprites[n].x, before.sprites[n].x);
+            EXPECT_EQ(layout.sprites[n].y, before.sprites[n].y);
+        }
+        const std::vector<const Sprite*> files = terrainTileFiles(shown, 0);
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(SpritePicture(*files[0]).pixels, synth_pictures::tileA(W, H).pixels);
+        EXPECT_EQ(SpritePicture(*files[1]).pixels, otherTileA(W, H).pixels);
+        EXPECT_EQ(terrainTileFiles(shown, 1).size(), 1u);
+        // Beside tile A's row, right of the twelve tiles, in the list's order.
+        const PanelSprite& a = layout.sprites[layout.sprites.size() - 2];
+        const PanelSprite& a2 = layout.sprites.back();
+        EXPECT_EQ(a.sprite, files[0]);
+        EXPECT_EQ(a2.sprite, files[1]);
+        EXPECT_EQ(a.y, H + 4);
+        EXPECT_EQ(a2.y, H + 4);
+        EXPECT_GT(a.x, 6 * (W + 4) + W);
+        EXPECT_EQ(a2.x, a.x + W + 4);
+    }
+}
+
+// Three terrains: every tile file in its terrain's row before the masks, every variant's block
+// of the atlas at its place with the cells written once left empty after their first, no block
+// over another or over the panel, the map below them all and the picture holding everything.
+TEST(VariantPanel, ManyTerrainsShowEveryFileAndEveryVariantsBlock)
+{
+    for (const bool isometric : {false, true}) {
+        SCOPED_TRACE(isometric ? "isometric 14 x 7" : "square 9 x 9");
+        const int W = isometric ? 14 : 9, H = isometric ? 7 : 9;
+        const LoadedJob shown = variantJob(W, H, isometric, true);
+        ASSERT_EQ(shown.set.terrains, 3);
+        const AtlasBlocks blocks = terrainAtlasBlocks(shown);
+        EXPECT_EQ(blocks.shown, 3);
+        EXPECT_EQ(blocks.perRow, 2);
+        const PictureSize size = terrainPictureSize(shown);
+        std::optional<DrawingArea> area = OpenDrawingArea(size.width, size.height);
+        ASSERT_TRUE(area);
+        const Colour background = rgb(1, 2, 3);
+        ClearDrawingArea(*area, background);
+        drawPanel(*area, shown);
+        const Picture picture = CaptureDrawingArea(*area);
+        const auto shows = [&](const Sprite& sprite, int x, int y) {
+            const Picture p = SpritePicture(sprite);
+            for (int j = 0; j < H; ++j)
+                for (int i = 0; i < W; ++i)
+                    if (picture.at(x + i, y + j) != p.at(i, j)) return false;
+            return true;
+        };
+        // Tile A's two files in the first row, one tile a row for the others, the masks after
+        // the widest row of files.
+        const std::vector<const Sprite*> files = terrainTileFiles(shown, 0);
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_TRUE(shows(*files[0], kTerrainPanelMargin, kTerrainPanelMargin));
+        EXPECT_TRUE(shows(*files[1], kTerrainPanelMargin + W + kTerrainPanelGap, kTerrainPanelMargin));
+        EXPECT_TRUE(shows(shown.sources.tileB, kTerrainPanelMargin, kTerrainPanelMargin + H + kTerrainPanelGap));
+        EXPECT_TRUE(shows(shown.sources.maskSprite[0], kTerrainPanelMargin + 2 * (W + kTerrainPanelGap), kTerrainPanelMargin + H + kTerrainPanelGap));
+        // Each block where it is placed, right of the panel's masks and clear of each other.
+        const int keys = keyCount(shown.set), blockW = 9 * W, blockH = 9 * H;
+        const PanelPlace atlas = terrainAtlasPlace(shown);
+        EXPECT_GE(atlas.x, kTerrainPanelMargin + 5 * (W + kTerrainPanelGap));
+        int empty = 0;
+        for (int v = 0; v < 3; ++v) {
+            const PanelPlace block = terrainBlockPlace(shown, v);
+            for (int u = 0; u < v; ++u) {
+                const PanelPlace other = terrainBlockPlace(shown, u);
+                EXPECT_TRUE(block.x >= other.x + blockW || block.y >= other.y + blockH) << v << " over " << u;
+            }
+            for (int key = 0; key < keys; ++key) {
+                const int cell = key + v * keys, x = block.x + key % 9 * W, y = block.y + key / 9 * H;
+                if (isWritten(shown.set, cell)) {
+                    EXPECT_TRUE(shows(*cellSprite(shown, cell), x, y)) << "cell " << cell;
+                } else {
+                    EXPECT_EQ(picture.at(x + W / 2, y + H / 2), background) << "cell " << cell;
+                    ++empty;
+                }
+            }
+            const PanelPlace map = terrainMapPlace(shown);
+            EXPECT_GE(map.y, block.y + blockH) << v;
+            EXPECT_LE(block.x + blockW, size.width) << v;
+        }
+        // Cells of only the terrains above the bottom one, which no list reaches, are written once.
+        EXPECT_GT(empty, 0);
+        const CanvasExtent extent = canvasExtent(shown);
+        EXPECT_LE(size.width, extent.width);
+        EXPECT_LE(size.height, extent.height);
+    }
+}
+
+// A set whose blocks side by side would pass the canvas's largest side shows as many as keep
+// the picture within it, variant 0's first. Eight terrains of 40 x 40: a block is 2560 pixels a
+// side and the atlas starts at x = 196; nine blocks three a row reach 7906 across but, with the
+// map below them, 8365 down; six (two rows of three) fit. Tiles of 8 show all sixteen.
+TEST(VariantPanel, ASetPastTheCanvasShowsTheBlocksThatFit)
+{
+    for (const auto [size, fit, perRow] : {std::tuple{8, 16, 4}, std::tuple{40, 6, 3}}) {
+        LoadedJob shown;
+        shown.job.upperTerrains.resize(6);
+        shown.sources.W = shown.sources.H = size;
+        shown.set = cornerSet(8, size, size);
+        shown.set.variants = 16;
+        const AtlasBlocks blocks = terrainAtlasBlocks(shown);
+        EXPECT_EQ(blocks.shown, fit) << size;
+        EXPECT_EQ(blocks.perRow, perRow) << size;
+        const PictureSize picture = terrainPictureSize(shown);
+        EXPECT_LE(picture.width, kCanvasMaxSide) << size;
+        EXPECT_LE(picture.height, kCanvasMaxSide) << size;
+    }
+}
