@@ -167,7 +167,8 @@ MapChecks mapChecks(const LoadedJob& shown)
 SeamMarks mapSeamMarks(MapChecks& checks, const LoadedJob& shown, const CornerMap& map)
 {
     SeamMarks marks{mapSeamEdges(checks.levels, map), {}};
-    if (checks.shapes.empty()) return marks;
+    // Variant 0's cells all keep the shape; other variants' may not.
+    if (checks.shapes.empty() && shown.set.variants == 1) return marks;
     const MapGeometry g = mapGeometry(shown);
     // Made only when a cell not seen before misses the shape; its cells' rows made as they are read.
     std::optional<TerrainLevels> levels;

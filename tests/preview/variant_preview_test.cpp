@@ -10,6 +10,7 @@
 
 #include "preview/canvas.h"
 #include "preview/frame_loop.h"
+#include "preview/map_overlays.h"
 #include "preview/panel_layout.h"
 #include "preview/preview_window.h"
 #include "preview/sample_map.h"
@@ -35,7 +36,7 @@ Picture otherTileA(int W, int H)
 
 // Two terrains of W x H (or three, with a third over them): tile A a list of two files weighing
 // 3 and 1, terrain 2's borders generated from three seeds. Three variants of every cell.
-LoadedJob variantJob(int W, int H, bool isometric, bool third = false)
+LoadedJob variantJob(int W, int H, bool isometric, bool third = false, const Picture& secondA = {})
 {
     const Picture unused = makePicture(W, H, [](int, int) { return redKey; });
     const fixtures::TileJob tiles{.tileA = synth_pictures::tileA(W, H),
@@ -44,7 +45,7 @@ LoadedJob variantJob(int W, int H, bool isometric, bool third = false)
                                   .isometric = isometric ? 1 : 0};
     JobSpec job = fixtures::tileJobSpec(tiles);
     SharedImages images = fixtures::tileJobImages(tiles);
-    images.merge(fixtures::imagesOf({{"a2.bmp", otherTileA(W, H)}}));
+    images.merge(fixtures::imagesOf({{"a2.bmp", secondA.pixels.empty() ? otherTileA(W, H) : secondA}}));
     if (third) fixtures::addThirdTerrain(job, images, makePicture(W, H, [W](int x, int y) { return 2 * x > W + y ? greenKey : redKey; }));
     job.textures = Textures::inPlace;
     job.generatedMasks = GeneratedMasks{.style = MaskStyle::wavy, .seed = 3, .variants = 3};
@@ -210,6 +211,30 @@ TEST(VariantPreview, AReloadKeepsTheRolledSeedUntilTheJobFileSaysAnother)
     // Just after the first reload: still the rolled map and its line.
     const Picture& kept = run.frames[run.frames.size() - 2];
     EXPECT_TRUE(samePicture(variantFrame(shown, rolled, {seedLine(rolled)}), kept, "kept over a reload"));
+}
+
+// S marks the pixels a cell leaves empty of the tile's shape in the variant the map shows there:
+// tile A's second file has holes, so exactly the cells that show a variant of it are marked,
+// however the seed picks them.
+TEST(VariantPreview, SeamMarksFollowTheVariantEachCellShows)
+{
+    const int W = 23, H = 23;
+    LoadedJob shown = variantJob(W, H, false, false, synth_pictures::holed(otherTileA(W, H), 5));
+    const CornerMap map = sampleCornerMap(2);
+    const int keys = keyCount(shown.set);
+    for (const std::uint32_t seed : {0u, rolledVariantSeed(0)}) {
+        shown.job.variants.seed = seed;
+        MapChecks checks = mapChecks(shown);
+        const SeamMarks marks = mapSeamMarks(checks, shown, map);
+        std::set<std::pair<int, int>> marked, holed;
+        for (const PlacedMisses& cell : marks.cells) marked.insert({cell.at.x, cell.at.y});
+        const MapGeometry g = mapGeometry(shown);
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c)
+                if (mapCell(shown.set, map, c, r, seed) / keys == 1) holed.insert({cellOrigin(g, c, r).x, cellOrigin(g, c, r).y});
+        EXPECT_FALSE(holed.empty()) << seed;
+        EXPECT_EQ(marked, holed) << seed;
+    }
 }
 
 // Two terrains keep the classic window: the twelve tiles of variant 0 and the map where a job
