@@ -51,6 +51,8 @@ struct MapChecks {
     Footprint shape;
     std::vector<CellShape> shapes;
     std::map<int, CellMisses> misses{};
+    // Where a variant's cells read other tiles along an edge than variant 0's (variantEdges).
+    std::vector<VariantEdge> variantEdges{};
 };
 MapChecks mapChecks(const LoadedJob& shown);
 
@@ -60,8 +62,9 @@ struct PlacedMisses {
     CellMisses misses;
 };
 
-// The marks on the shown map: the edges that show a seam, and its cells that miss the tile's
-// shape. Where the cells not shown before miss it is found now and kept in `checks`.
+// The marks on the shown map: the edges that show a seam (also every edge of a cell whose
+// variant, as the map draws it, reads along that edge other tiles than variant 0 does), and its
+// cells that miss the tile's shape. Where the cells not shown before miss it is found now and kept in `checks`.
 struct SeamMarks {
     std::vector<MapEdge> edges;
     std::vector<PlacedMisses> cells;

@@ -237,6 +237,53 @@ TEST(VariantPreview, SeamMarksFollowTheVariantEachCellShows)
     }
 }
 
+// Two variants of drawn masks, tile B without holes: variant 1's west mask crosses the north and
+// south edges at a third of the tile where variant 0's does at the half, unless `sameMasks`.
+LoadedJob drawnVariantJob(int size, bool sameMasks)
+{
+    fixtures::TileJob tiles = frame_reference::squareJob(size);
+    tiles.tileB = synth_pictures::tileB(size, size);
+    JobSpec job = fixtures::tileJobSpec(tiles);
+    SharedImages images = fixtures::tileJobImages(tiles);
+    const Picture third = makePicture(size, size, [size](int x, int) { return 3 * x < size ? greenKey : redKey; });
+    images.merge(fixtures::imagesOf({{"mask0-2.bmp", sameMasks ? tiles.masks[0] : third}}));
+    job.textures = Textures::inPlace;
+    job.variants.count = 2;
+    job.variants.masks = {{}, {VariantFiles{.paths = {"mask0.bmp", "mask0-2.bmp"}, .origins = {}}, VariantFiles{}, VariantFiles{}}};
+    Result<LoadedJob> loaded = loadJob(job, 1, std::move(images));
+    if (!loaded) throw std::runtime_error(loaded.error);
+    return std::move(*loaded);
+}
+
+// S marks the edges where a cell shows a variant whose drawn mask crosses them elsewhere than
+// variant 0's: each marked edge has such a cell on one side, and the marks follow the seed. With
+// the same file for both variants nothing is marked.
+TEST(VariantPreview, SeamMarksShowTheEdgesOfVariantsThatDoNotJoin)
+{
+    const CornerMap map = sampleCornerMap(2);
+    for (const bool sameMasks : {false, true}) {
+        SCOPED_TRACE(sameMasks ? "the same masks" : "variant 1's mask crosses elsewhere");
+        LoadedJob shown = drawnVariantJob(20, sameMasks);
+        const int keys = keyCount(shown.set);
+        std::vector<std::vector<std::pair<int, int>>> markedBySeed;
+        for (const std::uint32_t seed : {0u, rolledVariantSeed(0)}) {
+            shown.job.variants.seed = seed;
+            MapChecks checks = mapChecks(shown);
+            const SeamMarks marks = mapSeamMarks(checks, shown, map);
+            const auto variantAt = [&](int r, int c) { return mapCell(shown.set, map, c, r, seed) / keys; };
+            std::vector<std::pair<int, int>> marked;
+            for (const MapEdge& e : marks.edges) {
+                const int r2 = e.south ? e.row + 1 : e.row, c2 = e.south ? e.column : e.column + 1;
+                EXPECT_TRUE(variantAt(e.row, e.column) == 1 || variantAt(r2, c2) == 1) << e.row << ", " << e.column;
+                marked.push_back({e.row * 2 + (e.south ? 1 : 0), e.column});
+            }
+            EXPECT_EQ(marks.edges.empty(), sameMasks) << seed;
+            markedBySeed.push_back(marked);
+        }
+        if (!sameMasks) EXPECT_NE(markedBySeed[0], markedBySeed[1]);
+    }
+}
+
 // Two terrains keep the classic window: the twelve tiles of variant 0 and the map where a job
 // without lists has them, and tile A's files in a row right of the twelve tiles.
 TEST(VariantPanel, TwoTerrainsShowEachTileFileBesideTheTwelveTiles)
