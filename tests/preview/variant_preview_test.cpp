@@ -1,12 +1,12 @@
 // The preview of a set with variants: V rolls the seed of the map's choice and shows it, a reload
-// keeps it until the job file says another; the panel shows every tile file and every variant's
-// block of the atlas.
+// keeps it until the job file says another; S marks what the variants drawn do wrong; the panel
+// shows every tile file and every variant's block of the atlas.
 #include <gtest/gtest.h>
 
 #include <set>
-#include <tuple>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "preview/canvas.h"
 #include "preview/frame_loop.h"
