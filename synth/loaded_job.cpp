@@ -54,7 +54,7 @@ Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded)
     for (std::size_t n = 1; n < levels.size(); ++n) {
         if (levels[n].sameAs != n) continue;
         Result<Sources> more = loadSources(levels[n].job, threads, SourceImages::kept, decoded);
-        if (!more) return more.failure();
+        if (!more) return variantLevelFailure(levels[n], loaded.sources.W, loaded.sources.H, decoded, more.failure());
         (n < perVariant ? loaded.upperSources : loaded.variantSources).push_back(std::move(*more));
     }
     // The preview shows level 1's warnings: every level's, each once, go there.

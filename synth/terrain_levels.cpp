@@ -4,9 +4,11 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "image/pixel_format.h"
+#include "image/sprites.h"
 #include "platform/work_threads.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
@@ -144,6 +146,16 @@ void rowsFromLevelCells(const TerrainLevels& levels, const LevelCells& cells, co
     }
 }
 
+// The failure of a level whose tile A is of W x H pixels, not the job's levelW x levelH.
+Failure otherSizeFailure(const JobSpec& level, int terrain, int W, int H, int levelW, int levelH)
+{
+    const ImageOrigin& origin = level.imageOrigins[0];
+    const std::string named = origin.at.empty() ? "terrain " + std::to_string(terrain + 1) + " tile '" + level.tileAPath + "'"
+                                                : origin.at + ": '" + origin.written + "'";
+    return Failure{named + " is " + std::to_string(W) + " x " + std::to_string(H) + ", not " + std::to_string(levelW) + " x " +
+                   std::to_string(levelH) + " as terrain 1's tile: every terrain's tile takes one size"};
+}
+
 }  // namespace
 
 int maskTerrain(const JobSpec& job, int level)
@@ -202,6 +214,22 @@ std::vector<VariantLevel> variantLevels(const JobSpec& job)
     return all;
 }
 
+Failure variantLevelFailure(const VariantLevel& level, int W, int H, const SharedImages& decoded, Failure failure)
+{
+    const std::string& path = level.job.tileAPath;
+    const auto shared = decoded.find(path);
+    std::optional<Sprite> tileA;
+    if (shared != decoded.end()) {
+        tileA = shared->second.sprite;
+    } else if (Result<Sprite> loaded = LoadSpriteImage(path)) {
+        tileA = std::move(*loaded);
+    }
+    if (!tileA || (tileA->width == W && tileA->height == H)) return failure;
+    // Only level 1's tile A is a file of the bottom terrain's list; a higher level's is its
+    // terrain below, whose own level named it first.
+    return otherSizeFailure(level.job, 0, tileA->width, tileA->height, W, H);
+}
+
 std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job)
 {
     std::map<std::string, int> readers;
@@ -228,12 +256,7 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
         if (s.W != levels.W || s.H != levels.H) {
             // The level's tile A, which its sources' size is (a variant's own file of terrain 1 too).
             const int terrain = static_cast<int>(k % static_cast<std::size_t>(levels.terrains - 1));
-            const JobSpec& level = jobs[k].job;
-            const ImageOrigin& origin = level.imageOrigins[0];
-            const std::string named = origin.at.empty() ? "terrain " + std::to_string(terrain + 1) + " tile '" + level.tileAPath + "'"
-                                                        : origin.at + ": '" + origin.written + "'";
-            return Failure{named + " is " + std::to_string(s.W) + " x " + std::to_string(s.H) + ", not " + std::to_string(levels.W) +
-                           " x " + std::to_string(levels.H) + " as terrain 1's tile: every terrain's tile takes one size"};
+            return otherSizeFailure(jobs[k].job, terrain, s.W, s.H, levels.W, levels.H);
         }
         Result<TileBands> bands = prepareTileBands(jobs[k].job, s, options.withAlpha);
         if (!bands) return bands.failure();
@@ -269,7 +292,7 @@ Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads,
         std::erase_if(shared, [&several](const std::string& path) { return !std::binary_search(several.begin(), several.end(), path); });
         decodeSharedImages(shared, decoded, threads);
         Result<Sources> sources = loadSources(level, threads, images, decoded);
-        if (!sources) return sources.failure();
+        if (!sources) return n == 0 ? sources.failure() : variantLevelFailure(jobs[n], pointers[0]->W, pointers[0]->H, decoded, sources.failure());
         if (n == 0 && refuse)
             if (std::string refused = refuse(jobSet(job, sources->W, sources->H)); !refused.empty()) return Failure{refused};
         loaded.sources.push_back(std::make_unique<Sources>(std::move(*sources)));

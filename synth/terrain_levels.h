@@ -63,6 +63,11 @@ struct VariantLevel {
 };
 std::vector<VariantLevel> variantLevels(const JobSpec& job);
 
+// Why a level of a variant did not load (`failure`): when its tile A is a variant's own file
+// whose size is not the job's tile A's (W x H), that file is named with both sizes, rather than
+// its level's tile B as not of its size; otherwise `failure` as it is.
+Failure variantLevelFailure(const VariantLevel& level, int W, int H, const SharedImages& decoded, Failure failure);
+
 // The levels' cells, made now on up to `threads` threads (the caller's and free helpers:
 // runOnFreeThreads) when no call has made them yet; null when the levels have none to make or
 // memory ran out. A thread that asks while another makes them waits for it.
