@@ -4,9 +4,11 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "image/pixel_format.h"
+#include "image/sprites.h"
 #include "platform/work_threads.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
@@ -144,6 +146,16 @@ void rowsFromLevelCells(const TerrainLevels& levels, const LevelCells& cells, co
     }
 }
 
+// The failure of a level whose tile A is of W x H pixels, not the job's levelW x levelH.
+Failure otherSizeFailure(const JobSpec& level, int terrain, int W, int H, int levelW, int levelH)
+{
+    const ImageOrigin& origin = level.imageOrigins[0];
+    const std::string named = origin.at.empty() ? "terrain " + std::to_string(terrain + 1) + " tile '" + level.tileAPath + "'"
+                                                : origin.at + ": '" + origin.written + "'";
+    return Failure{named + " is " + std::to_string(W) + " x " + std::to_string(H) + ", not " + std::to_string(levelW) + " x " +
+                   std::to_string(levelH) + " as terrain 1's tile: every terrain's tile takes one size"};
+}
+
 }  // namespace
 
 int maskTerrain(const JobSpec& job, int level)
@@ -239,12 +251,7 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
         if (s.W != levels.W || s.H != levels.H) {
             // The level's tile A, which its sources' size is (a variant's own file of terrain 1 too).
             const int terrain = static_cast<int>(k % static_cast<std::size_t>(levels.terrains - 1));
-            const JobSpec& level = jobs[k].job;
-            const ImageOrigin& origin = level.imageOrigins[0];
-            const std::string named = origin.at.empty() ? "terrain " + std::to_string(terrain + 1) + " tile '" + level.tileAPath + "'"
-                                                        : origin.at + ": '" + origin.written + "'";
-            return Failure{named + " is " + std::to_string(s.W) + " x " + std::to_string(s.H) + ", not " + std::to_string(levels.W) +
-                           " x " + std::to_string(levels.H) + " as terrain 1's tile: every terrain's tile takes one size"};
+            return otherSizeFailure(jobs[k].job, terrain, s.W, s.H, levels.W, levels.H);
         }
         Result<TileBands> bands = prepareTileBands(jobs[k].job, s, options.withAlpha);
         if (!bands) return bands.failure();

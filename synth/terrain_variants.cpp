@@ -4,7 +4,9 @@
 #include <bit>
 #include <vector>
 
+#include "synth/corner_cells.h"
 #include "synth/terrain_levels.h"
+#include "synth/transition_set.h"
 
 namespace {
 
@@ -35,11 +37,12 @@ std::string tileItem(const JobSpec& job, int terrain, int variant)
     return terrain == 0 ? job.tileAPath : terrain == 1 ? job.tileBPath : job.upperTerrains[at(terrain - 2)].tilePath;
 }
 
-// What variant v reads of terrain t's masks: the seed of generated ones, else each key's file.
+// What variant v reads of terrain t's masks, key by key (west, south_west, north_west): the seed
+// of generated ones, else each key's file.
 std::vector<std::string> maskItems(const JobSpec& job, int terrain, int variant)
 {
     if (const std::optional<GeneratedMasks>& made = generatedOf(job, terrain))
-        return {"seed " + std::to_string(variantSeed(made->seed, variant % std::max(made->variants, 1)))};
+        return std::vector<std::string>(3, "seed " + std::to_string(variantSeed(made->seed, variant % std::max(made->variants, 1))));
     std::vector<std::string> items(3);
     for (std::size_t n = 0; n < 3; ++n) {
         const bool listed = at(terrain) < job.variants.masks.size() && !job.variants.masks[at(terrain)][n].paths.empty();
@@ -79,9 +82,21 @@ unsigned cornerBits(const CellCorners& c)
     return 1u << c.topLeft | 1u << c.topRight | 1u << c.bottomRight | 1u << c.bottomLeft;
 }
 
+// Which mask keys two-terrain cell `cell` (synth/corner_cells.h) is made from: a tile's one, a
+// diagonal's two single-corner tiles', none for tile A and tile B.
+std::array<bool, 3> cellMaskKeys(const JobSpec& job, int cell)
+{
+    std::array<bool, 3> keys{};
+    if (cell < kTileACell) keys[at(tileMaskLayer(job, at(cell)))] = true;
+    if (cell >= kFirstDiagonalCell)
+        for (const std::size_t part : kDiagonalParts[at(cell - kFirstDiagonalCell)]) keys[at(tileMaskLayer(job, part))] = true;
+    return keys;
+}
+
 // What variant v reads of the lists that the pixels of a cell with corners `c` come from: the
-// tiles of the terrains it shows and the masks of the levels from its lowest corner's terrain
-// to its highest's. Two variants that read the same make the same pixels.
+// tiles of the terrains it shows, and at each level from its lowest corner's terrain to its
+// highest's the masks of the keys its two-terrain cell there is made from. Two variants that
+// read the same make the same pixels.
 std::vector<std::string> cellItems(const JobSpec& job, const CellCorners& c, int variant)
 {
     const unsigned corners = cornerBits(c), shown = shownTerrains(job, corners, variant);
@@ -90,7 +105,9 @@ std::vector<std::string> cellItems(const JobSpec& job, const CellCorners& c, int
     for (int t = lo; t <= hi; ++t) items.push_back(shown & (1u << t) ? tileItem(job, t, variant) : "");
     for (int k = lo + 1; k <= hi; ++k) {
         const std::vector<std::string> masks = maskItems(job, maskTerrain(job, k), variant);
-        items.insert(items.end(), masks.begin(), masks.end());
+        const CellCorners over{c.topLeft >= k, c.topRight >= k, c.bottomRight >= k, c.bottomLeft >= k};
+        const std::array<bool, 3> keys = cellMaskKeys(job, atlasCellOfCorners(2, over));
+        for (std::size_t n = 0; n < 3; ++n) items.push_back(keys[n] ? masks[n] : std::string{});
     }
     return items;
 }
