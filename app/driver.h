@@ -40,6 +40,8 @@ inline constexpr const char* kProgramUsage =
     "  right button  paint the bottom terrain likewise\n"
     "  Shift+1..8    choose the terrain the left button paints (Shift+1: the bottom one)\n"
     "  R             the fixed sample map again\n"
+    "  V             a new variant seed: the map drawn with other variants, and the seed to\n"
+    "                write into the job as variant_seed\n"
     "  Ctrl+S        save the painted map (map.tmx, its atlas and tileset) into the first free\n"
     "                output folder\n";
 

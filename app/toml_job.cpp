@@ -338,7 +338,7 @@ void readWeights(Reader& reader, const toml::node& node, const std::string& labe
         return;
     }
     if (items->size() != files) {
-        reader.fail(node, key + " lists " + std::to_string(items->size()) + " numbers for " + std::to_string(files) +
+        reader.fail(node, key + " lists " + std::to_string(items->size()) + (items->size() == 1 ? " number for " : " numbers for ") + std::to_string(files) +
                               (files == 1 ? " tile file" : " tile files") + ": one for each");
         return;
     }

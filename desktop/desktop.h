@@ -81,6 +81,7 @@ constexpr int kScanLeftCtrl = 29;
 constexpr int kScanR = 19;
 constexpr int kScanS = 31;
 constexpr int kScanG = 34;
+constexpr int kScanV = 47;
 constexpr int kScanLeftShift = 42;
 constexpr int kScanRightShift = 54;
 constexpr int kScanSpace = 57;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the example tiles and masks: grass and sand, square 32 x 32 and isometric 64 x 32, and
-the four square 32 x 32 tiles of the many-terrain job: water, sand, grass and rock.
+"""Draws the example tiles and masks: grass and sand, square 32 x 32 and isometric 64 x 32, the
+four square 32 x 32 tiles of the many-terrain job: water, sand, grass and rock, and the three
+grass tiles and the sand of the variants job.
 
 Run from anywhere; writes the BMP files beside this script, and the isometric set once more as
 PNG files drawn on a transparent background. Deterministic: the same files
@@ -137,6 +138,34 @@ def rock(width, height, seed):
                    (0.94, lambda r, g, b: (r + 35, g + 35, b + 35)))
 
 
+def tufted(picture, seed, tufts, flowers):
+    """The tile with `tufts` tufts of blades and `flowers` small flowers drawn on it, all at least
+    4 pixels inside its edges: every variant drawn so from one tile keeps that tile's pixels along
+    its edges, so any of them continues the texture of any other across an edge."""
+    height, width = len(picture), len(picture[0])
+    pixels = [list(row) for row in picture]
+    rng = random.Random(seed)
+    for _ in range(tufts):
+        cx, cy = rng.randrange(6, width - 6), rng.randrange(9, height - 4)
+        for dx in range(-2, 3):
+            blade = 3 + rng.randrange(3) - abs(dx)
+            for dy in range(blade):
+                r, g, b = pixels[cy - dy][cx + dx]
+                pixels[cy - dy][cx + dx] = (clamp(r * 0.55), clamp(g * 0.65), clamp(b * 0.5))
+            r, g, b = pixels[cy - blade][cx + dx]
+            pixels[cy - blade][cx + dx] = (clamp(r + 45), clamp(g + 50), clamp(b + 10))
+    placed = []
+    while len(placed) < flowers:
+        cx, cy = rng.randrange(5, width - 5), rng.randrange(5, height - 5)
+        if any(abs(cx - x) + abs(cy - y) < 6 for x, y in placed):
+            continue
+        placed.append((cx, cy))
+        for dx, dy in ((0, -1), (-1, 0), (1, 0), (0, 1)):
+            pixels[cy + dy][cx + dx] = (236, 232, 210)
+        pixels[cy][cx] = (232, 196, 48)
+    return pixels
+
+
 def wobble_edge(s, t):
     """West half, with a border that bends but meets the edges at their midpoints."""
     return s < 0.16 * math.sin(math.pi * (t + 1))
@@ -223,6 +252,12 @@ def main():
     write_bmp("terrains/sand.bmp", sand(32, 32, 22))
     write_bmp("terrains/grass.bmp", grass(32, 32, 23))
     write_bmp("terrains/rock.bmp", rock(32, 32, 24))
+    # The variants job: three grass tiles drawn from one, differing only inside, and a sand.
+    os.makedirs(os.path.join(HERE, "variants"), exist_ok=True)
+    meadow = grass(32, 32, 31)
+    for n, (tufts, flowers) in enumerate(((2, 0), (5, 0), (1, 3)), start=1):
+        write_png("variants/grass-%d.png" % n, [[pixel + (255,) for pixel in row] for row in tufted(meadow, 30 + n, tufts, flowers)])
+    write_png("variants/sand.png", [[pixel + (255,) for pixel in row] for row in sand(32, 32, 32)])
     # The same set as an artist's paint program keeps it: PNG, transparent around the diamond.
     os.makedirs(os.path.join(HERE, "isometric-png"), exist_ok=True)
     write_png("isometric-png/grass.png", transparent_outside(tile_a))

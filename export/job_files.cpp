@@ -55,7 +55,7 @@ Result<std::vector<ExportFile>> setExportFiles(const SetSource& from, ImageForma
                                                bool withTiles, int threads)
 {
     const TerrainSet set = setBands(*from.levels).set;
-    const int N = set.terrains, W = set.W, H = set.H;
+    const int W = set.W, H = set.H;
     const std::optional<TwelveTiles> twelve = twelveTiles(set);
     const bool withAtlas = !twelve || choice.tiled || choice.godot;
     // Before anything is made: the tiles' coverage of a big loaded job takes a while.

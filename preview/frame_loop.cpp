@@ -13,6 +13,7 @@
 #include "preview/view_controls.h"
 #include "preview/sample_map.h"
 #include "preview/terrain_panel.h"
+#include "preview/variant_seed.h"
 #include "synth/seam_check.h"
 
 namespace {
@@ -56,6 +57,8 @@ struct FrameLoop {
     std::string reloadProblem{};  // why the last reload failed; empty after one that did not
     std::string saveProblem{};    // why the last F2 saved nothing; empty after a save or a reload
     std::string canvasProblem{};  // no memory for the canvas; empty once one is drawn
+    std::uint32_t fileSeed = 0;   // the variant_seed of the job file shown, whatever V rolled since
+    std::string variantNote{};    // V on a job without variants; empty after a reload
     std::string titled{};         // the reasons the title shows now
     std::vector<std::string> messages{};  // the same reasons, one each, for the strip in the window
     std::string seams{};                  // the seam warning of the tiles shown; empty when they join
@@ -85,6 +88,8 @@ void showReasons(FrameLoop& loop)
     add(loop.reloadProblem);
     add(loop.saveProblem);
     add(loop.canvasProblem);
+    add(loop.variantNote);
+    add(variantSeedMessage(loop.shown, loop.fileSeed));
     for (const std::string& warning : loop.shown.sources.warnings) add("warning: " + warning);
     if (!loop.seams.empty()) add("warning: " + loop.seams);
     std::string reasons;
@@ -113,6 +118,12 @@ void takeReload(FrameLoop& loop)
     std::optional<Result<LoadedJob>> reloaded = loop.hooks.reload ? loop.hooks.reload() : std::nullopt;
     if (!reloaded) return;
     if (*reloaded) {
+        // A seed V rolled stays until the job file says another one.
+        std::uint32_t& seed = (*reloaded)->job.variants.seed;
+        const std::uint32_t fileSeed = seed;
+        seed = reloadedVariantSeed(loop.shown.job.variants.seed, loop.fileSeed, fileSeed);
+        loop.fileSeed = fileSeed;
+        loop.variantNote.clear();
         loop.shown = std::move(**reloaded);
         loop.seams = loadedSeamWarning(loop.shown);
         loop.seamsFound.reset();
@@ -178,6 +189,21 @@ void takeCanvasInput(FrameLoop& loop, const FrameKeys& keys)
         loop.saveProblem = loop.hooks.saveMap(loop.shown, loop.painting.map);
         showReasons(loop);
     }
+}
+
+// V: the map drawn again with the next variant seed, which the strip shows; a job without
+// variants says so and keeps its picture.
+void rollVariants(FrameLoop& loop, const FrameKeys& keys)
+{
+    if (!keys.released[kScanV]) return;
+    if (loop.shown.set.variants <= 1) {
+        loop.variantNote = kNoVariantsMessage;
+    } else {
+        loop.shown.job.variants.seed = rolledVariantSeed(loop.shown.job.variants.seed);
+        loop.canvasStale = true;
+        loop.seamMarks.reset();
+    }
+    showReasons(loop);
 }
 
 // Draws the frame when it is to be presented; whether it is.
@@ -253,6 +279,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
                    // 1:1 with the canvas's point (0, 0) at the window's top-left corner.
                    .controls = {.view = {kOneToOneStep, extent.left, extent.top}},
                    .painting = startPainting(shown),
+                   .fileSeed = shown.job.variants.seed,
                    .seams = loadedSeamWarning(shown)};
     showReasons(loop);
     do {
@@ -261,6 +288,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         followClientSize(loop);
         steerView(loop, keys);
         takeCanvasInput(loop, keys);
+        rollVariants(loop, keys);
         const bool presenting = drawFrame(loop);
         takeWindowEvent(loop, presenting);
         takeKeyCommands(loop, keys);

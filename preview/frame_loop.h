@@ -63,9 +63,12 @@ struct FrameLoopHooks {
 // canvas or of the messages, or a repaint event. The canvas is drawn again only after a reload,
 // a painted change or when the canvas hook says so. The sample map is painted with the mouse
 // (paint_input.h); the painted corners stay over a reload of the same shape, tile size and
-// number of terrains. After the plain title come why the last reload failed (until one
-// succeeds), why the last save failed (until a save or a reload succeeds), that a canvas could
-// not be had (canvasMemoryMessage, until one is drawn), the warnings of the images shown
+// number of terrains. V draws the map again with the next variant seed (rolledVariantSeed), which
+// a reload keeps while the job file's variant_seed stays as it was (preview/variant_seed.h).
+// After the plain title come why the last reload failed (until one succeeds), why the last save
+// failed (until a save or a reload succeeds), that a canvas could not be had
+// (canvasMemoryMessage, until one is drawn), that V found no variants (until a reload), the
+// seed to write into the job while the one shown is not the file's, the warnings of the images shown
 // (Sources::warnings), then the seam check's when the tiles shown do not join; the
 // same messages lie on a strip over the top of the window (message_strip.h) while there are any.
 void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hooks);

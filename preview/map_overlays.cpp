@@ -8,6 +8,7 @@
 #include "preview/sample_map.h"
 #include "synth/corner_cells.h"
 #include "synth/terrain_levels.h"
+#include "synth/terrain_variants.h"
 
 namespace {
 
@@ -158,15 +159,60 @@ MapChecks mapChecks(const LoadedJob& shown)
 {
     const Sources& bottom = shown.sources;
     MapChecks checks{levelSeams(shown), tileShape(bottom.thereA, bottom.W, bottom.H, shown.job.isometric != 0, shown.job.rowShift != 0), {}};
+    checks.variantEdges = variantEdges(shown.job, allLevelSources(shown));
     if (const Result<TerrainLevels> levels = levelsOf(shown.job, allLevelSources(shown), {.withAlpha = true}))
         checks.shapes = cellShapes(*levels, checks.shape);
     return checks;
 }
 
+namespace {
+
+// The edges of the map next to a cell whose variant, as drawn, reads along them other tiles than
+// variant 0's: its neighbours were made to join variant 0 there.
+void addVariantEdges(std::vector<MapEdge>& edges, const MapChecks& checks, const LoadedJob& shown, const CornerMap& map)
+{
+    if (checks.variantEdges.empty()) return;
+    const int keys = keyCount(shown.set), levels = shown.set.terrains - 1;
+    const std::vector<VariantLevel> jobs = variantLevels(shown.job);
+    const auto add = [&](int row, int column, bool south) {
+        if (row < 0 || column < 0 || row >= map.rows || column >= map.columns) return;
+        if (south ? row == map.rows - 1 : column == map.columns - 1) return;  // the map's outer edge
+        const bool known = std::any_of(edges.begin(), edges.end(), [&](const MapEdge& m) {
+            return m.row == row && m.column == column && m.south == south;
+        });
+        if (!known) edges.push_back({row, column, south});
+    };
+    for (int r = 0; r < map.rows; ++r)
+        for (int c = 0; c < map.columns; ++c) {
+            const int cell = mapCell(shown.set, map, c, r, shown.job.variants.seed);
+            if (cell < keys) continue;  // variant 0, or no cell
+            const CellCorners corners = cellCorners(map, c, r);
+            for (int level = 1; level <= levels; ++level) {
+                // The variant whose level this one reads, as variantEdges names it.
+                const std::size_t entry = static_cast<std::size_t>(cell / keys * levels + level - 1);
+                const int variant = static_cast<int>(jobs[entry].sameAs / static_cast<std::size_t>(levels));
+                const auto b = [level](int terrain) { return terrain >= level ? 1 : 0; };
+                const int two = atlasCellOfCorners(2, {b(corners.topLeft), b(corners.topRight), b(corners.bottomRight), b(corners.bottomLeft)});
+                for (const VariantEdge& e : checks.variantEdges) {
+                    if (e.level != level || e.variant != variant || e.cell != two) continue;
+                    // North, east, south, west: each as the edge east or south of a cell.
+                    if (e.edge == 0) add(r - 1, c, true);
+                    if (e.edge == 1) add(r, c, false);
+                    if (e.edge == 2) add(r, c, true);
+                    if (e.edge == 3) add(r, c - 1, false);
+                }
+            }
+        }
+}
+
+}  // namespace
+
 SeamMarks mapSeamMarks(MapChecks& checks, const LoadedJob& shown, const CornerMap& map)
 {
     SeamMarks marks{mapSeamEdges(checks.levels, map), {}};
-    if (checks.shapes.empty()) return marks;
+    addVariantEdges(marks.edges, checks, shown, map);
+    // Variant 0's cells all keep the shape; other variants' may not.
+    if (checks.shapes.empty() && shown.set.variants == 1) return marks;
     const MapGeometry g = mapGeometry(shown);
     // Made only when a cell not seen before misses the shape; its cells' rows made as they are read.
     std::optional<TerrainLevels> levels;
@@ -181,13 +227,21 @@ SeamMarks mapSeamMarks(MapChecks& checks, const LoadedJob& shown, const CornerMa
     const auto byCell = [](const CellShape& s, int cell) { return s.cell < cell; };
     for (int r = 0; r < map.rows; ++r)
         for (int c = 0; c < map.columns; ++c) {
-            const int cell = cellOfKey(shown.set, {cellCorners(map, c, r)});
-            // The cells that miss the shape are in cell order.
-            const auto found = std::lower_bound(checks.shapes.begin(), checks.shapes.end(), cell, byCell);
-            if (found == checks.shapes.end() || found->cell != cell) continue;
+            // The variant the map draws there.
+            const int cell = mapCell(shown.set, map, c, r, shown.job.variants.seed);
+            if (cell < 0) continue;
             auto known = checks.misses.find(cell);
-            if (known == checks.misses.end()) known = checks.misses.emplace(cell, missesOf(cell)).first;
-            marks.cells.push_back({cellOrigin(g, c, r), known->second});
+            if (known == checks.misses.end()) {
+                // The check's cells that miss the shape are variant 0's, in cell order; another
+                // variant's cell is read when first shown.
+                const auto found = std::lower_bound(checks.shapes.begin(), checks.shapes.end(), cell, byCell);
+                const bool checked = cell < keyCount(shown.set);
+                if (checked && (found == checks.shapes.end() || found->cell != cell)) continue;
+                CellMisses misses = missesOf(cell);
+                if (!checked && std::none_of(misses->begin(), misses->end(), [](bool b) { return b; })) misses = nullptr;
+                known = checks.misses.emplace(cell, std::move(misses)).first;
+            }
+            if (known->second) marks.cells.push_back({cellOrigin(g, c, r), known->second});
         }
     return marks;
 }

@@ -44,12 +44,15 @@ using CellMisses = std::shared_ptr<const std::vector<bool>>;
 
 // Everything the check found for the job shown, worked out once a load: the seams of every
 // level, tile A's shape and the set's cells that miss it (synth/shape_check.h, in cell order),
-// and where they miss it, for those a map has shown so far.
+// and where they miss it, for those a map has shown so far (null for a variant's cell that
+// misses nothing).
 struct MapChecks {
     std::vector<LevelSeams> levels;
     Footprint shape;
     std::vector<CellShape> shapes;
     std::map<int, CellMisses> misses{};
+    // Where a variant's cells read other tiles along an edge than variant 0's (variantEdges).
+    std::vector<VariantEdge> variantEdges{};
 };
 MapChecks mapChecks(const LoadedJob& shown);
 
@@ -59,8 +62,9 @@ struct PlacedMisses {
     CellMisses misses;
 };
 
-// The marks on the shown map: the edges that show a seam, and its cells that miss the tile's
-// shape. Where the cells not shown before miss it is found now and kept in `checks`.
+// The marks on the shown map: the edges that show a seam (also every edge of a cell whose
+// variant, as the map draws it, reads along that edge other tiles than variant 0 does), and its
+// cells that miss the tile's shape. Where the cells not shown before miss it is found now and kept in `checks`.
 struct SeamMarks {
     std::vector<MapEdge> edges;
     std::vector<PlacedMisses> cells;

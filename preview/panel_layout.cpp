@@ -1,5 +1,7 @@
 #include "preview/panel_layout.h"
 
+#include <algorithm>
+
 #include "preview/terrain_panel.h"
 
 namespace {
@@ -20,6 +22,14 @@ PanelLayout classicLayout(const LoadedJob& shown, const TwelveTiles& twelve)
         if (const Sprite* tile = cellSprite(shown, twelve.cells[static_cast<std::size_t>(n)]))
             layout.sprites.push_back({tile, (3 + n % 4) * pX, (1 + n / 4) * pY});
     layout.room = {6 * pX, pY, W, 3 * pY};
+    // A terrain with several tile files shows them all in a row right of the twelve tiles, a
+    // wider gap after them: tile A's beside the first row, tile B's beside the second.
+    for (int t = 0; t < 2; ++t) {
+        const std::vector<const Sprite*> files = terrainTileFiles(shown, t);
+        if (files.size() < 2) continue;
+        for (std::size_t n = 0; n < files.size(); ++n)
+            layout.sprites.push_back({files[n], 7 * pX + kTerrainPanelMargin + static_cast<int>(n) * pX, (1 + t) * pY});
+    }
     layout.map = mapGeometry(shown);
     return layout;
 }
@@ -29,19 +39,33 @@ PanelLayout terrainLayout(const LoadedJob& shown)
     const int N = shown.set.terrains, W = shown.sources.W, H = shown.sources.H;
     const std::size_t masks = shown.job.isometric != 0 ? 3 : 2;
     PanelLayout layout;
+    std::vector<std::vector<const Sprite*>> files;
+    std::size_t tileColumns = 1;
+    for (int t = 0; t < N; ++t) {
+        files.push_back(terrainTileFiles(shown, t));
+        tileColumns = std::max(tileColumns, files.back().size());
+    }
     for (int t = 0; t < N; ++t) {
         const int y = kTerrainPanelMargin + t * (H + kTerrainPanelGap);
-        const Sources& level = levelSources(shown, std::max(t, 1));
-        layout.sprites.push_back({t == 0 ? &level.tileA : &level.tileB, kTerrainPanelMargin, y});
+        const auto column = [W](std::size_t n) { return kTerrainPanelMargin + static_cast<int>(n) * (W + kTerrainPanelGap); };
+        for (std::size_t n = 0; n < files[static_cast<std::size_t>(t)].size(); ++n)
+            layout.sprites.push_back({files[static_cast<std::size_t>(t)][n], column(n), y});
         if (t == 0) continue;
-        for (std::size_t m = 0; m < masks; ++m)
-            layout.sprites.push_back({&level.maskSprite[m], kTerrainPanelMargin + (1 + static_cast<int>(m)) * (W + kTerrainPanelGap), y});
+        const Sources& level = levelSources(shown, t);
+        for (std::size_t m = 0; m < masks; ++m) layout.sprites.push_back({&level.maskSprite[m], column(tileColumns + m), y});
     }
-    const PanelPlace atlas = terrainAtlasPlace(shown);
-    const int columns = shown.set.columns;
-    for (int cell = 0; cell < cellCount(shown.set); ++cell)
-        if (const Sprite* sprite = cellSprite(shown, cell))
-            layout.sprites.push_back({sprite, atlas.x + cell % columns * W, atlas.y + cell / columns * H});
+    // Each variant's block as the atlas holds it, a cell written once left empty in the blocks
+    // after its first.
+    const int columns = shown.set.columns, keys = keyCount(shown.set);
+    for (int v = 0; v < terrainAtlasBlocks(shown).shown; ++v) {
+        const PanelPlace block = terrainBlockPlace(shown, v);
+        for (int key = 0; key < keys; ++key) {
+            const int cell = key + v * keys;
+            if (!isWritten(shown.set, cell)) continue;
+            if (const Sprite* sprite = cellSprite(shown, cell))
+                layout.sprites.push_back({sprite, block.x + key % columns * W, block.y + key / columns * H});
+        }
+    }
     const PictureSize size = terrainPictureSize(shown);
     layout.room = {0, 0, size.width, size.height};
     layout.map = mapGeometry(shown);

@@ -28,7 +28,8 @@ struct PanelLayout {
 };
 
 // A set with the twelve tiles: tile A above tile B, the masks beside them, the twelve tiles in
-// three rows of four, the sample map below. Any other set (synth/terrain_set.h): each terrain's
-// tile in a column with the masks it lies over the one below through, the atlas of every cell to
-// their right, the sample map below them (preview/terrain_panel.h).
+// three rows of four (variant 0's), a terrain's list of tile files in a row to their right, the
+// sample map below. Any other set (synth/terrain_set.h): each terrain's tile files in a row with
+// the masks it lies over the one below through, the atlas of every cell to their right (each
+// variant's block), the sample map below them (preview/terrain_panel.h).
 PanelLayout panelLayout(const LoadedJob& shown);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots, the real program under Xvfb on the bundled jobs (one with its
-# sample map painted and zoomed), and its pictures of generated masks: the rule that makes them
-# join, and the three styles in the preview.
+# sample map painted and zoomed), Tiled's renders of two sample maps, and its pictures of
+# generated masks: the rule that makes them join, and the three styles in the preview.
 # Usage (after make build): bash scripts/readme-screenshots.sh
 cd "$(dirname "$0")/.."
 set -- "$PWD/build/quiltforge" "$PWD/build/tests"
@@ -47,6 +47,9 @@ expect_exit 10 "painted"
 batch=$PWD/build/quiltforge-batch
 folder=$(cd "$examples" && "$batch" --tiled isometric-grass-sand.txt)
 QT_QPA_PLATFORM=offscreen tmxrasterizer "$folder/sample.tmx" docs/tiled-isometric.png
+# And of the job of variants: each cell's variant as its variant_seed deals them out.
+folder=$(cd "$examples" && "$batch" --tiled square-variants.quilt.toml)
+QT_QPA_PLATFORM=offscreen tmxrasterizer "$folder/sample.tmx" docs/tiled-variants.png
 
 # Generated masks: the rule they keep, drawn by tests/tools/mask_rule_picture from wavy masks of
 # both shapes, and the three styles as the preview shows them.

@@ -1,5 +1,7 @@
 #include "synth/loaded_job.h"
 
+#include <algorithm>
+
 #include "platform/work_threads.h"
 #include "synth/seam_check.h"
 #include "synth/terrain_levels.h"
@@ -27,8 +29,8 @@ Result<std::vector<Sprite>> cellsOf(const LoadedJob& loaded, int threads)
     if (!levels) return levels.failure();
     std::vector<std::size_t> rest;
     for (std::size_t n = 0; n < cells.size(); ++n) {
-        // A cell written once, as another, is that one's picture (cellSprite).
-        if (made[n] || !isWritten(loaded.set, static_cast<int>(n))) continue;
+        // A frame of a cell that does not move is its frame 0's picture (cellSprite).
+        if (made[n] || (!isWritten(loaded.set, static_cast<int>(n)) && cellKey(loaded.set, static_cast<int>(n)).frame > 0)) continue;
         std::optional<Sprite> sprite = CreateSprite(levels->W, levels->H);
         if (!sprite) return Failure{"not enough memory for the atlas cells."};
         cells[n] = std::move(*sprite);
@@ -46,7 +48,8 @@ Result<std::vector<Sprite>> cellsOf(const LoadedJob& loaded, int threads)
 Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded, const LevelRefusal& refuse)
 {
     // Each image decoded once, however many levels use it.
-    decodeSharedImages(imagesOfSeveralLevels(job), decoded, threads);
+    const std::vector<std::string> several = imagesOfSeveralLevels(job);
+    decodeSharedImages(several, decoded, threads);
     Result<Sources> sources = loadSources(levelJob(job, 1), threads, SourceImages::kept, decoded);
     if (!sources) return sources.failure();
     if (refuse)
@@ -56,8 +59,12 @@ Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded,
     const std::size_t perVariant = static_cast<std::size_t>(terrainCount(job) - 1);
     for (std::size_t n = 1; n < levels.size(); ++n) {
         if (levels[n].sameAs != n) continue;
+        if (std::string fault = tileASizeFault(levels[n].job, loaded.sources.W, loaded.sources.H, decoded, threads); !fault.empty())
+            return Failure{fault};
         Result<Sources> more = loadSources(levels[n].job, threads, SourceImages::kept, decoded);
         if (!more) return more.failure();
+        // A tile decoded only to look at its size is not kept for the levels after it.
+        if (!std::binary_search(several.begin(), several.end(), levels[n].job.tileAPath)) decoded.erase(levels[n].job.tileAPath);
         (n < perVariant ? loaded.upperSources : loaded.variantSources).push_back(std::move(*more));
     }
     // The preview shows level 1's warnings: every level's, each once, go there.
@@ -91,8 +98,9 @@ const Sources& levelSources(const LoadedJob& loaded, int level)
 const Sprite* cellSprite(const LoadedJob& loaded, int cell)
 {
     if (cell < 0 || static_cast<std::size_t>(cell) >= loaded.cells.size()) return nullptr;
-    const int written = loaded.set.sameAs.empty() ? cell : loaded.set.sameAs[static_cast<std::size_t>(cell)];
-    return &loaded.cells[static_cast<std::size_t>(written)];
+    const Sprite& own = loaded.cells[static_cast<std::size_t>(cell)];
+    if (SpriteExists(own) || loaded.set.sameAs.empty()) return &own;
+    return &loaded.cells[static_cast<std::size_t>(loaded.set.sameAs[static_cast<std::size_t>(cell)])];
 }
 
 std::string loadedSeamWarning(const LoadedJob& loaded, int threads)

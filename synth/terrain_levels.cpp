@@ -4,9 +4,11 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "image/pixel_format.h"
+#include "image/sprites.h"
 #include "platform/work_threads.h"
 #include "synth/corner_cells.h"
 #include "synth/corner_map.h"
@@ -144,6 +146,16 @@ void rowsFromLevelCells(const TerrainLevels& levels, const LevelCells& cells, co
     }
 }
 
+// The failure of a level whose tile A is of W x H pixels, not the job's levelW x levelH.
+Failure otherSizeFailure(const JobSpec& level, int terrain, int W, int H, int levelW, int levelH)
+{
+    const ImageOrigin& origin = level.imageOrigins[0];
+    const std::string named = origin.at.empty() ? "terrain " + std::to_string(terrain + 1) + " tile '" + level.tileAPath + "'"
+                                                : origin.at + ": '" + origin.written + "'";
+    return Failure{named + " is " + std::to_string(W) + " x " + std::to_string(H) + ", not " + std::to_string(levelW) + " x " +
+                   std::to_string(levelH) + " as terrain 1's tile: every terrain's tile takes one size"};
+}
+
 }  // namespace
 
 int maskTerrain(const JobSpec& job, int level)
@@ -231,6 +243,17 @@ std::vector<std::string> imagesOfSeveralLevels(const JobSpec& job)
     return several;
 }
 
+std::string tileASizeFault(const JobSpec& level, int W, int H, SharedImages& decoded, int threads)
+{
+    decodeSharedImages({level.tileAPath}, decoded, threads);
+    const std::optional<Sprite>& tile = decoded[level.tileAPath].sprite;
+    if (!tile || (tile->width == W && tile->height == H)) return "";
+    const ImageOrigin& origin = level.imageOrigins[0];
+    const std::string named = origin.at.empty() ? "tile '" + level.tileAPath + "'" : origin.at + ": '" + origin.written + "'";
+    return named + " is " + std::to_string(tile->width) + " x " + std::to_string(tile->height) + ", not " + std::to_string(W) + " x " +
+           std::to_string(H) + " as terrain 1's tile: every terrain's tile takes one size";
+}
+
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, LevelOptions options)
 {
     TerrainLevels levels{terrainCount(job), sources.front()->W, sources.front()->H, {}};
@@ -240,12 +263,7 @@ Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sourc
         if (s.W != levels.W || s.H != levels.H) {
             // The level's tile A, which its sources' size is (a variant's own file of terrain 1 too).
             const int terrain = static_cast<int>(k % static_cast<std::size_t>(levels.terrains - 1));
-            const JobSpec& level = jobs[k].job;
-            const ImageOrigin& origin = level.imageOrigins[0];
-            const std::string named = origin.at.empty() ? "terrain " + std::to_string(terrain + 1) + " tile '" + level.tileAPath + "'"
-                                                        : origin.at + ": '" + origin.written + "'";
-            return Failure{named + " is " + std::to_string(s.W) + " x " + std::to_string(s.H) + ", not " + std::to_string(levels.W) +
-                           " x " + std::to_string(levels.H) + " as terrain 1's tile: every terrain's tile takes one size"};
+            return otherSizeFailure(jobs[k].job, terrain, s.W, s.H, levels.W, levels.H);
         }
         Result<TileBands> bands = prepareTileBands(jobs[k].job, s, options.withAlpha);
         if (!bands) return bands.failure();
@@ -281,8 +299,13 @@ Result<LoadedLevels> loadLevels(const JobSpec& job, bool withAlpha, int threads,
         std::vector<std::string> shared = sourcePaths(level);
         std::erase_if(shared, [&several](const std::string& path) { return !std::binary_search(several.begin(), several.end(), path); });
         decodeSharedImages(shared, decoded, threads);
+        if (n > 0)
+            if (std::string fault = tileASizeFault(level, pointers.front()->W, pointers.front()->H, decoded, threads); !fault.empty())
+                return Failure{fault};
         Result<Sources> sources = loadSources(level, threads, images, decoded);
         if (!sources) return sources.failure();
+        // A tile decoded only to look at its size is not kept for the levels after it.
+        if (!std::binary_search(several.begin(), several.end(), level.tileAPath)) decoded.erase(level.tileAPath);
         if (n == 0 && refuse)
             if (std::string refused = refuse(jobSet(job, sources->W, sources->H)); !refused.empty()) return Failure{refused};
         loaded.sources.push_back(std::make_unique<Sources>(std::move(*sources)));

@@ -77,6 +77,12 @@ struct LoadedLevels {
     TerrainLevels levels;
 };
 
+// Why a level's tile A (a variant's file of a terrain's tile list) is not W x H, the size of the
+// job's first tile: its own loader would blame the level's tile B for the difference. It is
+// decoded into `decoded` to be looked at, where the loader then takes it; empty when it is
+// W x H or cannot be read (the loader says why).
+std::string tileASizeFault(const JobSpec& level, int W, int H, SharedImages& decoded, int threads = 1);
+
 // The images that more than one level of the job reads, sorted: a terrain's tile is tile B of one
 // level and tile A of the next, its masks may serve the levels above it. Loaders decode these
 // once, ahead, and the others as their level loads.

@@ -4,8 +4,10 @@
 #include <bit>
 #include <vector>
 
+#include "synth/corner_cells.h"
 #include "synth/terrain_frames.h"
 #include "synth/terrain_levels.h"
+#include "synth/transition_set.h"
 
 namespace {
 
@@ -44,13 +46,14 @@ std::string tileItem(const JobSpec& job, int terrain, int variant, int frame)
     return (terrain == 0 ? job.tileAPath : terrain == 1 ? job.tileBPath : job.upperTerrains[at(terrain - 2)].tilePath) + strip;
 }
 
-// What frame f of variant v reads of terrain t's masks: the seed and frame of generated ones,
-// else each key's file and the frame of its strip.
+// What frame f of variant v reads of terrain t's masks, key by key (west, south_west,
+// north_west): the seed and frame of generated ones, else each key's file and the frame of its
+// strip.
 std::vector<std::string> maskItems(const JobSpec& job, int terrain, int variant, int frame)
 {
     if (const std::optional<GeneratedMasks>& made = generatedOf(job, terrain))
-        return {"seed " + std::to_string(variantSeed(made->seed, variant % std::max(made->variants, 1))) +
-                frameOf(made->animate ? made->frames : 1, frame)};
+        return std::vector<std::string>(3, "seed " + std::to_string(variantSeed(made->seed, variant % std::max(made->variants, 1))) +
+                                               frameOf(made->animate ? made->frames : 1, frame));
     std::vector<std::string> items(3);
     const std::string strip = frameOf(maskStrip(job, terrain), frame);
     for (std::size_t n = 0; n < 3; ++n) {
@@ -62,16 +65,61 @@ std::vector<std::string> maskItems(const JobSpec& job, int terrain, int variant,
     return items;
 }
 
-// What frame f of variant v reads of the lists that the pixels of a cell with corners from
-// terrain `lo` to `hi` come from: the tiles of those terrains and the masks of the levels between
-// them. Two cells that read the same make the same pixels.
-std::vector<std::string> cellItems(const JobSpec& job, int lo, int hi, int variant, int frame)
+// The terrains whose tiles a cell of variant v shows, bit t for terrain t: those on its corners
+// (`corners`, as bits), and each terrain between its lowest and highest that none of them is
+// but whose level's masks differ from the level above's. That level's cell has the same
+// corners as the one above, so the same hard masks cover exactly what it would show, and then
+// it shows nothing; other masks leave it a border between the terrains around it, and so do
+// soft borders, which mix it in as the level above's tile A.
+unsigned shownTerrains(const JobSpec& job, unsigned corners, int variant, int frame = 0)
 {
+    const int lo = std::countr_zero(corners), hi = 31 - std::countl_zero(corners);
+    unsigned shown = corners;
+    for (int t = lo + 1; t < hi; ++t) {
+        if (corners & (1u << t)) continue;
+        if (job.blend) {
+            shown |= 1u << t;
+            continue;
+        }
+        const int own = maskTerrain(job, t), above = maskTerrain(job, t + 1);
+        // Generated masks of two terrains are taken to differ: their styles may.
+        const bool drawn = !generatedOf(job, own) && !generatedOf(job, above);
+        if (own != above && !(drawn && maskItems(job, own, variant, frame) == maskItems(job, above, variant, frame))) shown |= 1u << t;
+    }
+    return shown;
+}
+
+unsigned cornerBits(const CellCorners& c)
+{
+    return 1u << c.topLeft | 1u << c.topRight | 1u << c.bottomRight | 1u << c.bottomLeft;
+}
+
+// Which mask keys two-terrain cell `cell` (synth/corner_cells.h) is made from: a tile's one, a
+// diagonal's two single-corner tiles', none for tile A and tile B.
+std::array<bool, 3> cellMaskKeys(const JobSpec& job, int cell)
+{
+    std::array<bool, 3> keys{};
+    if (cell < kTileACell) keys[at(tileMaskLayer(job, at(cell)))] = true;
+    if (cell >= kFirstDiagonalCell)
+        for (const std::size_t part : kDiagonalParts[at(cell - kFirstDiagonalCell)]) keys[at(tileMaskLayer(job, part))] = true;
+    return keys;
+}
+
+// What variant v reads of the lists that the pixels of a cell with corners `c` come from: the
+// tiles of the terrains it shows, and at each level from its lowest corner's terrain to its
+// highest's the masks of the keys its two-terrain cell there is made from. Two variants that
+// read the same make the same pixels.
+std::vector<std::string> cellItems(const JobSpec& job, const CellCorners& c, int variant, int frame)
+{
+    const unsigned corners = cornerBits(c), shown = shownTerrains(job, corners, variant, frame);
+    const int lo = std::countr_zero(corners), hi = 31 - std::countl_zero(corners);
     std::vector<std::string> items;
-    for (int t = lo; t <= hi; ++t) items.push_back(tileItem(job, t, variant, frame));
+    for (int t = lo; t <= hi; ++t) items.push_back(shown & (1u << t) ? tileItem(job, t, variant, frame) : "");
     for (int k = lo + 1; k <= hi; ++k) {
         const std::vector<std::string> masks = maskItems(job, maskTerrain(job, k), variant, frame);
-        items.insert(items.end(), masks.begin(), masks.end());
+        const CellCorners over{c.topLeft >= k, c.topRight >= k, c.bottomRight >= k, c.bottomLeft >= k};
+        const std::array<bool, 3> keys = cellMaskKeys(job, atlasCellOfCorners(2, over));
+        for (std::size_t n = 0; n < 3; ++n) items.push_back(keys[n] ? masks[n] : std::string{});
     }
     return items;
 }
@@ -87,15 +135,13 @@ double tileWeight(const JobSpec& job, int terrain, int item)
     return sum > 0 ? w[at(item)] / sum : 0.0;
 }
 
-double cornerWeight(const JobSpec& job, const CellCorners& c, int variant)
+// A cell variant's weight: the product of the weights of the files of the terrains it shows.
+double shownWeight(const JobSpec& job, unsigned corners, int variant)
 {
-    std::array<bool, kMostTerrains> seen{};
+    const unsigned shown = shownTerrains(job, corners, variant);
     double weight = 1.0;
-    for (const int t : {c.topLeft, c.topRight, c.bottomRight, c.bottomLeft}) {
-        if (seen[at(t)]) continue;
-        seen[at(t)] = true;
-        if (tileItems(job, t) > 1) weight *= tileWeight(job, t, variant % tileItems(job, t));
-    }
+    for (int t = 0; t < terrainCount(job); ++t)
+        if (shown & (1u << t) && tileItems(job, t) > 1) weight *= tileWeight(job, t, variant % tileItems(job, t));
     return weight;
 }
 
@@ -169,23 +215,18 @@ TerrainSet jobSet(const JobSpec& job, int W, int H)
     set.sameAs.resize(at(cellCount(set)));
     for (int key = 0; key < keyCount(set); ++key) {
         const CellCorners c = cornersOfAtlasCell(set.terrains, key);
-        const int lo = std::min({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
-        const int hi = std::max({c.topLeft, c.topRight, c.bottomRight, c.bottomLeft});
         // A variant that reads in every frame what an earlier one does adds its weight to that
         // one's: the map editors draw the picture as often as the variants say. A variant that
         // reads the same in every frame does not move: its frame 0 is every frame.
         std::vector<std::vector<std::vector<std::string>>> seen;
         for (int v = 0; v < set.variants; ++v) {
             std::vector<std::vector<std::string>> frames;
-            for (int f = 0; f < set.frames; ++f) frames.push_back(cellItems(job, lo, hi, v, f));
+            for (int f = 0; f < set.frames; ++f) frames.push_back(cellItems(job, c, v, f));
             const bool moves = std::any_of(frames.begin(), frames.end(), [&](const auto& items) { return items != frames.front(); });
             const auto same = std::find(seen.begin(), seen.end(), frames);
             const int first = same == seen.end() ? v : static_cast<int>(same - seen.begin());
-            for (int f = 0; f < set.frames; ++f) {
-                const int cell = cellOfKey(set, {c, v, f});
-                set.sameAs[at(cell)] = cellOfKey(set, {c, first, moves ? f : 0});
-            }
-            set.weights[at(cellOfKey(set, {c, first, 0}))] += cornerWeight(job, c, v);
+            for (int f = 0; f < set.frames; ++f) set.sameAs[at(cellOfKey(set, {c, v, f}))] = cellOfKey(set, {c, first, moves ? f : 0});
+            set.weights[at(cellOfKey(set, {c, first, 0}))] += shownWeight(job, cornerBits(c), v);
             seen.push_back(std::move(frames));
         }
     }
@@ -199,16 +240,11 @@ std::string variantWeightFault(const JobSpec& job)
     for (unsigned group = 1; group < (1u << terrains); ++group) {
         if (std::popcount(group) > 4) continue;
         bool placed = false;
-        for (int v = 0; v < variants && !placed; ++v) {
-            double weight = 1.0;
-            for (int t = 0; t < terrains; ++t)
-                if (group & (1u << t)) weight *= tileWeight(job, t, v % tileItems(job, t));
-            placed = weight > 0;
-        }
+        for (int v = 0; v < variants && !placed; ++v) placed = shownWeight(job, group, v) > 0;
         if (placed) continue;
-        std::string named;
-        for (int t = 0; t < terrains; ++t)
-            if (group & (1u << t)) named += (named.empty() ? "terrain " : " and ") + std::to_string(t + 1);
+        std::string named = std::popcount(group) == 1 ? "terrain " : "terrains ";
+        for (int t = 0, n = 0; t < terrains; ++t)
+            if (group & (1u << t)) named += (n++ == 0 ? "" : n == std::popcount(group) ? " and " : ", ") + std::to_string(t + 1);
         return "weights: every variant of the cells of " + named + " weighs 0 (variant v takes tile file v mod n of each terrain), so the map editors could place none";
     }
     return {};

@@ -17,8 +17,10 @@ JobSpec variantJob(const JobSpec& job, int variant);
 std::vector<std::string> levelItems(const JobSpec& job, int level, int variant, int frame);
 
 // The corner set of the job (cornerSet) with its variants: a cell variant's weight is the
-// product, over the terrains on its corners, of the weight of the tile file it takes, each
-// terrain's weights divided by their sum. A variant that reads the same files and borders for
+// product, over the terrains it shows, of the weight of the tile file it takes, each terrain's
+// weights divided by their sum. It shows the terrains on its corners and, between its lowest
+// and highest, each whose masks differ from the terrain's above it (a border of it between
+// them): a file of weight 0 there is never placed either. A variant that reads the same files and borders for
 // its cell as an earlier one has the same pixels: it is that one (TerrainSet::sameAs), which
 // weighs both, and is not written again.
 TerrainSet jobSet(const JobSpec& job, int W, int H);

@@ -1,12 +1,13 @@
 // The bundled jobs in examples/: every classic job has a TOML twin beside it that names the same
-// images and makes the same files, and the TOML jobs without a twin are many-terrain jobs, which
-// a classic job cannot say; examples/bundled.list, which the package and the zip ship, names
-// exactly the jobs and their images; the batch command runs every one of them.
+// images and makes the same files, and the TOML jobs without a twin are many-terrain jobs or jobs
+// of variants, which a classic job cannot say; examples/bundled.list, which the package and the
+// zip ship, names exactly the jobs and their images; the batch command runs every one of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -90,11 +91,14 @@ TEST(BundledJobs, EachClassicJobsTomlTwinMakesTheSameFiles)
     const std::set<std::string> jobs = bundledJobs(kClassicEnding);
     ASSERT_FALSE(jobs.empty());
     for (const std::string& job : bundledJobs(kTomlEnding)) {
-        const int terrains = terrainCount(bundledJob(job + std::string(kTomlEnding)));
+        const JobSpec spec = bundledJob(job + std::string(kTomlEnding));
+        const int terrains = terrainCount(spec);
         if (jobs.contains(job)) {
             EXPECT_EQ(terrains, 2) << job;
+            EXPECT_EQ(spec.variants.count, 1) << job;
         } else {
-            EXPECT_TRUE(terrains > 2 && terrains <= 8) << job << ": a TOML job of two terrains without its classic twin";
+            EXPECT_TRUE((terrains > 2 && terrains <= 8) || spec.variants.count > 1)
+                << job << ": a TOML job of two terrains and no variants without its classic twin";
         }
     }
     EXPECT_EQ(onlyIn(jobs, bundledJobs(kTomlEnding)), "") << "classic jobs without a TOML twin";
@@ -144,23 +148,41 @@ TEST(BundledJobs, EachClassicJobsTomlTwinMakesTheSameFiles)
     }
 }
 
-// Each bundled job of more than two terrains, run as a user runs it: alone it writes the
-// atlas in its tiles' format and nothing else (what the zip's test expects of it), with the
-// exports and --cells every file of its set, and its tiles join; no warning on the way.
-TEST(BundledJobs, EachManyTerrainJobRunsThroughTheBatchCommand)
+// The four corners' terrains of a cell file ("cell-0121.png", "cell-0121-2.png") and its variant
+// (0 without one); nothing for another name.
+std::optional<std::pair<std::string, int>> cellFile(const std::string& file, const std::string& ending)
+{
+    if (!file.starts_with("cell-") || !file.ends_with(ending) || file.size() < 9 + ending.size()) return std::nullopt;
+    const std::string stem = file.substr(5, file.size() - 5 - ending.size());
+    const std::string corners = stem.substr(0, 4), variant = stem.substr(4);
+    if (!std::all_of(corners.begin(), corners.end(), [](char c) { return c >= '0' && c <= '7'; })) return std::nullopt;
+    if (variant.empty()) return std::pair{corners, 0};
+    if (variant.size() < 2 || variant[0] != '-' || !std::all_of(variant.begin() + 1, variant.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::pair{corners, std::stoi(variant.substr(1))};
+}
+
+// Each bundled job without a classic twin (more than two terrains, or variants), run as a user
+// runs it: alone it writes the atlas in its tiles' format and nothing else for many terrains,
+// the twelve tiles for two (what the zip's test expects of it); with the exports and --cells
+// every file of its set: each corner key as variant 0, each other variant under its number
+// only where its pixels differ from every other variant of its key; and its tiles join; no
+// warning on the way.
+TEST(BundledJobs, EachJobWithoutATwinRunsThroughTheBatchCommand)
 {
     const std::set<std::string> classic = bundledJobs(kClassicEnding);
     fixtures::TempDir dir;
     fs::copy(QF_EXAMPLES_DIR, "examples", fs::copy_options::recursive);
     fs::current_path("examples");
-    int manyTerrainJobs = 0;
+    int manyTerrainJobs = 0, variantJobs = 0;
     for (const std::string& name : bundledJobs(kTomlEnding)) {
         if (classic.contains(name)) continue;
-        ++manyTerrainJobs;
         const std::string job = name + std::string(kTomlEnding);
         const Result<JobSpec> spec = readJob(job);
         ASSERT_TRUE(spec) << job << ": " << spec.error;
-        const int n = terrainCount(*spec);
+        const int n = terrainCount(*spec), variants = spec->variants.count;
+        manyTerrainJobs += n > 2;
+        variantJobs += variants > 1;
         const std::string tileFormat = fs::path(spec->tileAPath).extension().string();
         for (const auto& entry : fs::directory_iterator("."))
             if (entry.is_directory() && entry.path().filename().string().starts_with(spec->outputName)) fs::remove_all(entry.path());
@@ -168,20 +190,51 @@ TEST(BundledJobs, EachManyTerrainJobRunsThroughTheBatchCommand)
         const ProgramRun alone = runProgram(QF_BATCH_PROGRAM, {job});
         ASSERT_EQ(alone.status, 0) << job << ": " << alone.err;
         EXPECT_EQ(alone.err, "") << job;
-        std::set<std::string> files;
+        std::set<std::string> files, expected;
         for (const auto& [file, bytes] : fixtures::folderFiles(printedFolder(alone))) files.insert(file);
-        EXPECT_EQ(files, std::set<std::string>{"atlas" + tileFormat}) << job;
+        if (n > 2) {
+            expected.insert("atlas" + tileFormat);
+        } else {
+            for (int tile = 0; tile < 12; ++tile) expected.insert((tile < 10 ? "0" : "") + std::to_string(tile) + tileFormat);
+        }
+        EXPECT_EQ(files, expected) << job;
 
         const ProgramRun all = runProgram(QF_BATCH_PROGRAM, {"--tiled", "--godot", "--cells", job});
         ASSERT_EQ(all.status, 0) << job << ": " << all.err;
         EXPECT_EQ(all.err, "") << job;
         std::set<std::string> exports;
-        int cells = 0;
+        // Each key's variants: their numbers and their bytes.
+        std::map<std::string, std::map<int, std::string>> keys;
         for (const auto& [file, bytes] : fixtures::folderFiles(printedFolder(all))) {
-            if (file.starts_with("cell-") && file.ends_with(tileFormat)) ++cells;
-            else exports.insert(file);
+            const auto cell = cellFile(file, tileFormat);
+            if (!cell) {
+                exports.insert(file);
+                continue;
+            }
+            // Numbered in a set of variants only.
+            EXPECT_EQ(file.find('-', 5) != std::string::npos, variants > 1) << job << ": " << file;
+            EXPECT_LT(cell->second, variants) << job << ": " << file;
+            keys[cell->first][cell->second] = bytes;
         }
-        EXPECT_EQ(cells, n * n * n * n) << job;
+        EXPECT_EQ(keys.size(), static_cast<std::size_t>(n * n * n * n)) << job;
+        int varied = 0;  // keys written in every variant
+        for (const auto& [key, written] : keys) {
+            EXPECT_TRUE(written.contains(0)) << job << ": cell " << key << " without variant 0";
+            for (auto a = written.begin(); a != written.end(); ++a)
+                for (auto b = std::next(a); b != written.end(); ++b)
+                    EXPECT_NE(a->second, b->second) << job << ": cell " << key << " variants " << a->first << " and " << b->first << " are the same";
+            varied += written.size() == static_cast<std::size_t>(variants);
+        }
+        // Every key that takes a list varies: in the bundled job of variants all but the one all
+        // of its top terrain, which has one tile and no border.
+        if (variants > 1) {
+            EXPECT_GE(varied, n * n * n * n - 1) << job;
+        }
+        std::set<std::string> twelve;
+        for (const std::string& file : exports)
+            if (!file.starts_with("atlas") && !file.starts_with("sample") && !file.starts_with("tileset")) twelve.insert(file);
+        for (const std::string& file : twelve) exports.erase(file);
+        EXPECT_EQ(twelve, n > 2 ? std::set<std::string>{} : expected) << job;
         EXPECT_EQ(exports, (std::set<std::string>{"atlas.png", "sample.tmx", "sample.tscn", "tileset.tres", "tileset.tsx"})) << job;
 
         const ProgramRun check = runProgram(QF_BATCH_PROGRAM, {"--check", job});
@@ -189,6 +242,7 @@ TEST(BundledJobs, EachManyTerrainJobRunsThroughTheBatchCommand)
         EXPECT_EQ(check.out, "joins\n") << job;
     }
     EXPECT_GT(manyTerrainJobs, 0);
+    EXPECT_GT(variantJobs, 0);
 }
 
 // The list the package and the zip ship names each job in examples/ and every image it loads,

@@ -1,5 +1,6 @@
 // Tiles that fit: in a TOML job every terrain's tile has tile A's size, or the job is refused
-// naming the tile, its line and both sizes, by every command that loads it; a tile's pixels of
+// naming the tile (the file of a list of them), its line and both sizes, by every command that
+// loads it; a tile's pixels of
 // half transparency are named in a warning with their count and read as before.
 #include <gtest/gtest.h>
 
@@ -54,6 +55,21 @@ std::string squareJob(const std::vector<std::string>& tiles, const std::map<std:
     return text;
 }
 
+// Tiles of 7 x 7 (a.bmp, b.bmp, c.bmp) and of other sizes (narrow.bmp, large.bmp, tall.bmp,
+// square.bmp), and the masks of squareJob.
+void writeSizedTiles()
+{
+    fixtures::writeBmp("a.bmp", synth_pictures::tileA(7, 7));
+    fixtures::writeBmp("b.bmp", synth_pictures::tileB(7, 7));
+    fixtures::writeBmp("c.bmp", makePicture(7, 7, [](int x, int y) { return rgb(90 + x, 240, 30 + y); }));
+    fixtures::writeBmp("narrow.bmp", synth_pictures::tileB(5, 7));
+    fixtures::writeBmp("large.bmp", synth_pictures::tileB(8, 9));
+    fixtures::writeBmp("tall.bmp", synth_pictures::tileB(7, 9));
+    fixtures::writeBmp("square.bmp", synth_pictures::tileA(9, 9));
+    fixtures::writeBmp("w.bmp", mask(7, 7, 0));
+    fixtures::writeBmp("sw.bmp", mask(9, 8, 1));  // larger masks are taken as before
+}
+
 // Tile B, or any later terrain's tile, smaller or larger than tile A one way or both, stops the
 // job; the batch command with and without the preview (which load it differently), --check,
 // --write-masks and the desktop program all say why in one line, and nothing is written.
@@ -78,14 +94,7 @@ TEST(TileSizes, ATomlJobRefusesATerrainsTileOfAnotherSize)
     };
     for (const auto& c : cases) {
         fixtures::TempDir dir;
-        fixtures::writeBmp("a.bmp", synth_pictures::tileA(7, 7));
-        fixtures::writeBmp("b.bmp", synth_pictures::tileB(7, 7));
-        fixtures::writeBmp("c.bmp", makePicture(7, 7, [](int x, int y) { return rgb(90 + x, 240, 30 + y); }));
-        fixtures::writeBmp("narrow.bmp", synth_pictures::tileB(5, 7));
-        fixtures::writeBmp("large.bmp", synth_pictures::tileB(8, 9));
-        fixtures::writeBmp("tall.bmp", synth_pictures::tileB(7, 9));
-        fixtures::writeBmp("w.bmp", mask(7, 7, 0));
-        fixtures::writeBmp("sw.bmp", mask(9, 8, 1));  // larger masks are taken as before
+        writeSizedTiles();
         fixtures::writeFile("job.quilt.toml", c.job);
         for (const std::vector<std::string>& arguments :
              {std::vector<std::string>{"job.quilt.toml"}, {"--check", "job.quilt.toml"}, {"--preview", "p.png", "job.quilt.toml"},
@@ -97,6 +106,52 @@ TEST(TileSizes, ATomlJobRefusesATerrainsTileOfAnotherSize)
             EXPECT_EQ(run.out, "") << at;
         }
         EXPECT_FALSE(fs::exists("out") || fs::exists("p.png") || fs::exists("masks")) << c.name;
+        runDesktop("job.quilt.toml");
+        ASSERT_EQ(scripted::messages().size(), 1u) << c.name;
+        EXPECT_EQ(scripted::messages()[0].text, c.message) << c.name;
+    }
+}
+
+// A file of a terrain's list of tiles (variants) of another size than tile A is named by its
+// item, whichever terrain's list it is in: the bottom terrain's own second file too, which is
+// tile A of its variant's level and not the tile B beside it of the right size.
+TEST(TileSizes, ATileListsFileOfAnotherSizeIsNamedByItsItem)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> tiles;  // each terrain's `tile` value
+        std::string message;
+    } cases[] = {
+        {"the bottom terrain's second file larger", {"[\"a.bmp\", \"square.bmp\"]", "\"b.bmp\""},
+         "job.quilt.toml:4: terrain 1 tile[2]: 'square.bmp' is 9 x 9, not 7 x 7 as terrain 1's tile: every terrain's tile takes one size"},
+        {"the bottom terrain's and tile B's second files alike larger", {"[\"a.bmp\", \"square.bmp\"]", "[\"b.bmp\", \"square.bmp\"]"},
+         "job.quilt.toml:4: terrain 1 tile[2]: 'square.bmp' is 9 x 9, not 7 x 7 as terrain 1's tile: every terrain's tile takes one size"},
+        {"the bottom terrain's second file narrower", {"[\"a.bmp\", \"narrow.bmp\"]", "\"b.bmp\""},
+         "job.quilt.toml:4: terrain 1 tile[2]: 'narrow.bmp' is 5 x 7, not 7 x 7 as terrain 1's tile: every terrain's tile takes one size"},
+        {"tile B's second file larger", {"\"a.bmp\"", "[\"b.bmp\", \"large.bmp\"]"},
+         "job.quilt.toml:6: terrain 2 tile[2]: 'large.bmp' is 8 x 9, tile A 'a.bmp' is 7 x 7: every terrain's tile needs tile A's size"},
+        {"terrain 3's third file narrower", {"\"a.bmp\"", "\"b.bmp\"", "[\"c.bmp\", \"c.bmp\", \"narrow.bmp\"]"},
+         "job.quilt.toml:9: terrain 3 tile[3]: 'narrow.bmp' is 5 x 7, tile A 'a.bmp' is 7 x 7: every terrain's tile needs tile A's size"},
+    };
+    for (const auto& c : cases) {
+        fixtures::TempDir dir;
+        writeSizedTiles();
+        std::string job = "shape = \"square\"\noutput = \"out\"\n";
+        for (std::size_t n = 0; n < c.tiles.size(); ++n) {
+            job += "[[terrain]]\ntile = " + c.tiles[n] + "\n";
+            if (n == 1) job += "masks = { west = \"w.bmp\", south_west = \"sw.bmp\" }\n";
+        }
+        fixtures::writeFile("job.quilt.toml", job);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"job.quilt.toml"}, {"--check", "job.quilt.toml"}, {"--preview", "p.png", "job.quilt.toml"},
+              {"--tiled", "--cells", "job.quilt.toml"}}) {
+            const std::string at = std::string(c.name) + ", " + arguments.front();
+            const ProgramRun run = batch(arguments);
+            EXPECT_EQ(run.status, 1) << at;
+            EXPECT_EQ(run.err, "quiltforge-batch: " + c.message + "\n") << at;
+            EXPECT_EQ(run.out, "") << at;
+        }
+        EXPECT_FALSE(fs::exists("out") || fs::exists("p.png")) << c.name;
         runDesktop("job.quilt.toml");
         ASSERT_EQ(scripted::messages().size(), 1u) << c.name;
         EXPECT_EQ(scripted::messages()[0].text, c.message) << c.name;

@@ -62,4 +62,77 @@ LoadedJob loadTileJob(const TileJob& tiles)
     return std::move(*loaded);
 }
 
+Colour flatTileColour(int terrain, int item)
+{
+    return rgb(40 + 50 * terrain, 30 + 11 * item, 200 - 9 * item);
+}
+
+int terrainOfPixel(std::uint32_t pixel)
+{
+    const int red = static_cast<int>(pixel >> 16 & 0xFF), green = static_cast<int>(pixel >> 8 & 0xFF), blue = static_cast<int>(pixel & 0xFF);
+    if (red < 40 || (red - 40) % 50 != 0 || green < 30 || (green - 30) % 11 != 0) return -1;
+    const int item = (green - 30) / 11;
+    return blue == 200 - 9 * item ? (red - 40) / 50 : -1;
+}
+
+VariedJob flatVariedJob(const Footprint& shape, bool isometric, const std::vector<int>& files, int variants)
+{
+    VariedJob varied;
+    JobSpec& job = varied.job;
+    job.isometric = isometric ? 1 : 0;
+    job.textures = Textures::inPlace;
+    job.outputName = "varied";
+    job.variants.count = variants;
+    job.variants.tiles.resize(files.size());
+    job.variants.masks.resize(files.size());
+    for (std::size_t t = 0; t < files.size(); ++t) {
+        VariantFiles& list = job.variants.tiles[t];
+        for (int i = 0; i < files[t]; ++i) {
+            const std::string path = "t" + std::to_string(t) + "-" + std::to_string(i) + ".bmp";
+            const Colour colour = flatTileColour(static_cast<int>(t), i);
+            varied.images.merge(imagesOf({{path, makePicture(shape.W, shape.H, [&](int x, int y) { return shape.covers(x, y) ? colour : 0; })}}));
+            list.paths.push_back(path);
+            list.origins.push_back({"varied.quilt.toml: terrain " + std::to_string(t + 1) + " tile[" + std::to_string(i + 1) + "]", path});
+        }
+        const std::string first = list.paths.front();
+        const ImageOrigin origin = list.origins.front();
+        if (files[t] == 1) list = {};
+        if (t < 2) {
+            (t == 0 ? job.tileAPath : job.tileBPath) = first;
+            job.imageOrigins[t] = origin;
+        } else {
+            job.upperTerrains.push_back({.tilePath = first, .imageOrigins = {origin}});
+        }
+    }
+    return varied;
+}
+
+void setDrawnMaskLists(VariedJob& varied, int terrain, const std::array<std::vector<Picture>, 3>& lists)
+{
+    static constexpr const char* kKeys[] = {"west", "south_west", "north_west"};
+    JobSpec& job = varied.job;
+    UpperTerrain* upper = terrain >= 2 ? &job.upperTerrains[static_cast<std::size_t>(terrain - 2)] : nullptr;
+    std::array<std::string, 3>& own = upper ? upper->maskPath : job.maskPath;
+    ImageOrigin* origins = upper ? &upper->imageOrigins[1] : &job.imageOrigins[2];
+    if (upper) upper->ownMasks = true;
+    for (std::size_t key = 0; key < 3; ++key) {
+        VariantFiles& list = job.variants.masks[static_cast<std::size_t>(terrain)][key];
+        list = {};
+        own[key] = "";
+        for (std::size_t i = 0; i < lists[key].size(); ++i) {
+            const std::string path = "m" + std::to_string(terrain) + "-" + kKeys[key] + "-" + std::to_string(i) + ".bmp";
+            varied.images.merge(imagesOf({{path, lists[key][i]}}));
+            list.paths.push_back(path);
+            list.origins.push_back({"varied.quilt.toml: terrain " + std::to_string(terrain + 1) + " masks." + kKeys[key] + "[" +
+                                        std::to_string(i + 1) + "]",
+                                    path});
+        }
+        if (!list.paths.empty()) {
+            own[key] = list.paths.front();
+            origins[key] = list.origins.front();
+        }
+        if (lists[key].size() == 1) list = {};
+    }
+}
+
 }  // namespace fixtures

@@ -1,9 +1,13 @@
 #pragma once
 // Jobs of pictures drawn in code, loaded as the program loads them but from memory: the synth
 // layer and those above build their sources without image files on disk.
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "synth/footprint.h"
 #include "synth/loaded_job.h"
 #include "synth/sources.h"
 #include "tests/support/pictures.h"
@@ -43,5 +47,26 @@ void addThirdTerrain(JobSpec& job, SharedImages& images, const Picture& mask);
 
 // The job loaded from the pictures, its tiles built (throws if that fails).
 LoadedJob loadTileJob(const TileJob& tiles);
+
+// Tile files of one flat colour each, of one family a terrain: the red channel says the terrain,
+// the others the file, so that a cell's pixel says which terrain it shows.
+Colour flatTileColour(int terrain, int item);
+// The terrain of a pixel (0x00RRGGBB, alpha ignored) of such a file; -1 for black or any other.
+int terrainOfPixel(std::uint32_t pixel);
+
+// A TOML job of as many terrains as `files` has, terrain t's tile a list of files[t] flat
+// colours ("t<t>-<i>.bmp", a plain path for one file) cut to `shape` (black outside), textures
+// in place, its cells in `variants` variants. Terrains 2 and up take no masks of their own: the
+// test gives terrain 2 its masks (and upper terrains theirs, with ownMasks). Images in memory.
+struct VariedJob {
+    JobSpec job;
+    SharedImages images;
+};
+VariedJob flatVariedJob(const Footprint& shape, bool isometric, const std::vector<int>& files, int variants);
+
+// Drawn masks of terrain t (1 and up) as lists, one picture per variant item for each key
+// (west, south_west, north_west; an empty list leaves the key out), named
+// "m<t>-<key>-<i>.bmp" and added to the job's images; item 0 is the job's own mask path.
+void setDrawnMaskLists(VariedJob& varied, int terrain, const std::array<std::vector<Picture>, 3>& lists);
 
 }  // namespace fixtures
