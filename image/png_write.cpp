@@ -14,8 +14,11 @@
 #include <string_view>
 
 #include "image/pixel_format.h"
+#include "image/png_encoder.h"
 #include "platform/pixel_memory.h"
 #include "platform/work_threads.h"
+
+using namespace png_encoder;
 
 namespace {
 
@@ -43,47 +46,9 @@ constexpr std::size_t kBigImageData = std::size_t{32} << 20;
 // The most data an IDAT chunk holds: pieces handed to the sink stay small whatever the image.
 constexpr std::size_t kChunkData = std::size_t{256} << 10;
 
-// Up to 256 colours in order of first appearance, each with its index, by open addressing on
-// the high bits of a multiplicative hash: the low bits of the product depend only on the low
-// bits of the colour, so colours that differ in red or alpha alone would share a slot.
-struct Palette {
-    static constexpr int kSlotBits = 10;  // four slots a colour keeps the probe runs short
-    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-    std::array<std::uint32_t, kSlots> colour{};
-    std::array<std::int16_t, kSlots> index;
-    std::array<std::uint32_t, 256> entries{};
-    int count = 0;
+}  // namespace
 
-    Palette() { index.fill(-1); }
-};
-
-// The slot holding the colour, or the free slot where it would go.
-std::size_t slotOf(const Palette& palette, std::uint32_t rgba)
-{
-    std::size_t slot = (rgba * 2654435761u) >> (32 - Palette::kSlotBits);
-    while (palette.index[slot] >= 0 && palette.colour[slot] != rgba) slot = (slot + 1) & (Palette::kSlots - 1);
-    return slot;
-}
-
-// The colour's index, the colour added first when it is new; -1 when it would be the 257th.
-inline int indexOf(Palette& palette, std::uint32_t rgba)
-{
-    const std::size_t slot = slotOf(palette, rgba);
-    if (palette.index[slot] >= 0) return palette.index[slot];
-    if (palette.count == 256) return -1;
-    palette.colour[slot] = rgba;
-    palette.index[slot] = static_cast<std::int16_t>(palette.count);
-    palette.entries[static_cast<std::size_t>(palette.count)] = rgba;
-    return palette.count++;
-}
-
-struct Bands {
-    int width;
-    int height;
-    int rows;  // a band's rows; the last band may have fewer
-};
-
-enum class Kind { indexed, rgb, rgba };
+namespace png_encoder {
 
 bool allOpaque(const std::uint32_t* pixels, std::size_t count)
 {
@@ -92,8 +57,6 @@ bool allOpaque(const std::uint32_t* pixels, std::size_t count)
     return all == 0xFF000000u;
 }
 
-// Each of the n pixels' index in the palette into `to`, new colours added: how many were
-// indexed, fewer than n when a colour would be the 257th.
 std::size_t indexPixels(Palette& palette, const std::uint32_t* pixels, std::size_t n, std::uint8_t* to)
 {
     // Neighbours mostly share a colour: comparing with the last one saves most of the lookups.
@@ -110,6 +73,10 @@ std::size_t indexPixels(Palette& palette, const std::uint32_t* pixels, std::size
     }
     return n;
 }
+
+}  // namespace png_encoder
+
+namespace {
 
 // First pass: the image's palette and each pixel's index in it; from its 257th colour on only
 // whether every pixel is opaque, up to the first that is not.
@@ -142,13 +109,6 @@ std::uint32_t* threadBand(std::size_t pixels)
     if (pixels > size) band.reset(new std::uint32_t[pixels]), size = pixels;
     return band.get();
 }
-
-// Indices of the first pass by runs of bands: a run's indices point into its own palette, and
-// remap[run], unless it is empty, takes them to the image's.
-struct IndexRemap {
-    int runRows = 1;
-    std::vector<std::vector<std::uint8_t>> remap;
-};
 
 // What one run of bands found: its colours in order of first appearance within the run, after
 // those of the image's palette it started from (all of its pixels, unless the run or another
@@ -263,6 +223,15 @@ Kind findPaletteByBands(const Bands& bands, const PngRows& rows, int threads, Pa
     return Kind::rgb;
 }
 
+}  // namespace
+
+namespace png_encoder {
+
+Bands bandsOf(int width, int height)
+{
+    return {width, height, std::clamp(static_cast<int>(kBandPixels) / width, 1, std::min(kMostBandRows, height))};
+}
+
 void put32(std::uint8_t* at, std::uint32_t v)
 {
     at[0] = static_cast<std::uint8_t>(v >> 24);
@@ -271,7 +240,6 @@ void put32(std::uint8_t* at, std::uint32_t v)
     at[3] = static_cast<std::uint8_t>(v);
 }
 
-// Appends a chunk: length, type, data, CRC.
 void addChunk(std::vector<std::uint8_t>& file, std::string_view type, const std::uint8_t* data, std::size_t count)
 {
     const std::size_t at = file.size();
@@ -283,7 +251,6 @@ void addChunk(std::vector<std::uint8_t>& file, std::string_view type, const std:
     put32(&file[at + 8 + count], static_cast<std::uint32_t>(crc));
 }
 
-// The signature, IHDR, and for an indexed image PLTE and, when an entry is not opaque, tRNS.
 std::vector<std::uint8_t> fileHead(int width, int height, Kind kind, const Palette& palette)
 {
     static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -307,13 +274,20 @@ std::vector<std::uint8_t> fileHead(int width, int height, Kind kind, const Palet
     return file;
 }
 
-// IDAT chunks of up to kChunkData bytes, each handed to the sink whole; after a failed sink
-// nothing more is handed. A small image's chunk buffer is as small as its data: twelve 256 KiB
-// buffers for twelve 2 KiB tiles cost a small job a fifth of its time.
+}  // namespace png_encoder
+
+namespace {
+
+// IDAT (or fdAT) chunks of up to kChunkData bytes of the stream, each handed to the sink whole;
+// after a failed sink nothing more is handed. A small image's chunk buffer is as small as its
+// data: twelve 256 KiB buffers for twelve 2 KiB tiles cost a small job a fifth of its time.
 struct IdatChunks {
     const PngSink& sink;
-    std::size_t most;  // data a chunk holds
-    PixelVector<std::uint8_t> memory = PixelVector<std::uint8_t>(8 + most + 4);
+    std::size_t most;  // stream bytes a chunk holds
+    DataChunks into;
+    // An fdAT chunk's data starts with its sequence number.
+    std::size_t prefix = into.sequence ? 4 : 0;
+    PixelVector<std::uint8_t> memory = PixelVector<std::uint8_t>(8 + prefix + most + 4);
     std::size_t filled = 0;
     bool ok = true;
 
@@ -323,7 +297,7 @@ struct IdatChunks {
     {
         while (count > 0 && ok) {
             const std::size_t n = std::min(count, most - filled);
-            std::copy(bytes, bytes + n, chunk() + 8 + filled);
+            std::copy(bytes, bytes + n, chunk() + 8 + prefix + filled);
             filled += n, bytes += n, count -= n;
             if (filled == most) end();
         }
@@ -332,10 +306,12 @@ struct IdatChunks {
     void end()
     {
         if (filled == 0 || !ok) return;
-        put32(chunk(), static_cast<std::uint32_t>(filled));
-        std::copy_n("IDAT", 4, chunk() + 4);
-        put32(chunk() + 8 + filled, static_cast<std::uint32_t>(crc32(0, chunk() + 4, static_cast<uInt>(4 + filled))));
-        ok = sink(chunk(), 12 + filled);
+        const std::size_t length = prefix + filled;
+        put32(chunk(), static_cast<std::uint32_t>(length));
+        std::copy_n(into.type.data(), 4, chunk() + 4);
+        if (into.sequence) put32(chunk() + 8, (*into.sequence)++);
+        put32(chunk() + 8 + length, static_cast<std::uint32_t>(crc32(0, chunk() + 4, static_cast<uInt>(4 + length))));
+        ok = sink(chunk(), 12 + length);
         filled = 0;
     }
 };
@@ -660,16 +636,15 @@ void writeRowsByBands(const Bands& bands, const PngRows& rows, std::size_t sampl
     }
 }
 
-// The scanlines, each its filter byte and its samples: an indexed image's rows from the first
-// pass's indices; otherwise a second pass over the rows for their red, green, blue and, unless
-// every pixel is opaque, alpha, filtered and gathered a group at a time.
-bool writeImageData(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Kind kind, const std::uint8_t* indices,
-                    const IndexRemap& remap, const PngDeflate& split, const PngSink& sink)
+}  // namespace
+
+bool png_encoder::writeImageData(const Bands& bands, const PngRows& rows, std::uint32_t* pixels, Kind kind, const std::uint8_t* indices,
+                                 const IndexRemap& remap, const PngDeflate& split, const PngSink& sink, DataChunks into)
 {
     const auto width = static_cast<std::size_t>(bands.width);
     const std::size_t samples = kind == Kind::indexed ? 1 : kind == Kind::rgb ? 3 : 4;
     const std::size_t total = static_cast<std::size_t>(bands.height) * (1 + samples * width);
-    IdatChunks chunks{sink, std::min(kChunkData, total + total / 8 + 64)};
+    IdatChunks chunks{sink, std::min(kChunkData, total + total / 8 + 64), into};
     ImageData data(total, split, chunks);
     if (kind == Kind::indexed) writeIndexedData(indices, width, remap, data);
     else if (split.concurrentBands) writeRowsByBands(bands, rows, samples, data);
@@ -678,10 +653,11 @@ bool writeImageData(const Bands& bands, const PngRows& rows, std::uint32_t* pixe
     return chunks.ok;
 }
 
+namespace {
+
 bool writeWholePng(int width, int height, const PngRows& rows, const PngSink& sink, const PngDeflate& split)
 {
-    const Bands bands{width, height,
-                      std::clamp(static_cast<int>(kBandPixels) / width, 1, std::min(kMostBandRows, height))};
+    const Bands bands = bandsOf(width, height);
     // Bands asked for concurrently go into each thread's own band buffer instead.
     const std::unique_ptr<std::uint32_t[]> pixels(
         split.concurrentBands ? nullptr : new std::uint32_t[static_cast<std::size_t>(bands.rows) * static_cast<std::size_t>(width)]);
