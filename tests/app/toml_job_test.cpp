@@ -670,6 +670,10 @@ TEST(TomlJob, GeneratedMasks)
         {"{ generate = \"wavy\", soft = 2.5 }",
          ":6: terrain 2 masks.soft must be a whole number from 0 to 64, not a floating-point number"},
         {"{ generate = \"wavy\", soft = true }", ":6: terrain 2 masks.soft must be a whole number from 0 to 64, not true"},
+        {"{ generate = \"wavy\", animate = true }", "", {.style = MaskStyle::wavy, .animate = true}},
+        {"{ generate = \"straight\", animate = false }", "", {}},
+        {"{ generate = \"wavy\", animate = 1 }", ":6: terrain 2 masks.animate must be true or false, not 1"},
+        {"{ generate = \"wavy\", animate = \"yes\" }", ":6: terrain 2 masks.animate must be true or false, not \"yes\""},
     };
     for (const auto& c : cases) {
         const Result<JobSpec> job = readText(head + "masks = " + c.masks + "\n");
@@ -686,6 +690,7 @@ TEST(TomlJob, GeneratedMasks)
         EXPECT_EQ(g.roughness, c.read.roughness) << c.masks;
         EXPECT_EQ(g.crossing, c.read.crossing) << c.masks;
         EXPECT_EQ(g.soft, c.read.soft) << c.masks;
+        EXPECT_EQ(g.animate, c.read.animate) << c.masks;
         // A soft border mixes the tiles: the job blends as if it said so.
         EXPECT_EQ(job->blend, c.read.soft > 0) << c.masks;
         EXPECT_EQ(job->maskPath[0], "") << c.masks;
