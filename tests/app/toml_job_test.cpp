@@ -152,6 +152,29 @@ TEST(TomlJob, TerrainsAboveTheSecond)
     EXPECT_EQ(refused.error, "a terrain's name 'deep\\x09water' must not hold a control character (U+0009, a tab)");
 }
 
+// An upper terrain's generated masks that animate are written so, and read back so.
+TEST(TomlJob, AnimatedGeneratedMasksAreWrittenBack)
+{
+    TempDir dir;
+    const Result<JobSpec> job = readText("shape = \"square\"\n" + kSquareTerrains +
+                                         "[[terrain]]\ntile = \"c.png\"\nmasks = { generate = \"wavy\", animate = true }\n"
+                                         "[[terrain]]\ntile = \"d.png\"\nmasks = { generate = \"wavy\", animate = false }\n");
+    ASSERT_TRUE(job) << job.error;
+    const Result<std::string> written = tomlJobText(*job, {});
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_NE(written->find("c.png\"\nmasks = { generate = \"wavy\", seed = 1, roughness = 0.500, crossing = 0.500, soft = 0, animate = true }\n"),
+              std::string::npos)
+        << *written;
+    EXPECT_NE(written->find("d.png\"\nmasks = { generate = \"wavy\", seed = 1, roughness = 0.500, crossing = 0.500, soft = 0 }\n"),
+              std::string::npos)
+        << *written;
+    const Result<JobSpec> again = readText(*written, "grass.quilt.toml");
+    ASSERT_TRUE(again) << again.error << "\n" << *written;
+    ASSERT_EQ(again->upperTerrains.size(), 2u);
+    EXPECT_TRUE(again->upperTerrains[0].generatedMasks && again->upperTerrains[0].generatedMasks->animate);
+    EXPECT_TRUE(again->upperTerrains[1].generatedMasks && !again->upperTerrains[1].generatedMasks->animate);
+}
+
 TEST(TomlJob, DefaultsOfASquareJob)
 {
     TempDir dir;

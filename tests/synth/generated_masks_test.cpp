@@ -581,12 +581,15 @@ TEST(GeneratedMasks, AnAnimatedBorderMovesLittleFromFrameToFrame)
                     std::vector<std::vector<Colour>> loop;
                     for (int frame = 0; frame < frames; ++frame)
                         loop.push_back(generatedMaskColours(animatedMasks(style, 1000, 0, frames, frame), layer, s.shape, s.isometric));
-                    const auto frameAt = [&](int frame) -> const std::vector<Colour>& { return loop[static_cast<std::size_t>(frame % frames)]; };
+                    const auto frameAt = [&](int frame) -> const std::vector<Colour>& {
+                        return loop[static_cast<std::size_t>(frame % frames)];
+                    };
                     for (int frame = 0; frame < frames; ++frame) {
                         int& step = largestStep[frames / 16];
                         step = std::max(step, pixelsThatDiffer(frameAt(frame), frameAt(frame + 1)));
                         if (frames == 16)
-                            for (int other = 0; other < frame; ++other) swing = std::max(swing, pixelsThatDiffer(frameAt(other), frameAt(frame)));
+                            for (int other = 0; other < frame; ++other)
+                                swing = std::max(swing, pixelsThatDiffer(frameAt(other), frameAt(frame)));
                     }
                 }
                 EXPECT_GT(swing, 0) << shown;
