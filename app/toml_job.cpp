@@ -25,7 +25,7 @@ constexpr std::string_view kJobEnding = ".quilt.toml";
 constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "blend"sv, "textures"sv, "variants"sv, "variant_seed"sv, "terrain"sv};
 constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "weights"sv, "masks"sv};
 constexpr std::array kMaskKeys = {"west"sv, "south_west"sv, "north_west"sv};
-constexpr std::array kGeneratedMaskKeys = {"generate"sv, "seed"sv, "roughness"sv, "crossing"sv, "soft"sv, "variants"sv};
+constexpr std::array kGeneratedMaskKeys = {"generate"sv, "seed"sv, "roughness"sv, "crossing"sv, "soft"sv, "variants"sv, "animate"sv};
 // The largest seed of generated masks.
 constexpr std::int64_t kMostSeed = 4294967295;
 // Values are shown in messages up to this many bytes.
@@ -257,8 +257,9 @@ std::optional<int> thousandths(Reader& reader, const toml::node& node, const std
     return static_cast<int>(*value * 1000.0 + 0.5);
 }
 
-// masks = { generate = "wavy", seed = 7, roughness = 0.5, crossing = 0.5, soft = 4 }: masks made
-// from a style, of tile A's size, instead of files. A soft border mixes the tiles: the job blends.
+// masks = { generate = "wavy", seed = 7, roughness = 0.5, crossing = 0.5, soft = 4, animate = true }:
+// masks made from a style, of tile A's size, instead of files. A soft border mixes the tiles: the
+// job blends. With animate the border moves from frame to frame (GeneratedMasks::animate).
 // Where a terrain's masks go: terrain 2's in the job itself, an upper terrain's in its own entry.
 struct MaskTarget {
     std::array<std::string, 3>& paths;
@@ -298,6 +299,12 @@ void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::str
     }
     if (const toml::node* variants = masks.get("variants"))
         made.variants = static_cast<int>(wholeNumber(reader, *variants, key + "variants", 1, kMostVariants).value_or(1));
+    if (const toml::node* animate = masks.get("animate")) {
+        if (const auto* truth = animate->as_boolean())
+            made.animate = truth->get();
+        else
+            reader.fail(*animate, key + "animate must be true or false, not " + shown(*animate));
+    }
     job.generated = made;
 }
 
@@ -654,7 +661,7 @@ Result<std::string> tomlJobText(const JobSpec& job, const std::vector<std::strin
         };
         text += std::string("masks = { generate = \"") + kStyles[static_cast<int>(made.style)] + "\", seed = " +
                 std::to_string(made.seed) + ", roughness = " + fraction(made.roughness) + ", crossing = " +
-                fraction(made.crossing) + ", soft = " + std::to_string(made.soft) + " }\n";
+                fraction(made.crossing) + ", soft = " + std::to_string(made.soft) + (made.animate ? ", animate = true" : "") + " }\n";
     }
     if (problem) return Failure{*problem};
     return text;

@@ -44,13 +44,45 @@ Knots knotsOf(std::int64_t seed, int border, std::int64_t length, std::int64_t s
     return knots;
 }
 
+// Smoothstep of f (0 to kOne): 0 and kOne at the ends, level there.
+std::int64_t ease(std::int64_t f) { return f * f / kOne * (3 * kOne - 2 * f) / kOne; }
+
+// One period of a smooth wave, -kOne to kOne, at `phase` (0 to kOne exclusive): a triangle
+// eased at its turns, the shape of a cosine without libm.
+std::int64_t wave(std::int64_t phase)
+{
+    const std::int64_t rise = phase < kOne / 2 ? 2 * phase : 2 * (kOne - phase);
+    return 2 * ease(rise) - kOne;
+}
+
+bool borderMoves(const GeneratedMasks& g) { return g.animate && g.frames > 1; }
+
+// The knots of border `border` in frame g.frame of an animated loop (header): each moves by the
+// wave at its own phase, less what the wave gives it in frame 0, scaled so that it stays within
+// -kOne to kOne; `share` 2 for the full swing, 4 for a straight border's gentle one.
+void moveKnots(Knots& knots, const GeneratedMasks& g, int border, std::int64_t share)
+{
+    const std::uint64_t h = mix(mix(mix(static_cast<std::uint64_t>(g.seed)) ^ static_cast<std::uint64_t>(border + 32)));
+    const std::int64_t start = static_cast<std::int64_t>(h % static_cast<std::uint64_t>(kOne));
+    // A third of a period from knot to knot: a crest about three knot spacings long, the
+    // length of the border inside its margins, running one way or the other.
+    const std::int64_t lag = (h >> 32 & 1) != 0 ? kOne / 3 : kOne - kOne / 3;
+    const std::int64_t frame = (g.frame % g.frames + g.frames) % g.frames;
+    const std::int64_t now = frame * kOne / g.frames;
+    for (std::size_t k = 0; k < knots.values.size(); ++k) {
+        const std::int64_t at = (start + static_cast<std::int64_t>(k) * lag) % kOne;
+        std::int64_t& v = knots.values[k];
+        v += (kOne - std::llabs(v)) / share * (wave((at + now) % kOne) - wave(at)) / kOne;
+    }
+}
+
 // Value noise along one coordinate `at` (0 or more): the knots joined smoothly (a cubic ease)
 // or straight (rough); -kOne to kOne.
 std::int64_t noise(const Knots& knots, std::int64_t at, bool smooth)
 {
     const std::int64_t knot = at / knots.spacing;
     const std::int64_t f = (at - knot * knots.spacing) * kOne / knots.spacing;  // 0 to kOne
-    const std::int64_t eased = smooth ? f * f / kOne * (3 * kOne - 2 * f) / kOne : f;
+    const std::int64_t eased = smooth ? ease(f) : f;
     const std::int64_t v0 = knots.values[static_cast<std::size_t>(knot)], v1 = knots.values[static_cast<std::size_t>(knot) + 1];
     return v0 + (v1 - v0) * eased / kOne;
 }
@@ -61,21 +93,26 @@ std::int64_t noise(const Knots& knots, std::int64_t at, bool smooth)
 // at the scale of a few pixels.
 struct Stray {
     MaskStyle style;
+    bool moves;
     std::int64_t R, margin, amplitude;
     std::array<Knots, 2> wide, fine;
 
     Stray(const GeneratedMasks& g, int layer, std::int64_t R, std::int64_t margin, std::int64_t amplitude, std::int64_t fineSpacing)
-        : style(g.style), R(R), margin(margin), amplitude(amplitude)
+        : style(g.style), moves(borderMoves(g)), R(R), margin(margin), amplitude(amplitude)
     {
         if (!strays()) return;
         for (int border = 0; border < 2; ++border) {
             const int id = 2 * layer + border;
-            wide[static_cast<std::size_t>(border)] = knotsOf(g.seed, id, 2 * R, std::max<std::int64_t>(2 * (R - margin) / 3, 1));
+            Knots& knots = wide[static_cast<std::size_t>(border)];
+            knots = knotsOf(g.seed, id, 2 * R, std::max<std::int64_t>(2 * (R - margin) / 3, 1));
             if (style == MaskStyle::ragged) fine[static_cast<std::size_t>(border)] = knotsOf(g.seed, id + 8, 2 * R, fineSpacing);
+            // A straight border at rest: its knots all 0, so that it strays only as it moves.
+            if (style == MaskStyle::straight) std::fill(knots.values.begin(), knots.values.end(), 0);
+            if (moves) moveKnots(knots, g, id, style == MaskStyle::straight ? 4 : 2);
         }
     }
 
-    bool strays() const { return style != MaskStyle::straight && amplitude > 0 && R - margin > 0; }
+    bool strays() const { return (style != MaskStyle::straight || moves) && amplitude > 0 && R - margin > 0; }
 
     std::int64_t operator()(int border, std::int64_t at) const
     {

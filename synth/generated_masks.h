@@ -18,10 +18,24 @@ struct GeneratedMasks {
     int crossing = 500;          // 200 to 800: where it crosses each mixed edge, from its B corner
     int soft = 0;                // 0 to kMostSoft: the width in pixels of a mixed border (0: hard)
     int variants = 1;            // 1 to kMostVariants: borders from as many seeds (variantSeed)
-    bool animate = false;        // the border moves from frame to frame, a loop of `frames`
+    // A border that moves: with `animate` and more than one frame, the masks are frame `frame`
+    // (taken round the loop: frame `frames` is frame 0 again) of a loop of `frames`.
+    bool animate = false;
     int frames = 1;
-    int frame = 0;               // the frame made: 0 to frames - 1
+    int frame = 0;
 };
+
+// How an animated border moves: a wave runs along each border, about one crest to the border's
+// length, once round the loop, in a direction and from a start the seed picks. Each knot of the
+// border's noise moves as the wave passes it, a little later than the knot before it, and by
+// no more than keeps it in the noise's range; the wave's place in frame 0 is taken as rest, so
+// frame 0 is the still border and the loop ends where it began. The stray keeps its bounds in
+// every frame: within a few pixels of the tile's edges the border is the straight one, so every
+// frame crosses every edge at the same pixels as the still masks, soft shares included, and the
+// frames of neighbouring cells join. A straight border has no noise to move: animated, it is
+// straight in frame 0 and carries a gentle ripple in the others (half the swing a wavy border
+// of the same roughness can have). A ragged border moves its wide waves; its fine roughness
+// rides along with them. Roughness 0 moves nothing in any style.
 
 // The most variants a job's cells and lists may have.
 inline constexpr int kMostVariants = 16;

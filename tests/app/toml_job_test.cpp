@@ -152,6 +152,29 @@ TEST(TomlJob, TerrainsAboveTheSecond)
     EXPECT_EQ(refused.error, "a terrain's name 'deep\\x09water' must not hold a control character (U+0009, a tab)");
 }
 
+// An upper terrain's generated masks that animate are written so, and read back so.
+TEST(TomlJob, AnimatedGeneratedMasksAreWrittenBack)
+{
+    TempDir dir;
+    const Result<JobSpec> job = readText("shape = \"square\"\n" + kSquareTerrains +
+                                         "[[terrain]]\ntile = \"c.png\"\nmasks = { generate = \"wavy\", animate = true }\n"
+                                         "[[terrain]]\ntile = \"d.png\"\nmasks = { generate = \"wavy\", animate = false }\n");
+    ASSERT_TRUE(job) << job.error;
+    const Result<std::string> written = tomlJobText(*job, {});
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_NE(written->find("c.png\"\nmasks = { generate = \"wavy\", seed = 1, roughness = 0.500, crossing = 0.500, soft = 0, animate = true }\n"),
+              std::string::npos)
+        << *written;
+    EXPECT_NE(written->find("d.png\"\nmasks = { generate = \"wavy\", seed = 1, roughness = 0.500, crossing = 0.500, soft = 0 }\n"),
+              std::string::npos)
+        << *written;
+    const Result<JobSpec> again = readText(*written, "grass.quilt.toml");
+    ASSERT_TRUE(again) << again.error << "\n" << *written;
+    ASSERT_EQ(again->upperTerrains.size(), 2u);
+    EXPECT_TRUE(again->upperTerrains[0].generatedMasks && again->upperTerrains[0].generatedMasks->animate);
+    EXPECT_TRUE(again->upperTerrains[1].generatedMasks && !again->upperTerrains[1].generatedMasks->animate);
+}
+
 TEST(TomlJob, DefaultsOfASquareJob)
 {
     TempDir dir;
@@ -670,6 +693,10 @@ TEST(TomlJob, GeneratedMasks)
         {"{ generate = \"wavy\", soft = 2.5 }",
          ":6: terrain 2 masks.soft must be a whole number from 0 to 64, not a floating-point number"},
         {"{ generate = \"wavy\", soft = true }", ":6: terrain 2 masks.soft must be a whole number from 0 to 64, not true"},
+        {"{ generate = \"wavy\", animate = true }", "", {.style = MaskStyle::wavy, .animate = true}},
+        {"{ generate = \"straight\", animate = false }", "", {}},
+        {"{ generate = \"wavy\", animate = 1 }", ":6: terrain 2 masks.animate must be true or false, not 1"},
+        {"{ generate = \"wavy\", animate = \"yes\" }", ":6: terrain 2 masks.animate must be true or false, not \"yes\""},
     };
     for (const auto& c : cases) {
         const Result<JobSpec> job = readText(head + "masks = " + c.masks + "\n");
@@ -686,6 +713,7 @@ TEST(TomlJob, GeneratedMasks)
         EXPECT_EQ(g.roughness, c.read.roughness) << c.masks;
         EXPECT_EQ(g.crossing, c.read.crossing) << c.masks;
         EXPECT_EQ(g.soft, c.read.soft) << c.masks;
+        EXPECT_EQ(g.animate, c.read.animate) << c.masks;
         // A soft border mixes the tiles: the job blends as if it said so.
         EXPECT_EQ(job->blend, c.read.soft > 0) << c.masks;
         EXPECT_EQ(job->maskPath[0], "") << c.masks;

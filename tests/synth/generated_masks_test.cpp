@@ -347,6 +347,43 @@ TEST(GeneratedMasks, TheBytesAreFixedForAnyDiamond)
     }
 }
 
+// A soft mask against its hard one: mixed colours only, the larger share on the hard mask's side
+// everywhere, and a mixed pixel only within the width of the hard border. The mixed pixels.
+int expectMixesBesideTheHardBorder(const std::vector<MaskPixel>& hard, const std::vector<Colour>& mixed, int W, int H, int soft,
+                                   const std::string& shown)
+{
+    const auto hardAt = [&](int x, int y) { return hard[static_cast<std::size_t>(y * W + x)]; };
+    int mixes = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Colour m = mixed[static_cast<std::size_t>(y * W + x)];
+            const MaskPixel h = hardAt(x, y);
+            if (h == MaskPixel::outside) {
+                EXPECT_EQ(m, Colour{0}) << shown << " at " << x << ", " << y;
+                if (m != 0) return mixes;
+                continue;
+            }
+            EXPECT_TRUE(isBlendColour(m)) << shown << " at " << x << ", " << y;
+            const bool greenLarger = (m >> 8 & 0xFF) > (m & 0xFF);
+            EXPECT_EQ(greenLarger, h == MaskPixel::tileB) << shown << " at " << x << ", " << y;
+            if (!isBlendColour(m) || greenLarger != (h == MaskPixel::tileB)) return mixes;
+            if (m == redKey || m == greenKey) continue;
+            ++mixes;
+            // The hard border lies within the width of a mixed pixel.
+            bool near = false;
+            for (int dy = -soft - 1; dy <= soft + 1 && !near; ++dy)
+                for (int dx = -soft - 1; dx <= soft + 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+                    const MaskPixel other = hardAt(nx, ny);
+                    near = other != MaskPixel::outside && other != h;
+                }
+            EXPECT_TRUE(near) << shown << " at " << x << ", " << y;
+            if (!near) return mixes;
+        }
+    return mixes;
+}
+
 // A soft border: mixed colours only, the larger share on the hard mask's side everywhere, pure
 // colours beyond the width's reach, and some mixing wherever there is a width to mix in.
 TEST(GeneratedMasks, ASoftBorderMixesBesideTheHardOne)
@@ -365,32 +402,7 @@ TEST(GeneratedMasks, ASoftBorderMixesBesideTheHardOne)
                     const std::string shown = std::to_string(shape.W) + " x " + std::to_string(shape.H) + " style " +
                                               std::to_string(static_cast<int>(style)) + " soft " + std::to_string(soft) +
                                               " layer " + std::to_string(layer);
-                    const auto hardAt = [&](int x, int y) { return hard[static_cast<std::size_t>(y * shape.W + x)]; };
-                    int mixes = 0;
-                    for (int y = 0; y < shape.H; ++y)
-                        for (int x = 0; x < shape.W; ++x) {
-                            const Colour m = mixed[static_cast<std::size_t>(y * shape.W + x)];
-                            const MaskPixel h = hardAt(x, y);
-                            if (h == MaskPixel::outside) {
-                                ASSERT_EQ(m, Colour{0}) << shown << " at " << x << ", " << y;
-                                continue;
-                            }
-                            ASSERT_TRUE(isBlendColour(m)) << shown << " at " << x << ", " << y;
-                            const bool greenLarger = (m >> 8 & 0xFF) > (m & 0xFF);
-                            ASSERT_EQ(greenLarger, h == MaskPixel::tileB) << shown << " at " << x << ", " << y;
-                            if (m == redKey || m == greenKey) continue;
-                            ++mixes;
-                            // The hard border lies within the width of a mixed pixel.
-                            bool near = false;
-                            for (int dy = -soft - 1; dy <= soft + 1 && !near; ++dy)
-                                for (int dx = -soft - 1; dx <= soft + 1 && !near; ++dx) {
-                                    const int nx = x + dx, ny = y + dy;
-                                    if (nx < 0 || ny < 0 || nx >= shape.W || ny >= shape.H) continue;
-                                    const MaskPixel other = hardAt(nx, ny);
-                                    near = other != MaskPixel::outside && other != h;
-                                }
-                            ASSERT_TRUE(near) << shown << " at " << x << ", " << y;
-                        }
+                    const int mixes = expectMixesBesideTheHardBorder(hard, mixed, shape.W, shape.H, soft, shown);
                     if (soft >= 4) {
                         EXPECT_GT(mixes, 0) << shown;
                     }
@@ -452,6 +464,209 @@ TEST(GeneratedMasks, TheSoftBytesAreFixed)
                                                      layer, isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
                     digest = (digest ^ c) * 1099511628211ull;
     EXPECT_EQ(digest, 4588500587179715556ull);
+}
+
+}  // namespace
+
+namespace {
+
+// Animated borders, tried on squares of an odd and an even size, our own diamonds, and a
+// diamond centred on a column as game art cuts it, both ways up, through the footprint code.
+struct AnimatedShape {
+    std::string name;
+    Footprint shape;
+    bool isometric;
+    bool roomy;  // room enough for every frame's border to move by a pixel somewhere
+};
+
+std::vector<AnimatedShape> animatedShapes()
+{
+    return {
+        {"17 x 17", ownFootprint(17, 17, false), false, false},
+        {"24 x 20", ownFootprint(24, 20, false), false, false},
+        {"30 x 16 diamond, last row empty", ownFootprint(30, 16, true, DiamondRows::lastEmpty), true, false},
+        {"64 x 32 diamond", ownFootprint(64, 32, true), true, true},
+        {"96 x 48 on a column", footprintOfShape(96, 48, onAColumn(96, 48)), true, true},
+        {"96 x 48 on a column, upside down", footprintOfShape(96, 48, [](int x, int y) { return onAColumn(96, 48)(x, 47 - y); }), true,
+         true},
+    };
+}
+
+GeneratedMasks animatedMasks(MaskStyle style, int roughness, int soft, int frames, int frame)
+{
+    return {.style = style, .seed = 7, .roughness = roughness, .soft = soft, .animate = true, .frames = frames, .frame = frame};
+}
+
+std::string styleName(MaskStyle style)
+{
+    return style == MaskStyle::straight ? "straight" : style == MaskStyle::wavy ? "wavy" : "ragged";
+}
+
+int pixelsThatDiffer(const std::vector<Colour>& a, const std::vector<Colour>& b)
+{
+    int differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+    return differ;
+}
+
+// In every frame the border crosses every edge of the shape at the still border's pixels, shares
+// and all, so that frame f of a cell joins frame f of each neighbour as the still cells join;
+// frame 0 is the still mask and so is frame `frames` (and any frame is taken round the loop).
+// Inside, every other frame moves where the tile has room; in a small one, where the soft width
+// and the margins leave a pixel or two, a frame's move may round away, but the loop moves; with
+// roughness 0 nothing does.
+TEST(GeneratedMasks, AnAnimatedBorderKeepsEveryEdgeInEveryFrame)
+{
+    const int frames = 6;
+    for (const AnimatedShape& s : animatedShapes()) {
+        const EdgePixels edges = edgePixels(s.shape, s.isometric);
+        for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+            for (const int roughness : {0, 600, 1000})
+                for (const int soft : {0, 4})
+                    for (int layer = 0; layer < (s.isometric ? 3 : 2); ++layer) {
+                        const std::string shown = s.name + " " + styleName(style) + " roughness " + std::to_string(roughness) +
+                                                  " soft " + std::to_string(soft) + " layer " + std::to_string(layer);
+                        GeneratedMasks still = animatedMasks(style, roughness, soft, frames, 0);
+                        still.animate = false;
+                        const std::vector<Colour> stillColours = generatedMaskColours(still, layer, s.shape, s.isometric);
+                        const std::vector<MaskPixel> stillHard = generatedMask(still, layer, s.shape, s.isometric);
+                        int moved = 0;
+                        for (int frame = -1; frame <= frames; ++frame) {
+                            const GeneratedMasks g = animatedMasks(style, roughness, soft, frames, frame);
+                            const std::vector<Colour> colours = generatedMaskColours(g, layer, s.shape, s.isometric);
+                            const std::vector<MaskPixel> hard = generatedMask(g, layer, s.shape, s.isometric);
+                            const std::string at = shown + " frame " + std::to_string(frame);
+                            int edgeMisses = 0;
+                            for (const std::vector<EdgePoint>& edge : edges)
+                                for (const EdgePoint p : edge) {
+                                    const std::size_t i = static_cast<std::size_t>(p.y) * static_cast<std::size_t>(s.shape.W) +
+                                                          static_cast<std::size_t>(p.x);
+                                    edgeMisses += colours[i] != stillColours[i] || hard[i] != stillHard[i];
+                                }
+                            EXPECT_EQ(edgeMisses, 0) << at;
+                            if (frame == -1) {
+                                EXPECT_EQ(pixelsThatDiffer(colours, generatedMaskColours(animatedMasks(style, roughness, soft, frames, frames - 1),
+                                                                                         layer, s.shape, s.isometric)),
+                                          0)
+                                    << at;
+                            } else if (frame % frames == 0 || roughness == 0) {
+                                EXPECT_EQ(pixelsThatDiffer(colours, stillColours), 0) << at;
+                                EXPECT_TRUE(hard == stillHard) << at;
+                            } else {
+                                moved += hard != stillHard;
+                            }
+                        }
+                        if (roughness > 0 && (s.roomy || roughness == 1000) && soft == 0) {
+                            EXPECT_GT(moved, 0) << shown;
+                        }
+                        if (roughness > 0 && s.roomy) {
+                            EXPECT_EQ(moved, frames - 1) << shown;
+                        }
+                    }
+    }
+}
+
+// The loop is smooth: a border moves a little from each frame to the next, the last to the
+// first included, against the most any two frames of the loop differ; twice the frames, steps
+// no larger, and where the tile has room clearly smaller (but for ragged borders, whose fine
+// teeth turn pixels over at the least move).
+TEST(GeneratedMasks, AnAnimatedBorderMovesLittleFromFrameToFrame)
+{
+    for (const AnimatedShape& s : animatedShapes())
+        for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+            for (int layer = 0; layer < (s.isometric ? 3 : 2); ++layer) {
+                const std::string shown = s.name + " " + styleName(style) + " layer " + std::to_string(layer);
+                int largestStep[2] = {0, 0}, swing = 0;
+                for (const int frames : {8, 16}) {
+                    std::vector<std::vector<Colour>> loop;
+                    for (int frame = 0; frame < frames; ++frame)
+                        loop.push_back(generatedMaskColours(animatedMasks(style, 1000, 0, frames, frame), layer, s.shape, s.isometric));
+                    const auto frameAt = [&](int frame) -> const std::vector<Colour>& {
+                        return loop[static_cast<std::size_t>(frame % frames)];
+                    };
+                    for (int frame = 0; frame < frames; ++frame) {
+                        int& step = largestStep[frames / 16];
+                        step = std::max(step, pixelsThatDiffer(frameAt(frame), frameAt(frame + 1)));
+                        if (frames == 16)
+                            for (int other = 0; other < frame; ++other)
+                                swing = std::max(swing, pixelsThatDiffer(frameAt(other), frameAt(frame)));
+                    }
+                }
+                EXPECT_GT(swing, 0) << shown;
+                EXPECT_LE(largestStep[1], swing / 2 + 2) << shown << ": swing " << swing;
+                EXPECT_LE(largestStep[1], largestStep[0]) << shown;
+                if (s.roomy && style != MaskStyle::ragged) {
+                    EXPECT_LE(largestStep[1], largestStep[0] * 3 / 4) << shown;
+                }
+            }
+}
+
+// A soft animated border keeps the width rule in every frame: mixes only beside that frame's
+// hard border, each on its side, and some mixing in every frame.
+TEST(GeneratedMasks, AnAnimatedSoftBorderMixesBesideItsHardOneInEveryFrame)
+{
+    const int frames = 5;
+    for (const AnimatedShape& s : animatedShapes())
+        for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+            for (const int soft : {1, 4, 9})
+                for (int layer = 0; layer < (s.isometric ? 3 : 2); ++layer)
+                    for (int frame = 1; frame < frames; ++frame) {
+                        const GeneratedMasks g = animatedMasks(style, 1000, soft, frames, frame);
+                        const std::string shown = s.name + " " + styleName(style) + " soft " + std::to_string(soft) + " layer " +
+                                                  std::to_string(layer) + " frame " + std::to_string(frame);
+                        const int mixes = expectMixesBesideTheHardBorder(generatedMask(g, layer, s.shape, s.isometric),
+                                                                         generatedMaskColours(g, layer, s.shape, s.isometric), s.shape.W,
+                                                                         s.shape.H, soft, shown);
+                        if (soft >= 4) {
+                            EXPECT_GT(mixes, 0) << shown;
+                        }
+                    }
+}
+
+// Every frame's set of our own shapes joins as the still one does, read by the seam check across
+// every pair of neighbouring cells: the same frame of two cells joins.
+TEST(GeneratedMasks, EveryFrameOfAnAnimatedSetJoins)
+{
+    const struct {
+        int W, H;
+        bool isometric, rowShift;
+    } sizes[] = {{17, 17, false, false}, {24, 24, false, false}, {30, 16, true, true}, {64, 32, true, false}};
+    const int frames = 4;
+    for (const auto& size : sizes)
+        for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+            for (const int soft : {0, 3}) {
+                JobSpec job;
+                job.isometric = size.isometric ? 1 : 0;
+                job.rowShift = size.rowShift ? 1 : 0;
+                job.blend = soft > 0;
+                job.generatedMasks = animatedMasks(style, 1000, soft, frames, 0);
+                job.generatedMasks->animate = false;
+                const int still = worstSeam(job, generatedSources(job, size.W, size.H));
+                // At most the one mismatch an odd side's middle pixel makes.
+                EXPECT_LE(still, 1) << size.W << " x " << size.H;
+                for (int frame = 1; frame < frames; ++frame) {
+                    job.generatedMasks = animatedMasks(style, 1000, soft, frames, frame);
+                    EXPECT_EQ(worstSeam(job, generatedSources(job, size.W, size.H)), still)
+                        << size.W << " x " << size.H << " " << styleName(style) << " soft " << soft << " frame " << frame;
+                }
+            }
+}
+
+// Animated masks are the same bytes everywhere: a digest of every frame of a loop of each style,
+// hard and soft, square and isometric.
+TEST(GeneratedMasks, TheAnimatedBytesAreFixed)
+{
+    std::uint64_t digest = 14695981039346656037ull;
+    for (const MaskStyle style : {MaskStyle::straight, MaskStyle::wavy, MaskStyle::ragged})
+        for (const bool isometric : {false, true})
+            for (const int soft : {0, 5})
+                for (int frame = 0; frame < 6; ++frame)
+                    for (int layer = 0; layer < 3; ++layer)
+                        for (const Colour c : ownMaskColours({.style = style, .seed = 12345, .roughness = 700, .crossing = 450, .soft = soft,
+                                                              .animate = true, .frames = 6, .frame = frame},
+                                                             layer, isometric ? 96 : 48, 48, isometric, DiamondRows::lastEmpty))
+                            digest = (digest ^ c) * 1099511628211ull;
+    EXPECT_EQ(digest, 17160957731688012645ull);
 }
 
 }  // namespace
