@@ -14,6 +14,7 @@
 #include "platform/file_stamp.h"
 #include "platform/folders.h"
 #include "platform/utf8.h"
+#include "synth/terrain_frames.h"
 #include "synth/terrain_name.h"
 #include "synth/terrain_variants.h"
 
@@ -22,10 +23,15 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kJobEnding = ".quilt.toml";
-constexpr std::array kJobKeys = {"shape"sv, "row_shift"sv, "output"sv, "blend"sv, "textures"sv, "variants"sv, "variant_seed"sv, "terrain"sv};
-constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "weights"sv, "masks"sv};
-constexpr std::array kMaskKeys = {"west"sv, "south_west"sv, "north_west"sv};
-constexpr std::array kGeneratedMaskKeys = {"generate"sv, "seed"sv, "roughness"sv, "crossing"sv, "soft"sv, "variants"sv, "animate"sv};
+constexpr std::array kJobKeys = {"shape"sv,    "row_shift"sv,    "output"sv,   "blend"sv,  "textures"sv,
+                                  "variants"sv, "variant_seed"sv, "frame_ms"sv, "terrain"sv};
+constexpr std::array kTerrainKeys = {"name"sv, "tile"sv, "weights"sv, "frames"sv, "masks"sv};
+constexpr std::array kMaskKeys = {"west"sv, "south_west"sv, "north_west"sv, "frames"sv};
+constexpr std::array kGeneratedMaskKeys = {"generate"sv, "seed"sv, "roughness"sv, "crossing"sv, "soft"sv, "variants"sv, "animate"sv, "frames"sv};
+// A frame's longest duration in milliseconds (what an animated PNG's frame holds).
+constexpr std::int64_t kMostFrameMs = 65535;
+// How long each frame of an animated set lasts unless the job says.
+constexpr int kDefaultFrameMs = 150;
 // The largest seed of generated masks.
 constexpr std::int64_t kMostSeed = 4294967295;
 // Values are shown in messages up to this many bytes.
@@ -266,6 +272,7 @@ struct MaskTarget {
     ImageOrigin* origins;  // the three masks' origins
     std::optional<GeneratedMasks>& generated;
     std::array<VariantFiles, 3>& lists;  // each key's files when it lists several
+    int& strip;                          // the frames in each drawn mask file
 };
 
 void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::string& label, MaskTarget job)
@@ -305,6 +312,11 @@ void readGeneratedMasks(Reader& reader, const toml::table& masks, const std::str
         else
             reader.fail(*animate, key + "animate must be true or false, not " + shown(*animate));
     }
+    // A moving border's loop: its own count, or the job's strips' (setFrameCount) once they are read.
+    if (const toml::node* frames = masks.get("frames")) {
+        made.frames = static_cast<int>(wholeNumber(reader, *frames, key + "frames", 2, kMostFrames).value_or(1));
+        if (!made.animate) reader.fail(*frames, key + "frames is for a border that moves: add animate = true");
+    }
     job.generated = made;
 }
 
@@ -320,7 +332,9 @@ void readMasks(Reader& reader, const toml::node& node, const std::string& label,
         return;
     }
     checkKeys(reader, *masks, kMaskKeys, label + " masks");
-    for (std::size_t n = 0; n < kMaskKeys.size(); ++n) {
+    if (const toml::node* frames = masks->get("frames"))
+        job.strip = static_cast<int>(wholeNumber(reader, *frames, label + " masks.frames", 1, kMostFrames).value_or(1));
+    for (std::size_t n = 0; n < 3; ++n) {
         const std::string key = label + " masks." + std::string(kMaskKeys[n]);
         const toml::node* mask = masks->get(kMaskKeys[n]);
         const bool square = isometric == false;
@@ -379,6 +393,10 @@ void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bo
     variants.weights.resize(static_cast<std::size_t>(n));
     variants.masks.resize(static_cast<std::size_t>(n));
     VariantFiles& tiles = variants.tiles.back();
+    job.frames.tileStrips.resize(static_cast<std::size_t>(n), 1);
+    job.frames.maskStrips.resize(static_cast<std::size_t>(n), 1);
+    if (const toml::node* frames = terrain->get("frames"))
+        job.frames.tileStrips.back() = static_cast<int>(wholeNumber(reader, *frames, label + " frames", 1, kMostFrames).value_or(1));
     checkKeys(reader, *terrain, kTerrainKeys, label);
     if (const toml::node* name = terrain->get("name")) {
         std::optional<std::string> text = textValue(reader, *name, label + " name", "a name in quotes");
@@ -397,11 +415,68 @@ void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bo
     const toml::node* masks = terrain->get("masks");
     if (n == 2 && !masks && !misspelt(*terrain, "masks", kTerrainKeys)) reader.fail(node, label + " masks is missing");
     if (n == 1 && masks) reader.fail(*masks, label + " masks: the bottom terrain takes none; they belong to the terrain over it");
-    if (n == 2 && masks) readMasks(reader, *masks, label, isometric, {job.maskPath, &job.imageOrigins[2], job.generatedMasks, variants.masks.back()});
+    if (n == 2 && masks)
+        readMasks(reader, *masks, label, isometric,
+                  {job.maskPath, &job.imageOrigins[2], job.generatedMasks, variants.masks.back(), job.frames.maskStrips.back()});
     if (upper && masks) {
         upper->ownMasks = true;
-        readMasks(reader, *masks, label, isometric, {upper->maskPath, &upper->imageOrigins[1], upper->generatedMasks, variants.masks.back()});
+        readMasks(reader, *masks, label, isometric,
+                  {upper->maskPath, &upper->imageOrigins[1], upper->generatedMasks, variants.masks.back(), job.frames.maskStrips.back()});
     }
+}
+
+// The set's frames: the least common multiple of every strip's and moving border's count (a
+// border without a count of its own takes the strips', or kDefaultBorderFrames), at most
+// kMostFrames; and frame_ms, one duration for every frame or one for each.
+constexpr int kDefaultBorderFrames = 8;
+
+void readFrames(Reader& reader, const toml::table& root, JobSpec& job)
+{
+    std::vector<std::optional<GeneratedMasks>*> borders = {&job.generatedMasks};
+    for (UpperTerrain& upper : job.upperTerrains) borders.push_back(&upper.generatedMasks);
+    JobSpec strips = job;
+    for (std::optional<GeneratedMasks>* made : borders)
+        if (*made) (*made)->animate = false;
+    const int stripFrames = setFrameCount(strips);
+    for (std::optional<GeneratedMasks>* made : borders)
+        if (*made && (*made)->animate && (*made)->frames <= 1) (*made)->frames = stripFrames > 1 ? stripFrames : kDefaultBorderFrames;
+    const int frames = setFrameCount(job);
+    const toml::node* durations = root.get("frame_ms");
+    if (frames > kMostFrames) {
+        std::vector<int> counts;
+        for (const int n : job.frames.tileStrips) counts.push_back(n);
+        for (const int n : job.frames.maskStrips) counts.push_back(n);
+        for (std::optional<GeneratedMasks>* made : borders)
+            if (*made && (*made)->animate) counts.push_back((*made)->frames);
+        std::sort(counts.begin(), counts.end());
+        counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+        std::string named;
+        for (std::size_t k = 0; k < counts.size(); ++k)
+            if (counts[k] > 1) named += (named.empty() ? "" : k + 1 == counts.size() ? " and " : ", ") + std::to_string(counts[k]);
+        reader.fail(1, "the set would have " + std::to_string(frames) + " frames, the least common multiple of " + named +
+                           ", and a set has at most " + std::to_string(kMostFrames));
+        return;
+    }
+    job.frames.count = frames;
+    if (frames == 1) {
+        if (durations) reader.fail(*durations, "frame_ms is for a set that moves: no terrain has frames and no border animates");
+        return;
+    }
+    job.frames.durationsMs.assign(static_cast<std::size_t>(frames), kDefaultFrameMs);
+    if (!durations) return;
+    if (const auto* list = durations->as_array()) {
+        if (list->size() != static_cast<std::size_t>(frames)) {
+            reader.fail(*durations, "frame_ms lists " + std::to_string(list->size()) + " durations for the set's " + std::to_string(frames) +
+                                        " frames: one for each, or one number for all");
+            return;
+        }
+        for (std::size_t k = 0; k < list->size(); ++k)
+            if (const std::optional<std::int64_t> ms = wholeNumber(reader, (*list)[k], "frame_ms[" + std::to_string(k + 1) + "]", 1, kMostFrameMs))
+                job.frames.durationsMs[k] = static_cast<int>(*ms);
+        return;
+    }
+    if (const std::optional<std::int64_t> ms = wholeNumber(reader, *durations, "frame_ms", 1, kMostFrameMs))
+        job.frames.durationsMs.assign(static_cast<std::size_t>(frames), static_cast<int>(*ms));
 }
 
 // The variants of a job that does not say: as many as its longest list.
@@ -521,6 +596,7 @@ void readTable(Reader& reader, const toml::table& root, JobSpec& job)
         job.blend = true;
     }
     if (!variantCount) job.variants.count = longestList(job);
+    readFrames(reader, root, job);
     if (reader.first) return;
     // Empty lists say "one file" to the variants, as a job without lists has.
     const std::string unplaced = variantWeightFault(job);

@@ -94,7 +94,8 @@ bool terrainAtlasFits(const TerrainSet& set)
 
 std::string terrainAtlasTooBigMessage(const TerrainSet& set)
 {
-    const std::string variants = set.variants > 1 ? " in " + std::to_string(set.variants) + " variants" : "";
+    std::string variants = set.variants > 1 ? " in " + std::to_string(set.variants) + " variants" : "";
+    if (set.frames > 1) variants += (set.variants > 1 ? " of " : " in ") + std::to_string(set.frames) + " frames";
     return "a set of " + std::to_string(set.terrains) + " terrains" + variants + " with tiles of " + std::to_string(set.W) + " x " +
            std::to_string(set.H) + " makes an atlas of " + std::to_string(std::int64_t{set.columns} * set.W) + " x " +
            std::to_string(std::int64_t{atlasCellRows(set)} * set.H) + " pixels, and an atlas is at most " +
@@ -149,8 +150,9 @@ std::string cellFileName(const TerrainSet& set, const CellKey& key, ImageFormat 
 {
     const CellCorners& c = key.corners;
     const std::string variant = set.variants > 1 ? "-" + std::to_string(key.variant) : "";
+    const std::string frame = set.frames > 1 ? "-" + std::to_string(key.frame) : "";
     return "cell-" + std::to_string(c.topLeft) + std::to_string(c.topRight) + std::to_string(c.bottomRight) +
-           std::to_string(c.bottomLeft) + variant + imageExtension(format);
+           std::to_string(c.bottomLeft) + variant + frame + imageExtension(format);
 }
 
 std::string cellFileName(int terrains, int cell, ImageFormat format)

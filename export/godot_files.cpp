@@ -34,6 +34,13 @@ void appendTileLines(std::string& text, const TerrainSet& set, int cell, int alt
     const std::string key = std::to_string(cell % columns) + ":" + std::to_string(cell / columns) + "/" +
                             std::to_string(alternative);
     const std::string alt = std::to_string(alternative);
+    // A tile that moves: its frames in the cells right of it, before its first alternative.
+    if (alternative == 0 && isAnimated(set, cell)) {
+        const std::string tile = key.substr(0, key.rfind('/'));
+        text += tile + "/animation_columns = " + std::to_string(set.frames) + "\n";
+        for (int f = 0; f < set.frames; ++f)
+            text += tile + "/animation_frame_" + std::to_string(f) + "/duration = " + weightText(set.frameMs[static_cast<std::size_t>(f)] / 1000.0) + "\n";
+    }
     text += key + " = " + alt + "\n";
     text += key + "/terrain_set = 0\n";
     text += key + "/terrain = " + alt + "\n";
@@ -91,7 +98,7 @@ bool putGodotTileSet(const TerrainSet& set, bool isometric, const TiledNames& na
     text += "texture_region_size = " + vector2i(W, H) + "\n";
     // Every centre of every cell: painting one cell needs "centre p, all corners q" to exist.
     for (int cell = 0; cell < cells; ++cell) {
-        if (!isWritten(set, cell)) continue;
+        if (!isTile(set, cell)) continue;
         for (int alternative = 0; alternative < n; ++alternative) appendTileLines(text, set, cell, alternative, isometric);
         if (text.size() >= kTileSetPieceBytes) {
             if (!put(text)) return false;
@@ -164,7 +171,7 @@ std::vector<std::uint8_t> sampleMapData(const TerrainSet& set, std::uint32_t var
             appendUint16(bytes, 0);
             appendUint16(bytes, cell % columns);
             appendUint16(bytes, cell / columns);
-            appendUint16(bytes, sampleAlternative(set.terrains, cell % keyCount(set)));
+            appendUint16(bytes, sampleAlternative(set.terrains, keyIndex(set, cellKey(set, cell))));
         }
     }
     return bytes;

@@ -125,15 +125,29 @@ std::string tilesetTsx(const TerrainSet& set, bool isometric, const TiledNames& 
                tiledColour(kTerrainColours[static_cast<std::size_t>(k)]) + "\" tile=\"" + std::to_string(solid) +
                "\" probability=\"1\"/>\n";
     }
+    // A tile's frames after its first are its animation, no tiles of their own.
     for (int cell = 0; cell < cells; ++cell)
-        if (isWritten(set, cell))
-            xml += "   <wangtile tileid=\"" + std::to_string(cell) + "\" wangid=\"" + cellWangId(n, cell % keyCount(set)) + "\"/>\n";
+        if (isTile(set, cell))
+            xml += "   <wangtile tileid=\"" + std::to_string(cell) + "\" wangid=\"" + cellWangId(n, keyIndex(set, cellKey(set, cell))) + "\"/>\n";
     xml += "  </wangset>\n";
     xml += " </wangsets>\n";
-    // A variant's weight, where it is not the default.
-    for (int cell = 0; cell < cells; ++cell)
-        if (isWritten(set, cell) && cellWeight(set, cell) != 1.0)
-            xml += " <tile id=\"" + std::to_string(cell) + "\" probability=\"" + weightText(cellWeight(set, cell)) + "\"/>\n";
+    // A variant's weight where it is not the default, and the frames of a tile that moves.
+    for (int cell = 0; cell < cells; ++cell) {
+        if (!isTile(set, cell)) continue;
+        const bool weighed = cellWeight(set, cell) != 1.0, animated = isAnimated(set, cell);
+        if (!weighed && !animated) continue;
+        xml += " <tile id=\"" + std::to_string(cell) + "\"";
+        if (weighed) xml += " probability=\"" + weightText(cellWeight(set, cell)) + "\"";
+        if (!animated) {
+            xml += "/>\n";
+            continue;
+        }
+        xml += ">\n  <animation>\n";
+        for (int f = 0; f < set.frames; ++f)
+            xml += "   <frame tileid=\"" + std::to_string(frameCell(set, cell, f)) + "\" duration=\"" +
+                   std::to_string(set.frameMs[static_cast<std::size_t>(f)]) + "\"/>\n";
+        xml += "  </animation>\n </tile>\n";
+    }
     xml += "</tileset>\n";
     return xml;
 }

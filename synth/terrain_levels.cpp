@@ -247,11 +247,15 @@ std::string tileASizeFault(const JobSpec& level, int W, int H, SharedImages& dec
 {
     decodeSharedImages({level.tileAPath}, decoded, threads);
     const std::optional<Sprite>& tile = decoded[level.tileAPath].sprite;
-    if (!tile || (tile->width == W && tile->height == H)) return "";
+    // A strip's frames each have the size.
+    const int strip = tileStrip(level, 0);
+    if (!tile || (tile->width == W * strip && tile->height == H)) return "";
     const ImageOrigin& origin = level.imageOrigins[0];
     const std::string named = origin.at.empty() ? "tile '" + level.tileAPath + "'" : origin.at + ": '" + origin.written + "'";
-    return named + " is " + std::to_string(tile->width) + " x " + std::to_string(tile->height) + ", not " + std::to_string(W) + " x " +
-           std::to_string(H) + " as terrain 1's tile: every terrain's tile takes one size";
+    const std::string size = strip > 1 ? std::to_string(strip) + " frames of " + std::to_string(W) + " x " + std::to_string(H)
+                                       : std::to_string(W) + " x " + std::to_string(H);
+    return named + " is " + std::to_string(tile->width) + " x " + std::to_string(tile->height) + ", not " + size +
+           " as terrain 1's tile: every terrain's tile takes one size";
 }
 
 Result<TerrainLevels> levelsOf(const JobSpec& job, const std::vector<const Sources*>& sources, LevelOptions options)
