@@ -299,6 +299,10 @@ Result<std::vector<std::string>> writeJobMasks(const std::string& folder, const 
     if (job->variants.count > 1)
         return Failure{"can't write the masks of '" + jobPath + "': its cells have " + std::to_string(job->variants.count) +
                        " variants, and --write-masks writes the masks of a job of one"};
+    // Nor could it name a strip's frames or a moving border's.
+    if (job->frames.count > 1)
+        return Failure{"can't write the masks of '" + jobPath + "': its cells have " + std::to_string(job->frames.count) +
+                       " frames, and --write-masks writes the masks of a still job"};
     // The masks of every terrain that has its own: terrain 2's in its level, each upper one's
     // in the level it is tile B of.
     std::vector<int> owners = {1};

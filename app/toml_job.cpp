@@ -434,9 +434,11 @@ void readFrames(Reader& reader, const toml::table& root, JobSpec& job)
 {
     std::vector<std::optional<GeneratedMasks>*> borders = {&job.generatedMasks};
     for (UpperTerrain& upper : job.upperTerrains) borders.push_back(&upper.generatedMasks);
+    // The strips' frames alone, without the moving borders.
     JobSpec strips = job;
-    for (std::optional<GeneratedMasks>* made : borders)
-        if (*made) (*made)->animate = false;
+    if (strips.generatedMasks) strips.generatedMasks->animate = false;
+    for (UpperTerrain& upper : strips.upperTerrains)
+        if (upper.generatedMasks) upper.generatedMasks->animate = false;
     const int stripFrames = setFrameCount(strips);
     for (std::optional<GeneratedMasks>* made : borders)
         if (*made && (*made)->animate && (*made)->frames <= 1) (*made)->frames = stripFrames > 1 ? stripFrames : kDefaultBorderFrames;
