@@ -3,8 +3,9 @@
 # share it disagree, the painted terrain at the centre of every painted cell, no tile of weight 0,
 # and more than one variant of one pattern.
 #
-#   godot --headless --path PROJECT --script paint_variants.gd -- TILESET [tsx=TSX] [zero=T/I/L] [strokes=S] [seed=R]
+#   godot --headless --path PROJECT --script paint_variants.gd -- TILESET [tsx=TSX] [zero=T/I/L] [strokes=S] [seed=R] [variants=no]
 #
+# variants=no: the set has no variants, so every pattern is placed as one tile, not several.
 # tsx=TSX: Tiled's tileset.tsx of the same set; every tile of the tile set, each alternative, must
 # have in the engine's reading the corners its wang id in TSX gives (the engine's corner at a
 # diamond's top is Tiled's top-left slot), and the two files the same tiles.
@@ -28,9 +29,9 @@ func _initialize():
 
 func run(args: PackedStringArray) -> int:
 	if args.is_empty():
-		print("usage: paint_variants.gd -- TILESET [tsx=TSX] [zero=T/I/L] [strokes=S] [seed=R]")
+		print("usage: paint_variants.gd -- TILESET [tsx=TSX] [zero=T/I/L] [strokes=S] [seed=R] [variants=no]")
 		return 2
-	var options: Dictionary = {"tsx": "", "zero": "", "strokes": "120", "seed": "1"}
+	var options: Dictionary = {"tsx": "", "zero": "", "strokes": "120", "seed": "1", "variants": "yes"}
 	for i in range(1, args.size()):
 		var pair := args[i].split("=", true, 1)
 		if pair.size() != 2 or not options.has(pair[0]):
@@ -167,7 +168,8 @@ func run(args: PackedStringArray) -> int:
 	print("%s, %d terrains: %d strokes over %d x %d cells: empty %d, seams %d, painted cells of another centre %d, tiles unlike tileset.tsx %d, weight 0 placed %d (by atlas position %d, tiles of weight 0 in the set %d), patterns %d, with more than one variant %d, most variants of one pattern %d (%s: %s)" % [
 			"isometric" if isometric else "square", terrains, strokes, SIDE, SIDE, empty, seams, off_centre, unlike_tsx, zero_placed,
 			zero_by_position, zero_tiles, variants_of.size(), varied, most, most_pattern, variants_of.get(most_pattern, {})])
-	var ok := empty == 0 and seams == 0 and off_centre == 0 and unlike_tsx <= 0 and zero_placed == 0 and zero_by_position == 0 and varied > 0
+	var ok := empty == 0 and seams == 0 and off_centre == 0 and unlike_tsx <= 0 and zero_placed == 0 and zero_by_position == 0 \
+			and (varied > 0 if options["variants"] == "yes" else varied == 0)
 	return 0 if ok else 1
 
 

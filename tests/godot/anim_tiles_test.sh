@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Animated sets in a Godot 4 engine: square and isometric, with and without variants, a terrain
+# whose tile is a strip of frames and, in the two-terrain jobs, a moving border. The engine loads
+# each tileset.tres without a message; anim_tiles.gd finds every tile with a corner of the
+# animated terrain moving with the set's frames and durations, no tile in a frame cell, each frame
+# where the engine cuts it the cell file --cells wrote, tileset.tsx animating the same; the
+# engine's own terrain painting passes paint_variants.gd's checks; and sample.tscn as the engine
+# loads it places the tiles of sample.tmx. Runs when GODOT4 names the engine's binary; without it
+# the test says so and passes.
+#   bash anim_tiles_test.sh QUILTFORGE-BATCH
+set -euo pipefail
+
+if [ -z "${GODOT4:-}" ]; then
+  echo "skipped: GODOT4 names no Godot 4 binary"
+  exit 0
+fi
+[ -x "$GODOT4" ] || { echo "FAIL: GODOT4 is '$GODOT4', not a program" >&2; exit 1; }
+
+BATCH=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+HERE=$(cd "$(dirname "$0")" && pwd)
+EXAMPLES=$(cd "$HERE/../../examples" && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quiltforge-godot-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The engine as design.md runs it: an empty home, a UTF-8 locale, a time limit.
+godot() {
+  HOME="$WORK/home" LANG=en_US.UTF-8 timeout 120 "$GODOT4" --headless --path "$WORK/project" "$@"
+}
+
+# quiet LOG WHAT: the engine printed no error or warning into LOG.
+quiet() {
+  if grep -q -E 'ERROR|WARNING' "$1"; then
+    cat "$1" >&2
+    fail "$2: the engine printed a message"
+  fi
+}
+
+mkdir -p "$WORK/home" "$WORK/jobs" "$WORK/project"
+cp -r "$EXAMPLES/terrains" "$EXAMPLES/isometric" "$WORK/jobs/"
+cd "$WORK/jobs"
+
+# strip OUT IN FRAMES [ROLL]: a strip of FRAMES frames of the tile IN side by side, each frame
+# lightened a little more than the one before, so that no two frames are alike; with ROLL, its
+# pixels rolled along too (a square tile's; a diamond would leave its shape).
+strip() {
+  local out=$1 in=$2 frames=$3 roll=${4:-} w f parts=()
+  w=$(identify -format %w "$in")
+  for f in $(seq 0 $((frames - 1))); do
+    parts+=("(" "$in" ${roll:+-roll "+$((f * w / frames))+0"} -modulate "$((100 + 6 * f))" ")")
+  done
+  convert "${parts[@]}" +append BMP3:"$out"
+}
+strip terrains/water-4.bmp terrains/water.bmp 4 roll
+strip isometric/grass-2.bmp isometric/grass.bmp 2
+strip isometric/grass-3.bmp isometric/grass.bmp 3
+convert isometric/grass.bmp -modulate 100,50,150 BMP3:isometric/moss.bmp
+
+# A border that moves over a strip of 4 frames; a strip of 2 under a border of 4 frames (the set
+# has 4: frame f takes the strip's frame f mod 2); strips under still borders of variants.
+cat >square-2.quilt.toml <<'EOF'
+shape = "square"
+output = "square-2"
+frame_ms = [100, 150, 200, 250]
+[[terrain]]
+name = "water"
+tile = "terrains/water-4.bmp"
+frames = 4
+[[terrain]]
+name = "sand"
+tile = "terrains/sand.bmp"
+masks = { generate = "wavy", seed = 3, animate = true }
+EOF
+cat >isometric-2.quilt.toml <<'EOF'
+shape = "isometric"
+row_shift = 1
+output = "isometric-2"
+[[terrain]]
+name = "grass"
+tile = "isometric/grass-2.bmp"
+frames = 2
+[[terrain]]
+name = "sand"
+tile = "isometric/sand.bmp"
+masks = { generate = "ragged", seed = 9, animate = true, frames = 4 }
+EOF
+cat >square-3.quilt.toml <<'EOF'
+shape = "square"
+output = "square-3"
+frame_ms = 120
+[[terrain]]
+name = "water"
+tile = "terrains/water-4.bmp"
+frames = 4
+[[terrain]]
+name = "sand"
+tile = "terrains/sand.bmp"
+masks = { generate = "wavy", seed = 3, variants = 2 }
+[[terrain]]
+name = "grass"
+tile = "terrains/grass.bmp"
+masks = { generate = "ragged", seed = 5, variants = 3 }
+EOF
+cat >isometric-3.quilt.toml <<'EOF'
+shape = "isometric"
+row_shift = 1
+output = "isometric-3"
+frame_ms = [90, 110, 130]
+[[terrain]]
+name = "grass"
+tile = "isometric/grass-3.bmp"
+frames = 3
+[[terrain]]
+name = "sand"
+tile = "isometric/sand.bmp"
+masks = { generate = "wavy", seed = 3, variants = 3 }
+[[terrain]]
+name = "moss"
+tile = "isometric/moss.bmp"
+masks = { generate = "ragged", seed = 7, variants = 2 }
+EOF
+
+# job, the frames' milliseconds, whether it has variants
+jobs=(square-2 isometric-2 square-3 isometric-3)
+declare -A durations=([square-2]=100,150,200,250 [isometric-2]=150,150,150,150 [square-3]=120,120,120,120 [isometric-3]=90,110,130)
+declare -A variants=([square-2]=no [isometric-2]=no [square-3]=yes [isometric-3]=yes)
+for job in "${jobs[@]}"; do
+  folder=$("$BATCH" --godot --tiled --cells --format png "$job.quilt.toml") || fail "batch run failed on $job"
+  cp -r "$folder" "$WORK/project/$job"
+done
+printf 'config_version=5\n\n[application]\nconfig/name="animation"\n' >"$WORK/project/project.godot"
+cp "$HERE/anim_tiles.gd" "$HERE/paint_variants.gd" "$HERE/scene_cells.gd" "$WORK/project/"
+godot --import >"$WORK/import.log" 2>&1 || { cat "$WORK/import.log" >&2; fail "the engine did not import the project"; }
+# The editor's import prints messages of its own (fonts, locales, its theme); none about tiles.
+if grep -i -E -A2 'ERROR|WARNING' "$WORK/import.log" | grep -q -i tile; then
+  cat "$WORK/import.log" >&2
+  fail "the engine's import printed a message about the tile sets"
+fi
+
+for job in "${jobs[@]}"; do
+  # Terrain 0's strip is what moves (and in the two-terrain jobs the border over it).
+  status=0
+  godot --script anim_tiles.gd -- "res://$job/tileset.tres" "res://$job/tileset.tsx" "res://$job" "${durations[$job]}" 0 >"$WORK/anim.log" 2>&1 || status=$?
+  line=$(grep -E '^[0-9]+ tiles, ' "$WORK/anim.log" || true)
+  if [ "$status" != 0 ] || [ -z "$line" ]; then
+    cat "$WORK/anim.log" >&2
+    fail "$job: the engine's animations are not the set's"
+  fi
+  quiet "$WORK/anim.log" "$job: loading tileset.tres"
+  echo "$job: $line"
+
+  status=0
+  godot --script paint_variants.gd -- "res://$job/tileset.tres" "tsx=res://$job/tileset.tsx" "variants=${variants[$job]}" >"$WORK/paint.log" 2>&1 || status=$?
+  line=$(grep -E '^(square|isometric), ' "$WORK/paint.log" || true)
+  if [ "$status" != 0 ] || [ -z "$line" ]; then
+    cat "$WORK/paint.log" >&2
+    fail "$job: painting in the engine went wrong"
+  fi
+  quiet "$WORK/paint.log" "$job: painting"
+  echo "$job: $line"
+
+  godot --script scene_cells.gd -- "res://$job/sample.tscn" >"$WORK/scene.log" 2>&1 || { cat "$WORK/scene.log" >&2; fail "$job: sample.tscn names tiles the tile set lacks"; }
+  quiet "$WORK/scene.log" "$job: loading sample.tscn"
+  grep -E '^[0-9]+ [0-9]+ [0-9]+$' "$WORK/scene.log" | sort -n -k2 -k1 >"$WORK/scene.txt"
+  sed -n '/<data/,/<\/data>/p' "$WORK/project/$job/sample.tmx" | grep -v data | tr ',' '\n' | sed '/^$/d' |
+    awk '{ print (NR - 1) % 16, int((NR - 1) / 16), $1 - 1 }' >"$WORK/tmx.txt"
+  [ "$(wc -l <"$WORK/tmx.txt")" = 256 ] || fail "$job: sample.tmx holds $(wc -l <"$WORK/tmx.txt") cells"
+  diff "$WORK/tmx.txt" "$WORK/scene.txt" >&2 || fail "$job: sample.tscn in the engine and sample.tmx place different tiles"
+  echo "$job: sample.tscn as the engine loads it places the tiles of sample.tmx in all 256 cells"
+done
