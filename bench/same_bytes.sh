@@ -2,8 +2,8 @@
 # Compares the output of two builds byte for byte: every file the batch command writes for the
 # bench jobs (two and many terrains, BMP and PNG sources, blend) and the bundled examples, with
 # each set of options (the formats, --tiled --godot --cells, --preview), what it says on standard
-# error, and its --check. For work that must change no output; the bundled jobs of variants are
-# left out. Prints each difference; exit status 1 if there is one.
+# error, and its --check. For work that must change no output; the bundled jobs of variants and
+# the ones that move are left out. Prints each difference; exit status 1 if there is one.
 # Usage: bash bench/same_bytes.sh OLD_BUILD_DIR NEW_BUILD_DIR     (each with quiltforge-batch)
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: bash bench/same_bytes.sh OLD_BUILD_DIR NEW_BUILD_DIR" >&2; exit 2; }
@@ -90,8 +90,8 @@ done
 
 cp -r examples "$work/examples"
 for job in "$work"/examples/*.quilt.toml "$work"/examples/*.txt; do
-  # A job of variants has no output from before them to keep.
-  grep -qE '^[^#]*(variants|variant_seed) *=' "$job" && continue
+  # A job of variants or of frames has no output from before them to keep.
+  grep -qE '^[^#]*(variants|variant_seed|frames|frame_ms|animate) *=' "$job" && continue
   all_options "$work/examples" "${job##*/}"
 done
 echo "$runs runs compared, $differences differences"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Compares the output of two builds by pixels: the jobs of compare.sh (and a PNG-input job), and
-# the bundled examples, each written as BMP and as PNG, alone and with --tiled --godot. Image
-# files must decode to the same pixels, alpha included (PNG: same_png over libspng, which takes
-# any size; BMP: ImageMagick's compare -metric AE), the other files must be the same bytes. Prints each difference; exit status 1 if there is one.
+# the bundled examples (not those of variants or frames), each written as BMP and as PNG, alone
+# and with --tiled --godot. Image files must decode to the same pixels, alpha included (PNG:
+# same_png over libspng, which takes any size; BMP: ImageMagick's compare -metric AE), the other
+# files must be the same bytes. Prints each difference; exit status 1 if there is one.
 # Usage: bash bench/same_pixels.sh OLD_BUILD_DIR NEW_BUILD_DIR     (each with quiltforge-batch)
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: bash bench/same_pixels.sh OLD_BUILD_DIR NEW_BUILD_DIR" >&2; exit 2; }
@@ -62,6 +63,8 @@ done
 
 cp -r examples "$work/examples"
 for job in "$work"/examples/*.quilt.toml "$work"/examples/*.txt; do
+  # A job of variants or of frames has no output from before them to compare.
+  grep -qE '^[^#]*(variants|variant_seed|frames|frame_ms|animate) *=' "$job" && continue
   for options in "" "--format bmp" "--format png" "--tiled --godot" "--format bmp --tiled"; do
     # shellcheck disable=SC2086  # the options are split on purpose
     both "$work/examples" "${job##*/}" $options

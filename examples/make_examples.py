@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the example tiles and masks: grass and sand, square 32 x 32 and isometric 64 x 32, the
-four square 32 x 32 tiles of the many-terrain job: water, sand, grass and rock, and the three
-grass tiles and the sand of the variants job.
+four square 32 x 32 tiles of the many-terrain job: water, sand, grass and rock, the three
+grass tiles and the sand of the variants job, and the moving water (a strip of 4 frames) and the
+sand of the shore job.
 
 Run from anywhere; writes the BMP files beside this script, and the isometric set once more as
 PNG files drawn on a transparent background. Deterministic: the same files
@@ -114,8 +115,9 @@ def sand(width, height, seed):
                    (0.95, lambda r, g, b: (r + 25, g + 25, b + 30)))
 
 
-def water(width, height, seed):
-    """Deep blue with pale wave crests: short arcs in rows that repeat with the tile."""
+def water(width, height, seed, shift=0):
+    """Deep blue with pale wave crests: short arcs in rows that repeat with the tile, moved
+    `shift` pixels east."""
     base = terrain(width, height, seed, 4, (38, 92, 168), (20, 30, 40),
                    (0.06, lambda r, g, b: (r * 0.8, g * 0.85, b * 0.9)),
                    (0.985, lambda r, g, b: (r + 60, g + 60, b + 50)))
@@ -124,11 +126,20 @@ def water(width, height, seed):
         out = []
         for x, (r, g, b) in enumerate(row):
             # Crests every 8 rows, each bending once across a quarter of the tile.
-            phase = (x + 4 * (y // 8)) % (width // 4)
+            phase = (x - shift + 4 * (y // 8)) % (width // 4)
             crest = y % 8 == round(1.5 + 1.5 * math.sin(2 * math.pi * phase / (width // 4)))
             out.append((clamp(r + 70), clamp(g + 80), clamp(b + 60)) if crest and phase < width // 8 else (r, g, b))
         pixels.append(out)
     return pixels
+
+
+def water_strip(width, height, seed, frames):
+    """The water's frames side by side: the crests run east a share of their spacing each frame,
+    so the last frame leads back into the first; the spacing divides the tile, so every frame
+    repeats with it."""
+    spacing = width // 4
+    pictures = [water(width, height, seed, spacing * f // frames) for f in range(frames)]
+    return [[pixel for picture in pictures for pixel in picture[y]] for y in range(height)]
 
 
 def rock(width, height, seed):
@@ -258,6 +269,10 @@ def main():
     for n, (tufts, flowers) in enumerate(((2, 0), (5, 0), (1, 3)), start=1):
         write_png("variants/grass-%d.png" % n, [[pixel + (255,) for pixel in row] for row in tufted(meadow, 30 + n, tufts, flowers)])
     write_png("variants/sand.png", [[pixel + (255,) for pixel in row] for row in sand(32, 32, 32)])
+    # The shore job: water that moves in 4 frames, one strip of 128 x 32, and a still sand.
+    os.makedirs(os.path.join(HERE, "shore"), exist_ok=True)
+    write_png("shore/water.png", [[pixel + (255,) for pixel in row] for row in water_strip(32, 32, 41, 4)])
+    write_png("shore/sand.png", [[pixel + (255,) for pixel in row] for row in sand(32, 32, 42)])
     # The same set as an artist's paint program keeps it: PNG, transparent around the diamond.
     os.makedirs(os.path.join(HERE, "isometric-png"), exist_ok=True)
     write_png("isometric-png/grass.png", transparent_outside(tile_a))

@@ -47,6 +47,24 @@ std::string sizeText(int width, int height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
+// A tile's size as its file has it: a strip of frames with the size of one of them.
+std::string stripSizeText(int width, int height, int strip)
+{
+    if (strip <= 1) return sizeText(width, height);
+    return sizeText(width * strip, height) + ", " + std::to_string(strip) + " frames of " + sizeText(width, height);
+}
+
+// For a still tile of width x height that is 2 to kMostFrames tiles of tileW x tileH side by
+// side: the likeliest cause, a strip of frames whose terrain does not say so. Else nothing.
+std::string stripHint(int width, int height, int tileW, int tileH)
+{
+    if (height != tileH || tileW <= 0 || width % tileW != 0) return "";
+    const int frames = width / tileW;
+    if (frames < 2 || frames > kMostFrames) return "";
+    const std::string n = std::to_string(frames);
+    return "for a strip of " + n + " frames side by side, say frames = " + n + " in its [[terrain]]";
+}
+
 // "1 pixel", "37 pixels".
 std::string counted(std::int64_t count, const std::string& noun)
 {
@@ -252,9 +270,12 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept, 
     // A TOML job says at once why its tiles cannot be square; a classic job fails at the tiles'
     // build with its own message.
     const ImageOrigin& tileA = job.imageOrigins[0];
-    if (!tileA.at.empty() && job.isometric == 0 && s.W != s.H)
-        return Failure{tileA.at + ": '" + tileA.written + "' is " + std::to_string(s.W) + " x " + std::to_string(s.H) +
-                       ": a square job needs square tiles (shape = \"isometric\" takes any size)"};
+    if (!tileA.at.empty() && job.isometric == 0 && s.W != s.H) {
+        const std::string strip = tileStrip(job, 0) == 1 ? stripHint(s.W, s.H, s.H, s.H) : "";
+        return Failure{tileA.at + ": '" + tileA.written + "' is " + stripSizeText(s.W, s.H, tileStrip(job, 0)) +
+                       ": a square job needs square tiles (shape = \"isometric\" takes any size" +
+                       (strip.empty() ? "" : "; " + strip) + ")"};
+    }
     const auto gridOf = [&s](std::size_t plane) -> ColourGrid& {
         return plane == 0 ? s.gridA : plane == 1 ? s.gridB : s.maskStack.layers[plane - 2];
     };
@@ -289,8 +310,11 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept, 
     // A TOML job's tiles all have tile A's size: a part of a terrain cut off or missing at the
     // edge would not tile.
     if (isTomlJob(job) && (images[1]->width != s.W || images[1]->height != s.H)) {
-        return Failure{job.imageOrigins[1].at + ": '" + job.imageOrigins[1].written + "' is " + sizeText(images[1]->width, images[1]->height) +
-                       ", tile A '" + bottomTileOrigin(job).written + "' is " + sizeText(s.W, s.H) + ": every terrain's tile needs tile A's size"};
+        const std::string strip = tileStrip(job, 1) == 1 ? stripHint(images[1]->width, images[1]->height, s.W, s.H) : "";
+        return Failure{job.imageOrigins[1].at + ": '" + job.imageOrigins[1].written + "' is " +
+                       stripSizeText(images[1]->width, images[1]->height, tileStrip(job, 1)) +
+                       ", tile A '" + bottomTileOrigin(job).written + "' is " + sizeText(s.W, s.H) + ": every terrain's tile needs tile A's size" +
+                       (strip.empty() ? "" : " (" + strip + ")")};
     }
     if (!took(SourcePart::gridB, [&] { makeGrid(1); })) return noMemoryFor(job, 1);
     if (!took(SourcePart::coverage, makeCoverage)) return Failure{kCoverageMemoryMessage};

@@ -98,13 +98,13 @@ TEST(SeamCheck, BundledJobsJoinAndFaultsAreNamed)
     }
 }
 
-// The bundled jobs' cells cover their tiles' shape exactly, the set of four terrains and the job
-// of variants too.
+// The bundled jobs' cells cover their tiles' shape exactly, the set of four terrains, the job of
+// variants and the one that moves too.
 TEST(ShapeCheck, TheBundledJobsKeepTheirShape)
 {
     for (const char* name : {"square-grass-sand.quilt.toml", "isometric-grass-sand.quilt.toml", "isometric-png-grass-sand.quilt.toml",
                              "isometric-grass-sand.txt", "square-water-sand-grass-rock.quilt.toml",
-                             "square-variants.quilt.toml"}) {
+                             "square-variants.quilt.toml", "square-water-shore.quilt.toml"}) {
         const Result<JobSpec> job = readJob(std::string(QF_EXAMPLES_DIR) + "/" + name, ClassicPaths::fromJobFolder);
         ASSERT_TRUE(job) << name << ": " << job.error;
         Result<LoadedLevels> loaded = loadLevels(*job, true);

@@ -1,6 +1,6 @@
 // The bundled jobs in examples/: every classic job has a TOML twin beside it that names the same
-// images and makes the same files, and the TOML jobs without a twin are many-terrain jobs or jobs
-// of variants, which a classic job cannot say; examples/bundled.list, which the package and the
+// images and makes the same files, and the TOML jobs without a twin are many-terrain jobs, jobs
+// of variants or jobs that move, which a classic job cannot say; examples/bundled.list, which the package and the
 // zip ship, names exactly the jobs and their images; the batch command runs every one of them.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/job_file.h"
 #include "platform/folders.h"
@@ -96,9 +98,10 @@ TEST(BundledJobs, EachClassicJobsTomlTwinMakesTheSameFiles)
         if (jobs.contains(job)) {
             EXPECT_EQ(terrains, 2) << job;
             EXPECT_EQ(spec.variants.count, 1) << job;
+            EXPECT_EQ(spec.frames.count, 1) << job;
         } else {
-            EXPECT_TRUE((terrains > 2 && terrains <= 8) || spec.variants.count > 1)
-                << job << ": a TOML job of two terrains and no variants without its classic twin";
+            EXPECT_TRUE((terrains > 2 && terrains <= 8) || spec.variants.count > 1 || spec.frames.count > 1)
+                << job << ": a TOML job of two terrains, still and without variants, without its classic twin";
         }
     }
     EXPECT_EQ(onlyIn(jobs, bundledJobs(kTomlEnding)), "") << "classic jobs without a TOML twin";
@@ -148,41 +151,56 @@ TEST(BundledJobs, EachClassicJobsTomlTwinMakesTheSameFiles)
     }
 }
 
-// The four corners' terrains of a cell file ("cell-0121.png", "cell-0121-2.png") and its variant
-// (0 without one); nothing for another name.
-std::optional<std::pair<std::string, int>> cellFile(const std::string& file, const std::string& ending)
+// A cell file's name taken apart: its four corners' terrains, its variant and its frame.
+struct CellName {
+    std::string corners;
+    int variant = 0;
+    int frame = 0;
+};
+
+// "cell-0121.png"; "cell-0121-2.png" in a set of variants or of frames; "cell-0121-2-3.png" in a
+// set of both, variant 2, frame 3. Nothing for a name not made so for that set.
+std::optional<CellName> cellFile(const std::string& file, const std::string& ending, bool variants, bool frames)
 {
-    if (!file.starts_with("cell-") || !file.ends_with(ending) || file.size() < 9 + ending.size()) return std::nullopt;
-    const std::string stem = file.substr(5, file.size() - 5 - ending.size());
-    const std::string corners = stem.substr(0, 4), variant = stem.substr(4);
-    if (!std::all_of(corners.begin(), corners.end(), [](char c) { return c >= '0' && c <= '7'; })) return std::nullopt;
-    if (variant.empty()) return std::pair{corners, 0};
-    if (variant.size() < 2 || variant[0] != '-' || !std::all_of(variant.begin() + 1, variant.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return std::pair{corners, std::stoi(variant.substr(1))};
+    if (!file.starts_with("cell-") || !file.ends_with(ending)) return std::nullopt;
+    std::istringstream parts(file.substr(5, file.size() - 5 - ending.size()));
+    std::vector<std::string> fields;
+    for (std::string field; std::getline(parts, field, '-');) fields.push_back(field);
+    const auto digits = [](const std::string& text, char most) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [most](char c) { return c >= '0' && c <= most; });
+    };
+    if (fields.size() != 1u + variants + frames || fields[0].size() != 4 || !digits(fields[0], '7')) return std::nullopt;
+    for (std::size_t k = 1; k < fields.size(); ++k)
+        if (fields[k].size() > 2 || !digits(fields[k], '9')) return std::nullopt;
+    CellName name{fields[0]};
+    if (variants) name.variant = std::stoi(fields[1]);
+    if (frames) name.frame = std::stoi(fields.back());
+    return name;
 }
 
-// Each bundled job without a classic twin (more than two terrains, or variants), run as a user
-// runs it: alone it writes the atlas in its tiles' format and nothing else for many terrains,
-// the twelve tiles for two (what the zip's test expects of it); with the exports and --cells
-// every file of its set: each corner key as variant 0, each other variant under its number
-// only where its pixels differ from every other variant of its key; and its tiles join; no
-// warning on the way.
+// Each bundled job without a classic twin (more than two terrains, variants or frames), run as a
+// user runs it: alone it writes the atlas in its tiles' format and nothing else for many
+// terrains, the twelve tiles for two (what the zip's test expects of it); with the exports and
+// --cells every file of its set: each corner key as variant 0, each other variant under its
+// number only where its pixels differ from every other variant of its key; in a set that moves
+// each cell that moves as every frame, each frame unlike the others, a still cell as frame 0
+// alone; and its tiles join; no warning on the way.
 TEST(BundledJobs, EachJobWithoutATwinRunsThroughTheBatchCommand)
 {
     const std::set<std::string> classic = bundledJobs(kClassicEnding);
     fixtures::TempDir dir;
     fs::copy(QF_EXAMPLES_DIR, "examples", fs::copy_options::recursive);
     fs::current_path("examples");
-    int manyTerrainJobs = 0, variantJobs = 0;
+    int manyTerrainJobs = 0, variantJobs = 0, movingJobs = 0;
     for (const std::string& name : bundledJobs(kTomlEnding)) {
         if (classic.contains(name)) continue;
         const std::string job = name + std::string(kTomlEnding);
         const Result<JobSpec> spec = readJob(job);
         ASSERT_TRUE(spec) << job << ": " << spec.error;
-        const int n = terrainCount(*spec), variants = spec->variants.count;
+        const int n = terrainCount(*spec), variants = spec->variants.count, frames = spec->frames.count;
         manyTerrainJobs += n > 2;
         variantJobs += variants > 1;
+        movingJobs += frames > 1;
         const std::string tileFormat = fs::path(spec->tileAPath).extension().string();
         for (const auto& entry : fs::directory_iterator("."))
             if (entry.is_directory() && entry.path().filename().string().starts_with(spec->outputName)) fs::remove_all(entry.path());
@@ -203,18 +221,21 @@ TEST(BundledJobs, EachJobWithoutATwinRunsThroughTheBatchCommand)
         ASSERT_EQ(all.status, 0) << job << ": " << all.err;
         EXPECT_EQ(all.err, "") << job;
         std::set<std::string> exports;
-        // Each key's variants: their numbers and their bytes.
+        // Each key's variants in frame 0: their numbers and their bytes; each variant's frames.
         std::map<std::string, std::map<int, std::string>> keys;
+        std::map<std::pair<std::string, int>, std::map<int, std::string>> framesOf;
         for (const auto& [file, bytes] : fixtures::folderFiles(printedFolder(all))) {
-            const auto cell = cellFile(file, tileFormat);
+            const auto cell = cellFile(file, tileFormat, variants > 1, frames > 1);
             if (!cell) {
+                // Numbered by variant in a set of variants only, by frame in a set that moves only.
+                EXPECT_FALSE(file.starts_with("cell-")) << job << ": " << file;
                 exports.insert(file);
                 continue;
             }
-            // Numbered in a set of variants only.
-            EXPECT_EQ(file.find('-', 5) != std::string::npos, variants > 1) << job << ": " << file;
-            EXPECT_LT(cell->second, variants) << job << ": " << file;
-            keys[cell->first][cell->second] = bytes;
+            EXPECT_LT(cell->variant, variants) << job << ": " << file;
+            EXPECT_LT(cell->frame, frames) << job << ": " << file;
+            if (cell->frame == 0) keys[cell->corners][cell->variant] = bytes;
+            framesOf[{cell->corners, cell->variant}][cell->frame] = bytes;
         }
         EXPECT_EQ(keys.size(), static_cast<std::size_t>(n * n * n * n)) << job;
         int varied = 0;  // keys written in every variant
@@ -230,6 +251,21 @@ TEST(BundledJobs, EachJobWithoutATwinRunsThroughTheBatchCommand)
         if (variants > 1) {
             EXPECT_GE(varied, n * n * n * n - 1) << job;
         }
+        int moving = 0;  // cells written in every frame
+        for (const auto& [cell, written] : framesOf) {
+            const std::string shown = job + ": cell " + cell.first + " variant " + std::to_string(cell.second);
+            EXPECT_TRUE(written.contains(0)) << shown << " without frame 0";
+            EXPECT_TRUE(written.size() == 1 || written.size() == static_cast<std::size_t>(frames)) << shown << ": " << written.size() << " frames";
+            for (auto a = written.begin(); a != written.end(); ++a)
+                for (auto b = std::next(a); b != written.end(); ++b)
+                    EXPECT_NE(a->second, b->second) << shown << " frames " << a->first << " and " << b->first << " are the same";
+            moving += frames > 1 && written.size() == static_cast<std::size_t>(frames);
+        }
+        // In the bundled job that moves every cell shows the moving water or the moving border,
+        // but the one all of its top terrain, which is still.
+        if (frames > 1) {
+            EXPECT_EQ(moving, static_cast<int>(framesOf.size()) - 1) << job;
+        }
         std::set<std::string> twelve;
         for (const std::string& file : exports)
             if (!file.starts_with("atlas") && !file.starts_with("sample") && !file.starts_with("tileset")) twelve.insert(file);
@@ -243,6 +279,7 @@ TEST(BundledJobs, EachJobWithoutATwinRunsThroughTheBatchCommand)
     }
     EXPECT_GT(manyTerrainJobs, 0);
     EXPECT_GT(variantJobs, 0);
+    EXPECT_GT(movingJobs, 0);
 }
 
 // The list the package and the zip ship names each job in examples/ and every image it loads,

@@ -56,7 +56,8 @@ std::string squareJob(const std::vector<std::string>& tiles, const std::map<std:
 }
 
 // Tiles of 7 x 7 (a.bmp, b.bmp, c.bmp) and of other sizes (narrow.bmp, large.bmp, tall.bmp,
-// square.bmp), and the masks of squareJob.
+// square.bmp), strips of 3 and 6 tiles of 7 x 7 side by side (strip3.bmp, strip6.bmp), and the
+// masks of squareJob.
 void writeSizedTiles()
 {
     fixtures::writeBmp("a.bmp", synth_pictures::tileA(7, 7));
@@ -66,13 +67,17 @@ void writeSizedTiles()
     fixtures::writeBmp("large.bmp", synth_pictures::tileB(8, 9));
     fixtures::writeBmp("tall.bmp", synth_pictures::tileB(7, 9));
     fixtures::writeBmp("square.bmp", synth_pictures::tileA(9, 9));
+    fixtures::writeBmp("strip3.bmp", makePicture(21, 7, [](int x, int y) { return rgb(40 + 9 * (x / 7), 80 + x % 7, 200 - y); }));
+    fixtures::writeBmp("strip6.bmp", makePicture(42, 7, [](int x, int y) { return rgb(40 + 9 * (x / 7), 80 + x % 7, 200 - y); }));
     fixtures::writeBmp("w.bmp", mask(7, 7, 0));
     fixtures::writeBmp("sw.bmp", mask(9, 8, 1));  // larger masks are taken as before
 }
 
 // Tile B, or any later terrain's tile, smaller or larger than tile A one way or both, stops the
 // job; the batch command with and without the preview (which load it differently), --check,
-// --write-masks and the desktop program all say why in one line, and nothing is written.
+// --write-masks and the desktop program all say why in one line, and nothing is written. A
+// still tile a whole number of tiles wide is likely a strip whose terrain does not say so, and
+// the line says how; a strip's size is its file's, with its frames'.
 TEST(TileSizes, ATomlJobRefusesATerrainsTileOfAnotherSize)
 {
     const struct {
@@ -91,6 +96,17 @@ TEST(TileSizes, ATomlJobRefusesATerrainsTileOfAnotherSize)
          "job.quilt.toml:9: terrain 3 tile: 'narrow.bmp' is 5 x 7, tile A 'a.bmp' is 7 x 7: every terrain's tile needs tile A's size"},
         {"the top terrain larger", squareJob({"a.bmp", "b.bmp", "c.bmp", "large.bmp"}),
          "job.quilt.toml:11: terrain 4 tile: 'large.bmp' is 8 x 9, tile A 'a.bmp' is 7 x 7: every terrain's tile needs tile A's size"},
+        {"tile B a strip of 3 without frames", squareJob({"a.bmp", "strip3.bmp"}),
+         "job.quilt.toml:6: terrain 2 tile: 'strip3.bmp' is 21 x 7, tile A 'a.bmp' is 7 x 7: every terrain's tile needs tile A's size "
+         "(for a strip of 3 frames side by side, say frames = 3 in its [[terrain]])"},
+        {"tile A a strip of 3 without frames", squareJob({"strip3.bmp", "b.bmp"}),
+         "job.quilt.toml:4: terrain 1 tile: 'strip3.bmp' is 21 x 7: a square job needs square tiles (shape = \"isometric\" takes any "
+         "size; for a strip of 3 frames side by side, say frames = 3 in its [[terrain]])"},
+        {"terrain 3 a strip of 6 that says 3 frames",
+         "shape = \"square\"\noutput = \"out\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\ntile = \"b.bmp\"\n"
+         "masks = { west = \"w.bmp\", south_west = \"sw.bmp\" }\n[[terrain]]\ntile = \"strip6.bmp\"\nframes = 3\n",
+         "job.quilt.toml:9: terrain 3 tile: 'strip6.bmp' is 42 x 7, 3 frames of 14 x 7, tile A 'a.bmp' is 7 x 7: every terrain's tile "
+         "needs tile A's size"},
     };
     for (const auto& c : cases) {
         fixtures::TempDir dir;
@@ -99,6 +115,8 @@ TEST(TileSizes, ATomlJobRefusesATerrainsTileOfAnotherSize)
         for (const std::vector<std::string>& arguments :
              {std::vector<std::string>{"job.quilt.toml"}, {"--check", "job.quilt.toml"}, {"--preview", "p.png", "job.quilt.toml"},
               {"--write-masks", "masks", "job.quilt.toml"}}) {
+            // --write-masks refuses a job that moves before it loads a tile.
+            if (arguments.front() == "--write-masks" && c.job.find("frames") != std::string::npos) continue;
             const std::string at = std::string(c.name) + ", " + arguments.front();
             const ProgramRun run = batch(arguments);
             EXPECT_EQ(run.status, 1) << at;
