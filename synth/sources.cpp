@@ -230,7 +230,15 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept, 
         }
     });
 
-    // Strips: each image that holds frames side by side becomes the job's frame of it.
+    // Strips: each image that holds frames side by side becomes the job's frame of it. A
+    // message about its size names the file's size as well as its frames'.
+    std::array<int, kPlanes> strips{};
+    strips.fill(1);
+    const auto shownSize = [&](std::size_t k) {
+        const std::string frame = sizeText(images[k]->width, images[k]->height);
+        if (strips[k] == 1) return frame;
+        return sizeText(images[k]->width * strips[k], images[k]->height) + " (" + std::to_string(strips[k]) + " frames of " + frame + ")";
+    };
     for (std::size_t k = 0; k < paths.size(); ++k) {
         const int strip = k < 2 ? tileStrip(job, static_cast<int>(k)) : maskStrip(job, 1);
         if (strip == 1 || !images[k]) continue;
@@ -239,6 +247,7 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept, 
             return Failure{shown + ", not " + std::to_string(strip) + " frames of one width side by side"};
         }
         if (!frameOfStrip(*images[k], facts[k], strip, job.frames.frame % strip)) return noMemoryFor(job, k);
+        strips[k] = strip;
     }
 
     // Size: tile A decides the grids'; then their memory. An image of the grids' size exactly
@@ -253,8 +262,7 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept, 
     // build with its own message.
     const ImageOrigin& tileA = job.imageOrigins[0];
     if (!tileA.at.empty() && job.isometric == 0 && s.W != s.H)
-        return Failure{tileA.at + ": '" + tileA.written + "' is " + std::to_string(s.W) + " x " + std::to_string(s.H) +
-                       ": a square job needs square tiles (shape = \"isometric\" takes any size)"};
+        return Failure{tileA.at + ": '" + tileA.written + "' is " + shownSize(0) + ": a square job needs square tiles (shape = \"isometric\" takes any size)"};
     const auto gridOf = [&s](std::size_t plane) -> ColourGrid& {
         return plane == 0 ? s.gridA : plane == 1 ? s.gridB : s.maskStack.layers[plane - 2];
     };
@@ -289,7 +297,7 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept, 
     // A TOML job's tiles all have tile A's size: a part of a terrain cut off or missing at the
     // edge would not tile.
     if (isTomlJob(job) && (images[1]->width != s.W || images[1]->height != s.H)) {
-        return Failure{job.imageOrigins[1].at + ": '" + job.imageOrigins[1].written + "' is " + sizeText(images[1]->width, images[1]->height) +
+        return Failure{job.imageOrigins[1].at + ": '" + job.imageOrigins[1].written + "' is " + shownSize(1) +
                        ", tile A '" + bottomTileOrigin(job).written + "' is " + sizeText(s.W, s.H) + ": every terrain's tile needs tile A's size"};
     }
     if (!took(SourcePart::gridB, [&] { makeGrid(1); })) return noMemoryFor(job, 1);

@@ -162,8 +162,9 @@ TEST(FrameJobs, TheGoodFormsSayTheSetsFramesAndDurations)
     }
 }
 
-// Strips that are not their frames' width are named with the key that made them strips; the
-// message is the batch command's one line.
+// Strips that are not their frames' width are named with the key that made them strips, and a
+// strip whose frames are not tile A's size says the file's size and its frames'; each message is
+// the batch command's one line.
 TEST(FrameJobs, AStripWhoseWidthIsNotItsFramesIsNamed)
 {
     TempDir dir;
@@ -172,6 +173,7 @@ TEST(FrameJobs, AStripWhoseWidthIsNotItsFramesIsNamed)
     fixtures::writeBmp("sand.bmp", flat(32, 32, rgb(220, 200, 120)));
     fixtures::writeBmp("w.bmp", flat(71, 32, rgb(255, 0, 0)));
     fixtures::writeBmp("s.bmp", flat(64, 32, rgb(0, 255, 0)));
+    fixtures::writeBmp("rock.bmp", flat(64, 32, rgb(90, 90, 90)));
     const struct {
         const char* name;
         std::string text;
@@ -181,6 +183,19 @@ TEST(FrameJobs, AStripWhoseWidthIsNotItsFramesIsNamed)
          "moving.quilt.toml:4: terrain 1 tile: 'water.bmp' is 100 x 32, not 3 frames of one width side by side"},
         {"a mask of 71 pixels in 2 frames", kHead + "output = \"out\"\n[[terrain]]\ntile = \"sand.bmp\"\n" + sand(kDrawn + ", frames = 2"),
          "moving.quilt.toml:7: terrain 2 masks.west: 'w.bmp' is 71 x 32, not 2 frames of one width side by side"},
+        // A strip whose frames are not tile A's size, or not square: the file's size and its frames'.
+        {"terrain 2's frames narrower than tile A", kHead + "output = \"out\"\n[[terrain]]\ntile = \"sand.bmp\"\n" + sand(kDrawn, "frames = 4\n"),
+         "moving.quilt.toml:6: terrain 2 tile: 'sand.bmp' is 32 x 32 (4 frames of 8 x 32), tile A 'sand.bmp' is 32 x 32: every terrain's "
+         "tile needs tile A's size"},
+        {"terrain 3's frames wider than tile A", kHead + "output = \"out\"\n[[terrain]]\ntile = \"sand.bmp\"\n" + sand() +
+                                                      "[[terrain]]\ntile = \"rock.bmp\"\nframes = 1\n",
+         "moving.quilt.toml:9: terrain 3 tile: 'rock.bmp' is 64 x 32, tile A 'sand.bmp' is 32 x 32: every terrain's tile needs tile A's size"},
+        {"terrain 3 in 2 frames", kHead + "output = \"out\"\n[[terrain]]\ntile = \"sand.bmp\"\n" + sand() + "[[terrain]]\ntile = \"s.bmp\"\nframes = 4\n",
+         "moving.quilt.toml:9: terrain 3 tile: 's.bmp' is 64 x 32 (4 frames of 16 x 32), tile A 'sand.bmp' is 32 x 32: every terrain's tile "
+         "needs tile A's size"},
+        {"tile A's frames not square", kHead + "output = \"out\"\n[[terrain]]\ntile = \"s.bmp\"\nframes = 4\n" + sand(),
+         "moving.quilt.toml:4: terrain 1 tile: 's.bmp' is 64 x 32 (4 frames of 16 x 32): a square job needs square tiles (shape = "
+         "\"isometric\" takes any size)"},
     };
     for (const auto& c : cases) {
         writeFile("moving.quilt.toml", c.text);
