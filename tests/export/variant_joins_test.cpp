@@ -3,16 +3,13 @@
 // own count; a drawn variant mask that crosses an edge elsewhere is found by both and named.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "export/atlas.h"
 #include "synth/colour_keys.h"
 #include "synth/generated_masks.h"
 #include "synth/loaded_job.h"
 #include "synth/seam_check.h"
-#include "synth/starter_masks.h"
 #include "synth/terrain_levels.h"
 #include "synth/terrain_set.h"
 #include "synth/terrain_variants.h"
@@ -25,7 +22,6 @@ using atlas_joins::Edges;
 using atlas_joins::JoinCount;
 using atlas_joins::Point;
 using atlas_joins::edgesOf;
-using fixtures::makePicture;
 
 struct Shape {
     const char* name;
@@ -53,25 +49,10 @@ fixtures::VariedJob variedJob(const Shape& s, int terrains)
     return varied;
 }
 
-// The starter masks of the shape, red and green, black outside it; inside, away from every edge,
-// a pattern of its own for each `pattern` above 0, so that variants of one key differ there.
+// The starter masks of the shape, with an inside of its own for each `pattern` above 0.
 Picture drawnMask(const Shape& s, int layer, int pattern)
 {
-    const Footprint shape = footprintOf(s);
-    const std::vector<MaskPixel> mask = starterMask(layer, shape, s.isometric);
-    const auto inner = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (!shape.covers(x + dx, y + dy) || x + dx <= 0 || y + dy <= 0 || x + dx >= s.W - 1 || y + dy >= s.H - 1) return false;
-        return true;
-    };
-    return makePicture(s.W, s.H, [&](int x, int y) {
-        const MaskPixel p = mask[static_cast<std::size_t>(y * s.W + x)];
-        if (p == MaskPixel::outside) return Colour{0};
-        if (pattern > 0 && inner(x, y) && (x * 3 + y * pattern + layer) % (pattern + 2) == 0)
-            return p == MaskPixel::tileA ? greenKey : redKey;
-        return p == MaskPixel::tileA ? redKey : greenKey;
-    });
+    return fixtures::starterMaskPicture(footprintOf(s), s.isometric, layer, pattern);
 }
 
 // Lists of drawn masks for a terrain: 2 west masks, 3 south-west ones and, isometric, 1
