@@ -223,6 +223,9 @@ TEST(FrameJobs, TooBigAnAtlasOfFramesIsRefusedBeforeAnythingIsMade)
         {"two terrains, the map editors' files", kHead + "output = \"out\"\n" + water(32) + sand(), {"--tiled"},
          "a set of 2 terrains in 32 frames with tiles of 256 x 256 makes an atlas of 32768 x 1024 pixels, and an atlas is at most "
          "16384 x 16384."},
+        {"two terrains, with a preview: the job loaded whole", kHead + "output = \"out\"\n" + water(32) + sand(), {"--tiled", "--preview", "p.bmp"},
+         "a set of 2 terrains in 32 frames with tiles of 256 x 256 makes an atlas of 32768 x 1024 pixels, and an atlas is at most "
+         "16384 x 16384."},
         {"two terrains, the cells", kHead + "output = \"out\"\n" + water(32) + sand(), {"--godot", "--cells"},
          "a set of 2 terrains in 32 frames with tiles of 256 x 256 makes an atlas of 32768 x 1024 pixels, and an atlas is at most "
          "16384 x 16384."},
@@ -240,6 +243,7 @@ TEST(FrameJobs, TooBigAnAtlasOfFramesIsRefusedBeforeAnythingIsMade)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
         EXPECT_EQ(run.err.find("gone"), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(fs::exists("out")) << c.name;
+        EXPECT_FALSE(fs::exists("p.bmp")) << c.name;
     }
 }
 
