@@ -3,7 +3,8 @@
 // cells' files are cell-TLTRBRBL-f (cell-TLTRBRBL-v-f with variants); tileset.tsx gives every
 // tile that moves an <animation> of its frames in order with their durations and no frame a
 // wang id; tileset.tres gives its base tile animation_columns and each frame's duration in
-// seconds before its alternatives, and declares no tile in a frame's cell.
+// seconds before its alternatives, and declares no tile in a frame's cell; the sample maps
+// place tiles, never a frame.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -222,6 +223,39 @@ TEST(FrameFiles, EachMovingTileListsItsFramesInTiledAndGodot)
             }
         }
         EXPECT_EQ(withAnimation, moving);
+    }
+}
+
+// The sample maps place tiles, each a frame 0 the map editors play: in sample.tmx and
+// sample.tscn alike, a moving one among them.
+TEST(FrameFiles, TheSampleMapsPlaceTilesNotTheirFrames)
+{
+    for (const Moving& m : kJobs) {
+        SCOPED_TRACE(m.name);
+        fixtures::TempDir dir;
+        const LoadedJob loaded = exported(movingJob(m), "out");
+        const TerrainSet& set = loaded.set;
+        pugi::xml_document tmx;
+        ASSERT_EQ(xml_checks::loadXmlFile(tmx, "out/sample.tmx"), "");
+        std::vector<int> tiled = godot_reader::numbers(tmx.child("map").child("layer").child("data").text().get());
+        ASSERT_FALSE(tiled.empty());
+        int moving = 0;
+        for (const int gid : tiled) {
+            EXPECT_TRUE(isTile(set, gid - 1)) << "gid " << gid;
+            moving += isAnimated(set, gid - 1);
+        }
+        EXPECT_GT(moving, 0);
+
+        const godot_reader::GodotText tscn = godot_reader::readGodotText(fixtures::readFile("out/sample.tscn"));
+        godot_reader::expectLoadableText(tscn, "gd_scene", "sample.tscn");
+        const std::string data = godot_reader::valueOf(tscn.sections.at(3), "tile_map_data");
+        const std::vector<int> bytes = godot_reader::numbers(data.substr(16, data.size() - 17));
+        ASSERT_EQ(bytes.size(), 2 + 12 * tiled.size());
+        for (std::size_t n = 0; n < tiled.size(); ++n) {
+            const std::size_t at = 2 + 12 * n;
+            const int x = bytes[at + 6] | bytes[at + 7] << 8, y = bytes[at + 8] | bytes[at + 9] << 8;
+            EXPECT_TRUE(isTile(set, y * set.columns + x)) << "atlas cell " << x << ", " << y;
+        }
     }
 }
 
