@@ -157,7 +157,9 @@ TEST(FrameJobs, TheGoodFormsSayTheSetsFramesAndDurations)
         ASSERT_TRUE(job->generatedMasks || c.border == 0) << c.name;
         if (job->generatedMasks) {
             EXPECT_EQ(job->generatedMasks->animate, c.border > 0) << c.name;
-            if (c.border > 0) EXPECT_EQ(job->generatedMasks->frames, c.border) << c.name;
+            if (c.border > 0) {
+                EXPECT_EQ(job->generatedMasks->frames, c.border) << c.name;
+            }
         }
     }
 }
