@@ -157,7 +157,8 @@ JobOutcome runJob(const std::string& jobPath, const BatchRequest& request, int t
     const LevelRefusal tooBig = [&choice](const TerrainSet& set) {
         const bool withAtlas = !twelveTiles(set) || choice.tiled || choice.godot;
         if (!withAtlas || terrainAtlasFits(set)) return std::string();
-        return twelveTiles(set) && set.variants == 1 ? atlasTooBigMessage(choice, set.W, set.H) : terrainAtlasTooBigMessage(set);
+        // The twelve tiles' message counts their 4 x 4 atlas: a set of one variant that does not move.
+        return twelveTiles(set) && set.variants == 1 && set.frames == 1 ? atlasTooBigMessage(choice, set.W, set.H) : terrainAtlasTooBigMessage(set);
     };
     if (!area) {
         // No preview: every level loaded, each cell and the atlas written a band of rows at a

@@ -455,7 +455,8 @@ void readFrames(Reader& reader, const toml::table& root, JobSpec& job)
         std::string named;
         for (std::size_t k = 0; k < counts.size(); ++k)
             if (counts[k] > 1) named += (named.empty() ? "" : k + 1 == counts.size() ? " and " : ", ") + std::to_string(counts[k]);
-        reader.fail(1, "the set would have " + std::to_string(frames) + " frames, the least common multiple of " + named +
+        const std::string many = frames > kMostCountedFrames ? "more than " + std::to_string(kMostCountedFrames) : std::to_string(frames);
+        reader.fail(1, "the set would have " + many + " frames, the least common multiple of " + named +
                            ", and a set has at most " + std::to_string(kMostFrames));
         return;
     }

@@ -60,7 +60,8 @@ Result<std::vector<ExportFile>> setExportFiles(const SetSource& from, ImageForma
     const bool withAtlas = !twelve || choice.tiled || choice.godot;
     // Before anything is made: the tiles' coverage of a big loaded job takes a while.
     if (withAtlas && !terrainAtlasFits(set))
-        return Failure{twelve && set.variants == 1 ? atlasTooBigMessage(choice, W, H) : terrainAtlasTooBigMessage(set)};
+        // The twelve tiles' message counts their 4 x 4 atlas: a set of one variant that does not move.
+        return Failure{twelve && set.variants == 1 && set.frames == 1 ? atlasTooBigMessage(choice, W, H) : terrainAtlasTooBigMessage(set)};
     std::vector<ExportFile> files;
     if (twelve && withTiles) {
         Result<std::vector<ExportFile>> tiles = from.loaded ? tileFiles(*from.loaded, format, threads)

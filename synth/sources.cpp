@@ -51,7 +51,7 @@ std::string sizeText(int width, int height)
 std::string stripSizeText(int width, int height, int strip)
 {
     if (strip <= 1) return sizeText(width, height);
-    return sizeText(width * strip, height) + ", " + std::to_string(strip) + " frames of " + sizeText(width, height);
+    return sizeText(width * strip, height) + " (" + std::to_string(strip) + " frames of " + sizeText(width, height) + ")";
 }
 
 // For a still tile of width x height that is 2 to kMostFrames tiles of tileW x tileH side by

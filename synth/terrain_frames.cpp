@@ -1,5 +1,6 @@
 #include "synth/terrain_frames.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -38,12 +39,16 @@ JobSpec frameJob(const JobSpec& job, int frame)
 
 int setFrameCount(const JobSpec& job)
 {
+    // Past kMostCountedFrames the multiple stops growing: a few dozen counts of up to 64 would
+    // overflow any integer.
     long long count = 1;
-    const auto take = [&count](int frames) { count = std::lcm(count, static_cast<long long>(std::max(frames, 1))); };
+    const auto take = [&count](int frames) {
+        count = std::min(std::lcm(count, static_cast<long long>(std::max(frames, 1))), static_cast<long long>(kMostCountedFrames) + 1);
+    };
     for (const int frames : job.frames.tileStrips) take(frames);
     for (const int frames : job.frames.maskStrips) take(frames);
     if (job.generatedMasks && job.generatedMasks->animate) take(job.generatedMasks->frames);
     for (const UpperTerrain& upper : job.upperTerrains)
         if (upper.generatedMasks && upper.generatedMasks->animate) take(upper.generatedMasks->frames);
-    return static_cast<int>(std::min<long long>(count, 1 << 20));
+    return static_cast<int>(count);
 }

@@ -11,5 +11,7 @@ int maskStrip(const JobSpec& job, int terrain);
 // each moving border its frame f mod its loop's.
 JobSpec frameJob(const JobSpec& job, int frame);
 
-// The least common multiple of every strip's and moving border's frame count: the set's frames.
+// The least common multiple of every strip's and moving border's frame count: the set's frames;
+// kMostCountedFrames + 1 for any multiple larger than kMostCountedFrames.
+inline constexpr int kMostCountedFrames = 1 << 20;
 int setFrameCount(const JobSpec& job);

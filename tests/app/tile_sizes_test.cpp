@@ -105,7 +105,7 @@ TEST(TileSizes, ATomlJobRefusesATerrainsTileOfAnotherSize)
         {"terrain 3 a strip of 6 that says 3 frames",
          "shape = \"square\"\noutput = \"out\"\n[[terrain]]\ntile = \"a.bmp\"\n[[terrain]]\ntile = \"b.bmp\"\n"
          "masks = { west = \"w.bmp\", south_west = \"sw.bmp\" }\n[[terrain]]\ntile = \"strip6.bmp\"\nframes = 3\n",
-         "job.quilt.toml:9: terrain 3 tile: 'strip6.bmp' is 42 x 7, 3 frames of 14 x 7, tile A 'a.bmp' is 7 x 7: every terrain's tile "
+         "job.quilt.toml:9: terrain 3 tile: 'strip6.bmp' is 42 x 7 (3 frames of 14 x 7), tile A 'a.bmp' is 7 x 7: every terrain's tile "
          "needs tile A's size"},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "synth/colour_keys.h"
+#include "synth/starter_masks.h"
+
 namespace fixtures {
 
 JobSpec tileJobSpec(const TileJob& tiles)
@@ -133,6 +136,38 @@ void setDrawnMaskLists(VariedJob& varied, int terrain, const std::array<std::vec
         }
         if (lists[key].size() == 1) list = {};
     }
+}
+
+Picture stripOf(const std::vector<Picture>& frames)
+{
+    const int width = frames.front().width, height = frames.front().height;
+    return makePicture(width * static_cast<int>(frames.size()), height,
+                       [&](int x, int y) { return frames[static_cast<std::size_t>(x / width)].at(x % width, y); });
+}
+
+Picture frameOfStrip(const Picture& strip, int frames, int frame)
+{
+    const int width = strip.width / frames;
+    return makePicture(width, strip.height, [&](int x, int y) { return strip.at(frame * width + x, y); });
+}
+
+Picture starterMaskPicture(const Footprint& shape, bool isometric, int layer, int pattern)
+{
+    const int W = shape.W, H = shape.H;
+    const std::vector<MaskPixel> mask = starterMask(layer, shape, isometric);
+    const auto inner = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!shape.covers(x + dx, y + dy) || x + dx <= 0 || y + dy <= 0 || x + dx >= W - 1 || y + dy >= H - 1) return false;
+        return true;
+    };
+    return makePicture(W, H, [&](int x, int y) {
+        const MaskPixel p = mask[static_cast<std::size_t>(y * W + x)];
+        if (p == MaskPixel::outside) return Colour{0};
+        if (pattern > 0 && inner(x, y) && (x * 3 + y * pattern + layer) % (pattern + 2) == 0)
+            return p == MaskPixel::tileA ? greenKey : redKey;
+        return p == MaskPixel::tileA ? redKey : greenKey;
+    });
 }
 
 }  // namespace fixtures

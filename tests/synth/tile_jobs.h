@@ -69,4 +69,14 @@ VariedJob flatVariedJob(const Footprint& shape, bool isometric, const std::vecto
 // "m<t>-<key>-<i>.bmp" and added to the job's images; item 0 is the job's own mask path.
 void setDrawnMaskLists(VariedJob& varied, int terrain, const std::array<std::vector<Picture>, 3>& lists);
 
+// Strips of frames: the frames side by side, left to right, as a terrain's `frames` reads them;
+// and frame f of a strip of `frames`, cut out as a still picture of its own.
+Picture stripOf(const std::vector<Picture>& frames);
+Picture frameOfStrip(const Picture& strip, int frames, int frame);
+
+// A drawn mask of `layer` (west, south_west, north_west) for the shape: the starter mask, red
+// and green, black outside; for `pattern` above 0 a pattern of its own away from every edge,
+// so that masks of one layer differ inside and cross every edge at the same pixels.
+Picture starterMaskPicture(const Footprint& shape, bool isometric, int layer, int pattern);
+
 }  // namespace fixtures
