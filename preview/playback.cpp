@@ -19,8 +19,11 @@ int nextFrame(const Playback& playback, const TerrainSet& set)
 
 int frameDuration(const TerrainSet& set, int frame)
 {
+    // A set should hold a duration for every frame; one that does not plays the last one it
+    // holds, never a busy loop.
     const std::size_t f = static_cast<std::size_t>(frame);
-    return f < set.frameMs.size() ? std::max(set.frameMs[f], 1) : 1;
+    if (set.frameMs.empty()) return kFallbackFrameMs;
+    return std::max(f < set.frameMs.size() ? set.frameMs[f] : set.frameMs.back(), 1);
 }
 
 Playback startPlayback(const TerrainSet& set, std::int64_t now)

@@ -18,6 +18,8 @@ Playback startPlayback(const TerrainSet& set, std::int64_t now);
 
 // How long frame f shows: its duration from the set, at least 1 ms.
 int frameDuration(const TerrainSet& set, int frame);
+// What a set without durations plays each frame for: the job's default.
+inline constexpr int kFallbackFrameMs = 150;
 
 // Moves on to the next frame when it is due, unless paused or the set is still; whether the
 // frame shown changed. A loop that fell behind (a box was open, a reload took long) shows the
