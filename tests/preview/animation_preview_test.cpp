@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "preview/canvas.h"
 #include "preview/frame_loop.h"
+#include "preview/map_painting.h"
 #include "preview/panel_layout.h"
 #include "preview/playback.h"
 #include "preview/preview_window.h"
@@ -195,6 +197,47 @@ TEST(AnimatedPreview, PPausesAndStepsAndShiftPPlays)
     EXPECT_EQ(times[9] - times[8], 150);
     EXPECT_EQ(times[10] - times[9], 150);
     EXPECT_EQ(times[11] - times[10], 150);
+}
+
+// Painting while it plays: the painted map is drawn at the frame shown, and it plays on.
+TEST(AnimatedPreview, PaintingWhileItPlaysShowsThePaintedMapAtEachFrame)
+{
+    const int W = 32;
+    const LoadedJob before = animatedJob(W, W, {150});
+    // Window point at 1:1 = canvas point: the corner between map cells (7, 7) and (8, 8), given
+    // the other terrain: the left button's sand over water, or the right one's water over sand.
+    const int px = 20 + 8 * (W - 1), py = 25 + 4 * (W - 1) + 8 * (W - 1);
+    const std::optional<CornerPlace> corner = cornerAtPoint(mapGeometry(before), sampleCornerMap(2), {px + 0.5, py + 0.5});
+    ASSERT_TRUE(corner);
+    const bool water = cornerAt(sampleCornerMap(2), corner->x, corner->y) == 0;
+    const int button = water ? kMouseLeft : kMouseRight;
+    MouseSnapshot press{.x = px, .y = py};
+    press.down[button] = press.pressed[button] = true;
+    MouseSnapshot release{.x = px, .y = py};
+    release.released[button] = true;
+    std::vector<FrameInput> frames = idle(3);
+    frames.push_back({.mouse = press});
+    frames.push_back({.mouse = release});
+    for (const FrameInput& f : idle(30)) frames.push_back(f);
+    const LoadedJob shown = run(before, frames);
+    MapPainting painting = startPainting(shown);
+    ASSERT_TRUE(paintAt(painting, water ? PaintButton::left : PaintButton::right, {px + 0.5, py + 0.5}));
+    std::vector<Picture> painted;
+    for (int f = 0; f < kStripFrames; ++f) {
+        DrawingArea canvas;
+        ASSERT_TRUE(drawCanvas(canvas, shown, kClearColour, &painting.map, OpenDrawingArea, f));
+        painted.push_back(frame_reference::withWarningStrip(CaptureDrawingArea(canvas), shown));
+    }
+    const std::vector<Picture>& pictures = scripted::presentedFrames();
+    const std::vector<std::int64_t>& times = scripted::presentedTimes();
+    std::set<int> seen;
+    for (std::size_t n = 1; n < pictures.size(); ++n) {
+        if (times[n] < 1150) continue;  // before the stroke: frame 0 unpainted
+        const int f = static_cast<int>((times[n] - 1000) / 150 % kStripFrames);
+        EXPECT_TRUE(samePicture(painted[static_cast<std::size_t>(f)], pictures[n], "painted-" + std::to_string(n))) << "frame " << f;
+        seen.insert(f);
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kStripFrames));
 }
 
 // The pure steps of the playback, as the loop takes them.
