@@ -64,6 +64,9 @@ paused_at() {  # the frame of the paused title the window has
 
 start_program "$examples" water.quilt.toml
 window=$(window_id "$PREVIEW_TITLE")
+# The first picture, on black, is none of the frames.
+shows_a_frame() { [ "$(shown_frame "${1:-}")" != none ]; }
+wait_for 5 "the window shows none of the frames" shows_a_frame
 seen=$(frames_seen 4)
 echo "playing, frames seen: $seen"
 [[ " $seen " != *" none "* ]] || fail "the window showed a picture that is none of the frames: $seen"
