@@ -240,6 +240,37 @@ TEST(AnimatedPreview, PaintingWhileItPlaysShowsThePaintedMapAtEachFrame)
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kStripFrames));
 }
 
+// A reload while it plays keeps the frame shown and plays on from it, its duration from the
+// reload: nothing jumps back to frame 0.
+TEST(AnimatedPreview, AReloadKeepsTheFrameShownAndPlaysOn)
+{
+    scripted::reset();
+    scripted::setFrameKeepLimit(64);
+    LoadedJob shown = animatedJob(32, 32, {150});
+    Result<DrawingArea> area = openPreview();
+    scripted::queueFrames(idle(20));
+    bool reloaded = false;
+    FrameLoopHooks hooks;
+    hooks.reload = [&]() -> std::optional<Result<LoadedJob>> {
+        // Between frame 1 (at 1150) and frame 2 (due at 1300).
+        if (reloaded || scripted::now() < 1200) return std::nullopt;
+        reloaded = true;
+        return Result<LoadedJob>(animatedJob(32, 32, {150}));
+    };
+    runFrameLoop(*area, shown, hooks);
+    ASSERT_TRUE(reloaded);
+    const std::vector<Picture>& pictures = scripted::presentedFrames();
+    const std::vector<std::int64_t>& times = scripted::presentedTimes();
+    ASSERT_GE(times.size(), 7u);
+    const std::int64_t at = times[3];  // the reload's picture
+    EXPECT_GE(at, 1200);
+    EXPECT_LT(at, 1300);
+    const int expected[] = {0, 1, 1, 2, 3, 0};
+    for (std::size_t n = 1; n <= 6; ++n)
+        EXPECT_TRUE(samePicture(animatedFrame(shown, expected[n - 1]), pictures[n], "reload-" + std::to_string(n))) << n;
+    for (std::size_t n = 4; n <= 6; ++n) EXPECT_EQ(times[n], at + 150 * static_cast<std::int64_t>(n - 3)) << n;
+}
+
 // The pure steps of the playback, as the loop takes them.
 TEST(AnimatedPreview, PlaybackSteps)
 {
