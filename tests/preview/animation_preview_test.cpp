@@ -103,11 +103,12 @@ LoadedJob run(LoadedJob shown, const std::vector<FrameInput>& frames)
     return shown;
 }
 
-// The schedule of 100, 250, 50 and 400 ms from the start at 1000: each change of frame is
-// presented when it falls due, not a millisecond late, and nothing is presented between.
+// The schedule of 110, 230, 40 and 370 ms from the start at 1000 (none a multiple of the 50 ms
+// the loop waits at most while still): each change of frame is presented when it falls due, not
+// a millisecond late, and nothing is presented between.
 TEST(AnimatedPreview, FramesChangeAtTheirDurations)
 {
-    const std::vector<int> durations = {100, 250, 50, 400};
+    const std::vector<int> durations = {110, 230, 40, 370};
     const LoadedJob shown = run(animatedJob(32, 32, durations), idle(80));
     const std::vector<std::int64_t>& times = scripted::presentedTimes();
     ASSERT_GE(times.size(), 10u);
