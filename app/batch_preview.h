@@ -18,4 +18,6 @@ Result<DrawingArea> openPreviewPicture(const std::string& path);
 // written, with why.
 // The classic window gives the window's picture as it opens; any other layout the whole canvas,
 // the map and the atlas uncut, where the window's 1000 x 700 would cut them off.
+// An animated set's picture as PNG is an animated PNG of its frames, each for its duration,
+// looping; as BMP, frame 0. A still set's PNG is a plain one.
 FileWrite writePreview(const std::string& path, ImageFormat format, DrawingArea& area, const LoadedJob& loaded);

@@ -42,6 +42,8 @@ inline constexpr const char* kProgramUsage =
     "  R             the fixed sample map again\n"
     "  V             a new variant seed: the map drawn with other variants, and the seed to\n"
     "                write into the job as variant_seed\n"
+    "  P             in an animated job, pause the frames; while paused, the next frame\n"
+    "  Shift+P       play the frames again\n"
     "  Ctrl+S        save the painted map (map.tmx, its atlas and tileset) into the first free\n"
     "                output folder\n";
 

@@ -79,6 +79,7 @@ constexpr int kScanMinus = 12;
 constexpr int kScanEquals = 13;  // "=" and, with Shift, "+"
 constexpr int kScanLeftCtrl = 29;
 constexpr int kScanR = 19;
+constexpr int kScanP = 25;
 constexpr int kScanS = 31;
 constexpr int kScanG = 34;
 constexpr int kScanV = 47;

@@ -49,7 +49,7 @@ CanvasExtent canvasExtent(const LoadedJob& shown)
 }
 
 bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background, const CornerMap* painted,
-                const CanvasAreaMaker& make)
+                const CanvasAreaMaker& make, int frame)
 {
     const CanvasExtent extent = canvasExtent(shown);
     if (canvas.backBuffer.width != extent.width || canvas.backBuffer.height != extent.height) {
@@ -60,9 +60,9 @@ bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background, 
     canvas.originX = extent.left;
     canvas.originY = extent.top;
     ClearDrawingArea(canvas, background);
-    drawPanel(canvas, shown);
-    if (painted) drawCornerMap(canvas, shown, *painted);
-    else drawSampleMap(canvas, shown);
+    drawPanel(canvas, shown, frame);
+    if (painted) drawCornerMap(canvas, shown, *painted, frame);
+    else drawSampleMap(canvas, shown, frame);
     return true;
 }
 

@@ -29,9 +29,10 @@ using CanvasAreaMaker = std::function<std::optional<DrawingArea>(int width, int 
 
 // The canvas: cleared to the background and drawn with the panel and the sample map (the painted
 // map when one is given), in an area of the extent's size with its origin at the extent's
-// corner, made by `make` when the canvas has another size. False without memory for it.
+// corner, made by `make` when the canvas has another size; at frame f of the set. False without
+// memory for it.
 bool drawCanvas(DrawingArea& canvas, const LoadedJob& shown, Colour background, const CornerMap* painted = nullptr,
-                const CanvasAreaMaker& make = OpenDrawingArea);
+                const CanvasAreaMaker& make = OpenDrawingArea, int frame = 0);
 
 // What the title says when the canvas of the extent cannot be had: the window shows nothing.
 std::string canvasMemoryMessage(const CanvasExtent& extent);

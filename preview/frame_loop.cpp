@@ -9,6 +9,7 @@
 #include "preview/message_strip.h"
 #include "preview/panel_layout.h"
 #include "preview/paint_input.h"
+#include "preview/playback.h"
 #include "preview/preview_window.h"
 #include "preview/view_controls.h"
 #include "preview/sample_map.h"
@@ -62,6 +63,8 @@ struct FrameLoop {
     std::string titled{};         // the reasons the title shows now
     std::vector<std::string> messages{};  // the same reasons, one each, for the strip in the window
     std::string seams{};                  // the seam warning of the tiles shown; empty when they join
+    Playback playback{};                  // the frame of the set shown, and when the next one is due
+    std::string playNote{};               // P on a still job; empty after a reload
     bool quitRequested = false;
 };
 
@@ -89,6 +92,8 @@ void showReasons(FrameLoop& loop)
     add(loop.saveProblem);
     add(loop.canvasProblem);
     add(loop.variantNote);
+    add(loop.playNote);
+    add(pausedMessage(loop.playback, loop.shown.set));
     add(variantSeedMessage(loop.shown, loop.fileSeed));
     for (const std::string& warning : loop.shown.sources.warnings) add("warning: " + warning);
     if (!loop.seams.empty()) add("warning: " + loop.seams);
@@ -124,7 +129,9 @@ void takeReload(FrameLoop& loop)
         seed = reloadedVariantSeed(loop.shown.job.variants.seed, loop.fileSeed, fileSeed);
         loop.fileSeed = fileSeed;
         loop.variantNote.clear();
+        loop.playNote.clear();
         loop.shown = std::move(**reloaded);
+        followFrames(loop.playback, loop.shown.set, NowMilliseconds());
         loop.seams = loadedSeamWarning(loop.shown);
         loop.seamsFound.reset();
         loop.seamMarks.reset();
@@ -206,13 +213,30 @@ void rollVariants(FrameLoop& loop, const FrameKeys& keys)
     showReasons(loop);
 }
 
+// P pauses the set's frames, and while paused steps to the next one; Shift+P plays them again.
+// On a still job P says there is nothing to play. The frames move on at their durations.
+void playFrames(FrameLoop& loop, const FrameKeys& keys)
+{
+    const std::int64_t now = NowMilliseconds();
+    if (keys.released[kScanP]) {
+        if (loop.shown.set.frames <= 1) {
+            loop.playNote = kNoFramesMessage;
+        } else {
+            const bool shift = KeyIsDown(kScanLeftShift) || KeyIsDown(kScanRightShift);
+            if (takePlayKey(loop.playback, loop.shown.set, shift, now)) loop.canvasStale = true;
+        }
+        showReasons(loop);
+    }
+    if (advanceFrame(loop.playback, loop.shown.set, now)) loop.canvasStale = true;
+}
+
 // Draws the frame when it is to be presented; whether it is.
 bool drawFrame(FrameLoop& loop)
 {
     if (loop.framesToPresent == 0 && !loop.canvasStale) return false;
     if (loop.canvasStale) {
         const bool drawn = drawCanvas(loop.canvas, loop.shown, loop.background, &loop.painting.map,
-                                      loop.hooks.openCanvas ? loop.hooks.openCanvas : OpenDrawingArea);
+                                      loop.hooks.openCanvas ? loop.hooks.openCanvas : OpenDrawingArea, loop.playback.frame);
         if (!drawn) loop.canvas = DrawingArea{};
         loop.canvasProblem = drawn ? "" : canvasMemoryMessage(loop.extent);
         showReasons(loop);
@@ -259,12 +283,13 @@ void present(FrameLoop& loop)
     }
 }
 
-// Sleeps until input or a window event, or the next arrow repeat or look at the files; not at
-// all while a frame is still to be presented.
+// Sleeps until input or a window event, or the next arrow repeat, frame of the set or look at
+// the files; not at all while a frame is still to be presented.
 void waitForNextFrame(const FrameLoop& loop)
 {
     const int idle = arrowHeld(loop.controls) ? kArrowRepeatMilliseconds : kIdleWaitMilliseconds;
-    WaitForEvents(loop.framesToPresent > 0 || loop.canvasStale ? 0 : idle);
+    const int untilFrame = millisecondsToNextFrame(loop.playback, loop.shown.set, NowMilliseconds());
+    WaitForEvents(loop.framesToPresent > 0 || loop.canvasStale ? 0 : std::min(idle, untilFrame));
 }
 
 }  // namespace
@@ -280,7 +305,8 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
                    .controls = {.view = {kOneToOneStep, extent.left, extent.top}},
                    .painting = startPainting(shown),
                    .fileSeed = shown.job.variants.seed,
-                   .seams = loadedSeamWarning(shown)};
+                   .seams = loadedSeamWarning(shown),
+                   .playback = startPlayback(shown.set, NowMilliseconds())};
     showReasons(loop);
     do {
         const FrameKeys keys = takeKeys();
@@ -289,6 +315,7 @@ void runFrameLoop(DrawingArea& area, LoadedJob& shown, const FrameLoopHooks& hoo
         steerView(loop, keys);
         takeCanvasInput(loop, keys);
         rollVariants(loop, keys);
+        playFrames(loop, keys);
         const bool presenting = drawFrame(loop);
         takeWindowEvent(loop, presenting);
         takeKeyCommands(loop, keys);

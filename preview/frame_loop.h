@@ -64,10 +64,14 @@ struct FrameLoopHooks {
 // a painted change or when the canvas hook says so. The sample map is painted with the mouse
 // (paint_input.h); the painted corners stay over a reload of the same shape, tile size and
 // number of terrains. V draws the map again with the next variant seed (rolledVariantSeed), which
-// a reload keeps while the job file's variant_seed stays as it was (preview/variant_seed.h).
+// a reload keeps while the job file's variant_seed stays as it was (preview/variant_seed.h). An
+// animated set plays: the canvas shows frame f of the set (drawCanvas) and is drawn again as
+// each frame falls due at its duration, the loop sleeping until then; P pauses and steps,
+// Shift+P plays (preview/playback.h), a reload keeps the frame shown where the new set has it.
 // After the plain title come why the last reload failed (until one succeeds), why the last save
 // failed (until a save or a reload succeeds), that a canvas could not be had
-// (canvasMemoryMessage, until one is drawn), that V found no variants (until a reload), the
+// (canvasMemoryMessage, until one is drawn), that V found no variants (until a reload), that P
+// found no frames (until a reload), the frame shown while paused (pausedMessage), the
 // seed to write into the job while the one shown is not the file's, the warnings of the images shown
 // (Sources::warnings), then the seam check's when the tiles shown do not join; the
 // same messages lie on a strip over the top of the window (message_strip.h) while there are any.

@@ -3,15 +3,15 @@
 #include "preview/panel_layout.h"
 #include "preview/sample_map.h"
 
-void drawPanel(DrawingArea& area, const LoadedJob& shown)
+void drawPanel(DrawingArea& area, const LoadedJob& shown, int frame)
 {
-    for (const PanelSprite& placed : panelLayout(shown).sprites) BlitSprite(area, *placed.sprite, placed.x, placed.y);
+    for (const PanelSprite& placed : panelLayout(shown, frame).sprites) BlitSprite(area, *placed.sprite, placed.x, placed.y);
 }
 
-Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown)
+Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown, int frame)
 {
     ClearDrawingArea(area, kClearColour);
-    drawPanel(area, shown);
-    drawSampleMap(area, shown);
+    drawPanel(area, shown, frame);
+    drawSampleMap(area, shown, frame);
     return CaptureDrawingArea(area);
 }

@@ -12,9 +12,10 @@ constexpr Colour kClearColour = rgb(68, 68, 68);
 constexpr int kPreviewWidth = 1000;
 constexpr int kPreviewHeight = 700;
 
-// Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size.
-void drawPanel(DrawingArea& area, const LoadedJob& shown);
+// Tile A and B, the masks and the twelve tiles, opaque, at positions from the tile size; as frame
+// f of the set shows them (panelLayout).
+void drawPanel(DrawingArea& area, const LoadedJob& shown, int frame = 0);
 
 // The picture the window shows from the second frame on: the panel and the sample map drawn over
-// the clear colour.
-Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown);
+// the clear colour, at frame f of the set.
+Picture steadyFramePicture(DrawingArea& area, const LoadedJob& shown, int frame = 0);

@@ -8,9 +8,9 @@ namespace {
 
 // The classic window, as the original program drew it: the picture at fixed offsets from the
 // tile size.
-PanelLayout classicLayout(const LoadedJob& shown, const TwelveTiles& twelve)
+PanelLayout classicLayout(const LoadedJob& shown, const TwelveTiles& twelve, int frame)
 {
-    const Sources& s = shown.sources;
+    const Sources& s = frameLevelSources(shown, 1, 0, frame);
     const int W = s.W, H = s.H, pX = W + 4, pY = H + 4;
     PanelLayout layout;
     layout.classicWindow = true;
@@ -19,13 +19,13 @@ PanelLayout classicLayout(const LoadedJob& shown, const TwelveTiles& twelve)
     if (shown.job.isometric != 0) layout.sprites.push_back({&s.maskSprite[2], 2 * pX - 10, 3 * pY});
     // Three rows of four, in file order.
     for (int n = 0; n < 12; ++n)
-        if (const Sprite* tile = cellSprite(shown, twelve.cells[static_cast<std::size_t>(n)]))
+        if (const Sprite* tile = cellSprite(shown, frameCell(shown.set, twelve.cells[static_cast<std::size_t>(n)], frame)))
             layout.sprites.push_back({tile, (3 + n % 4) * pX, (1 + n / 4) * pY});
     layout.room = {6 * pX, pY, W, 3 * pY};
     // A terrain with several tile files shows them all in a row right of the twelve tiles, a
     // wider gap after them: tile A's beside the first row, tile B's beside the second.
     for (int t = 0; t < 2; ++t) {
-        const std::vector<const Sprite*> files = terrainTileFiles(shown, t);
+        const std::vector<const Sprite*> files = terrainTileFiles(shown, t, frame);
         if (files.size() < 2) continue;
         for (std::size_t n = 0; n < files.size(); ++n)
             layout.sprites.push_back({files[n], 7 * pX + kTerrainPanelMargin + static_cast<int>(n) * pX, (1 + t) * pY});
@@ -34,7 +34,7 @@ PanelLayout classicLayout(const LoadedJob& shown, const TwelveTiles& twelve)
     return layout;
 }
 
-PanelLayout terrainLayout(const LoadedJob& shown)
+PanelLayout terrainLayout(const LoadedJob& shown, int frame)
 {
     const int N = shown.set.terrains, W = shown.sources.W, H = shown.sources.H;
     const std::size_t masks = shown.job.isometric != 0 ? 3 : 2;
@@ -42,7 +42,7 @@ PanelLayout terrainLayout(const LoadedJob& shown)
     std::vector<std::vector<const Sprite*>> files;
     std::size_t tileColumns = 1;
     for (int t = 0; t < N; ++t) {
-        files.push_back(terrainTileFiles(shown, t));
+        files.push_back(terrainTileFiles(shown, t, frame));
         tileColumns = std::max(tileColumns, files.back().size());
     }
     for (int t = 0; t < N; ++t) {
@@ -51,18 +51,18 @@ PanelLayout terrainLayout(const LoadedJob& shown)
         for (std::size_t n = 0; n < files[static_cast<std::size_t>(t)].size(); ++n)
             layout.sprites.push_back({files[static_cast<std::size_t>(t)][n], column(n), y});
         if (t == 0) continue;
-        const Sources& level = levelSources(shown, t);
+        const Sources& level = frameLevelSources(shown, t, 0, frame);
         for (std::size_t m = 0; m < masks; ++m) layout.sprites.push_back({&level.maskSprite[m], column(tileColumns + m), y});
     }
-    // Each variant's block as the atlas holds it, a cell written once left empty in the blocks
-    // after its first.
-    const int columns = shown.set.columns, keys = keyCount(shown.set);
+    // Each variant's block as the atlas holds it at the frame, one cell a key, a cell written
+    // once left empty in the blocks after its first.
+    const int columns = terrainAtlasColumns(shown.set), keys = keyCount(shown.set);
     for (int v = 0; v < terrainAtlasBlocks(shown).shown; ++v) {
         const PanelPlace block = terrainBlockPlace(shown, v);
         for (int key = 0; key < keys; ++key) {
-            const int cell = key + v * keys;
+            const int cell = cellOfKey(shown.set, {cornersOfAtlasCell(shown.set.terrains, key), v});
             if (!isWritten(shown.set, cell)) continue;
-            if (const Sprite* sprite = cellSprite(shown, cell))
+            if (const Sprite* sprite = cellSprite(shown, frameCell(shown.set, cell, frame)))
                 layout.sprites.push_back({sprite, block.x + key % columns * W, block.y + key / columns * H});
         }
     }
@@ -86,8 +86,8 @@ MapGeometry mapGeometry(const LoadedJob& shown)
     return {false, W, H, 20, 25 + 4 * (H - 1)};
 }
 
-PanelLayout panelLayout(const LoadedJob& shown)
+PanelLayout panelLayout(const LoadedJob& shown, int frame)
 {
-    if (const std::optional<TwelveTiles> twelve = twelveTiles(shown.set)) return classicLayout(shown, *twelve);
-    return terrainLayout(shown);
+    if (const std::optional<TwelveTiles> twelve = twelveTiles(shown.set)) return classicLayout(shown, *twelve, frame);
+    return terrainLayout(shown, frame);
 }

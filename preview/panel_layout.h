@@ -31,5 +31,7 @@ struct PanelLayout {
 // three rows of four (variant 0's), a terrain's list of tile files in a row to their right, the
 // sample map below. Any other set (synth/terrain_set.h): each terrain's tile files in a row with
 // the masks it lies over the one below through, the atlas of every cell to their right (each
-// variant's block), the sample map below them (preview/terrain_panel.h).
-PanelLayout panelLayout(const LoadedJob& shown);
+// variant's block), the sample map below them (preview/terrain_panel.h). The sprites are frame f
+// of the set's: each tile and mask as that frame shows it, each cell its frame f (a cell that
+// does not move its frame 0); where they lie is the same for every frame.
+PanelLayout panelLayout(const LoadedJob& shown, int frame = 0);

@@ -9,12 +9,13 @@ FramePixel cellOrigin(const MapGeometry& g, int column, int row)
     return {g.x + column * (g.W - 1), g.y + row * (g.H - 1)};
 }
 
-void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& map)
+void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& map, int frame)
 {
     const MapGeometry geometry = mapGeometry(shown);
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.columns; ++c) {
-            const Sprite* sprite = cellSprite(shown, mapCell(shown.set, map, c, r, shown.job.variants.seed));
+            const int tile = mapCell(shown.set, map, c, r, shown.job.variants.seed);
+            const Sprite* sprite = cellSprite(shown, frameCell(shown.set, tile, frame));
             if (!sprite) continue;
             const FramePixel at = cellOrigin(geometry, c, r);
             BlitSpriteKeyed(area, *sprite, at.x, at.y);
@@ -22,7 +23,7 @@ void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& m
     }
 }
 
-void drawSampleMap(DrawingArea& area, const LoadedJob& shown)
+void drawSampleMap(DrawingArea& area, const LoadedJob& shown, int frame)
 {
-    drawCornerMap(area, shown, sampleCornerMap(shown.set.terrains));
+    drawCornerMap(area, shown, sampleCornerMap(shown.set.terrains), frame);
 }

@@ -25,9 +25,10 @@ struct FramePixel {
 FramePixel cellOrigin(const MapGeometry& geometry, int column, int row);
 
 // Draws every cell of `map` with black transparent, each the picture of the atlas cell of its
-// corners in the job's set (cellSprite); a cell the job has no picture for stays empty.
-void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& map);
+// corners in the job's set (cellSprite) at frame f of the set (frameCell: a cell that does not
+// move shows its frame 0); a cell the job has no picture for stays empty.
+void drawCornerMap(DrawingArea& area, const LoadedJob& shown, const CornerMap& map, int frame = 0);
 
 // Draws the job's fixed sample map (sampleCornerMap): a grid for square jobs, a diamond for
-// isometric ones; where the panel's layout puts it.
-void drawSampleMap(DrawingArea& area, const LoadedJob& shown);
+// isometric ones; where the panel's layout puts it; at frame f of the set.
+void drawSampleMap(DrawingArea& area, const LoadedJob& shown, int frame = 0);

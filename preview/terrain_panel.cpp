@@ -34,13 +34,13 @@ int tileColumns(const LoadedJob& shown)
     return most;
 }
 
-// One variant's block of the atlas, in pixels.
+// One variant's block of the atlas as one frame of it shows, in pixels: a key a cell.
 struct BlockSize {
     int width, height;
 };
 BlockSize blockSize(const LoadedJob& shown)
 {
-    const int columns = shown.set.columns;
+    const int columns = terrainAtlasColumns(shown.set);
     return {columns * shown.sources.W, (keyCount(shown.set) + columns - 1) / columns * shown.sources.H};
 }
 
@@ -85,15 +85,28 @@ PictureSize pictureSize(const LoadedJob& shown, const AtlasBlocks& blocks)
 
 }  // namespace
 
-std::vector<const Sprite*> terrainTileFiles(const LoadedJob& shown, int terrain)
+int terrainAtlasColumns(const TerrainSet& set)
 {
-    const int levels = shown.set.terrains - 1, level = std::max(terrain, 1);
+    return set.terrains * set.terrains;
+}
+
+const Sources& frameLevelSources(const LoadedJob& shown, int level, int variant, int frame)
+{
+    const int levels = shown.set.terrains - 1, frames = std::max(shown.set.frames, 1);
+    if (variant == 0 && frame % frames == 0) return levelSources(shown, level);
+    // Frame f of variant v's level k, as allLevelSources orders them.
     const std::vector<const Sources*> sources = allLevelSources(shown);
+    const std::size_t at = static_cast<std::size_t>((variant * frames + frame % frames) * levels + level - 1);
+    return at < sources.size() ? *sources[at] : levelSources(shown, level);
+}
+
+std::vector<const Sprite*> terrainTileFiles(const LoadedJob& shown, int terrain, int frame)
+{
+    const int level = std::max(terrain, 1);
     std::vector<const Sprite*> sprites;
     // File v is variant v's: its level's tile B, or the bottom level's tile A for terrain 0.
     for (int v = 0; v < tileFileCount(shown, terrain); ++v) {
-        const std::size_t at = static_cast<std::size_t>(v * levels + level - 1);
-        const Sources& from = at < sources.size() ? *sources[at] : levelSources(shown, level);
+        const Sources& from = frameLevelSources(shown, level, v, frame);
         sprites.push_back(terrain == 0 ? &from.tileA : &from.tileB);
     }
     return sprites;

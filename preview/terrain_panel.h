@@ -18,8 +18,17 @@ struct PanelPlace {
 };
 
 // Terrain t's tile files as the job's variants read them (0 the bottom terrain), file 0 first:
-// one without a list, else each file that some variant takes.
-std::vector<const Sprite*> terrainTileFiles(const LoadedJob& shown, int terrain);
+// one without a list, else each file that some variant takes; each as frame f of the set shows
+// it (the frame f mod n of a strip of n).
+std::vector<const Sprite*> terrainTileFiles(const LoadedJob& shown, int terrain, int frame = 0);
+
+// The sources of level k (1 to N - 1) of variant v at frame f of the set: its tiles and masks as
+// that frame shows them.
+const Sources& frameLevelSources(const LoadedJob& shown, int level, int variant, int frame);
+
+// The keys in a row of the atlas the panel shows: one frame of each key, N^2 of them, however
+// many frames the set's atlas file puts side by side.
+int terrainAtlasColumns(const TerrainSet& set);
 
 // The top-left corner of the atlas: of variant 0's block.
 PanelPlace terrainAtlasPlace(const LoadedJob& shown);

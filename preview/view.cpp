@@ -37,6 +37,14 @@ void upscaledRow(const std::uint32_t* from, int canvasWidth, const View& view, i
     }
 }
 
+// One window row at 1:1: the canvas row as it is, a copy where a block average of one pixel
+// would cost most of a playing animation's time.
+void copiedRow(const std::uint32_t* from, int canvasWidth, const View& view, std::uint32_t* to, int windowWidth)
+{
+    const int first = std::max(0, view.x), last = std::min(windowWidth, view.x + canvasWidth);
+    if (first < last) std::memcpy(to + first, from + (first - view.x), std::size_t(last - first) * sizeof(std::uint32_t));
+}
+
 // One window row below 1:1: each pixel the rounded average of a down x down block, by channel.
 void averagedRow(const Sprite& canvas, int blockTop, const View& view, int down, std::uint32_t* to, int windowWidth)
 {
@@ -136,6 +144,8 @@ void renderView(const Sprite& canvas, const View& view, Sprite& window, Colour u
         if (z.up > 1) {
             builtFrom = (wy - view.y) / z.up;
             upscaledRow(canvas.row(builtFrom), canvas.width, view, z.up, to, window.width);
+        } else if (z.down == 1) {
+            copiedRow(canvas.row(wy - view.y), canvas.width, view, to, window.width);
         } else {
             averagedRow(canvas, (wy - view.y) * z.down, view, z.down, to, window.width);
         }

@@ -4,7 +4,10 @@
 // zoomed and resized window; strokes after it paint the sample map as the mouse does there: each
 // `left` or `right` names a button, then the canvas pixels "X,Y" the pointer is on, pressed at
 // the first and dragged through the rest; `shift+N` is that key, choosing the left button's terrain.
+// With --frame F, the window's picture at frame F of an animated set, as the preview plays it
+// (no message strip: for jobs that have nothing to say).
 // Usage: render_frame [--canvas] JOB OUT.bmp [{left|right} X,Y [X,Y]... | shift+N]...
+//        render_frame --frame F JOB OUT.bmp
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,6 +16,7 @@
 #include "image/bmp_write.h"
 #include "preview/canvas.h"
 #include "preview/frame_loop.h"
+#include "preview/frame_picture.h"
 #include "preview/map_painting.h"
 #include "preview/preview_window.h"
 #include "synth/loaded_job.h"
@@ -66,9 +70,22 @@ bool paintStrokes(MapPainting& painting, int first, int argc, char** argv)
 int main(int argc, char** argv)
 {
     const bool wholeCanvas = argc >= 4 && std::string(argv[1]) == "--canvas";
-    if (argc != 3 && !wholeCanvas) {
-        std::fputs("usage: render_frame [--canvas] JOB OUT.bmp [{left|right} X,Y [X,Y]... | shift+N]...\n", stderr);
+    const bool oneFrame = argc == 5 && std::string(argv[1]) == "--frame";
+    if (argc != 3 && !wholeCanvas && !oneFrame) {
+        std::fputs("usage: render_frame [--canvas] JOB OUT.bmp [{left|right} X,Y [X,Y]... | shift+N]...\n"
+                   "       render_frame --frame F JOB OUT.bmp\n",
+                   stderr);
         return 2;
+    }
+    int frame = 0;
+    if (oneFrame) {
+        char end = 0;
+        if (std::sscanf(argv[2], "%d%c", &frame, &end) != 1 || frame < 0) {
+            std::fputs("render_frame: --frame takes a frame number from 0\n", stderr);
+            return 2;
+        }
+        argv += 2;
+        argc -= 2;
     }
     if (wholeCanvas) {
         ++argv;
@@ -92,6 +109,7 @@ int main(int argc, char** argv)
         std::printf("%d %d\n", canvas.originX, canvas.originY);
         return writeFileBytes(argv[2], encodeBmp24(CaptureDrawingArea(canvas))) ? 0 : 1;
     }
+    if (oneFrame) return writeFileBytes(argv[2], encodeBmp24(steadyFramePicture(*area, *loaded, frame))) ? 0 : 1;
     scripted::queueFrames({{}, {}});
     runFrameLoop(*area, *loaded, {});
     return writeFileBytes(argv[2], encodeBmp24(scripted::presentedFrames().at(1))) ? 0 : 1;
