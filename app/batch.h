@@ -32,6 +32,7 @@ inline constexpr const char* kBatchUsage =
     "bottom-right, bottom-left (a diamond's top, right, bottom and left points): cell-0121.png has\n"
     "terrain 0 at the top-left corner, 1 at the top-right and bottom-left ones, 2 at the bottom-right\n"
     "one. A two-terrain job writes its sixteen cells, cell-0000 to cell-1111, besides the twelve tiles.\n"
+    "A job of variants or of frames adds the variant and the frame: cell-0121-2.png, cell-0121-2-3.png.\n"
     "\n"
     "A TOML job of 3 to 8 terrains (N) makes every corner combination of them by laying each terrain\n"
     "over the ones below it through its masks (a terrain after the second that names none takes the\n"

@@ -159,8 +159,13 @@ void checkKeys(Reader& reader, const toml::table& table, std::span<const std::st
         text += printable(key.str().substr(0, 2 * kShownBytes));
         const bool jobKey = !where.empty() && key.str() != "terrain" &&
                             std::find(kJobKeys.begin(), kJobKeys.end(), key.str()) != kJobKeys.end();
+        const bool maskKey = where.starts_with("terrain ") && where.find(' ', 8) == std::string::npos &&
+                             std::find(kGeneratedMaskKeys.begin(), kGeneratedMaskKeys.end(), key.str()) != kGeneratedMaskKeys.end() &&
+                             key.str() != "frames" && key.str() != "variants";
         if (jobKey)
             text += " (a key of the whole job: write it above the first [[terrain]], or TOML gives it to the table above it)";
+        else if (maskKey)
+            text += " (a key of generated masks: write it inside masks = { generate = ... })";
         else if (const auto nearest = nearestKey(key.str(), known))
             text += " (did you mean " + std::string(*nearest) + "?)";
         const std::uint32_t keyLine = key.source().begin.line;
@@ -430,6 +435,24 @@ void readTerrain(Reader& reader, const toml::node& node, int n, std::optional<bo
 // kMostFrames; and frame_ms, one duration for every frame or one for each.
 constexpr int kDefaultBorderFrames = 8;
 
+// Where a set's frames come from, as a message names them: "terrain 2 frames = 3, terrain 3's
+// moving border of 8".
+std::string framesFrom(const JobSpec& job)
+{
+    std::vector<std::string> parts;
+    for (std::size_t t = 0; t < job.frames.tileStrips.size(); ++t) {
+        const std::string terrain = "terrain " + std::to_string(t + 1);
+        if (job.frames.tileStrips[t] > 1) parts.push_back(terrain + " frames = " + std::to_string(job.frames.tileStrips[t]));
+        if (t < job.frames.maskStrips.size() && job.frames.maskStrips[t] > 1)
+            parts.push_back(terrain + " masks.frames = " + std::to_string(job.frames.maskStrips[t]));
+        const std::optional<GeneratedMasks>* made = t == 1 ? &job.generatedMasks : t >= 2 ? &job.upperTerrains[t - 2].generatedMasks : nullptr;
+        if (made && *made && (*made)->animate) parts.push_back(terrain + "'s moving border of " + std::to_string((*made)->frames));
+    }
+    std::string text;
+    for (std::size_t k = 0; k < parts.size(); ++k) text += (k == 0 ? "" : ", ") + parts[k];
+    return text;
+}
+
 void readFrames(Reader& reader, const toml::table& root, JobSpec& job)
 {
     std::vector<std::optional<GeneratedMasks>*> borders = {&job.generatedMasks};
@@ -470,7 +493,7 @@ void readFrames(Reader& reader, const toml::table& root, JobSpec& job)
     if (const auto* list = durations->as_array()) {
         if (list->size() != static_cast<std::size_t>(frames)) {
             reader.fail(*durations, "frame_ms lists " + std::to_string(list->size()) + " durations for the set's " + std::to_string(frames) +
-                                        " frames: one for each, or one number for all");
+                                        " frames (" + framesFrom(job) + "): one for each, or one number for all");
             return;
         }
         for (std::size_t k = 0; k < list->size(); ++k)

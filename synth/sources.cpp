@@ -271,8 +271,14 @@ Result<Sources> loadSources(const JobSpec& job, int threads, SourceImages kept, 
     // build with its own message.
     const ImageOrigin& tileA = job.imageOrigins[0];
     if (!tileA.at.empty() && job.isometric == 0 && s.W != s.H) {
-        const std::string strip = tileStrip(job, 0) == 1 ? stripHint(s.W, s.H, s.H, s.H) : "";
-        return Failure{tileA.at + ": '" + tileA.written + "' is " + stripSizeText(s.W, s.H, tileStrip(job, 0)) +
+        // A strip's frames are what must be square: its terrain's frames key cuts every file of
+        // its tile list, a still one too.
+        if (tileStrip(job, 0) > 1)
+            return Failure{tileA.at + ": '" + tileA.written + "' is " + stripSizeText(s.W, s.H, tileStrip(job, 0)) +
+                           ": a square job needs square frames (frames = " + std::to_string(tileStrip(job, 0)) +
+                           " cuts every file of the terrain's tile list)"};
+        const std::string strip = stripHint(s.W, s.H, s.H, s.H);
+        return Failure{tileA.at + ": '" + tileA.written + "' is " + sizeText(s.W, s.H) +
                        ": a square job needs square tiles (shape = \"isometric\" takes any size" +
                        (strip.empty() ? "" : "; " + strip) + ")"};
     }

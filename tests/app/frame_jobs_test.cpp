@@ -62,6 +62,8 @@ TEST(FrameJobs, EachMistakeIsOneLineWithItsLine)
         {"drawn masks' frames 65", kHead + water(4) + sand(kDrawn + ", frames = 65"), ":7: terrain 2 masks.frames must be a whole number from 1 to 64, not 65"},
         {"generated masks' frames without animate", kHead + water(4) + sand("generate = \"wavy\", frames = 4"),
          ":7: terrain 2 masks.frames is for a border that moves: add animate = true"},
+        {"animate beside masks, not in them", kHead + water(4) + sand("generate = \"wavy\"", "animate = true\n"),
+         ":7: terrain 2: unknown key animate (a key of generated masks: write it inside masks = { generate = ... })"},
         {"a moving border of 1 frame", kHead + water(4) + sand("generate = \"wavy\", animate = true, frames = 1"),
          ":7: terrain 2 masks.frames must be a whole number from 2 to 64, not 1"},
         {"a moving border of 65 frames", kHead + water() + sand("generate = \"ragged\", animate = true, frames = 65"),
@@ -71,9 +73,9 @@ TEST(FrameJobs, EachMistakeIsOneLineWithItsLine)
         {"frame_ms on a still set", kHead + "frame_ms = 100\n" + water() + sand(),
          ":2: frame_ms is for a set that moves: no terrain has frames and no border animates"},
         {"frame_ms listing too few", kHead + "frame_ms = [100, 200]\n" + water(4) + sand(),
-         ":2: frame_ms lists 2 durations for the set's 4 frames: one for each, or one number for all"},
+         ":2: frame_ms lists 2 durations for the set's 4 frames (terrain 1 frames = 4): one for each, or one number for all"},
         {"frame_ms listing too many", kHead + "frame_ms = [1, 2, 3]\n" + water(2) + sand(),
-         ":2: frame_ms lists 3 durations for the set's 2 frames: one for each, or one number for all"},
+         ":2: frame_ms lists 3 durations for the set's 2 frames (terrain 1 frames = 2): one for each, or one number for all"},
         {"frame_ms 0", kHead + "frame_ms = 0\n" + water(4) + sand(), ":2: frame_ms must be a whole number from 1 to 65535, not 0"},
         {"frame_ms past 65535", kHead + "frame_ms = 65536\n" + water(4) + sand(), ":2: frame_ms must be a whole number from 1 to 65535, not 65536"},
         {"frame_ms as text", kHead + "frame_ms = \"150\"\n" + water(4) + sand(), ":2: frame_ms must be a whole number from 1 to 65535, not \"150\""},
@@ -197,8 +199,8 @@ TEST(FrameJobs, AStripWhoseWidthIsNotItsFramesIsNamed)
          "moving.quilt.toml:9: terrain 3 tile: 's.bmp' is 64 x 32 (4 frames of 16 x 32), tile A 'sand.bmp' is 32 x 32: every terrain's tile "
          "needs tile A's size"},
         {"tile A's frames not square", kHead + "output = \"out\"\n[[terrain]]\ntile = \"s.bmp\"\nframes = 4\n" + sand(),
-         "moving.quilt.toml:4: terrain 1 tile: 's.bmp' is 64 x 32 (4 frames of 16 x 32): a square job needs square tiles (shape = "
-         "\"isometric\" takes any size)"},
+         "moving.quilt.toml:4: terrain 1 tile: 's.bmp' is 64 x 32 (4 frames of 16 x 32): a square job needs square frames (frames = 4 "
+         "cuts every file of the terrain's tile list)"},
     };
     for (const auto& c : cases) {
         writeFile("moving.quilt.toml", c.text);
