@@ -192,13 +192,13 @@ std::string sampleScene(const TerrainSet& set, std::uint32_t variantSeed)
     return text;
 }
 
-Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, int W, int H)
+Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, const TerrainSet& jobSet)
 {
     // Made as they are written, each on the thread that writes it: beside the atlas, not before it.
     try {
         const auto names = std::make_shared<const TiledNames>(tiledNames(job));
         const bool isometric = job.isometric != 0;
-        const auto set = std::make_shared<const TerrainSet>(jobSet(job, W, H));
+        const auto set = std::make_shared<const TerrainSet>(jobSet);
         const std::uint32_t seed = job.variants.seed;
         return std::vector<ExportFile>{
             {"tileset.tres", {},

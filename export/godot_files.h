@@ -35,10 +35,10 @@ std::vector<std::uint8_t> sampleMapData(const TerrainSet& set, std::uint32_t var
 // A scene whose one TileMapLayer over "tileset.tres" holds the set's sample map.
 std::string sampleScene(const TerrainSet& set, std::uint32_t variantSeed = 0);
 
-// tileset.tres and sample.tscn of the job, whose tiles are W x H, over its atlas.png; each
-// file's text is made as it is written (the TileSet's a piece at a time), and a file that runs
-// out of memory on the way says kGodotMemoryLine.
-Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, int W, int H);
+// tileset.tres and sample.tscn of the job, whose set (jobSet, synth/terrain_variants.h) its
+// atlas.png holds; each file's text is made as it is written (the TileSet's a piece at a time),
+// and a file that runs out of memory on the way says kGodotMemoryLine.
+Result<std::vector<ExportFile>> godotFiles(const JobSpec& job, const TerrainSet& jobSet);
 
 inline constexpr const char* kGodotMemoryLine = "not enough memory for the Godot files.";
 inline constexpr const char* kGodotMemoryMessage = "not enough memory for the Godot files.\r\nnothing saved.";

@@ -23,16 +23,16 @@ std::string sizeText(std::int64_t width, std::int64_t height)
 }
 
 // Adds the Tiled and Godot files the choice asks for, after the atlas; their failure otherwise.
-std::optional<Failure> addMapEditorFiles(std::vector<ExportFile>& files, const JobSpec& job, int W, int H,
+std::optional<Failure> addMapEditorFiles(std::vector<ExportFile>& files, const JobSpec& job, const TerrainSet& set,
                                          ImageFormat atlasFormat, const ExportChoice& choice)
 {
     if (choice.tiled) {
-        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, W, H, atlasFormat);
+        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, set, atlasFormat);
         if (!tiled) return tiled.failure();
         files.insert(files.end(), tiled->begin(), tiled->end());
     }
     if (choice.godot) {
-        const Result<std::vector<ExportFile>> godot = godotFiles(job, W, H);
+        const Result<std::vector<ExportFile>> godot = godotFiles(job, set);
         if (!godot) return godot.failure();
         files.insert(files.end(), godot->begin(), godot->end());
     }
@@ -80,7 +80,7 @@ Result<std::vector<ExportFile>> setExportFiles(const SetSource& from, ImageForma
     const ImageFormat atlasFormat = choice.godot ? ImageFormat::png : format;
     const std::string memoryLine = twelve ? atlasMemoryLine(choice) : "not enough memory for the atlas.";
     files.push_back(terrainAtlasFile(from.levels, atlasFormat, threads, memoryLine));
-    if (const std::optional<Failure> failed = addMapEditorFiles(files, from.job, W, H, atlasFormat, choice)) return *failed;
+    if (const std::optional<Failure> failed = addMapEditorFiles(files, from.job, set, atlasFormat, choice)) return *failed;
     return files;
 }
 

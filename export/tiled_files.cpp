@@ -182,7 +182,7 @@ std::string sampleMapTmx(const TerrainSet& set, bool isometric, std::uint32_t va
     return mapTmx(set, isometric, sampleCornerMap(set.terrains), "sample map", variantSeed);
 }
 
-Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, ImageFormat atlasFormat)
+Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, const TerrainSet& jobSet, ImageFormat atlasFormat)
 {
     // Made as they are written, each on the thread that writes it: beside the atlas, not before it.
     const auto textFile = [](std::string name, std::function<std::string()> text) {
@@ -195,7 +195,7 @@ Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, Ima
     };
     try {
         const bool isometric = job.isometric != 0;
-        const auto set = std::make_shared<const TerrainSet>(jobSet(job, W, H));
+        const auto set = std::make_shared<const TerrainSet>(jobSet);
         const std::uint32_t seed = job.variants.seed;
         return std::vector<ExportFile>{
             textFile("tileset.tsx", [names = tiledNames(job), set, isometric, atlasFormat] { return tilesetTsx(*set, isometric, names, atlasFormat); }),

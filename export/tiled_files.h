@@ -64,10 +64,10 @@ std::string sampleMapTmx(const TerrainSet& set, bool isometric, std::uint32_t va
 std::string mapTmx(const TerrainSet& set, bool isometric, const CornerMap& map, const std::string& layerName,
                    std::uint32_t variantSeed = 0);
 
-// tileset.tsx and sample.tmx of the job, whose tiles are W x H, over its atlas in atlasFormat;
-// each file's text is made as it is written, and a file that runs out of memory on the way
-// says kTiledMemoryLine.
-Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, int W, int H, ImageFormat atlasFormat);
+// tileset.tsx and sample.tmx of the job, whose set (jobSet, synth/terrain_variants.h) the atlas
+// in atlasFormat holds; each file's text is made as it is written, and a file that runs out of
+// memory on the way says kTiledMemoryLine.
+Result<std::vector<ExportFile>> tiledFiles(const JobSpec& job, const TerrainSet& jobSet, ImageFormat atlasFormat);
 
 inline constexpr const char* kTiledMemoryLine = "not enough memory for the Tiled files.";
 inline constexpr const char* kTiledMemoryMessage = "not enough memory for the Tiled files.\r\nnothing saved.";

@@ -52,11 +52,13 @@ Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded,
     decodeSharedImages(several, decoded, threads);
     Result<Sources> sources = loadSources(levelJob(job, 1), threads, SourceImages::kept, decoded);
     if (!sources) return sources.failure();
+    TerrainSet set = jobSet(job, sources->W, sources->H);
     if (refuse)
-        if (std::string refused = refuse(jobSet(job, sources->W, sources->H)); !refused.empty()) return Failure{refused};
+        if (std::string refused = refuse(set); !refused.empty()) return Failure{refused};
     LoadedJob loaded{job, std::move(*sources)};
     const std::vector<VariantLevel> levels = variantLevels(job);
     const std::size_t perVariant = static_cast<std::size_t>(terrainCount(job) - 1);
+    for (const VariantLevel& level : levels) loaded.levelSameAs.push_back(level.sameAs);
     for (std::size_t n = 1; n < levels.size(); ++n) {
         if (levels[n].sameAs != n) continue;
         if (std::string fault = tileASizeFault(levels[n].job, loaded.sources.W, loaded.sources.H, decoded, threads); !fault.empty())
@@ -71,7 +73,7 @@ Result<LoadedJob> loadJob(const JobSpec& job, int threads, SharedImages decoded,
     loaded.sources.warnings = levelWarnings(allLevelSources(loaded));
     for (Sources& upper : loaded.upperSources) upper.warnings.clear();
     for (Sources& more : loaded.variantSources) more.warnings.clear();
-    loaded.set = jobSet(job, loaded.sources.W, loaded.sources.H);
+    loaded.set = std::move(set);
     Result<std::vector<Sprite>> cells = cellsOf(loaded, threads);
     if (!cells) return cells.failure();
     loaded.cells = std::move(*cells);
@@ -82,11 +84,11 @@ std::vector<const Sources*> allLevelSources(const LoadedJob& loaded)
 {
     std::vector<const Sources*> sources = {&loaded.sources};
     for (const Sources& upper : loaded.upperSources) sources.push_back(&upper);
-    if (loaded.variantSources.empty() && loaded.job.variants.count <= 1 && loaded.job.frames.count <= 1) return sources;
-    const std::vector<VariantLevel> levels = variantLevels(loaded.job);
     std::size_t next = 0;
-    for (std::size_t n = sources.size(); n < levels.size(); ++n)
-        sources.push_back(levels[n].sameAs != n ? sources[levels[n].sameAs] : &loaded.variantSources[next++]);
+    for (std::size_t n = sources.size(); n < loaded.levelSameAs.size(); ++n) {
+        const std::size_t same = loaded.levelSameAs[n];
+        sources.push_back(same != n ? sources[same] : &loaded.variantSources[next++]);
+    }
     return sources;
 }
 

@@ -18,6 +18,10 @@ struct LoadedJob {
     // The levels of variants 1 and up that read other images or masks than every earlier
     // variant's, in variantLevels' order (synth/terrain_levels.h).
     std::vector<Sources> variantSources{};
+    // For each level in variantLevels' order, the first that reads the same (VariantLevel::sameAs),
+    // kept from the load so that allLevelSources need not work it out again; empty for a job of
+    // one variant and frame made by hand.
+    std::vector<std::size_t> levelSameAs{};
     TerrainSet set{};
     std::vector<Sprite> cells{};  // cell n of the set at n
 };

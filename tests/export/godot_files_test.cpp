@@ -12,6 +12,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "synth/terrain_variants.h"
 #include "export/godot_files.h"
 #include "export/godot_text.h"
 #include "export/job_files.h"
@@ -269,8 +270,8 @@ TEST(GodotFiles, NamesReadBackFromEveryFile)
         fixtures::TempDir dir;
         JobSpec shaped = job;
         shaped.isometric = isometric ? 1 : 0;
-        const Result<std::vector<ExportFile>> godot = godotFiles(shaped, 10, isometric ? 5 : 10);
-        const Result<std::vector<ExportFile>> tiled = tiledFiles(shaped, 10, isometric ? 5 : 10, ImageFormat::png);
+        const Result<std::vector<ExportFile>> godot = godotFiles(shaped, jobSet(shaped, 10, isometric ? 5 : 10));
+        const Result<std::vector<ExportFile>> tiled = tiledFiles(shaped, jobSet(shaped, 10, isometric ? 5 : 10), ImageFormat::png);
         ASSERT_TRUE(godot && tiled);
         ASSERT_TRUE(exportFiles("godot", *godot) && exportFiles("tiled", *tiled));
 
@@ -325,8 +326,8 @@ TEST(GodotFiles, ManyTerrainsEveryCellWithEveryCentreAndTheSampleMap)
         const int n = t.terrains, columns = n * n, cells = n * n * n * n;
         JobSpec job{.tileAPath = "water.png", .tileBPath = "sand.png", .maskPath = {}, .outputName = "isle", .isometric = t.isometric};
         for (int k = 2; k < n; ++k) job.upperTerrains.push_back({.tilePath = "terrain" + std::to_string(k) + ".png"});
-        const Result<std::vector<ExportFile>> godot = godotFiles(job, 10, t.isometric ? 5 : 10);
-        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, 10, t.isometric ? 5 : 10, ImageFormat::png);
+        const Result<std::vector<ExportFile>> godot = godotFiles(job, jobSet(job, 10, t.isometric ? 5 : 10));
+        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, jobSet(job, 10, t.isometric ? 5 : 10), ImageFormat::png);
         ASSERT_TRUE(godot && tiled) << t.name;
         ASSERT_TRUE(exportFiles("out", *godot) && exportFiles("tiled", *tiled)) << t.name;
 
@@ -415,8 +416,8 @@ TEST(GodotFiles, WrittenFilesAreTheirTextWhateverItsPieces)
         JobSpec job{.tileAPath = "water.png", .tileBPath = "sand.png", .maskPath = {}, .outputName = "isle", .isometric = t.isometric};
         for (int k = 2; k < t.terrains; ++k) job.upperTerrains.push_back({.tilePath = "terrain" + std::to_string(k) + ".png"});
         const int W = 12, H = t.isometric ? 6 : 12;
-        const Result<std::vector<ExportFile>> godot = godotFiles(job, W, H);
-        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, W, H, ImageFormat::bmp);
+        const Result<std::vector<ExportFile>> godot = godotFiles(job, jobSet(job, W, H));
+        const Result<std::vector<ExportFile>> tiled = tiledFiles(job, jobSet(job, W, H), ImageFormat::bmp);
         ASSERT_TRUE(godot && tiled) << t.name;
         std::vector<ExportFile> files = *godot;
         files.insert(files.end(), tiled->begin(), tiled->end());

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "synth/terrain_variants.h"
 #include "export/job_files.h"
 #include "export/save_tiles.h"
 #include "export/tiled_files.h"
@@ -325,7 +326,7 @@ TEST(TiledFiles, ManyTerrainsTilesetAndSampleMap)
         fixtures::TempDir dir;
         const int n = static_cast<int>(t.terrains.size()), W = 12, H = t.job.isometric ? 6 : 12;
         const ImageFormat format = t.job.isometric ? ImageFormat::bmp : ImageFormat::png;
-        const Result<std::vector<ExportFile>> files = tiledFiles(t.job, W, H, format);
+        const Result<std::vector<ExportFile>> files = tiledFiles(t.job, jobSet(t.job, W, H), format);
         ASSERT_TRUE(files) << t.name;
         ASSERT_TRUE(exportFiles("out", *files)) << t.name;
         pugi::xml_document tsx, tmx;
