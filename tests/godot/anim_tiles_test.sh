@@ -8,29 +8,7 @@
 # loads it places the tiles of sample.tmx. Runs when GODOT4 names the engine's binary; without it
 # the test says so and passes.
 #   bash anim_tiles_test.sh QUILTFORGE-BATCH
-set -euo pipefail
-
-if [ -z "${GODOT4:-}" ]; then
-  echo "skipped: GODOT4 names no Godot 4 binary"
-  exit 0
-fi
-[ -x "$GODOT4" ] || { echo "FAIL: GODOT4 is '$GODOT4', not a program" >&2; exit 1; }
-
-BATCH=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-EXAMPLES=$(cd "$HERE/../../examples" && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/quiltforge-godot-XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# The engine as design.md runs it: an empty home, a UTF-8 locale, a time limit.
-godot() {
-  HOME="$WORK/home" LANG=en_US.UTF-8 timeout 120 "$GODOT4" --headless --path "$WORK/project" "$@"
-}
+source "$(dirname "$0")/lib.sh"
 
 # quiet LOG WHAT: the engine printed no error or warning into LOG.
 quiet() {
@@ -39,10 +17,6 @@ quiet() {
     fail "$2: the engine printed a message"
   fi
 }
-
-mkdir -p "$WORK/home" "$WORK/jobs" "$WORK/project"
-cp -r "$EXAMPLES/terrains" "$EXAMPLES/isometric" "$WORK/jobs/"
-cd "$WORK/jobs"
 
 source "$HERE/../e2e/animated_jobs.sh"
 write_animated_jobs

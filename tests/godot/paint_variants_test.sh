@@ -5,33 +5,7 @@
 # the engine loads it, the tiles of sample.tmx cell for cell. Runs when
 # GODOT4 names the engine's binary; without it the test says so and passes.
 #   bash paint_variants_test.sh QUILTFORGE-BATCH
-set -euo pipefail
-
-if [ -z "${GODOT4:-}" ]; then
-  echo "skipped: GODOT4 names no Godot 4 binary"
-  exit 0
-fi
-[ -x "$GODOT4" ] || { echo "FAIL: GODOT4 is '$GODOT4', not a program" >&2; exit 1; }
-
-BATCH=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-HERE=$(cd "$(dirname "$0")" && pwd)
-EXAMPLES=$(cd "$HERE/../../examples" && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/quiltforge-godot-XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# The engine as design.md runs it: an empty home, a UTF-8 locale, a time limit.
-godot() {
-  HOME="$WORK/home" LANG=en_US.UTF-8 timeout 120 "$GODOT4" --headless --path "$WORK/project" "$@"
-}
-
-mkdir -p "$WORK/home" "$WORK/jobs" "$WORK/project"
-cp -r "$EXAMPLES/terrains" "$EXAMPLES/isometric" "$WORK/jobs/"
-cd "$WORK/jobs"
+source "$(dirname "$0")/lib.sh"
 
 # Terrain 0 has two tile files, the second of weight 0; the terrains over it have borders of two
 # and three seeds, so a mixed cell has variants that weigh more than 0 and one that weighs 0.
