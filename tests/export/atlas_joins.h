@@ -20,6 +20,23 @@
 
 namespace atlas_joins {
 
+// The tile shapes the joins are counted on: a square, our own diamond, and one whose last row
+// is empty.
+struct Shape {
+    const char* name;
+    int W, H;
+    bool isometric;
+    bool rowShift;
+};
+constexpr Shape kShapes[] = {{"square 10 x 10", 10, 10, false, false},
+                             {"isometric 18 x 8", 18, 8, true, false},
+                             {"isometric 16 x 8, row shift", 16, 8, true, true}};
+
+inline Footprint footprintOf(const Shape& s)
+{
+    return ownFootprint(s.W, s.H, s.isometric, s.rowShift ? DiamondRows::lastEmpty : DiamondRows::whole);
+}
+
 struct Point {
     int x, y;
 };

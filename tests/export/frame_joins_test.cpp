@@ -20,22 +20,11 @@
 namespace {
 
 using atlas_joins::Point;
+using atlas_joins::Shape;
+using atlas_joins::footprintOf;
+using atlas_joins::kShapes;
 using fixtures::makePicture;
 
-struct Shape {
-    const char* name;
-    int W, H;
-    bool isometric;
-    bool rowShift;
-};
-constexpr Shape kShapes[] = {{"square 10 x 10", 10, 10, false, false},
-                             {"isometric 18 x 8", 18, 8, true, false},
-                             {"isometric 16 x 8, row shift", 16, 8, true, true}};
-
-Footprint footprintOf(const Shape& s)
-{
-    return ownFootprint(s.W, s.H, s.isometric, s.rowShift ? DiamondRows::lastEmpty : DiamondRows::whole);
-}
 
 // Terrain t's tile as a strip of `frames`, each frame a flat colour of the terrain's family
 // (frame f as item f), black outside the shape.

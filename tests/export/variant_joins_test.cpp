@@ -21,22 +21,11 @@ namespace {
 using atlas_joins::Edges;
 using atlas_joins::JoinCount;
 using atlas_joins::Point;
+using atlas_joins::Shape;
+using atlas_joins::footprintOf;
+using atlas_joins::kShapes;
 using atlas_joins::edgesOf;
 
-struct Shape {
-    const char* name;
-    int W, H;
-    bool isometric;
-    bool rowShift;
-};
-constexpr Shape kShapes[] = {{"square 10 x 10", 10, 10, false, false},
-                             {"isometric 18 x 8", 18, 8, true, false},
-                             {"isometric 16 x 8, row shift", 16, 8, true, true}};
-
-Footprint footprintOf(const Shape& s)
-{
-    return ownFootprint(s.W, s.H, s.isometric, s.rowShift ? DiamondRows::lastEmpty : DiamondRows::whole);
-}
 
 // A job of 2 or 3 terrains of 2, 3 and 1 tile files, in 4 variants: variant v takes file
 // v mod 2, v mod 3 and the one.
