@@ -37,11 +37,6 @@ struct TerrainColour {
 inline constexpr std::array<TerrainColour, kMostTerrains> kTerrainColours = {{
     {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}, {255, 128, 0}, {128, 0, 255}}};
 
-// The atlas of N terrains is N^2 cells a row and N^2 rows (four of four for two terrains).
-constexpr int setAtlasColumns(int terrains)
-{
-    return terrains * terrains;
-}
 
 // A cell's corners as Tiled writes them: "0,NE,0,SE,0,SW,0,NW", colour c for terrain c - 1
 // (for two terrains 1 for tile A, 2 for tile B). An isometric cell's NE, SE, SW and NW are its

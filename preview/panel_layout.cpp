@@ -56,7 +56,7 @@ PanelLayout terrainLayout(const LoadedJob& shown, int frame)
     }
     // Each variant's block as the atlas holds it at the frame, one cell a key, a cell written
     // once left empty in the blocks after its first.
-    const int columns = terrainAtlasColumns(shown.set), keys = keyCount(shown.set);
+    const int columns = keysPerRow(shown.set), keys = keyCount(shown.set);
     for (int v = 0; v < terrainAtlasBlocks(shown).shown; ++v) {
         const PanelPlace block = terrainBlockPlace(shown, v);
         for (int key = 0; key < keys; ++key) {

@@ -40,7 +40,7 @@ struct BlockSize {
 };
 BlockSize blockSize(const LoadedJob& shown)
 {
-    const int columns = terrainAtlasColumns(shown.set);
+    const int columns = keysPerRow(shown.set);
     return {columns * shown.sources.W, (keyCount(shown.set) + columns - 1) / columns * shown.sources.H};
 }
 
@@ -84,11 +84,6 @@ PictureSize pictureSize(const LoadedJob& shown, const AtlasBlocks& blocks)
 }
 
 }  // namespace
-
-int terrainAtlasColumns(const TerrainSet& set)
-{
-    return set.terrains * set.terrains;
-}
 
 const Sources& frameLevelSources(const LoadedJob& shown, int level, int variant, int frame)
 {

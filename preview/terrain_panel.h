@@ -26,9 +26,6 @@ std::vector<const Sprite*> terrainTileFiles(const LoadedJob& shown, int terrain,
 // that frame shows them.
 const Sources& frameLevelSources(const LoadedJob& shown, int level, int variant, int frame);
 
-// The keys in a row of the atlas the panel shows: one frame of each key, N^2 of them, however
-// many frames the set's atlas file puts side by side.
-int terrainAtlasColumns(const TerrainSet& set);
 
 // The top-left corner of the atlas: of variant 0's block.
 PanelPlace terrainAtlasPlace(const LoadedJob& shown);

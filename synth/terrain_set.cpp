@@ -7,15 +7,10 @@ TerrainSet cornerSet(int terrains, int W, int H)
     return {terrains, W, H, terrains * terrains};
 }
 
-namespace {
-
-// A variant's block has the keys in rows of this many, each key `frames` cells wide.
 int keysPerRow(const TerrainSet& set)
 {
     return set.terrains * set.terrains;
 }
-
-}  // namespace
 
 int keyCount(const TerrainSet& set)
 {

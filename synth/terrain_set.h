@@ -48,6 +48,8 @@ int keyCount(const TerrainSet& set);
 // The key of cell n: for a corner set the corners of cornersOfAtlasCell(N, k) (synth/corner_map.h)
 // where k runs along the rows of a variant's block, frames side by side.
 CellKey cellKey(const TerrainSet& set, int cell);
+// The keys in a row of a variant's block of the atlas, each `frames` cells wide: N^2.
+int keysPerRow(const TerrainSet& set);
 // The key's number among keyCount: atlasCellOfCorners' for a corner set.
 int keyIndex(const TerrainSet& set, const CellKey& key);
 // The cell of the key; -1 when the set has none.

@@ -70,7 +70,7 @@ bool writeText(const std::string& path, const std::string& text)
 
 int write(const std::string& folder, bool isometric, int n, int W, int H)
 {
-    const int columns = setAtlasColumns(n);
+    const int columns = keysPerRow(cornerSet(n, W, H));
     const Picture atlas = fixtures::makePicture(columns * W, atlasCellCount(n) / columns * H, [&](int x, int y) {
         const CellCorners corners = cornersOfAtlasCell(n, y / H * columns + x / W);
         const int quarter = quarterAt(x % W, y % H, W, H, isometric);
